@@ -1,0 +1,178 @@
+#include "AtomicFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zelicon {
+
+namespace {
+
+// The process's umask, read without changing it (umask() itself would race other threads).
+mode_t currentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    }
+    return 022;
+}
+
+std::string folderOf(const std::string &path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A symbolic link is replaced through the file it names, so the link itself survives the save.
+std::string resolveTarget(const std::string &path)
+{
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) == nullptr)
+        return path;
+    return resolved;
+}
+
+} // namespace
+
+AtomicFile::AtomicFile(std::string targetPath) : m_target(resolveTarget(targetPath)) {}
+
+AtomicFile::~AtomicFile() { discard(); }
+
+bool AtomicFile::fail(const char *what, int errorNumber)
+{
+    m_error = std::string(what) + " \"" + m_target + "\": " + std::strerror(errorNumber);
+    discard();
+    return false;
+}
+
+bool AtomicFile::open()
+{
+    discard();
+    m_error.clear();
+    std::string pattern = folderOf(m_target) + "/.zelicon-save-XXXXXX";
+    m_fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (m_fd < 0)
+        return fail("Cannot save", errno);
+    m_tempPath = pattern;
+    return true;
+}
+
+bool AtomicFile::write(ByteView data)
+{
+    if (m_fd < 0) {
+        m_error = "Cannot save \"" + m_target + "\": the file is not open";
+        return false;
+    }
+    const std::byte *p = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(m_fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail("Cannot write", errno);
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool AtomicFile::commit()
+{
+    if (m_fd < 0) {
+        m_error = "Cannot save \"" + m_target + "\": the file is not open";
+        return false;
+    }
+    struct stat old {};
+    const mode_t mode = stat(m_target.c_str(), &old) == 0 ? (old.st_mode & 07777)
+                                                          : (0666 & ~currentUmask());
+    if (fchmod(m_fd, mode) != 0)
+        return fail("Cannot save", errno);
+    if (fsync(m_fd) != 0)
+        return fail("Cannot write", errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        return fail("Cannot write", errno);
+    if (std::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
+        return fail("Cannot replace", errno);
+    m_tempPath.clear();
+    return true;
+}
+
+void AtomicFile::discard()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_tempPath.empty()) {
+        ::unlink(m_tempPath.c_str());
+        m_tempPath.clear();
+    }
+}
+
+bool writeFileAtomically(const std::string &path, ByteView data, std::string &error)
+{
+    AtomicFile file(path);
+    const bool ok = file.open() && file.write(data) && file.commit();
+    error = ok ? std::string() : file.error();
+    return ok;
+}
+
+bool readWholeFile(const std::string &path, Bytes &out, std::string &error, std::size_t maxBytes)
+{
+    out.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "Cannot open \"" + path + "\": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        error = "Cannot open \"" + path + "\": not a file";
+        ::close(fd);
+        return false;
+    }
+    if (ok && static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        error = "Cannot open \"" + path + "\": the file is too large";
+        ::close(fd);
+        return false;
+    }
+    if (ok) {
+        out.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t done = 0;
+        while (ok && done < out.size()) {
+            const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                ok = false;
+            if (n <= 0)
+                break;  // at 0 the file shrank while it was read: keep what was there
+            done += static_cast<std::size_t>(n);
+        }
+        out.resize(done);
+    }
+    if (!ok)
+        error = "Cannot read \"" + path + "\": " + std::strerror(errno);
+    ::close(fd);
+    return ok;
+}
+
+} // namespace zelicon

@@ -1,0 +1,49 @@
+#pragma once
+// Atomic replacement of a file.
+//
+// The new content is written to a temporary file in the target's own folder, flushed to disk and renamed
+// over the target only when complete, so readers see either the old file or the whole new one. When any
+// step fails the temporary file is removed, the old file stays byte for byte as it was, and the failure
+// is reported with the system's reason. An existing target keeps its permission bits; a symbolic link is
+// followed, so the file it names is replaced and the link stays. One AtomicFile per save, on one thread.
+
+#include "ByteReader.h"
+
+#include <string>
+
+namespace zelicon {
+
+class AtomicFile {
+public:
+    explicit AtomicFile(std::string targetPath);
+    ~AtomicFile();  // discards an uncommitted temporary file
+    AtomicFile(const AtomicFile &) = delete;
+    AtomicFile &operator=(const AtomicFile &) = delete;
+
+    // Creates the temporary file; false with error() set when the folder cannot be written.
+    bool open();
+    bool write(ByteView data);
+    // Flushes, sets the permissions and renames over the target.
+    bool commit();
+    void discard();
+
+    const std::string &error() const { return m_error; }
+    const std::string &targetPath() const { return m_target; }
+
+private:
+    bool fail(const char *what, int errorNumber);
+
+    std::string m_target;
+    std::string m_tempPath;
+    std::string m_error;
+    int m_fd = -1;
+};
+
+// Writes `data` as the whole new content of `path`; false with `error` set on failure.
+bool writeFileAtomically(const std::string &path, ByteView data, std::string &error);
+
+// Reads a whole regular file of at most `maxBytes`; false with `error` set when it cannot.
+bool readWholeFile(const std::string &path, Bytes &out, std::string &error,
+                   std::size_t maxBytes = std::size_t(1) << 30);
+
+} // namespace zelicon

@@ -1,0 +1,108 @@
+#include "FolderWalk.h"
+
+#include "PathCodec.h"
+#include "TextUtil.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zelicon {
+
+namespace {
+
+bool stopped(const std::atomic<bool> *stop) { return stop && stop->load(std::memory_order_relaxed); }
+
+// Builds the entry for `name`, or false when it is not a listed kind.
+bool describe(const std::string &folder, const char *name, FolderEntry &entry)
+{
+    entry.name = name;
+    entry.path = joinPath(folder, entry.name);
+    struct stat link {};
+    if (lstat(entry.path.c_str(), &link) != 0)
+        return false;
+    struct stat st = link;
+    if (S_ISLNK(link.st_mode)) {
+        if (stat(entry.path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+            return false;  // a dangling link, or a link to a folder: never followed
+    }
+    if (S_ISDIR(st.st_mode)) {
+        entry.attributes = kFolderAttribute;
+    } else if (S_ISREG(st.st_mode)) {
+        entry.attributes = kArchiveAttribute;
+        if (access(entry.path.c_str(), W_OK) != 0)
+            entry.attributes |= kReadOnlyAttribute;
+        if (entry.name.front() == '.')
+            entry.attributes |= kHiddenAttribute;
+        entry.sizeBytes = static_cast<std::uint64_t>(st.st_size);
+    } else {
+        return false;  // sockets, pipes, devices
+    }
+    entry.modifiedSeconds = st.st_mtim.tv_sec;
+    return true;
+}
+
+bool byName(const FolderEntry &a, const FolderEntry &b)
+{
+    const int c = compareTextAscii(a.name, b.name);
+    return c != 0 ? c < 0 : a.name < b.name;
+}
+
+} // namespace
+
+std::vector<FolderEntry> listFolder(const std::string &folder, const std::atomic<bool> *stop)
+{
+    std::vector<FolderEntry> entries;
+    DIR *dir = opendir(folder.c_str());
+    if (!dir)
+        return entries;
+    while (const dirent *d = readdir(dir)) {
+        if (stopped(stop)) {
+            entries.clear();
+            break;
+        }
+        const std::string_view name = d->d_name;
+        if (name == "." || name == "..")
+            continue;
+        FolderEntry entry;
+        if (describe(folder, d->d_name, entry))
+            entries.push_back(std::move(entry));
+    }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end(), byName);
+    return entries;
+}
+
+bool walkFolder(const std::string &folder, const WalkOptions &options,
+                const std::function<WalkStep(const FolderEntry &)> &visit)
+{
+    // Each level keeps its listing and the position reached in it.
+    struct Level {
+        std::vector<FolderEntry> entries;
+        std::size_t next = 0;
+    };
+    std::vector<Level> stack;
+    stack.push_back({listFolder(folder, options.stop), 0});
+    while (!stack.empty()) {
+        Level &level = stack.back();
+        if (level.next == level.entries.size()) {
+            stack.pop_back();
+            continue;
+        }
+        if (stopped(options.stop))
+            return false;
+        FolderEntry &entry = level.entries[level.next++];
+        entry.depth = static_cast<int>(stack.size()) - 1;
+        const WalkStep step = visit(entry);
+        if (step == WalkStep::Stop)
+            return false;
+        if (step == WalkStep::Continue && entry.isFolder() && options.recursive) {
+            std::string path = entry.path;
+            stack.push_back({listFolder(path, options.stop), 0});
+        }
+    }
+    return !stopped(options.stop);
+}
+
+} // namespace zelicon

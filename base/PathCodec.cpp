@@ -1,0 +1,85 @@
+#include "PathCodec.h"
+
+namespace zelicon {
+
+namespace {
+constexpr bool isSeparator(char c) { return c == '\\' || c == '/'; }
+constexpr bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+} // namespace
+
+bool isWindowsAbsolutePath(std::string_view stored)
+{
+    if (stored.size() >= 3 && isLetter(stored[0]) && stored[1] == ':' && isSeparator(stored[2]))
+        return true;
+    return stored.size() >= 2 && stored[0] == '\\' && stored[1] == '\\';
+}
+
+bool isAbsoluteStoredPath(std::string_view stored)
+{
+    return (!stored.empty() && stored[0] == '/') || isWindowsAbsolutePath(stored);
+}
+
+std::vector<std::string> storedPathParts(std::string_view stored)
+{
+    std::vector<std::string> parts;
+    std::size_t i = 0;
+    while (i < stored.size()) {
+        while (i < stored.size() && isSeparator(stored[i]))
+            ++i;
+        std::size_t end = i;
+        while (end < stored.size() && !isSeparator(stored[end]))
+            ++end;
+        if (end > i)
+            parts.emplace_back(stored.substr(i, end - i));
+        i = end;
+    }
+    return parts;
+}
+
+std::string joinStoredPath(const std::vector<std::string> &parts)
+{
+    if (parts.empty())
+        return "\\";
+    std::string out;
+    for (const std::string &part : parts)
+        out += "\\" + part;
+    return out;
+}
+
+std::string joinPath(std::string_view folder, std::string_view name)
+{
+    std::string out(folder);
+    while (!name.empty() && name.front() == '/')
+        name.remove_prefix(1);
+    if (!out.empty() && out.back() != '/' && !name.empty())
+        out += '/';
+    out += name;
+    return out;
+}
+
+std::string storedToNative(std::string_view stored, std::string_view libraryFolder)
+{
+    if (isAbsoluteStoredPath(stored))
+        return std::string(stored);
+    std::string out(libraryFolder);
+    for (const std::string &part : storedPathParts(stored))
+        out = joinPath(out, part);
+    return out;
+}
+
+std::string nativeToStored(std::string_view native, std::string_view libraryFolder)
+{
+    while (libraryFolder.size() > 1 && libraryFolder.back() == '/')
+        libraryFolder.remove_suffix(1);
+    if (libraryFolder.empty() || native.size() <= libraryFolder.size() + 1 ||
+        native.substr(0, libraryFolder.size()) != libraryFolder || native[libraryFolder.size()] != '/')
+        return std::string(native);
+    std::string rest(native.substr(libraryFolder.size()));
+    for (char &c : rest) {
+        if (c == '/')
+            c = '\\';
+    }
+    return rest;
+}
+
+} // namespace zelicon

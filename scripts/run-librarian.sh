@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, configures, builds everything and starts Librarian from the program folder.
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${ZELICON_BUILD_DIR:-$top/build}"
+
+"$top/scripts/setup-debian.sh"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${ZELICON_BUILD_TYPE:-Release}"
+cmake --build "$build" --parallel
+
+program="$build/bin/Librarian"
+if [ ! -x "$program" ]; then
+    echo "Librarian is not built yet: the build holds only the shared units so far." >&2
+    exit 1
+fi
+exec "$program" "$@"

@@ -1,0 +1,141 @@
+#include "base/FolderWalk.h"
+
+#include "TestSupport.h"
+
+#include <filesystem>
+#include <map>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace zelicon;
+using zelicon::test::ScratchFolder;
+
+namespace {
+
+std::vector<std::string> walkedNames(const std::string &root, WalkOptions options = {})
+{
+    std::vector<std::string> names;
+    walkFolder(root, options, [&](const FolderEntry &e) {
+        names.push_back(std::string(e.depth, '>') + e.name);
+        return WalkStep::Continue;
+    });
+    return names;
+}
+
+void makeSocket(const std::string &path)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    close(fd);
+}
+
+} // namespace
+
+TEST(FolderWalk, SortsIgnoringCaseAndVisitsFoldersBeforeTheirContent)
+{
+    ScratchFolder dir;
+    test::writeFile(dir.file("b.ico"), "");
+    test::writeFile(dir.file("A.icl"), "");
+    test::writeFile(dir.file("a.icl"), "");
+    std::filesystem::create_directories(dir.file("Sub/deeper"));
+    test::writeFile(dir.file("Sub/x.exe"), "");
+    test::writeFile(dir.file("Sub/deeper/y.dll"), "");
+    test::writeFile(dir.file("c.ico"), "");
+    const std::vector<std::string> expected = {"A.icl", "a.icl", "b.ico", "c.ico", "Sub", ">deeper", ">>y.dll", ">x.exe"};
+    EXPECT_EQ(walkedNames(dir.path()), expected);
+    const std::vector<std::string> flat = {"A.icl", "a.icl", "b.ico", "c.ico", "Sub"};
+    EXPECT_EQ(walkedNames(dir.path(), {.recursive = false}), flat);
+}
+
+TEST(FolderWalk, SkipsSymlinkLoopsSocketsAndPipes)
+{
+    ScratchFolder dir;
+    std::filesystem::create_directories(dir.file("Sub"));
+    test::writeFile(dir.file("Sub/icon.ico"), "");
+    std::filesystem::create_directory_symlink("..", dir.file("Sub/loop"));
+    std::filesystem::create_directory_symlink(dir.path(), dir.file("self"));
+    std::filesystem::create_symlink("Sub/icon.ico", dir.file("link.ico"));
+    std::filesystem::create_symlink("missing", dir.file("dangling.ico"));
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    makeSocket(dir.file("sock"));
+    const std::vector<std::string> expected = {"link.ico", "Sub", ">icon.ico"};
+    EXPECT_EQ(walkedNames(dir.path()), expected);
+}
+
+TEST(FolderWalk, AttributeWordFollowsTheConvention)
+{
+    ScratchFolder dir;
+    std::filesystem::create_directories(dir.file("folder"));
+    test::writeFile(dir.file("plain"), "12345");
+    test::writeFile(dir.file(".hidden"), "");
+    test::writeFile(dir.file("locked"), "");
+    chmod(dir.file("locked").c_str(), 0444);
+    std::map<std::string, FolderEntry> byName;
+    for (const FolderEntry &e : listFolder(dir.path()))
+        byName[e.name] = e;
+    EXPECT_EQ(byName["folder"].attributes, kFolderAttribute);
+    EXPECT_TRUE(byName["folder"].isFolder());
+    EXPECT_EQ(byName["plain"].attributes, kArchiveAttribute);
+    EXPECT_EQ(byName["plain"].sizeBytes, 5u);
+    EXPECT_FALSE(byName["plain"].isFolder());
+    EXPECT_EQ(byName[".hidden"].attributes, kArchiveAttribute | kHiddenAttribute);
+    if (geteuid() != 0) {
+        EXPECT_EQ(byName["locked"].attributes, kArchiveAttribute | kReadOnlyAttribute);
+    }
+    // The convention itself: a folder with any further bit counts as a file; foreign bits are skipped.
+    EXPECT_FALSE(isFolderAttributes(kFolderAttribute | kReadOnlyAttribute));
+    EXPECT_TRUE(hasOnlyKnownAttributes(0x3F));
+    EXPECT_FALSE(hasOnlyKnownAttributes(0x80));
+}
+
+TEST(FolderWalk, StopFlagAndVisitorEndTheWalk)
+{
+    ScratchFolder dir;
+    for (const char *name : {"a", "b", "c", "d"})
+        test::writeFile(dir.file(name), "");
+    std::filesystem::create_directories(dir.file("e"));
+    test::writeFile(dir.file("e/inner"), "");
+
+    std::atomic<bool> stop{false};
+    int seen = 0;
+    EXPECT_FALSE(walkFolder(dir.path(), {.stop = &stop}, [&](const FolderEntry &) {
+        if (++seen == 2)
+            stop = true;
+        return WalkStep::Continue;
+    }));
+    EXPECT_EQ(seen, 2);
+
+    std::vector<std::string> names;
+    EXPECT_TRUE(walkFolder(dir.path(), {}, [&](const FolderEntry &e) {
+        names.push_back(e.name);
+        return e.isFolder() ? WalkStep::SkipFolder : WalkStep::Continue;
+    }));
+    EXPECT_EQ(names.size(), 5u) << "the skipped folder's content is not visited";
+    EXPECT_FALSE(walkFolder(dir.path(), {}, [](const FolderEntry &) { return WalkStep::Stop; }));
+}
+
+TEST(FolderWalk, DeepTreeDoesNotUseTheCallStack)
+{
+    ScratchFolder dir;
+    std::string path = dir.path();
+    for (int i = 0; i < 200; ++i)
+        path += "/d";
+    std::filesystem::create_directories(path);
+    int deepest = 0;
+    walkFolder(dir.path(), {}, [&](const FolderEntry &e) {
+        deepest = std::max(deepest, e.depth);
+        return WalkStep::Continue;
+    });
+    EXPECT_EQ(deepest, 199);
+}
+
+TEST(FolderWalk, UnreadableOrMissingFolderGivesNothing)
+{
+    EXPECT_TRUE(listFolder("/nonexistent-zelicon").empty());
+    EXPECT_TRUE(walkFolder("/nonexistent-zelicon", {}, [](const FolderEntry &) { return WalkStep::Continue; }));
+}

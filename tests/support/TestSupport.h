@@ -1,0 +1,50 @@
+#pragma once
+// Helpers shared by the test programs: fixture paths, scratch folders and outside tools used as oracles.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zelicon::test {
+
+// The path of a committed fixture below tests/data.
+std::string dataPath(const std::string &name);
+
+// A fresh folder for one test, removed with its content when the object goes.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder &) = delete;
+    ScratchFolder &operator=(const ScratchFolder &) = delete;
+
+    const std::string &path() const { return m_path; }
+    std::string file(const std::string &name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// Whether an outside program is on the PATH.
+bool hasTool(const std::string &program);
+
+struct ToolResult {
+    int exitCode = -1;
+    std::string output;  // standard output
+    std::string errors;  // standard error
+};
+// Runs an outside program with an argument list (no shell) and waits up to `timeoutMs`.
+ToolResult runTool(const std::string &program, const std::vector<std::string> &arguments, int timeoutMs = 60000);
+
+void writeFile(const std::string &path, const std::string &content);
+std::string readFile(const std::string &path);
+
+} // namespace zelicon::test
+
+// Skips the test visibly when an oracle tool is missing; it never passes silently.
+#define ZELICON_REQUIRE_TOOL(program)                                                                  \
+    do {                                                                                               \
+        if (!::zelicon::test::hasTool(program))                                                        \
+            GTEST_SKIP() << "oracle tool \"" << (program) << "\" is not installed (scripts/setup-debian.sh)"; \
+    } while (0)
