@@ -1,0 +1,54 @@
+#pragma once
+// The colour and sampling rules of every depth and size change in the suite.
+//
+// One reducer serves icon conversion, preview and saving alike: the nearest palette entry by squared RGB
+// distance, the lowest index on ties, no dithering. The fixed palettes are the 1-bit black/white pair, the
+// standard 16-colour table and the 256-entry halftone table. Stretching is nearest-neighbour with one
+// sampling rule. Colours are 0x00RRGGBB. Everything here is pure and thread-safe, except that one
+// ColourReducer object must not be shared between threads (it caches answers).
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace qvicon {
+
+using Rgb = std::uint32_t;  // 0x00RRGGBB
+
+constexpr Rgb rgb(unsigned r, unsigned g, unsigned b) { return (r << 16) | (g << 8) | b; }
+constexpr unsigned redOf(Rgb c) { return (c >> 16) & 0xFF; }
+constexpr unsigned greenOf(Rgb c) { return (c >> 8) & 0xFF; }
+constexpr unsigned blueOf(Rgb c) { return c & 0xFF; }
+
+const std::array<Rgb, 2> &monochromePalette();
+const std::array<Rgb, 16> &standardPalette16();
+const std::array<Rgb, 256> &halftonePalette();
+// The fixed palette of a depth: 1, 4 or 8 bits; empty for any other depth.
+std::span<const Rgb> fixedPalette(int bitCount);
+
+// The index of the entry nearest to `colour`: squared RGB distance, lowest index on ties; 0 for an empty
+// palette.
+int nearestIndex(std::span<const Rgb> palette, Rgb colour);
+
+// nearestIndex with a cache of recent answers, for converting whole images.
+class ColourReducer {
+public:
+    explicit ColourReducer(std::span<const Rgb> palette);
+    int indexOf(Rgb colour);
+    std::span<const Rgb> palette() const { return m_palette; }
+
+private:
+    static constexpr std::size_t kCacheSize = 4096;
+    std::span<const Rgb> m_palette;
+    std::array<Rgb, kCacheSize> m_keys {};
+    std::array<std::int16_t, kCacheSize> m_values {};
+};
+
+// The source column (or row) that destination position `dst` takes when `srcSize` pixels are stretched
+// to `dstSize`: dst × srcSize / dstSize, truncated, computed without overflow.
+constexpr int sourcePosition(int dst, int srcSize, int dstSize)
+{
+    return dstSize <= 0 ? 0 : static_cast<int>(static_cast<std::int64_t>(dst) * srcSize / dstSize);
+}
+
+} // namespace qvicon
