@@ -1,0 +1,77 @@
+#pragma once
+// The icon resources of executables: reading them from 32-bit and 64-bit (PE) and 16-bit (NE) files,
+// and laying out an icon library as a minimal 32-bit executable.
+//
+// Readers work on the whole file in memory and check every offset, size and count against it; a bad or
+// truncated file fails with the reader's text and never reads past the end. The same walk answers the cheap
+// question (how many icon groups) and the full one (every image's bytes), so the two never disagree.
+// Pure functions over byte buffers; any thread.
+
+#include "base/ByteReader.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelicon {
+
+// The icon library reader's failure texts; they are shown as they stand, never translated.
+inline constexpr const char *kPeCannotOpen = "不能打开文件:";
+inline constexpr const char *kPeNotRecognised = "未能识识的文件格式";
+inline constexpr const char *kPeNotWin32 = "非Win32可执行文件";
+inline constexpr const char *kPeNoResources = "没找到PE文件的资源";
+
+// One icon group found in an executable: its images as icon image blocks, in group order.
+struct ResourceIcon {
+    std::vector<Bytes> images;
+};
+
+struct ExecutableIcons {
+    std::vector<ResourceIcon> icons;   // groups with at least one readable image, in directory order
+    std::optional<Bytes> nameBlock;    // the name block (PE: first language of type 301's first id)
+    std::size_t groupCount = 0;        // every group entry, readable or not
+};
+
+enum class ReadDepth { CountGroups, Everything };
+
+// Reads the icon groups of a PE file. A failure carries one of the kPe… texts.
+ReadResult<ExecutableIcons> readPeIcons(ByteView file, ReadDepth depth = ReadDepth::Everything);
+// Reads the icon groups of an NE file; its name block is the resident-name table, ordinals skipped.
+ReadResult<ExecutableIcons> readNeIcons(ByteView file, ReadDepth depth = ReadDepth::Everything);
+// The number of icon groups of a PE or NE file, walking only the resource directory; 0 for other files.
+std::size_t countIconGroups(ByteView file);
+
+// The names and catalogue of a name block: strings (a length byte and that many bytes, cut at a 0 byte)
+// until a length of 0; strings before "ICL" are ignored, later ones name the icons in order; the string
+// after "QRZCAT:" is the catalogue. Names are UTF-8 (Windows-1252 when not valid UTF-8).
+struct NameBlock {
+    std::vector<std::string> names;
+    std::optional<std::string> catalogue;
+};
+NameBlock parseNameBlock(ByteView block, std::size_t iconCount);
+
+// What the library writer needs of one image: its block and the fields of its header.
+struct LibraryImage {
+    ByteView block;
+    int width = 0;        // header width (PNG: from its header)
+    int height = 0;       // image height (header height / 2)
+    int planes = 1;
+    int bitCount = 0;
+};
+struct LibraryIcon {
+    std::string name;
+    std::vector<LibraryImage> images;
+};
+
+// The name block written for `icons`: "ICL", each name trimmed (or "Icon n" when blank), then "QRZCAT:"
+// and the catalogue when the trimmed catalogue is not empty; every string at most 255 bytes.
+Bytes buildNameBlock(const std::vector<LibraryIcon> &icons, const std::string &catalogue);
+
+// The whole library file. `dayCount` is the time stamp: days from 1 January 0001 to the date, plus 1.
+Bytes buildLibraryFile(const std::vector<LibraryIcon> &icons, const std::string &catalogue, std::uint32_t dayCount);
+
+// Today's day count by the system clock.
+std::uint32_t dayCountToday();
+
+} // namespace zelicon

@@ -1,0 +1,388 @@
+#include "core/library/UResourceFunction.h"
+
+#include "TestSupport.h"
+
+#include "base/AtomicFile.h"
+
+#include <cstring>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace zelicon;
+using zelicon::test::ScratchFolder;
+
+namespace {
+
+const std::string kIcons = "/usr/share/nsis/Contrib/Graphics/Icons/";
+
+Bytes bytesOf(const std::string &text) { return Bytes(reinterpret_cast<const std::byte *>(text.data()),
+                                                     reinterpret_cast<const std::byte *>(text.data()) + text.size()); }
+std::string textOf(ByteView bytes) { return std::string(reinterpret_cast<const char *>(bytes.data()), bytes.size()); }
+
+Bytes loadFile(const std::string &path)
+{
+    Bytes bytes;
+    std::string error;
+    EXPECT_TRUE(readWholeFile(path, bytes, error)) << error;
+    return bytes;
+}
+
+// The image blocks of an .ico file, in directory order.
+std::vector<Bytes> icoBlocks(const Bytes &ico)
+{
+    std::vector<Bytes> blocks;
+    ByteReader in(ico);
+    std::uint16_t reserved = 0, type = 0, count = 0;
+    in.u16le(reserved), in.u16le(type), in.u16le(count);
+    for (std::uint16_t i = 0; i < count; ++i) {
+        std::uint32_t size = 0, offset = 0;
+        ByteReader entry = in.sub(6 + 16 * i, 16);
+        entry.skip(8), entry.u32le(size), entry.u32le(offset);
+        blocks.emplace_back(ico.begin() + offset, ico.begin() + offset + size);
+    }
+    return blocks;
+}
+
+// A fake image block of `size` bytes whose header says width × width at `bits`.
+LibraryImage fakeImage(const Bytes &storage, int width, int bits)
+{
+    return LibraryImage{storage, width, width, 1, bits};
+}
+
+std::uint32_t u32At(const Bytes &b, std::size_t offset)
+{
+    ByteReader in(b);
+    std::uint32_t v = 0;
+    in.seek(offset), in.u32le(v);
+    return v;
+}
+
+} // namespace
+
+TEST(LibraryFile, EmptyListIsAValidSmallFile)
+{
+    const Bytes file = buildLibraryFile({}, "", 739000);
+    ASSERT_EQ(file.size(), 352u + 144u);
+    EXPECT_EQ(u32At(file, 200), 352u) << "resource directory address";
+    EXPECT_EQ(u32At(file, 204), 141u) << "Raw";
+    EXPECT_EQ(u32At(file, 96), 144u) << "Padded";
+    EXPECT_EQ(u32At(file, 72), 739000u) << "day count as the time stamp";
+    const Bytes names = buildNameBlock({}, "   ");
+    EXPECT_EQ(textOf(names), std::string("\x03" "ICL" "\x00", 5));
+    const auto read = readPeIcons(file);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read->groupCount, 0u);
+    EXPECT_TRUE(read->icons.empty());
+}
+
+TEST(LibraryFile, ToolsExampleHasTheExactLayout)
+{
+    const Bytes image(744, std::byte{0x5A});
+    const std::vector<LibraryIcon> icons = {{" Tools ", {fakeImage(image, 32, 4)}}};
+    const Bytes names = buildNameBlock(icons, "\\Web");
+    EXPECT_EQ(textOf(names), std::string("\x03" "ICL" "\x05" "Tools" "\x07" "QRZCAT:" "\x04" "\\Web" "\x00", 24));
+    const Bytes file = buildLibraryFile(icons, "\\Web", 739000);
+    ASSERT_EQ(file.size(), 352u + 1024u);
+    EXPECT_EQ(u32At(file, 204), 1020u);
+    EXPECT_EQ(textOf(ByteView(file).last(4)), std::string(4, '\0'));
+    // The group directory: 1 image, 32 × 32, 16 colours, 744 bytes, id 1.
+    const std::size_t group = 352 + 88 + 48 * 3 + 744;
+    EXPECT_EQ(textOf(ByteView(file).subspan(group, 20)),
+              std::string("\0\0\1\0\1\0" "\x20\x20\x10\0" "\1\0\4\0" "\xE8\x02\0\0" "\1\0", 20));
+}
+
+TEST(LibraryFile, PaddingRepeatsTheLastDirectoryHeader)
+{
+    // A 20-byte name block gives Raw = 88 + 144 + 100 + 6 + 14 + 20 = 372, so 12 bytes of padding: long
+    // enough to show the day count inside it.
+    const Bytes image(100, std::byte{1});
+    const std::vector<LibraryIcon> icons = {{"Abcdefghijklmn", {fakeImage(image, 16, 8)}}};
+    const Bytes file = buildLibraryFile(icons, "", 0x01020304);
+    const std::uint32_t raw = u32At(file, 204);
+    const std::size_t pad = file.size() - 352 - raw;
+    ASSERT_EQ(pad, 12u);
+    const std::string expected = std::string("\0\0\0\0\x04\x03\x02\x01\0\0\0\0\0\0\x01\0", 16).substr(0, pad);
+    EXPECT_EQ(textOf(ByteView(file).last(pad)), expected);
+}
+
+TEST(LibraryFile, RoundTripsIconsNamesAndCatalogue)
+{
+    const std::string longName(255, 'n');
+    std::vector<Bytes> storage;
+    for (const char *name : {"box-install.ico", "llama-grey.ico", "orange-install.ico"}) {
+        if (!std::filesystem::exists(kIcons + name))
+            GTEST_SKIP() << "nsis-common's icons are not installed (scripts/setup-debian.sh)";
+    }
+    std::vector<LibraryIcon> icons;
+    std::vector<std::vector<Bytes>> sources;
+    for (const char *name : {"box-install.ico", "llama-grey.ico", "orange-install.ico"})
+        sources.push_back(icoBlocks(loadFile(kIcons + name)));
+    const char *names[] = {"Box", "", nullptr};
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        LibraryIcon icon{names[i] ? names[i] : longName, {}};
+        for (const Bytes &block : sources[i])
+            icon.images.push_back(LibraryImage{block, 32, 32, 1, 8});
+        icons.push_back(icon);
+    }
+    const Bytes file = buildLibraryFile(icons, "\\Games\\Space", dayCountToday());
+    const auto read = readPeIcons(file);
+    ASSERT_TRUE(read.ok());
+    ASSERT_EQ(read->icons.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(read->icons[i].images, sources[i]) << "icon " << i;
+    ASSERT_TRUE(read->nameBlock);
+    const NameBlock parsed = parseNameBlock(*read->nameBlock, 3);
+    EXPECT_EQ(parsed.names, (std::vector<std::string>{"Box", "Icon 2", longName}));
+    EXPECT_EQ(parsed.catalogue, "\\Games\\Space");
+    EXPECT_EQ(countIconGroups(file), 3u);
+}
+
+TEST(LibraryFile, OutsideToolsReadTheWrittenFile)
+{
+    ZELICON_REQUIRE_TOOL("wrestool");
+    ScratchFolder dir;
+    const Bytes image = icoBlocks(loadFile(kIcons + "box-install.ico")).at(2);
+    const std::vector<LibraryIcon> icons = {{"A", {LibraryImage{image, 32, 32, 1, 4}}},
+                                            {"B", {LibraryImage{image, 32, 32, 1, 4}}}};
+    const std::string path = dir.file("two.icl");
+    test::writeFile(path, textOf(buildLibraryFile(icons, "\\", 739000)));
+    const auto listed = test::runTool("wrestool", {"-l", path});
+    ASSERT_EQ(listed.exitCode, 0) << listed.errors;
+    EXPECT_NE(listed.output.find("--type=14 --name=2 --language=0 [type=group_icon"), std::string::npos) << listed.output;
+    EXPECT_NE(listed.output.find("--type=3 --name=2 --language=0 [type=icon"), std::string::npos);
+    EXPECT_NE(listed.output.find("--type=301 --name=1"), std::string::npos);
+    const auto extracted = test::runTool("wrestool", {"-x", "--type=14", "--name=1", "-o", dir.file("one.ico"), path});
+    ASSERT_EQ(extracted.exitCode, 0) << extracted.errors;
+    EXPECT_EQ(icoBlocks(bytesOf(test::readFile(dir.file("one.ico")))), std::vector<Bytes>{image});
+    if (test::hasTool("/usr/bin/python3")) {
+        // pefile is the independent parser; it is optional where Debian's python3-pefile is missing.
+        const auto pe = test::runTool("/usr/bin/python3", {"-c",
+            "import pefile,sys; p=pefile.PE(sys.argv[1]); "
+            "print(len(p.DIRECTORY_ENTRY_RESOURCE.entries), p.OPTIONAL_HEADER.SizeOfImage)", path});
+        if (pe.exitCode == 0) {
+            EXPECT_EQ(pe.output, "3 " + std::to_string(352 + u32At(buildLibraryFile(icons, "\\", 1), 96)) + "\n");
+        }
+    }
+}
+
+TEST(ExecutableIcons, ReadsWindresBuilt32And64BitLibraries)
+{
+    ZELICON_REQUIRE_TOOL("i686-w64-mingw32-windres");
+    ZELICON_REQUIRE_TOOL("x86_64-w64-mingw32-ld");
+    ZELICON_REQUIRE_TOOL("cpp");
+    ScratchFolder dir;
+    test::writeFile(dir.file("a.rc"), "1 ICON \"" + kIcons + "box-install.ico\"\nNAMED ICON \"" + kIcons + "llama-grey.ico\"\n");
+    for (const std::string arch : {"i686", "x86_64"}) {
+        SCOPED_TRACE(arch);
+        const auto rc = test::runTool(arch + "-w64-mingw32-windres",
+                                      {"--preprocessor=cpp", dir.file("a.rc"), "-O", "coff", "-o", dir.file(arch + ".o")});
+        ASSERT_EQ(rc.exitCode, 0) << rc.errors;
+        const auto ld = test::runTool(arch + "-w64-mingw32-ld", {"--dll", "-e", "0", "-o", dir.file(arch + ".dll"), dir.file(arch + ".o")});
+        ASSERT_EQ(ld.exitCode, 0) << ld.errors;
+        const Bytes dll = loadFile(dir.file(arch + ".dll"));
+        const auto read = readPeIcons(dll);
+        ASSERT_TRUE(read.ok()) << read.failure().message;
+        ASSERT_EQ(read->icons.size(), 2u);
+        // Named entries come before numbered ones in a resource directory.
+        EXPECT_EQ(read->icons[0].images, icoBlocks(loadFile(kIcons + "llama-grey.ico")));
+        EXPECT_EQ(read->icons[1].images, icoBlocks(loadFile(kIcons + "box-install.ico")));
+        EXPECT_FALSE(read->nameBlock);
+        EXPECT_EQ(countIconGroups(dll), 2u);
+    }
+}
+
+TEST(ExecutableIcons, GroupCountsAgreeWithWrestoolOnRealExecutables)
+{
+    ZELICON_REQUIRE_TOOL("wrestool");
+    const std::string folder = "/usr/share/nsis/Contrib/UIs";
+    if (!std::filesystem::exists(folder))
+        GTEST_SKIP() << "nsis-common is not installed";
+    int checked = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".exe")
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        const auto listed = test::runTool("wrestool", {"-l", entry.path().string()});
+        std::size_t groups = 0, images = 0;
+        for (std::size_t at = 0; (at = listed.output.find("--type=14 ", at)) != std::string::npos; ++at)
+            ++groups;
+        for (std::size_t at = 0; (at = listed.output.find("--type=3 ", at)) != std::string::npos; ++at)
+            ++images;
+        const Bytes exe = loadFile(entry.path().string());
+        EXPECT_EQ(countIconGroups(exe), groups);
+        const auto read = readPeIcons(exe);
+        ASSERT_TRUE(read.ok());
+        std::size_t readImages = 0;
+        for (const ResourceIcon &icon : read->icons)
+            readImages += icon.images.size();
+        EXPECT_LE(readImages, images);
+        EXPECT_EQ(read->icons.size(), groups);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST(ExecutableIcons, SixteenBitFontFilesHaveNoIcons)
+{
+    const std::string font = "/usr/share/wine/fonts/coue1255.fon";
+    if (!std::filesystem::exists(font))
+        GTEST_SKIP() << "fonts-wine is not installed";
+    const Bytes fon = loadFile(font);
+    const auto pe = readPeIcons(fon);
+    ASSERT_FALSE(pe.ok());
+    EXPECT_EQ(pe.failure().message, kPeNotWin32);
+    const auto ne = readNeIcons(fon);
+    ASSERT_TRUE(ne.ok());
+    EXPECT_EQ(ne->groupCount, 0u);
+    ASSERT_TRUE(ne->nameBlock);
+    EXPECT_EQ(parseNameBlock(*ne->nameBlock, 5).names.size(), 0u) << "no \"ICL\" string, so no names";
+}
+
+namespace {
+
+// A 16-bit executable with one icon group of two images, built field by field.
+Bytes buildNeFile(std::uint16_t checksumLow = 0)
+{
+    ByteWriter out;
+    out.bytes(asBytes("MZ", 2));
+    out.zeros(58);
+    out.u32le(64);
+    // NE header at 64: signature, …, checksum at +8, resource table at +36, resident names at +38.
+    const std::size_t ne = out.size();
+    out.bytes(asBytes("NE", 2));
+    out.zeros(6);
+    out.u32le(checksumLow);
+    out.zeros(36 - 12);
+    out.u16le(64);   // resource table at ne + 64
+    out.u16le(128);  // resident names at ne + 128
+    out.zeros(ne + 64 - out.size());
+    out.u16le(4);    // alignment shift: offsets in units of 16 bytes
+    out.u16le(0x8003), out.u16le(2), out.u32le(0);
+    for (std::uint16_t i = 0; i < 2; ++i)
+        out.u16le(static_cast<std::uint16_t>(16 + i)), out.u16le(1), out.u16le(0), out.u16le(0x8001 + i), out.u32le(0);
+    out.u16le(0x800E), out.u16le(1), out.u32le(0);
+    out.u16le(18), out.u16le(1), out.u16le(0), out.u16le(0x8001), out.u32le(0);
+    out.u16le(0);
+    out.zeros(ne + 128 - out.size());
+    for (const char *name : {"MODULE", "ICL", "First"}) {
+        out.u8(static_cast<std::uint8_t>(std::strlen(name)));
+        out.bytes(asBytes(name, std::strlen(name)));
+        out.u16le(0);  // ordinal
+    }
+    out.u8(0);
+    out.zeros(256 - out.size());
+    out.bytes(asBytes(std::string(16, 'A')));       // image 1 at 16 × 16
+    out.bytes(asBytes(std::string(16, 'B')));       // image 2 at 17 × 16
+    out.u16le(0), out.u16le(1), out.u16le(2);       // group at 18 × 16
+    for (std::uint16_t id : {2, 1})
+        out.u32le(0x00102020), out.u16le(1), out.u16le(4), out.u32le(id == 1 ? 12 : 16), out.u16le(id);
+    return out.take();
+}
+
+} // namespace
+
+TEST(ExecutableIcons, ReadsSixteenBitIconGroups)
+{
+    const Bytes file = buildNeFile();
+    EXPECT_FALSE(readPeIcons(file).ok());
+    const auto read = readNeIcons(file);
+    ASSERT_TRUE(read.ok());
+    ASSERT_EQ(read->icons.size(), 1u);
+    ASSERT_EQ(read->icons[0].images.size(), 2u);
+    EXPECT_EQ(textOf(read->icons[0].images[0]), std::string(16, 'B'));
+    EXPECT_EQ(textOf(read->icons[0].images[1]), std::string(12, 'A')) << "bytes-in-resource decides the length";
+    ASSERT_TRUE(read->nameBlock);
+    EXPECT_EQ(parseNameBlock(*read->nameBlock, 1).names, std::vector<std::string>{"First"});
+    EXPECT_EQ(countIconGroups(file), 1u);
+    EXPECT_FALSE(readNeIcons(buildNeFile(1)).ok()) << "a non-zero checksum is refused";
+}
+
+TEST(ExecutableIcons, BrokenFilesFailWithTheirText)
+{
+    struct Case { const char *fault; std::string bytes; const char *text; };
+    std::string noRsrc = std::string("MZ") + std::string(58, '\0') + std::string("\x40\0\0\0", 4) +
+                         std::string("PE\0\0\x4c\x01\x01\0", 8) + std::string(12, '\0') + std::string("\xe0\0", 2) +
+                         std::string(2, '\0') + std::string(224, '\0') + ".data" + std::string(35, '\0');
+    const Case cases[] = {
+        {"empty file", "", kPeNotRecognised},
+        {"text file", "hello world", kPeNotRecognised},
+        {"DOS header cut short", "MZ\0\0", kPeNotWin32},
+        {"NT headers past the end", std::string("MZ") + std::string(58, '\0') + "\xff\xff\0\0", kPeNotWin32},
+        {"no PE signature", std::string("MZ") + std::string(58, '\0') + std::string("\x40\0\0\0", 4) + "XX\0\0", kPeNotWin32},
+        {"no resource section", noRsrc, kPeNoResources},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        const auto read = readPeIcons(bytesOf(c.bytes));
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.failure().message, c.text);
+        EXPECT_FALSE(readNeIcons(bytesOf(c.bytes)).ok());
+        EXPECT_EQ(countIconGroups(bytesOf(c.bytes)), 0u);
+    }
+}
+
+TEST(ExecutableIcons, EveryTruncationOfAValidFileIsHandled)
+{
+    const Bytes image(300, std::byte{7});
+    const std::vector<LibraryIcon> icons = {{"A", {fakeImage(image, 16, 8), fakeImage(image, 32, 8)}}, {"B", {fakeImage(image, 48, 8)}}};
+    const Bytes file = buildLibraryFile(icons, "\\X", 1);
+    for (std::size_t size = 0; size < file.size(); ++size) {
+        const ByteView cut = ByteView(file).first(size);
+        const auto read = readPeIcons(cut);
+        if (read.ok()) {
+            for (const ResourceIcon &icon : read->icons)
+                for (const Bytes &block : icon.images)
+                    ASSERT_EQ(block.size(), 300u) << "a cut image is never returned, at size " << size;
+        }
+    }
+    const auto neCut = buildNeFile();
+    for (std::size_t size = 0; size < neCut.size(); ++size)
+        (void)readNeIcons(ByteView(neCut).first(size));
+}
+
+TEST(ExecutableIcons, DirectoryLoopsEnd)
+{
+    const Bytes image(40, std::byte{1});
+    Bytes file = buildLibraryFile({{"A", {fakeImage(image, 16, 8)}}}, "", 1);
+    // Point the icon type's first entry back at the root directory.
+    const std::size_t iconEntry = 352 + 56;
+    file[iconEntry + 4] = std::byte{0};
+    file[iconEntry + 5] = std::byte{0};
+    file[iconEntry + 6] = std::byte{0};
+    file[iconEntry + 7] = std::byte{0x80};
+    const auto read = readPeIcons(file);
+    ASSERT_TRUE(read.ok());
+    EXPECT_TRUE(read->icons.empty()) << "the group's only image became unreadable";
+}
+
+TEST(NameBlock, ParsingRules)
+{
+    struct Case { const char *fault; std::string block; std::size_t icons; std::vector<std::string> names; std::optional<std::string> catalogue; };
+    const Case cases[] = {
+        {"strings before ICL are ignored", std::string("\x01" "x" "\x03" "icl" "\x01" "a" "\x00", 9), 2, {"a"}, std::nullopt},
+        {"names stop with the icons", std::string("\x03" "ICL" "\x01" "a" "\x01" "b" "\x00", 9), 1, {"a"}, std::nullopt},
+        {"catalogue after the tag", std::string("\x03" "ICL" "\x01" "a" "\x07" "qrzcat:" "\x02" "\\A" "\x00", 17), 5, {"a"}, "\\A"},
+        {"a 0 byte ends a string early", std::string("\x03" "ICL" "\x03" "a\0b" "\x01" "c" "\x00", 11), 2, {"a", "c"}, std::nullopt},
+        {"no terminator", std::string("\x03" "ICL" "\x01" "a", 6), 2, {"a"}, std::nullopt},
+        {"length past the end", std::string("\x03" "ICL" "\x09" "ab", 7), 2, {}, std::nullopt},
+        {"Windows-1252 name", std::string("\x03" "ICL" "\x04" "Caf\xe9" "\x00", 10), 1, {"Caf\xC3\xA9"}, std::nullopt},
+        {"no ICL at all", std::string("\x01" "a" "\x00", 3), 1, {}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        const NameBlock parsed = parseNameBlock(bytesOf(c.block), c.icons);
+        EXPECT_EQ(parsed.names, c.names);
+        EXPECT_EQ(parsed.catalogue, c.catalogue);
+    }
+}
+
+TEST(NameBlock, LongNamesAndCatalogueAreCutOnACharacterBoundary)
+{
+    const std::string name = std::string(254, 'x') + "\xC3\xA9";
+    const Bytes block = buildNameBlock({{name, {}}}, std::string(300, 'c'));
+    const NameBlock parsed = parseNameBlock(block, 1);
+    ASSERT_EQ(parsed.names.size(), 1u);
+    EXPECT_EQ(parsed.names[0], std::string(254, 'x'));
+    EXPECT_EQ(parsed.catalogue, std::string(255, 'c'));
+}
