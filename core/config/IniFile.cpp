@@ -354,8 +354,8 @@ void IniFile::apply(const Change &change)
 {
     switch (change.kind) {
     case ChangeKind::Write:
-        applyWrite(change);
-        break;
+        applyWrite(change);  // keeps the index itself: a run of writes stays linear
+        return;
     case ChangeKind::EraseKey:
         applyEraseKey(change.section, change.key);
         break;
@@ -364,6 +364,23 @@ void IniFile::apply(const Change &change)
         break;
     }
     rebuildIndex();
+}
+
+void IniFile::insertLine(std::size_t at, Line line, std::string_view section)
+{
+    for (auto &entry : m_keyIndex) {
+        if (entry.second >= at)
+            ++entry.second;
+    }
+    for (auto &entry : m_sectionIndex) {
+        if (entry.second >= at)
+            ++entry.second;
+    }
+    if (line.kind == LineKind::Section)
+        m_sectionIndex.try_emplace(upperAscii(line.name), at);
+    else if (line.kind == LineKind::Key)
+        m_keyIndex.try_emplace(indexKey(section, line.name), at);
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
 }
 
 void IniFile::applyWrite(const Change &change)
@@ -397,17 +414,17 @@ void IniFile::applyWrite(const Change &change)
         }
         if (m_lines[after].end.empty())
             m_lines[after].end = lineEnd();
-        m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(after + 1), std::move(newLine));
+        insertLine(after + 1, std::move(newLine), change.section);
         return;
     }
     if (!m_lines.empty()) {
         if (m_lines.back().end.empty())
             m_lines.back().end = lineEnd();
         if (!trimmedView(m_lines.back().raw).empty())
-            m_lines.push_back(parseLine({}, lineEnd()));
+            insertLine(m_lines.size(), parseLine({}, lineEnd()), change.section);
     }
-    m_lines.push_back(parseLine("[" + change.section + "]", lineEnd()));
-    m_lines.push_back(std::move(newLine));
+    insertLine(m_lines.size(), parseLine("[" + change.section + "]", lineEnd()), change.section);
+    insertLine(m_lines.size(), std::move(newLine), change.section);
 }
 
 void IniFile::applyEraseKey(std::string_view section, std::string_view key)
