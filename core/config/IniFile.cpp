@@ -400,7 +400,10 @@ void IniFile::applyWrite(const Change &change)
             --stop;
         const std::string_view old(line.raw.data() + start, stop - start);
         const char quote = old.size() >= 2 && isQuote(old.front()) && old.front() == old.back() ? old.front() : 0;
-        std::string raw = line.raw.substr(0, start) + storedValue(change.value, quote) + line.raw.substr(stop);
+        std::string prefix = line.raw.substr(0, start);
+        if (!isValidUtf8(prefix))  // a Windows-1252 key would turn the UTF-8 value into mojibake
+            prefix = line.name + "=";
+        std::string raw = prefix + storedValue(change.value, quote) + line.raw.substr(stop);
         line = parseLine(std::move(raw), std::move(line.end));
         return;
     }

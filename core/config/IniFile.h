@@ -40,7 +40,7 @@ public:
     // Reads `path` at once (see load()); the object keeps the path for save().
     explicit IniFile(std::string path);
 
-    // Reads the file; a missing file reads as an empty one and is no failure. False with error() set when
+    // Reads the file, dropping any pending change; a missing file reads as an empty one and is no failure. False with error() set when
     // the file exists but cannot be read; the object is then empty.
     bool load(const std::string &path);
     // An object over a text with no file behind it (save() then fails).

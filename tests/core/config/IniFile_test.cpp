@@ -160,6 +160,21 @@ TEST(IniFile, SaveChangesOnlyTheLinesOfTheChangedValues)
     EXPECT_EQ(readFile(path), expected);
 }
 
+TEST(IniFile, RewrittenLineOfAWindows1252FileReadsBackInUtf8)
+{
+    ScratchFolder folder;
+    const std::string path = folder.file("a.ini");
+    writeFile(path, "[S]\nCaf\xE9 = old\nPlain=caf\xE9\n");
+    IniFile file(path);
+    ASSERT_EQ(file.readString("S", "Caf\xC3\xA9"), "old");
+    file.writeString("S", "Caf\xC3\xA9", "na\xC3\xAFve");
+    file.writeString("S", "Plain", "na\xC3\xAFve");
+    ASSERT_TRUE(file.save());
+    const IniFile reread(path);
+    EXPECT_EQ(reread.readString("S", "Caf\xC3\xA9"), "na\xC3\xAFve");
+    EXPECT_EQ(reread.readString("S", "Plain"), "na\xC3\xAFve");
+}
+
 TEST(IniFile, AddsKeysAtTheEndOfTheirSectionAndNewSectionsAtTheEnd)
 {
     ScratchFolder folder;
