@@ -52,11 +52,16 @@ std::optional<PixelFormat> formatOfBitCount(int bitCount)
     }
 }
 
-// Turns colours into stored values of one format; palette formats go through the cached reducer.
+// Turns colours into stored values of one format. Palette formats go through the reducer's cache when
+// `many` says a whole picture follows, else through a single nearest-entry search.
 class Encoder {
 public:
-    Encoder(PixelFormat format, std::span<const Rgb> palette)
-        : m_bits(storageBitsOf(format)), m_reducer(palette) {}
+    Encoder(PixelFormat format, std::span<const Rgb> palette, bool many = true)
+        : m_bits(storageBitsOf(format)), m_palette(palette)
+    {
+        if (many && m_bits <= 8)
+            m_reducer.emplace(palette);
+    }
 
     std::uint32_t operator()(Rgb colour)
     {
@@ -64,7 +69,9 @@ public:
         switch (m_bits) {
         case 1:
         case 4:
-        case 8: return static_cast<std::uint32_t>(m_reducer.indexOf(colour));
+        case 8:
+            return static_cast<std::uint32_t>(m_reducer ? m_reducer->indexOf(colour)
+                                                        : qvicon::nearestIndex(m_palette, colour));
         case 16: return qvicon::toRgb555(colour);
         case 24: return colour;
         default: return kOpaque | colour;
@@ -73,7 +80,8 @@ public:
 
 private:
     int m_bits;
-    qvicon::ColourReducer m_reducer;
+    std::span<const Rgb> m_palette;
+    std::optional<qvicon::ColourReducer> m_reducer;
 };
 
 } // namespace
@@ -228,7 +236,7 @@ void TBitmap::setPixel(int x, int y, Rgb colour)
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return;
-    Encoder encode(m_format, m_palette);
+    Encoder encode(m_format, m_palette, false);
     store(row(y), x, encode(colour));
 }
 
@@ -266,7 +274,7 @@ void TBitmap::fill(Rgb colour)
 {
     if (isEmpty())
         return;
-    Encoder encode(m_format, m_palette);
+    Encoder encode(m_format, m_palette, false);
     const std::uint32_t value = encode(colour);
     for (int x = 0; x < m_width; ++x)
         store(row(0), x, value);
@@ -455,7 +463,7 @@ void BitmapCanvas::stretchDraw(const QRect &target, const TBitmap &source)
     if (source.transparent()) {
         const Rgb key = source.transparentColour();
         if (key != kInvalidColour) {
-            Encoder encode(source.pixelFormat(), source.palette());
+            Encoder encode(source.pixelFormat(), source.palette(), false);
             hidden = source.colourOf(encode(key));
         }
     }
