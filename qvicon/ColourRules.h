@@ -26,6 +26,14 @@ const std::array<Rgb, 256> &halftonePalette();
 // The fixed palette of a depth: 1, 4 or 8 bits; empty for any other depth.
 std::span<const Rgb> fixedPalette(int bitCount);
 
+// 16-bit pixels are 5-5-5 (bit 15 unused): each channel keeps its top five bits, and reading one back
+// shifts it up by three, so 0x7FFF reads as F8F8F8.
+constexpr std::uint16_t pack555(Rgb c)
+{
+    return static_cast<std::uint16_t>(((redOf(c) >> 3) << 10) | ((greenOf(c) >> 3) << 5) | (blueOf(c) >> 3));
+}
+constexpr Rgb unpack555(std::uint16_t v) { return rgb(((v >> 10) & 31) << 3, ((v >> 5) & 31) << 3, (v & 31) << 3); }
+
 // The index of the entry nearest to `colour`: squared RGB distance, lowest index on ties; 0 for an empty
 // palette.
 int nearestIndex(std::span<const Rgb> palette, Rgb colour);

@@ -63,3 +63,14 @@ TEST(ColourRules, StretchSamplingRule)
     EXPECT_EQ(sourcePosition(4095, 4096, 4096), 4095);
     EXPECT_EQ(sourcePosition(100000, 100000, 100001), 99999) << "no overflow in the product";
 }
+
+TEST(ColourRules, FiveFiveFivePixels)
+{
+    EXPECT_EQ(pack555(0xFFFFFF), 0x7FFF);
+    EXPECT_EQ(pack555(0x070707), 0) << "the low three bits of each channel are dropped";
+    EXPECT_EQ(pack555(0xF80000), 0x7C00);
+    EXPECT_EQ(pack555(0x0000F8), 0x001F);
+    EXPECT_EQ(unpack555(0x7FFF), 0xF8F8F8u);
+    EXPECT_EQ(unpack555(0x8000), 0u) << "bit 15 is not a colour bit";
+    EXPECT_EQ(unpack555(pack555(0x123456)), 0x103050u);
+}
