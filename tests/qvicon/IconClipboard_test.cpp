@@ -3,8 +3,10 @@
 
 #include "qvicon/QVIcon.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 
 #include <gtest/gtest.h>
@@ -57,4 +59,27 @@ TEST(IconClipboard, NothingUsableOnTheClipboard)
     H2(&list, broken.data(), std::uint32_t(broken.size()));
     EXPECT_EQ(H9(&list.Entries[0]), 0);
     EXPECT_STREQ(H1(), "Invalid or unsupported icon image");
+}
+
+TEST(IconClipboard, PngImageGoesOutAsItsBitmap)
+{
+    QImage image(3, 2, QImage::Format_ARGB32);
+    image.fill(qRgba(10, 20, 30, 255));
+    image.setPixel(1, 1, qRgba(0, 0, 0, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    IconImageList list;
+    H2(&list, reinterpret_cast<std::byte *>(png.data()), std::uint32_t(png.size()));
+    ASSERT_EQ(H9(&list.Entries[0]), 1);
+    std::uint32_t size = 0;
+    ASSERT_EQ(H10(nullptr, &size), 1);
+    Bytes dst(size);
+    ASSERT_EQ(H10(dst.data(), &size), 1);
+    const auto layout = checkPackedBitmap(dst, kMaxBitmapSide);
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->bitCount, 32);
+    EXPECT_EQ(packedPixel(dst, 0, 0), 0xFF0A141Eu);
+    EXPECT_EQ(packedPixel(dst, 1, 1) >> 24, 0u);
 }
