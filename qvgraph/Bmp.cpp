@@ -237,10 +237,14 @@ int decodeDib(ByteView file, std::size_t headerOffset, std::size_t pixelOffset, 
     const bool topDown = header.height < 0;
     const int height = topDown ? -header.height : header.height;
     out.rowOrder = topDown ? kTopRowFirst : kBottomRowFirst;
+    const std::size_t pixels = pixelOffset == 0 ? in.offset() : pixelOffset;
+    const bool runLength = header.compression == kRle8 || header.compression == kRle4;
+    // Uncompressed rows must all be in the file: checked before a header's claim can take any memory.
+    if (!runLength && !zelicon::fits(pixels, rowBytes(header.width, header.bitCount) * std::size_t(height), file.size()))
+        return kBadImage;
     if (!out.allocate(header.width, height, header.bitCount))
         return kOutOfResources;
-    const std::size_t pixels = pixelOffset == 0 ? in.offset() : pixelOffset;
-    if (header.compression == kRle8 || header.compression == kRle4)
+    if (runLength)
         readRle(file, pixels, header.compression == kRle4, out);
     else if (const int result = readUncompressed(file, pixels, out); result != kOk)
         return result;

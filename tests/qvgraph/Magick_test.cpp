@@ -204,6 +204,7 @@ TEST(TiffSave, EveryDepthAndCompressionIsReadBackByNetpbm)
         {"bmp-24.bmp", 24, 0, "compression=none", 0},
         {"bmp-1.bmp", 1, 1, "bps=1, compression=none", 0},  // JPEG has no 1- or 4-bit form
         {"bmp-4.bmp", 4, 1, "bps=4, compression=none", 0},
+        {"bmp-8.bmp", 8, 1, "bps=8, compression=none", 0},   // nor for colour palettes
         {"png-grey8.png", 8, 1, "compression=JPEG", 24},
         {"png-rgb.png", 24, 1, "compression=JPEG", 48},
     };
