@@ -61,12 +61,14 @@ int decodeGif(ByteView file, INFOSTR &record)
     if (const int result = readGifScreen(file, screen); result != kOk)
         return result;
     UniqueImage images;
-    if (const int result = decodeBlob(file, "GIF", false, images); result != kOk)
+    if (const int result = decodeBlob(file, "GIF", kMaxImagesPerFile + 1, images); result != kOk)
         return result;
     INFOSTR loaded;
     PixelBudget budget;
     int number = 0;
     for (const ::Image *frame = images.get(); frame; frame = frame->next, ++number) {
+        if (std::size_t(number) >= kMaxImagesPerFile)
+            return kOutOfResources;
         if (const int result = budget.take(std::int64_t(frame->columns), std::int64_t(frame->rows)); result != kOk)
             return result;
         ImageBody body;

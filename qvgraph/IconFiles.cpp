@@ -22,7 +22,6 @@ using zelicon::ByteView;
 
 constexpr std::uint16_t kIconType = 1;
 constexpr std::uint16_t kCursorType = 2;
-constexpr std::size_t kMaxImagesPerFile = 1024;
 constexpr std::size_t kMaxAniSteps = 65536;
 
 struct IconEntry {

@@ -60,7 +60,7 @@ int decodeJpeg(ByteView file, INFOSTR &record)
     if (const int result = readJpegFrame(file, frame); result != kOk)
         return result;
     UniqueImage images;
-    if (const int result = decodeBlob(file, "JPEG", true, images); result != kOk)
+    if (const int result = decodeBlob(file, "JPEG", 1, images); result != kOk)
         return result;
     ::Image *image = images.get();
     if (image->colorspace == CMYKColorspace)

@@ -46,17 +46,15 @@ int bitsForColours(unsigned colours)
 
 } // namespace
 
-int decodeBlob(zelicon::ByteView file, const char *coder, bool firstOnly, UniqueImage &images)
+int decodeBlob(zelicon::ByteView file, const char *coder, std::size_t maxImages, UniqueImage &images)
 {
     initialiseMagick();
     ++blobsDecoded;
     UniqueImageInfo info = infoFor(coder);
     if (!info)
         return kOutOfResources;
-    if (firstOnly) {
-        info->subimage = 0;
-        info->subrange = 1;
-    }
+    info->subimage = 0;
+    info->subrange = static_cast<unsigned long>(maxImages);
     MagickException exception;
     images.reset(BlobToImage(info.get(), file.data(), file.size(), exception.get()));
     if (!images)

@@ -42,9 +42,9 @@ private:
 // Image settings naming a coder ("GIF", "JPEG", "TIFF", ...), both as magick and as the file-name prefix.
 UniqueImageInfo infoFor(const char *coder);
 
-// Decodes a blob with the named coder; `firstOnly` stops after the first image. Call only after the
-// codec's own signature check.
-int decodeBlob(zelicon::ByteView file, const char *coder, bool firstOnly, UniqueImage &images);
+// Decodes a blob with the named coder, at most `maxImages` images of it (kMaxImagesPerFile + 1 lets the
+// caller see that a file has too many). Call only after the codec's own signature check.
+int decodeBlob(zelicon::ByteView file, const char *coder, std::size_t maxImages, UniqueImage &images);
 
 inline unsigned char channelOf(Quantum q) { return ScaleQuantumToChar(q); }
 inline std::uint32_t colourOf(const PixelPacket &p)

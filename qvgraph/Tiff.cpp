@@ -88,7 +88,7 @@ int decodeTiff(ByteView file, INFOSTR &record)
     if (const int result = readTiffIfd(file, ifd); result != kOk)
         return result;
     UniqueImage images;
-    if (const int result = decodeBlob(file, "TIFF", true, images); result != kOk)
+    if (const int result = decodeBlob(file, "TIFF", 1, images); result != kOk)
         return result;
     ::Image *image = images.get();
     if (image->colorspace != RGBColorspace && image->colorspace != GRAYColorspace)

@@ -80,7 +80,7 @@ struct SUBIMGBLOCK : ImageBody {
 // The image-information record: the main image of a file and everything else read from it.
 struct INFOSTR : ImageBody {
     // Three values carried for the caller (offsets 0, 4, 8 of the record).
-    std::int32_t userValue = 0;   // left as the caller set it; loaders write 0
+    std::int32_t userValue = 0;   // for the caller: the load functions leave it as it was
     std::int32_t imageKind = 0;   // 1 = a single-image file, 2 = a multi-image file
     std::int32_t formatCode = 0;  // the row of the format table that loaded it (FormatCode)
     std::int32_t imageCount = 0;  // main image plus sub-images

@@ -32,6 +32,8 @@ enum ErrorCode : int {
 constexpr int kMaxSide = 16384;
 constexpr std::int64_t kMaxPixels = std::int64_t(128) * 1024 * 1024;  // per file, all images together
 constexpr std::size_t kMaxFileBytes = std::size_t(512) * 1024 * 1024;
+// Images per file (main image and sub-images); a file with more fails with kOutOfResources.
+constexpr std::size_t kMaxImagesPerFile = 4096;
 
 // The save-parameter block: the first value holds the format's save option (JPEG quality 1-100; PNM 0 text,
 // 1 binary; TIFF 0 no compression, 1 JPEG compression); the rest is zero.

@@ -167,3 +167,18 @@ TEST(Formats, RowsOfLaterFormatsAnswerNotSupported)
         EXPECT_EQ(save(scratch.file("out"), loaded.record, SAVESTR {}), kCommandNotSupported);
     EXPECT_FALSE(std::filesystem::exists(scratch.file("out")));
 }
+
+TEST(Hostile, AnimationWithTooManyFramesFailsWithTheResourceCode)
+{
+    // 1 x 1 frames of index 0, one more than a file may hold.
+    std::string gif = std::string("GIF89a\1\0\1\0\x80\0\0", 13) + std::string("\0\0\0\xFF\xFF\xFF", 6);
+    const std::string frame("\x2C\0\0\0\0\1\0\1\0\0\2\2\x44\x01\0", 15);
+    for (std::size_t i = 0; i <= kMaxImagesPerFile; ++i)
+        gif += frame;
+    gif += '\x3B';
+    INFOSTR record;
+    EXPECT_EQ(decodeGif(zelicon::asBytes(gif), record), kOutOfResources);
+    gif.erase(gif.size() - 1 - frame.size(), frame.size());  // exactly as many as allowed
+    EXPECT_EQ(decodeGif(zelicon::asBytes(gif), record), kOk);
+    EXPECT_EQ(record.subImages.size(), kMaxImagesPerFile - 1);
+}
