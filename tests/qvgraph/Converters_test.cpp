@@ -152,11 +152,13 @@ TEST(Normalise, SubImagesOfAnAnimationNormaliseLikeTheMainImage)
 {
     Loaded loaded = loadFixture(gif_load_image, "gif-three-frames.gif");
     ASSERT_EQ(loaded.code, kOk);
+    ASSERT_EQ(loaded.record.subImages.size(), 2u);
     for (SUBIMGBLOCK &block : loaded.record.subImages) {
         SCOPED_TRACE(block.number);
+        EXPECT_EQ(block.bitCount, 3);  // the file's colour table has 8 entries
         const Picture before = pictureOf(block);
         ASSERT_TRUE(normaliseBody(block));
-        EXPECT_TRUE(block.bitCount == 1 || block.bitCount == 4 || block.bitCount == 8) << block.bitCount;
+        EXPECT_EQ(block.bitCount, 4);
         EXPECT_EQ(block.rowOrder, kBottomRowFirst);
         EXPECT_EQ(comparePictures(before, pictureOf(block)), "");
     }
