@@ -276,10 +276,13 @@ int encodeBmp(const INFOSTR &record, zelicon::Bytes &out)
     if (!validBitCount(bits))
         return kCommandNotSupported;
     ImageBody body = record;
-    // 16 bits are written as 5-5-5 and 24/32 bits with standard masks, whatever masks the record has.
-    const bool standard = bits == 16 ? body.redMask == 0x7C00 && body.greenMask == 0x03E0 && body.blueMask == 0x1F
-                                     : body.redMask == kStandardRedMask && body.greenMask == kStandardGreenMask &&
-                                           body.blueMask == kStandardBlueMask;
+    // 16 bits are written as 5-5-5 and 24/32 bits with standard masks, whatever masks the record has
+    // (a 16-bit record filled with 8-8-8 masks or none is taken as 5-5-5 already).
+    const std::uint32_t masks = body.redMask | body.greenMask | body.blueMask;
+    const bool standard = bits == 16 ? (body.redMask == 0x7C00 && body.greenMask == 0x03E0 && body.blueMask == 0x1F) ||
+                                           masks == 0 || masks > 0xFFFF
+                                     : (body.redMask == kStandardRedMask && body.greenMask == kStandardGreenMask &&
+                                        body.blueMask == kStandardBlueMask) || masks == 0;
     if (bits > 8 && !standard && !convertBody(body, bits))
         return kBadImage;
 

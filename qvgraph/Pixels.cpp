@@ -108,9 +108,26 @@ unsigned MaskChannel::extract(std::uint32_t value) const
     return unsigned((v * 255 + maximum / 2) / maximum);
 }
 
+namespace {
+
+// Masks that cannot describe the stored pixels (none at all, or wider than a 16-bit pixel) mean the
+// default layout of the depth: 5-5-5 for 16 bits, 8-8-8 above.
+std::array<std::uint32_t, 3> effectiveMasks(const ImageBody &body)
+{
+    const std::uint32_t all = body.redMask | body.greenMask | body.blueMask;
+    const int storage = storageBits(body.bitCount);
+    if (storage == 16 && (all == 0 || all > 0xFFFF))
+        return {0x7C00, 0x03E0, 0x001F};
+    if (storage > 16 && all == 0)
+        return {kStandardRedMask, kStandardGreenMask, kStandardBlueMask};
+    return {body.redMask, body.greenMask, body.blueMask};
+}
+
+} // namespace
+
 ColourReader::ColourReader(const ImageBody &body)
-    : m_body(body), m_storage(storageBits(body.bitCount)), m_red(body.redMask), m_green(body.greenMask),
-      m_blue(body.blueMask), m_alpha(body.alphaMask)
+    : m_body(body), m_storage(storageBits(body.bitCount)), m_red(effectiveMasks(body)[0]),
+      m_green(effectiveMasks(body)[1]), m_blue(effectiveMasks(body)[2]), m_alpha(body.alphaMask)
 {
 }
 

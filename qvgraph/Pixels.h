@@ -24,6 +24,7 @@ struct MaskChannel {
 };
 
 // Reads colours of one body: palette colours or mask channels, alpha 0xFF unless the body has an alpha mask.
+// A 16-bit body without usable masks is read as 5-5-5, a 24- or 32-bit body without masks as 8-8-8.
 class ColourReader {
 public:
     explicit ColourReader(const ImageBody &body);

@@ -127,3 +127,25 @@ TEST(BmpSave, AFailedSaveLeavesTheOldFile)
     Loaded loaded = loadFixture(bmp_load_image, "bmp-4.bmp");
     EXPECT_EQ(bmp_save_image(scratch.file("missing-folder/x.bmp"), loaded.record, SAVESTR {}), kFileReadWriteFailed);
 }
+
+// A caller that fills a 16-bit record from a plain 16-bit bitmap has no masks to give, or gives the 8-8-8
+// defaults: the pixels are 5-5-5 all the same.
+TEST(BmpSave, SixteenBitsWithoutUsableMasksAreTakenAsFiveFiveFive)
+{
+    ZELICON_REQUIRE_TOOL("bmptopnm");
+    Loaded loaded = loadFixture(bmp_load_image, "bmp-24.bmp");
+    ASSERT_EQ(loaded.code, kOk);
+    ASSERT_TRUE(convertBody(loaded.record, 16));
+    const Picture expected = pictureOf(loaded.record);
+    ScratchFolder scratch;
+    for (std::uint32_t red : {0u, kStandardRedMask}) {
+        SCOPED_TRACE(red);
+        INFOSTR record = loaded.record;
+        record.redMask = red;
+        record.greenMask = red ? kStandardGreenMask : 0;
+        record.blueMask = red ? kStandardBlueMask : 0;
+        EXPECT_EQ(comparePictures(expected, pictureOf(record)), "");
+        ASSERT_EQ(bmp_save_image(scratch.file("16.bmp"), record, SAVESTR {}), kOk);
+        EXPECT_EQ(comparePictures(expected, netpbmReading("bmptopnm", scratch.file("16.bmp")), 4), "");
+    }
+}
