@@ -13,7 +13,9 @@ void initialiseMagick()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        InitializeMagick(nullptr);
+        // No signal handlers: the programs decide themselves what a signal does.
+        MagickException exception;
+        InitializeMagickEx(nullptr, MAGICK_OPT_NO_SIGNAL_HANDER, exception.get());
         SetMagickResourceLimit(WidthResource, kMaxSide);
         SetMagickResourceLimit(HeightResource, kMaxSide);
         SetMagickResourceLimit(PixelsResource, kMaxPixels);
@@ -35,6 +37,10 @@ UniqueImageInfo infoFor(const char *coder)
 namespace {
 
 std::atomic<std::uint64_t> blobsDecoded {0};
+
+// GraphicsMagick wants its set-up done on the process's first thread before other threads use it: this
+// runs when the library is loaded with the program.
+[[maybe_unused]] const bool setUpAtLoad = (initialiseMagick(), true);
 
 int bitsForColours(unsigned colours)
 {

@@ -3,7 +3,8 @@
 #include "qvgraph/Codecs.h"
 #include "qvgraph/Pixels.h"
 
-#include <set>
+#include <atomic>
+#include <thread>
 
 using namespace zelicon::test;
 using namespace qvgraph;
@@ -225,4 +226,34 @@ TEST(TiffSave, EveryDepthAndCompressionIsReadBackByNetpbm)
         ASSERT_EQ(tiff_load_image(out, again), kOk);
         EXPECT_EQ(again.bitCount, c.depth);
     }
+}
+
+// The gallery writer loads and saves on a worker thread while the window's thread does too.
+TEST(Concurrency, LoadsOnSeveralThreadsGiveWhatOneThreadGives)
+{
+    struct Case {
+        const char *file;
+        LoadFunction load;
+    };
+    const Case cases[] = {
+        {"gif-three-frames.gif", gif_load_image}, {"jpeg-colour.jpg", jpeg_load_image}, {"tif-pal4.tif", tiff_load_image},
+        {"png-pal8.png", png_load_image}, {"bmp-rle8.bmp", bmp_load_image}, {"ani-0121.ani", ani_load_image},
+    };
+    std::vector<std::vector<std::uint8_t>> expected;
+    for (const Case &c : cases)
+        expected.push_back(loadFixture(c.load, c.file).record.pixels);
+    std::atomic<int> mismatches {0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int round = 0; round < 10; ++round)
+                for (std::size_t i = 0; i < std::size(cases); ++i) {
+                    const Loaded loaded = loadFixture(cases[i].load, cases[i].file);
+                    if (loaded.code != kOk || loaded.record.pixels != expected[i])
+                        ++mismatches;
+                }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
 }
