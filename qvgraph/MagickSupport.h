@@ -60,10 +60,6 @@ int readColourImage(const ::Image *image, ImageBody &body);
 // A palette body when the image is colour-mapped with at most 256 colours, else readColourImage.
 int readAnyImage(const ::Image *image, ImageBody &body);
 
-// Gives the transparent palette entry a colour no other entry has, so that the colour alone marks
-// transparency and means the same after a save; sets the body's transparent colour to it.
-void markTransparentEntry(ImageBody &body, int index);
-
 // A GraphicsMagick image of the body's pixels: colour-mapped with the body's palette up to 8 bits, else
 // direct colour.
 UniqueImage makeImage(const ImageBody &body, const ::ImageInfo *info);

@@ -179,6 +179,21 @@ void setColour(ImageBody &body, int x, int y, Argb colour)
     }
 }
 
+void markTransparentEntry(ImageBody &body, int index)
+{
+    std::uint32_t colour = body.palette[std::size_t(index)] & 0xFFFFFF;
+    auto usedElsewhere = [&](std::uint32_t c) {
+        for (int i = 0; i < body.paletteCount; ++i)
+            if (i != index && (body.palette[std::size_t(i)] & 0xFFFFFF) == c)
+                return true;
+        return false;
+    };
+    for (std::uint32_t candidate = 0xFF00FF; usedElsewhere(colour) && candidate > 0; --candidate)
+        colour = candidate;
+    body.palette[std::size_t(index)] = colour;
+    body.transparentColour = std::int32_t(colour);
+}
+
 void setGreyPalette(ImageBody &body, int bitCount)
 {
     const int count = 1 << bitCount;

@@ -41,6 +41,10 @@ private:
 // Stores a colour into a 16 (5-5-5), 24 or 32-bit body with standard masks.
 void setColour(ImageBody &body, int x, int y, Argb colour);
 
+// Gives the transparent palette entry a colour no other entry has, so that the colour alone marks
+// transparency and means the same after a save; sets the body's transparent colour to it.
+void markTransparentEntry(ImageBody &body, int index);
+
 // The grey palette of a bit count (2, 4, 16 or 256 evenly spaced levels).
 void setGreyPalette(ImageBody &body, int bitCount);
 bool isGreyPalette(const ImageBody &body);

@@ -136,7 +136,7 @@ int planBody(PngLayout &layout, ImageBody &body)
         const int single = singleTransparentEntry(layout);
         layout.expandPalette = single == -2;
         if (single >= 0)
-            body.transparentColour = std::int32_t(body.palette[std::size_t(single)]);
+            markTransparentEntry(body, single);
         layout.outBits = layout.expandPalette ? 32 : depth;
         break;
     }

@@ -115,3 +115,17 @@ TEST(PngSave, DepthsOutsideItsSetAreRefused)
     EXPECT_EQ(png_save_image(scratch.file("alpha.png"), loaded.record, SAVESTR {}), kCommandNotSupported);
     EXPECT_FALSE(std::filesystem::exists(scratch.file("alpha.png")));
 }
+
+// A palette index would not survive a change of palette, and a colour that opaque entries share would
+// hide them too: the transparent entry gets a colour of its own.
+TEST(PngLoad, TransparentEntrySharingItsColourGetsAColourOfItsOwn)
+{
+    Loaded loaded = loadFixture(png_load_image, "png-shared-transparent.png");
+    ASSERT_EQ(loaded.code, kOk);
+    ASSERT_EQ(loaded.record.bitCount, 1);
+    ASSERT_NE(loaded.record.transparentColour, kNoTransparentColour);
+    EXPECT_NE(loaded.record.transparentColour, 0);
+    const Picture picture = pictureOf(loaded.record);
+    EXPECT_EQ(picture.at(0, 0) & 0xFFFFFF, 0u);
+    EXPECT_EQ(picture.at(1, 0) & 0xFFFFFF, std::uint32_t(loaded.record.transparentColour));
+}

@@ -127,6 +127,17 @@ pnmtopng -transparent=rgb:00/11/37 ref-rgb.ppm > png-rgb-trns.png
 pnmtopng -alpha=mask16.pgm ref16.ppm > png-alpha.png
 convert ref-rgb.ppm -strip -depth 16 png48:png-rgb16.png
 
+# png-shared-transparent: 2 x 1, 1-bit palette of two black entries, the second fully transparent.
+python3 - <<'PY'
+import struct, zlib
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 1, 1, 3, 0, 0, 0))
+png += chunk(b"PLTE", bytes(6)) + chunk(b"tRNS", bytes([255, 0]))
+png += chunk(b"IDAT", zlib.compress(bytes([0, 0b01000000]))) + chunk(b"IEND", b"")
+open("png-shared-transparent.png", "wb").write(png)
+PY
+
 # --- GIF ---------------------------------------------------------------------------------------------
 ppmtogif ref16.ppm > gif-3bit.gif 2>/dev/null
 ppmtogif ref256.ppm > gif-8bit.gif 2>/dev/null
