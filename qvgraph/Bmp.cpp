@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 namespace qvgraph {
 
@@ -139,11 +140,8 @@ void setMasks(const DibHeader &h, ImageBody &body)
 
 int readUncompressed(ByteView file, std::size_t offset, ImageBody &body)
 {
-    const std::size_t size = body.pixels.size();
-    if (!zelicon::fits(offset, size, file.size()))
-        return kBadImage;
-    std::memcpy(body.pixels.data(), file.data() + offset, size);
-    return kOk;
+    ByteReader in(file);
+    return in.seek(offset) && in.copy(std::as_writable_bytes(std::span(body.pixels))) ? kOk : kBadImage;
 }
 
 // Run-length data: a truncated stream ends the picture where it stops, as other readers do; pixels that a

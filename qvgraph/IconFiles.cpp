@@ -11,7 +11,9 @@
 #include "qvgraph/Pixels.h"
 #include "qvgraph/Png.h"
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 
 namespace qvgraph {
 
@@ -103,10 +105,12 @@ int decodeBitmapBlock(ByteView block, ImageBody &body, PixelBudget &budget)
     mask.rowOrder = kBottomRowFirst;
     if (!mask.allocate(colours.width, colours.height, 1))
         return kBadImage;
-    if (zelicon::fits(maskOffset, mask.pixels.size(), block.size()))
-        std::memcpy(mask.pixels.data(), block.data() + maskOffset, mask.pixels.size());
-    else if (colours.bitCount != 32)
-        return kBadImage;  // only 32-bit blocks may leave the mask out: their alpha says it all
+    ByteReader maskBits(block);
+    if (!maskBits.seek(maskOffset) || !maskBits.copy(std::as_writable_bytes(std::span(mask.pixels)))) {
+        if (colours.bitCount != 32)
+            return kBadImage;  // only 32-bit blocks may leave the mask out: their alpha says it all
+        std::fill(mask.pixels.begin(), mask.pixels.end(), std::uint8_t(0));
+    }
     if (const int result = applyMask(colours, mask); result != kOk)
         return result;
     body = std::move(colours);

@@ -26,19 +26,11 @@ constexpr png_alloc_size_t kMaxChunkBytes = 16u * 1024 * 1024;
 [[noreturn]] void onError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void onWarning(png_structp, png_const_charp) {}
 
-struct ReadSource {
-    const std::byte *data = nullptr;
-    std::size_t size = 0;
-    std::size_t offset = 0;
-};
-
 void readBytes(png_structp png, png_bytep out, png_size_t count)
 {
-    auto *source = static_cast<ReadSource *>(png_get_io_ptr(png));
-    if (count > source->size - source->offset)
+    auto *source = static_cast<zelicon::ByteReader *>(png_get_io_ptr(png));
+    if (!source->copy(std::as_writable_bytes(std::span(out, count))))
         png_error(png, "truncated");
-    std::memcpy(out, source->data + source->offset, count);
-    source->offset += count;
 }
 
 // Owns the read structures; frees them however the read ended.
@@ -206,7 +198,7 @@ int decodePng(zelicon::ByteView file, INFOSTR &record)
         return kOutOfResources;
     png_set_user_limits(handles.png, kMaxSide, kMaxSide);
     png_set_chunk_malloc_max(handles.png, kMaxChunkBytes);
-    ReadSource source {file.data(), file.size(), 0};
+    zelicon::ByteReader source(file);
     png_set_read_fn(handles.png, &source, readBytes);
 
     PngLayout layout;
