@@ -100,12 +100,21 @@ MaskChannel::MaskChannel(std::uint32_t m) : mask(m)
     }
 }
 
+// Narrow channels widen by repeating their bits into the low bits (5 bits: v << 3 | v >> 2), the suite's
+// rule for 5-5-5 pixels, so black and white come back exactly; wider channels keep their top 8 bits.
 unsigned MaskChannel::extract(std::uint32_t value) const
 {
     if (maximum == 0)
         return 0;
-    const std::uint64_t v = (value & mask) >> shift;
-    return unsigned((v * 255 + maximum / 2) / maximum);
+    const unsigned width = unsigned(std::bit_width(maximum));
+    const std::uint32_t v = (value & mask) >> shift;
+    if (width >= 8)
+        return unsigned(v >> (width - 8));
+    std::uint32_t repeated = 0;
+    unsigned filled = 0;
+    for (; filled < 8; filled += width)
+        repeated = repeated << width | v;
+    return unsigned(repeated >> (filled - 8));
 }
 
 namespace {

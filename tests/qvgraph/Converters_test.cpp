@@ -163,3 +163,26 @@ TEST(Normalise, SubImagesOfAnAnimationNormaliseLikeTheMainImage)
         EXPECT_EQ(comparePictures(before, pictureOf(block)), "");
     }
 }
+
+// The same widening as every other 5-5-5 reader in the suite: the five bits repeated into the low three.
+TEST(Pixels, NarrowChannelsWidenByRepeatingTheirBits)
+{
+    struct Case {
+        std::uint32_t mask;
+        std::uint32_t value;
+        unsigned expected;
+    };
+    const Case cases[] = {
+        {0x7C00, 3u << 10, 24},     // 00011 -> 00011000
+        {0x7C00, 16u << 10, 132},   // 10000 -> 10000100
+        {0x7C00, 31u << 10, 255},
+        {0x07E0, 1u << 5, 4},       // six bits: 000001 -> 00000100
+        {0x0001, 1, 255},           // one bit
+        {0x3FF00000, 0x3FFu << 20, 255},  // ten bits keep their top eight
+        {0x3FF00000, 0x200u << 20, 128},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mask);
+        EXPECT_EQ(MaskChannel(c.mask).extract(c.value), c.expected);
+    }
+}
