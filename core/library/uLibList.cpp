@@ -5,6 +5,10 @@
 #include "base/AppPaths.h"
 #include "base/PathCodec.h"
 #include "base/TextUtil.h"
+#include "core/config/IniFile.h"
+#include "core/config/uLanguage.h"
+
+#include <algorithm>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -128,6 +132,228 @@ bool CopyIntoLibraryFolder(const std::string &file, std::string_view subFolder, 
         return false;
     newPath = candidate;
     return true;
+}
+
+} // namespace zelicon
+
+// ---- legacy library lists ----------------------------------------------------------------------------
+
+namespace zelicon {
+
+namespace {
+
+std::string folderPath(const std::string &name, const std::string &parentPath)
+{
+    if (trimmedView(parentPath).empty())
+        return "\\";
+    if (parentPath == "\\")
+        return "\\" + name;
+    return parentPath + "\\" + name;
+}
+
+// Both list forms drop a library whose name or file name is blank, after its data was read.
+bool keepLibrary(TLibraryItem &item)
+{
+    if (trimmedView(item.LibraryName).empty() || trimmedView(item.LibraryFileName).empty())
+        return false;
+    item.LibraryFileName = ResolveLibraryPath(item.LibraryFileName);
+    return true;
+}
+
+// Smallest stream sizes of a library record and of a folder record, which bound what counts can mean.
+constexpr std::size_t kMinLibraryBytes = 1 + 1 + 4 + 1;
+constexpr std::size_t kMinFolderBytes = 1 + 4 + 1 + 4;
+// Each level's path holds all the levels above it, so a deep list costs the square of its depth; no real
+// tree comes near this.
+constexpr std::size_t kMaxFolderDepth = 256;
+
+// Reads a folder's own part of the stream form: libraries, expand flag, and its child count.
+bool readFolderBody(ByteReader &in, TFolder &folder, std::uint32_t &childCount)
+{
+    std::int32_t libraries = 0;
+    std::uint8_t expand = 0;
+    if (!ReadInt(in, libraries) || !ReadByte(in, expand))
+        return false;
+    folder.IsExpand = expand != 0;
+    const std::size_t count = std::min<std::size_t>(static_cast<std::uint32_t>(libraries), in.remaining() / kMinLibraryBytes);
+    for (std::size_t i = 0; i < count; ++i) {
+        TLibraryItem item;
+        std::uint8_t locked = 0;
+        if (!ReadShortStr(in, item.LibraryName) || !ReadShortStr(in, item.LibraryFileName) ||
+            !ReadInt(in, item.LibraryIconCount) || !ReadByte(in, locked))
+            return false;
+        item.LibraryLocked = locked != 0;
+        if (keepLibrary(item))
+            folder.AddLibrary(item);
+    }
+    std::int32_t folders = 0;
+    if (!ReadInt(in, folders))
+        return false;
+    childCount = static_cast<std::uint32_t>(std::min<std::size_t>(static_cast<std::uint32_t>(folders), in.remaining() / kMinFolderBytes));
+    return true;
+}
+
+void loadSection(const IniFile &ini, TFolder &folder, std::vector<TFolder *> &pending)
+{
+    const std::string &section = folder.Section;
+    // A count can mean no more entries than the section has keys.
+    const auto keyCount = static_cast<std::int32_t>(ini.keys(section).size());
+    folder.IsExpand = ini.readBool(section, "IsExpand", true);
+    const std::int32_t libraries = std::clamp(ini.readInt(section, "LibraryCount", 0), 0, keyCount);
+    for (std::int32_t n = 0; n < libraries; ++n) {
+        const std::string i = std::to_string(n);
+        TLibraryItem item;
+        item.LibraryName = ini.readString(section, "LibraryName" + i);
+        item.LibraryFileName = ini.readString(section, "LibraryFileName" + i);
+        item.LibraryIconCount = ini.readInt(section, "LibraryIconCount" + i, 0);
+        item.LibraryLocked = ini.readBool(section, "LibraryLocked" + i, false);
+        if (keepLibrary(item))
+            folder.AddLibrary(item);
+    }
+    const std::int32_t folders = std::clamp(ini.readInt(section, "FolderCount", 0), 0, keyCount);
+    for (std::int32_t n = 0; n < folders; ++n) {
+        const std::string name = ini.readString(section, "FolderName" + std::to_string(n));
+        if (trimmedView(name).empty())
+            continue;
+        auto child = std::make_unique<TFolder>(name, section);
+        TFolder *raw = child.get();
+        if (folder.AddFolder(std::move(child)))
+            pending.push_back(raw);
+    }
+}
+
+} // namespace
+
+TFolder::TFolder(std::string name, std::string parentPath)
+    : Name(std::move(name)), Path(folderPath(Name, parentPath)), ParentPath(std::move(parentPath)),
+      Section(ParentPath + "-" + Name)
+{
+}
+
+void TFolder::LoadFromIni(const IniFile &ini)
+{
+    Clear();
+    // Each child's section name is longer than its parent's, so the tree is finite; it is walked with a
+    // list of its own rather than on the call stack.
+    std::vector<TFolder *> pending = {this};
+    while (!pending.empty()) {
+        TFolder *folder = pending.back();
+        pending.pop_back();
+        loadSection(ini, *folder, pending);
+    }
+}
+
+bool TFolder::LoadFromStream(ByteReader &in)
+{
+    Clear();
+    struct Frame {
+        TFolder *folder;
+        std::uint32_t childrenLeft;
+    };
+    std::vector<Frame> stack(1, Frame{this, 0});
+    if (!readFolderBody(in, *this, stack.back().childrenLeft))
+        return false;
+    // A folder with a blank or repeated name is read (its subtree follows it in the stream) and dropped.
+    std::vector<std::unique_ptr<TFolder>> dropped;
+    while (!stack.empty()) {
+        Frame &top = stack.back();
+        if (top.childrenLeft == 0) {
+            stack.pop_back();
+            continue;
+        }
+        --top.childrenLeft;
+        if (stack.size() > kMaxFolderDepth)
+            return false;
+        std::string name;
+        if (!ReadShortStr(in, name))
+            return false;
+        auto child = std::make_unique<TFolder>(name, top.folder->Path);
+        TFolder *raw = child.get();
+        if (trimmedView(name).empty() || top.folder->FindFolder(name))
+            dropped.push_back(std::move(child));
+        else
+            top.folder->AddFolder(std::move(child));
+        Frame next{raw, 0};
+        if (!readFolderBody(in, *raw, next.childrenLeft))
+            return false;
+        stack.push_back(next);
+    }
+    return true;
+}
+
+bool TFolder::AddFolder(std::unique_ptr<TFolder> folder)
+{
+    if (!folder)
+        return false;
+    if (FindFolder(folder->Name)) {
+        LastError = Translate("The folder already exists");
+        return false;
+    }
+    m_folders.push_back(std::move(folder));
+    return true;
+}
+
+bool TFolder::AddLibrary(const TLibraryItem &item)
+{
+    if (FindLibrary(item.LibraryFileName)) {
+        LastError = Translate("The library already exists");
+        return false;
+    }
+    m_libraries.push_back(item);
+    return true;
+}
+
+TFolder *TFolder::Folder(int index) const
+{
+    return index >= 0 && index < FolderCount() ? m_folders[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+const TLibraryItem *TFolder::Library(int index) const
+{
+    return index >= 0 && index < LibraryCount() ? &m_libraries[static_cast<std::size_t>(index)] : nullptr;
+}
+
+TFolder *TFolder::FindFolder(std::string_view name) const
+{
+    for (const auto &folder : m_folders) {
+        if (sameTextAscii(folder->Name, name))
+            return folder.get();
+    }
+    return nullptr;
+}
+
+const TLibraryItem *TFolder::FindLibrary(std::string_view fileName) const
+{
+    // Native paths compare exactly. Depth first through the children, with a list of our own.
+    std::vector<const TFolder *> pending = {this};
+    while (!pending.empty()) {
+        const TFolder *folder = pending.back();
+        pending.pop_back();
+        for (const TLibraryItem &item : folder->m_libraries) {
+            if (item.LibraryFileName == fileName)
+                return &item;
+        }
+        for (auto it = folder->m_folders.rbegin(); it != folder->m_folders.rend(); ++it)
+            pending.push_back(it->get());
+    }
+    return nullptr;
+}
+
+TFolder::~TFolder() { Clear(); }
+
+void TFolder::Clear()
+{
+    // Freed level by level rather than recursively, so a deep tree cannot exhaust the call stack.
+    std::vector<std::unique_ptr<TFolder>> doomed = std::move(m_folders);
+    m_folders.clear();
+    m_libraries.clear();
+    while (!doomed.empty()) {
+        std::unique_ptr<TFolder> folder = std::move(doomed.back());
+        doomed.pop_back();
+        for (auto &child : folder->m_folders)
+            doomed.push_back(std::move(child));
+        folder->m_folders.clear();
+    }
 }
 
 } // namespace zelicon

@@ -9,8 +9,10 @@
 #include "base/ByteReader.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelicon {
 
@@ -36,5 +38,58 @@ std::string MakeLibraryPathRelative(std::string_view path);
 // confined to the Library folder) under a name not yet taken; a file already below the Library folder is
 // not copied. True with `newPath` set on success.
 bool CopyIntoLibraryFolder(const std::string &file, std::string_view subFolder, std::string &newPath);
+
+class IniFile;
+
+// One library of a legacy library list.
+struct TLibraryItem {
+    std::string LibraryName;
+    std::string LibraryFileName;  // native path, resolved by ResolveLibraryPath when read from a list
+    bool LibraryLocked = false;
+    std::int32_t LibraryIconCount = 0;
+};
+
+// One folder of a legacy library list, owning its child folders and library records. The lists are read
+// once, when their content moves into the current list; a TFolder is made for that read and freed after it.
+// One thread at a time.
+class TFolder {
+public:
+    TFolder(std::string name, std::string parentPath);
+    ~TFolder();
+    TFolder(const TFolder &) = delete;
+    TFolder &operator=(const TFolder &) = delete;
+
+    std::string Name;
+    std::string Path;        // "\" at the root, "\Name" below it, parent path + "\" + Name further down
+    std::string ParentPath;
+    std::string Section;     // parent path + "-" + Name
+    bool IsExpand = true;
+    std::string LastError;
+
+    // Replaces the content by the ini form: this folder's section and, for each child folder, the section
+    // named after the child. Counts are held to the keys the sections have.
+    void LoadFromIni(const IniFile &ini);
+    // Replaces the content by the stream form; false when the data ended early or nests deeper than 256
+    // folders (what was read stays).
+    bool LoadFromStream(ByteReader &in);
+
+    // False with LastError when a child of that name (ignoring case) exists; the folder is then dropped.
+    bool AddFolder(std::unique_ptr<TFolder> folder);
+    // False with LastError when a record of that file name exists in this folder or below.
+    bool AddLibrary(const TLibraryItem &item);
+
+    int FolderCount() const { return static_cast<int>(m_folders.size()); }
+    int LibraryCount() const { return static_cast<int>(m_libraries.size()); }
+    TFolder *Folder(int index) const;
+    const TLibraryItem *Library(int index) const;
+    TFolder *FindFolder(std::string_view name) const;
+    // This folder's records first, then each child folder in turn, depth first.
+    const TLibraryItem *FindLibrary(std::string_view fileName) const;
+    void Clear();
+
+private:
+    std::vector<std::unique_ptr<TFolder>> m_folders;
+    std::vector<TLibraryItem> m_libraries;
+};
 
 } // namespace zelicon

@@ -1,0 +1,92 @@
+// The icon image library on its two hot paths: the grid drawing each icon's best image, and conversion.
+#include "qvicon/QVIcon.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <deque>
+#include <random>
+
+using namespace qvicon;
+
+namespace {
+
+Bytes iconBlock(int side, int bitCount, unsigned seed)
+{
+    DibHeader header;
+    header.width = side;
+    header.height = side * 2;
+    header.bitCount = static_cast<std::uint16_t>(bitCount);
+    const std::size_t table = bitCount <= 8 ? (std::size_t(4) << bitCount) : 0;
+    const std::size_t rows = DibRowBytes(header) * std::size_t(side);
+    const std::size_t mask = maskRowBytes(side) * std::size_t(side);
+    Bytes block(kInfoHeaderBytes + table + rows + mask);
+    writeDibHeader(block, header);
+    std::mt19937 random(seed);
+    for (std::size_t i = kInfoHeaderBytes; i < block.size(); ++i)
+        block[i] = std::byte(random() & 0xFF);
+    return block;
+}
+
+// 10,000 icons of the usual six images (16, 32, 48 at 8 and 32 bits), sharing 64 sets of blocks.
+struct IconSet {
+    std::deque<Bytes> blocks;
+    std::vector<IconImageList> lists;
+    IconSet()
+    {
+        std::vector<IconImageList> shapes(64);
+        unsigned seed = 1;
+        for (IconImageList &list : shapes)
+            for (int side : {16, 32, 48})
+                for (int bits : {8, 32}) {
+                    blocks.push_back(iconBlock(side, bits, seed++));
+                    H2(&list, blocks.back().data(), std::uint32_t(blocks.back().size()));
+                }
+        for (int i = 0; i < 10000; ++i)
+            lists.push_back(shapes[std::size_t(i) % shapes.size()]);
+    }
+};
+
+void BM_ChooseAndDraw10000Icons(benchmark::State &state)
+{
+    static const IconSet icons;
+    QImage canvas(32, 32, QImage::Format_ARGB32_Premultiplied);
+    // Asked for 32 × 32 at 24 bits: no exact match, so the whole second pass runs for every icon.
+    for (auto _ : state) {
+        QPainter painter(&canvas);
+        for (const IconImageList &list : icons.lists) {
+            std::int32_t w = 32, h = 32, bits = 24;
+            const auto icon = H3(&list, &w, &h, &bits);
+            icon->draw(painter, QRect(0, 0, 32, 32));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_ChooseAndDraw10000Icons)->Unit(benchmark::kMillisecond);
+
+void BM_Convert128Square24To8(benchmark::State &state)
+{
+    // A photo-like source: smooth gradients with noise, so nearly every pixel is a new colour.
+    DibHeader header;
+    header.width = 128;
+    header.height = 128;
+    header.bitCount = 24;
+    Bytes source(kInfoHeaderBytes + DibRowBytes(header) * 128);
+    writeDibHeader(source, header);
+    std::mt19937 random(7);
+    for (std::size_t i = kInfoHeaderBytes; i < source.size(); ++i)
+        source[i] = std::byte(((i * 3) + (random() & 15)) & 0xFF);
+    std::uint32_t size = 0;
+    H4(source, nullptr, 128, 128, 8, 1, &size);
+    Bytes target(size);
+    for (auto _ : state) {
+        H4(source, target.data(), 128, 128, 8, 1, &size);
+        benchmark::DoNotOptimize(target.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 128 * 128);
+}
+BENCHMARK(BM_Convert128Square24To8)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,266 @@
+#include "DibLayout.h"
+
+#include <cstring>
+
+namespace qvicon {
+
+using zelicon::ByteReader;
+using zelicon::fits;
+
+namespace {
+
+constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+bool isSupportedDepth(unsigned bitCount)
+{
+    return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32;
+}
+
+void putU16(std::byte *at, std::uint16_t v)
+{
+    at[0] = std::byte(v & 0xFF);
+    at[1] = std::byte(v >> 8);
+}
+
+void putU32(std::byte *at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = std::byte((v >> (8 * i)) & 0xFF);
+}
+
+// The table entries the block really has, the rest of the depth's entries black.
+bool readPalette(ByteView bytes, DibLayout &layout)
+{
+    if (layout.bitCount > 8)
+        return true;
+    const std::uint32_t wanted = 1u << layout.bitCount;
+    const std::uint32_t present = std::min(DibColorCount(layout.header), wanted);
+    ByteReader in = ByteReader(bytes).sub(kInfoHeaderBytes, std::size_t(present) * 4);
+    for (std::uint32_t i = 0; i < present; ++i) {
+        std::uint32_t bgrx = 0;
+        if (!in.u32le(bgrx))
+            return false;
+        layout.palette[i] = bgrx & 0xFFFFFF;
+    }
+    return true;
+}
+
+ReadResult<DibLayout> checkBitmap(ByteView bytes, bool withMask, std::int64_t maxSide)
+{
+    auto header = readDibHeader(bytes);
+    if (!header)
+        return header.failure();
+    const DibHeader &h = header.value();
+    if (h.size != kInfoHeaderBytes)
+        return ReadFailure::notThisFormat(0);
+    if (h.planes != 1 || !isSupportedDepth(h.bitCount) || h.compression != 0)
+        return ReadFailure::notThisFormat(12);
+    const std::int64_t imageHeight = withMask ? h.height / 2 : h.height;
+    if (h.width < 1 || h.width > maxSide || imageHeight < 1 || imageHeight > maxSide)
+        return ReadFailure::tooLarge(4);
+
+    DibLayout layout;
+    layout.header = h;
+    layout.width = h.width;
+    layout.height = static_cast<int>(imageHeight);
+    layout.bitCount = h.bitCount;
+    layout.colourTableBytes = DibColorTableBytes(h);
+    const std::uint64_t rowBytes = DibRowBytes(h);
+    const std::uint64_t colourBytes = rowBytes * std::uint64_t(imageHeight);
+    layout.rowBytes = static_cast<std::size_t>(rowBytes);
+    layout.colourOffset = kInfoHeaderBytes + layout.colourTableBytes;
+    if (!fits(layout.colourOffset, colourBytes, bytes.size()))
+        return ReadFailure::truncated(layout.colourOffset);
+    if (withMask) {
+        layout.maskRowBytes = static_cast<std::size_t>(maskRowBytes(h.width));
+        layout.maskOffset = layout.colourOffset + static_cast<std::size_t>(colourBytes);
+        if (!fits(layout.maskOffset, std::uint64_t(layout.maskRowBytes) * std::uint64_t(imageHeight), bytes.size()))
+            return ReadFailure::truncated(layout.maskOffset);
+    }
+    if (!readPalette(bytes, layout))
+        return ReadFailure::truncated(kInfoHeaderBytes);
+    return layout;
+}
+
+} // namespace
+
+ReadResult<DibHeader> readDibHeader(ByteView bytes)
+{
+    ByteReader in(bytes);
+    DibHeader h;
+    in.u32le(h.size);
+    in.i32le(h.width);
+    in.i32le(h.height);
+    in.u16le(h.planes);
+    in.u16le(h.bitCount);
+    in.u32le(h.compression);
+    in.u32le(h.imageSize);
+    in.i32le(h.xPelsPerMeter);
+    in.i32le(h.yPelsPerMeter);
+    in.u32le(h.colorsUsed);
+    if (!in.u32le(h.colorsImportant))
+        return in.failure();
+    return h;
+}
+
+void writeDibHeader(std::span<std::byte> out, const DibHeader &h)
+{
+    std::byte *at = out.first(kInfoHeaderBytes).data();
+    putU32(at, h.size);
+    putU32(at + 4, static_cast<std::uint32_t>(h.width));
+    putU32(at + 8, static_cast<std::uint32_t>(h.height));
+    putU16(at + 12, h.planes);
+    putU16(at + 14, h.bitCount);
+    putU32(at + 16, h.compression);
+    putU32(at + 20, h.imageSize);
+    putU32(at + 24, static_cast<std::uint32_t>(h.xPelsPerMeter));
+    putU32(at + 28, static_cast<std::uint32_t>(h.yPelsPerMeter));
+    putU32(at + 32, h.colorsUsed);
+    putU32(at + 36, h.colorsImportant);
+}
+
+std::uint32_t DibColorCount(const DibHeader &header)
+{
+    const std::uint32_t used = header.colorsUsed & 0xFFFF;
+    if (used != 0)
+        return used;
+    switch (header.bitCount) {
+    case 1: return 2;
+    case 4: return 16;
+    case 8: return 256;
+    default: return 0;
+    }
+}
+
+std::uint32_t DibColorTableBytes(const DibHeader &header) { return DibColorCount(header) * 4; }
+
+std::uint64_t DibRowBytes(const DibHeader &header)
+{
+    const std::int64_t bits = std::int64_t(header.planes) * header.width * header.bitCount;
+    return bits < 0 ? 0 : std::uint64_t((bits + 31) >> 5) * 4;
+}
+
+std::uint64_t DibPixelStart(const DibHeader &header) { return std::uint64_t(header.size) + DibColorTableBytes(header); }
+
+std::uint64_t maskRowBytes(std::int64_t width) { return width < 0 ? 0 : std::uint64_t((width + 31) >> 5) * 4; }
+
+void SetMaskBit(std::span<std::byte> mask, int width, int height, int x, int y, bool transparent)
+{
+    const std::size_t at = std::size_t(height - y - 1) * maskRowBytes(width) + std::size_t(x) / 8;
+    const auto bit = std::byte(0x80 >> (x % 8));
+    mask[at] = transparent ? (mask[at] | bit) : (mask[at] & ~bit);
+}
+
+bool maskBitAt(ByteView mask, int width, int height, int x, int y)
+{
+    const std::size_t at = std::size_t(height - y - 1) * maskRowBytes(width) + std::size_t(x) / 8;
+    return (mask[at] & std::byte(0x80 >> (x % 8))) != std::byte{0};
+}
+
+ReadResult<DibLayout> checkPackedBitmap(ByteView bytes, std::int32_t maxSide) { return checkBitmap(bytes, false, maxSide); }
+
+ReadResult<DibLayout> checkIconBlock(ByteView bytes) { return checkBitmap(bytes, true, kMaxIconSide); }
+
+bool isPngBlock(ByteView bytes)
+{
+    return bytes.size() >= sizeof kPngSignature && std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) == 0;
+}
+
+ReadResult<PngSize> readPngSize(ByteView bytes)
+{
+    if (!isPngBlock(bytes))
+        return ReadFailure::notThisFormat(0);
+    ByteReader in(bytes);
+    std::uint32_t chunkLength = 0, chunkType = 0, width = 0, height = 0;
+    in.skip(sizeof kPngSignature);
+    in.u32be(chunkLength);
+    in.u32be(chunkType);
+    in.u32be(width);
+    if (!in.u32be(height))
+        return in.failure();
+    if (chunkLength != 13 || chunkType != 0x49484452)  // "IHDR"
+        return ReadFailure::notThisFormat(8);
+    if (width < 1 || width > kMaxIconSide || height < 1 || height > kMaxIconSide)
+        return ReadFailure::tooLarge(16);
+    return PngSize {int(width), int(height)};
+}
+
+BlockInfo inspectBlock(ByteView bytes)
+{
+    BlockInfo info;
+    if (isPngBlock(bytes)) {
+        auto size = readPngSize(bytes);
+        if (size) {
+            info.kind = BlockKind::Png;
+            info.pngSize = size.value();
+        }
+        return info;
+    }
+    auto layout = checkIconBlock(bytes);
+    if (layout) {
+        info.kind = BlockKind::Bitmap;
+        info.layout = layout.value();
+    }
+    return info;
+}
+
+std::uint32_t rawPixel(const std::byte *rows, const DibLayout &layout, int x, int y)
+{
+    const std::byte *row = rows + std::size_t(layout.height - 1 - y) * layout.rowBytes;
+    const auto byteAt = [row](std::size_t i) { return std::to_integer<std::uint32_t>(row[i]); };
+    switch (layout.bitCount) {
+    case 1: return (byteAt(std::size_t(x) / 8) >> (7 - x % 8)) & 1;
+    case 4: return (byteAt(std::size_t(x) / 2) >> (x % 2 ? 0 : 4)) & 0xF;
+    case 8: return byteAt(std::size_t(x));
+    case 16: return byteAt(std::size_t(x) * 2) | (byteAt(std::size_t(x) * 2 + 1) << 8);
+    case 24: {
+        const std::size_t at = std::size_t(x) * 3;
+        return byteAt(at) | (byteAt(at + 1) << 8) | (byteAt(at + 2) << 16);
+    }
+    default: {
+        const std::size_t at = std::size_t(x) * 4;
+        return byteAt(at) | (byteAt(at + 1) << 8) | (byteAt(at + 2) << 16) | (byteAt(at + 3) << 24);
+    }
+    }
+}
+
+void setRawPixel(std::byte *rows, const DibLayout &layout, int x, int y, std::uint32_t value)
+{
+    std::byte *row = rows + std::size_t(layout.height - 1 - y) * layout.rowBytes;
+    switch (layout.bitCount) {
+    case 1: {
+        const auto bit = std::byte(0x80 >> (x % 8));
+        std::byte &b = row[std::size_t(x) / 8];
+        b = (value & 1) ? (b | bit) : (b & ~bit);
+        return;
+    }
+    case 4: {
+        std::byte &b = row[std::size_t(x) / 2];
+        b = (x % 2) ? ((b & std::byte(0xF0)) | std::byte(value & 0xF)) : ((b & std::byte(0x0F)) | std::byte((value & 0xF) << 4));
+        return;
+    }
+    case 8: row[std::size_t(x)] = std::byte(value & 0xFF); return;
+    case 16: putU16(row + std::size_t(x) * 2, static_cast<std::uint16_t>(value)); return;
+    case 24: {
+        std::byte *at = row + std::size_t(x) * 3;
+        at[0] = std::byte(value & 0xFF);
+        at[1] = std::byte((value >> 8) & 0xFF);
+        at[2] = std::byte((value >> 16) & 0xFF);
+        return;
+    }
+    default: putU32(row + std::size_t(x) * 4, value); return;
+    }
+}
+
+Rgb colourOfRaw(std::uint32_t raw, const DibLayout &layout)
+{
+    switch (layout.bitCount) {
+    case 1:
+    case 4:
+    case 8: return layout.palette[raw & 0xFF];
+    case 16: return fromRgb555(static_cast<std::uint16_t>(raw));
+    default: return raw & 0xFFFFFF;
+    }
+}
+
+} // namespace qvicon

@@ -1,0 +1,39 @@
+#pragma once
+// Helpers of the configuration tests: environment and program-folder overrides that put things back.
+
+#include "base/AppPaths.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace zelicon::test {
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const char *value) : m_name(name)
+    {
+        const char *old = std::getenv(name);
+        m_had = old != nullptr;
+        if (old)
+            m_old = old;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedEnv() { m_had ? setenv(m_name, m_old.c_str(), 1) : unsetenv(m_name); }
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    const char *m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+class ScopedProgramFolder {
+public:
+    explicit ScopedProgramFolder(const std::string &folder) { AppPaths::setProgramFolderForTesting(folder); }
+    ~ScopedProgramFolder() { AppPaths::setProgramFolderForTesting({}); }
+    ScopedProgramFolder(const ScopedProgramFolder &) = delete;
+    ScopedProgramFolder &operator=(const ScopedProgramFolder &) = delete;
+};
+
+} // namespace zelicon::test
