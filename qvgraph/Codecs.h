@@ -1,0 +1,58 @@
+#pragma once
+// The codecs behind the load and save functions, working on bytes in memory. The load and save functions
+// only read or write the file around them; tests and fuzz targets call these directly.
+//
+// Each decoder checks its format's signature first (kNotThisFormat on a mismatch, before any library sees
+// the bytes), checks the declared size against the limits (kOutOfResources) and fills a fresh record; on
+// failure the record it was given is left as it was. Each encoder writes a whole file into `out`.
+
+#include "qvgraph/qvgraph.h"
+
+#include "base/ByteReader.h"
+
+#include <cstdint>
+#include <string>
+
+namespace qvgraph {
+
+// Own codecs.
+int decodeBmp(zelicon::ByteView file, INFOSTR &record);
+int encodeBmp(const INFOSTR &record, zelicon::Bytes &out);
+int decodeIco(zelicon::ByteView file, INFOSTR &record);
+int decodeCur(zelicon::ByteView file, INFOSTR &record);
+int decodeAni(zelicon::ByteView file, INFOSTR &record);
+
+// Through libpng.
+int decodePng(zelicon::ByteView file, INFOSTR &record);
+int encodePng(const INFOSTR &record, zelicon::Bytes &out);
+
+// Through GraphicsMagick, with the coder named.
+int decodeGif(zelicon::ByteView file, INFOSTR &record);
+int decodeJpeg(zelicon::ByteView file, INFOSTR &record);
+int encodeJpeg(const INFOSTR &record, int quality, zelicon::Bytes &out);
+int decodeTiff(zelicon::ByteView file, INFOSTR &record);
+int encodeTiff(const INFOSTR &record, bool jpegCompression, zelicon::Bytes &out);
+
+// How many blobs were handed to GraphicsMagick in this process: refused files must not add to it.
+std::uint64_t magickBlobsDecoded();
+
+// kOk when an image of this size may be decoded; kOutOfResources above the limits, kBadImage when a side
+// is not positive.
+int checkImageSize(std::int64_t width, std::int64_t height);
+
+// Counts the pixels of every image of one file against kMaxPixels.
+class PixelBudget {
+public:
+    // kOk, or kOutOfResources when this image would pass the file's budget (or its own size limits).
+    int take(std::int64_t width, std::int64_t height);
+
+private:
+    std::int64_t m_used = 0;
+};
+
+// Reads a whole file once: kOk, kFileReadWriteFailed or kOutOfResources (above kMaxFileBytes).
+int readImageFile(const std::string &path, zelicon::Bytes &out);
+// Replaces a file atomically with `data`: kOk or kFileReadWriteFailed.
+int writeImageFile(const std::string &path, zelicon::ByteView data);
+
+} // namespace qvgraph

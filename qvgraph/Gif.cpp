@@ -1,0 +1,98 @@
+// GIF files through GraphicsMagick: every frame, with its offset, delay and disposal, as an image of
+// as many bits as its colour table needs.
+#include "qvgraph/MagickSupport.h"
+#include "qvgraph/Pixels.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qvgraph {
+
+namespace {
+
+using zelicon::ByteReader;
+using zelicon::ByteView;
+
+struct GifScreen {
+    int width = 0, height = 0;
+    int background = 0;
+};
+
+int readGifScreen(ByteView file, GifScreen &screen)
+{
+    if (file.size() < 6 || (std::memcmp(file.data(), "GIF87a", 6) != 0 && std::memcmp(file.data(), "GIF89a", 6) != 0))
+        return kNotThisFormat;
+    ByteReader in(file);
+    std::uint16_t width = 0, height = 0;
+    std::uint8_t flags = 0, background = 0;
+    if (!in.skip(6) || !in.u16le(width) || !in.u16le(height) || !in.u8(flags) || !in.u8(background))
+        return kBadImage;
+    screen = {width, height, background};
+    return checkImageSize(width, height);
+}
+
+// The first frame on the whole screen: where it does not cover the screen, the transparent colour shows
+// when there is one, else the background colour.
+void placeOnScreen(ImageBody &frame, int left, int top, const GifScreen &screen)
+{
+    if (left == 0 && top == 0 && frame.width == screen.width && frame.height == screen.height)
+        return;
+    ImageBody canvas = frame;
+    if (!canvas.allocate(screen.width, screen.height, 8))
+        return;
+    int fill = screen.background < frame.paletteCount ? screen.background : 0;
+    for (int i = 0; i < frame.paletteCount; ++i)
+        if (frame.transparentColour != kNoTransparentColour && frame.palette[std::size_t(i)] == std::uint32_t(frame.transparentColour))
+            fill = i;
+    for (int y = 0; y < canvas.height; ++y)
+        for (int x = 0; x < canvas.width; ++x) {
+            const int fx = x - left, fy = y - top;
+            const bool inside = fx >= 0 && fy >= 0 && fx < frame.width && fy < frame.height;
+            setIndex(canvas, x, y, inside ? indexAt(frame, fx, fy) : fill);
+        }
+    frame = std::move(canvas);
+}
+
+} // namespace
+
+int decodeGif(ByteView file, INFOSTR &record)
+{
+    GifScreen screen;
+    if (const int result = readGifScreen(file, screen); result != kOk)
+        return result;
+    UniqueImage images;
+    if (const int result = decodeBlob(file, "GIF", kMaxImagesPerFile + 1, images); result != kOk)
+        return result;
+    INFOSTR loaded;
+    PixelBudget budget;
+    int number = 0;
+    for (const ::Image *frame = images.get(); frame; frame = frame->next, ++number) {
+        if (std::size_t(number) >= kMaxImagesPerFile)
+            return kOutOfResources;
+        if (const int result = budget.take(std::int64_t(frame->columns), std::int64_t(frame->rows)); result != kOk)
+            return result;
+        ImageBody body;
+        if (const int result = readAnyImage(frame, body); result != kOk)
+            return result;
+        const std::int32_t delayMs = std::int32_t(std::min<unsigned long>(frame->delay, 0x7FFFFFF) * 10);
+        if (number == 0) {
+            if (body.bitCount <= 8)
+                placeOnScreen(body, int(frame->page.x), int(frame->page.y), screen);
+            static_cast<ImageBody &>(loaded) = std::move(body);
+            loaded.frameDelay = delayMs;
+        } else {
+            SUBIMGBLOCK block = isirw_alloc_SUBIMGBLOCK();
+            static_cast<ImageBody &>(block) = std::move(body);
+            block.left = std::int32_t(frame->page.x);
+            block.top = std::int32_t(frame->page.y);
+            block.disposal = std::int32_t(frame->dispose);
+            block.delayMs = delayMs;
+            loaded.subImages.push_back(std::move(block));
+        }
+        loaded.playOrder.push_back(number);
+    }
+    record = std::move(loaded);
+    return kOk;
+}
+
+} // namespace qvgraph

@@ -1,0 +1,145 @@
+// The load and save functions of the format table: read the file once, run the codec, write atomically.
+#include "qvgraph/Codecs.h"
+
+#include "base/AtomicFile.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace qvgraph {
+
+int checkImageSize(std::int64_t width, std::int64_t height)
+{
+    if (width <= 0 || height <= 0)
+        return kBadImage;
+    if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels)
+        return kOutOfResources;
+    return kOk;
+}
+
+int PixelBudget::take(std::int64_t width, std::int64_t height)
+{
+    if (const int sizeCheck = checkImageSize(width, height); sizeCheck != kOk)
+        return sizeCheck;
+    if (width * height > kMaxPixels - m_used)
+        return kOutOfResources;
+    m_used += width * height;
+    return kOk;
+}
+
+int readImageFile(const std::string &path, zelicon::Bytes &out)
+{
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxFileBytes)
+        return kOutOfResources;
+    std::string error;
+    return zelicon::readWholeFile(path, out, error, kMaxFileBytes) ? kOk : kFileReadWriteFailed;
+}
+
+int writeImageFile(const std::string &path, zelicon::ByteView data)
+{
+    std::string error;
+    return zelicon::writeFileAtomically(path, data, error) ? kOk : kFileReadWriteFailed;
+}
+
+namespace {
+
+using Decoder = int (*)(zelicon::ByteView, INFOSTR &);
+
+int load(const std::string &path, INFOSTR &record, Decoder decode, FormatCode format)
+{
+    zelicon::Bytes file;
+    if (const int read = readImageFile(path, file); read != kOk)
+        return read;
+    INFOSTR loaded;
+    if (const int decoded = decode(file, loaded); decoded != kOk)
+        return decoded;
+    loaded.userValue = record.userValue;
+    loaded.formatCode = format;
+    loaded.imageCount = 1 + static_cast<std::int32_t>(loaded.subImages.size());
+    loaded.imageKind = loaded.subImages.empty() ? 1 : 2;
+    loaded.state = 1;
+    for (std::size_t i = 0; i < loaded.subImages.size(); ++i)
+        loaded.subImages[i].number = static_cast<std::int32_t>(i + 1);
+    record = std::move(loaded);
+    return kOk;
+}
+
+// Encodes the whole file in memory first, so nothing is written unless the encoding worked.
+template <typename Encode>
+int save(const std::string &path, const INFOSTR &record, Encode encode)
+{
+    if (!record.hasPixels())
+        return kBadImage;
+    zelicon::Bytes encoded;
+    if (const int result = encode(encoded); result != kOk)
+        return result;
+    return writeImageFile(path, encoded);
+}
+
+} // namespace
+
+int bmp_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeBmp, kFormatBmp); }
+int ico_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeIco, kFormatIco); }
+int cur_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeCur, kFormatCur); }
+int ani_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeAni, kFormatAni); }
+int png_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePng, kFormatPng); }
+int gif_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeGif, kFormatGif); }
+int jpeg_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeJpeg, kFormatJpeg); }
+int tiff_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeTiff, kFormatTiff); }
+
+int bmp_save_image(const std::string &path, const INFOSTR &record, const SAVESTR &)
+{
+    return save(path, record, [&](zelicon::Bytes &out) { return encodeBmp(record, out); });
+}
+
+int png_save_image(const std::string &path, const INFOSTR &record, const SAVESTR &)
+{
+    return save(path, record, [&](zelicon::Bytes &out) { return encodePng(record, out); });
+}
+
+int jpeg_save_image(const std::string &path, const INFOSTR &record, const SAVESTR &params)
+{
+    return save(path, record, [&](zelicon::Bytes &out) { return encodeJpeg(record, params.option, out); });
+}
+
+int tiff_save_image(const std::string &path, const INFOSTR &record, const SAVESTR &params)
+{
+    return save(path, record, [&](zelicon::Bytes &out) { return encodeTiff(record, params.option == 1, out); });
+}
+
+// Formats whose codecs are not written yet: registered so the format table is whole, answering that the
+// file type is not supported.
+int bw_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
+int emf_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
+int jbig_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
+int pcd_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
+int pct_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
+int pcx_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
+int pics_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
+int pix_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
+int pnm_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
+int psd_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
+int ras_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
+int rla_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
+int rle_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
+int sgi_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
+int tga_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
+int wmf_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
+int xbm_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
+int xpm_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
+
+int pcx_save_image(const std::string &, const INFOSTR &, const SAVESTR &) { return kCommandNotSupported; }
+int pics_save_image(const std::string &, const INFOSTR &, const SAVESTR &) { return kCommandNotSupported; }
+int pix_save_image(const std::string &, const INFOSTR &, const SAVESTR &) { return kCommandNotSupported; }
+int pnm_save_image(const std::string &, const INFOSTR &, const SAVESTR &) { return kCommandNotSupported; }
+int ras_save_image(const std::string &, const INFOSTR &, const SAVESTR &) { return kCommandNotSupported; }
+int rla_save_image(const std::string &, const INFOSTR &, const SAVESTR &) { return kCommandNotSupported; }
+int rle_save_image(const std::string &, const INFOSTR &, const SAVESTR &) { return kCommandNotSupported; }
+int sgi_save_image(const std::string &, const INFOSTR &, const SAVESTR &) { return kCommandNotSupported; }
+int tga_save_image(const std::string &, const INFOSTR &, const SAVESTR &) { return kCommandNotSupported; }
+int xbm_save_image(const std::string &, const INFOSTR &, const SAVESTR &) { return kCommandNotSupported; }
+int xpm_save_image(const std::string &, const INFOSTR &, const SAVESTR &) { return kCommandNotSupported; }
+
+} // namespace qvgraph

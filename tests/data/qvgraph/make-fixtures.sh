@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# Makes the image fixtures of the qvgraph tests with independent writers (netpbm, ImageMagick's convert,
+# icoutils' icotool) from small reference pictures written here as plain PNM text. The few variants no
+# installed tool writes (a top-down bitmap, RLE4, an animated cursor) are built byte by byte by the Python
+# parts below. Run from anywhere; it rewrites the files beside itself.
+set -euo pipefail
+cd "$(dirname "$0")"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# --- reference pictures ------------------------------------------------------------------------------
+# ref16: 7 x 5, six colours (odd width: row padding shows).
+cat > ref16.ppm <<'EOF'
+P3
+7 5
+255
+255 0 0  0 255 0  0 0 255  255 255 255  0 0 0  128 128 0  255 0 0
+0 0 0  255 0 0  0 255 0  0 0 255  255 255 255  0 0 0  128 128 0
+128 128 0  0 0 0  255 0 0  0 255 0  0 0 255  255 255 255  0 0 0
+255 255 255  128 128 0  0 0 0  255 0 0  0 255 0  0 0 255  255 255 255
+0 0 255  255 255 255  128 128 0  0 0 0  255 0 0  0 255 0  0 0 255
+EOF
+# ref-bw: 11 x 5 black and white (more than one byte per row).
+cat > ref-bw.pbm <<'EOF'
+P1
+11 5
+1 0 1 0 1 0 1 0 1 0 1
+0 1 1 0 0 1 1 0 0 1 1
+1 1 1 1 0 0 0 0 1 1 1
+0 0 0 0 0 0 0 0 0 0 1
+1 0 0 0 0 0 0 0 0 0 0
+EOF
+# ref-grey4: 7 x 5 with four grey levels.
+cat > ref-grey4.pgm <<'EOF'
+P2
+7 5
+3
+0 1 2 3 0 1 2
+3 2 1 0 3 2 1
+0 0 1 1 2 2 3
+3 3 3 0 0 0 1
+1 2 3 0 1 2 3
+EOF
+# ref-grey: 9 x 4 of 36 grey levels.
+python3 - > ref-grey.pgm <<'EOF'
+w, h = 9, 4
+print("P2"); print(w, h); print(255)
+for y in range(h):
+    print(" ".join(str((y * w + x) * 7) for x in range(w)))
+EOF
+# ref256: 16 x 16 with 40 colours (needs 8 bits).
+python3 - > ref256.ppm <<'EOF'
+w, h = 16, 16
+print("P3"); print(w, h); print(255)
+for y in range(h):
+    row = []
+    for x in range(w):
+        i = (x * 7 + y * 3) % 40
+        row.append(f"{(i * 37) % 256} {(i * 91) % 256} {(i * 53 + 17) % 256}")
+    print("  ".join(row))
+EOF
+# ref-rgb: 20 x 15, 300 different colours (too many for a palette).
+python3 - > ref-rgb.ppm <<'EOF'
+w, h = 20, 15
+print("P3"); print(w, h); print(255)
+for y in range(h):
+    print("  ".join(f"{x * 12} {y * 17} {(x * 5 + y * 11) % 256}" for x in range(w)))
+EOF
+# mask16: the alpha of ref16 (0 = transparent): a transparent left column and top row.
+cat > mask16.pgm <<'EOF'
+P2
+7 5
+255
+0 0 0 0 0 0 0
+0 255 255 255 255 255 255
+0 255 255 255 255 255 255
+0 255 255 255 255 255 255
+0 255 255 255 255 255 255
+EOF
+
+# --- BMP ---------------------------------------------------------------------------------------------
+ppmtobmp -bpp 1 ref-bw.pbm > bmp-1.bmp 2>/dev/null
+ppmtobmp -bpp 4 ref16.ppm > bmp-4.bmp 2>/dev/null
+ppmtobmp -bpp 8 ref256.ppm > bmp-8.bmp 2>/dev/null
+ppmtobmp -bpp 24 ref16.ppm > bmp-24.bmp 2>/dev/null
+ppmtobmp -os2 -bpp 4 ref16.ppm > bmp-os2-4.bmp 2>/dev/null
+convert ref-rgb.ppm -define bmp:subtype=RGB565 bmp:bmp-565.bmp
+convert ref-rgb.ppm -define bmp:subtype=RGB555 bmp:bmp-555.bmp
+convert ref16.ppm mask16.pgm -alpha off -compose CopyOpacity -composite bmp:bmp-32-alpha.bmp
+convert ref256.ppm -type Palette -compress RLE bmp3:bmp-rle8.bmp
+python3 - <<'EOF'
+import struct
+# bmp-topdown-24: bmp-24 with its rows reversed and a negative height.
+data = bytearray(open("bmp-24.bmp", "rb").read())
+off = struct.unpack_from("<I", data, 10)[0]
+w, h = struct.unpack_from("<ii", data, 18)
+stride = (w * 3 + 3) // 4 * 4
+rows = [data[off + i * stride: off + (i + 1) * stride] for i in range(h)]
+struct.pack_into("<i", data, 22, -h)
+data[off:] = b"".join(reversed(rows))
+open("bmp-topdown-24.bmp", "wb").write(data)
+
+# bmp-rle4: 7 x 3, 4 bits, run-length coded with a run, an absolute run, a delta and early line ends.
+# Rows bottom first: row 0 = 1 2 1 2 1 3 3; row 1 = 4 5 6 then skipped; row 2 skipped by the delta,
+# except its last pixel, 7.
+palette = [0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0xFFFFFF]
+rle = bytes([5, 0x12, 2, 0x33, 0, 0,          # 1 2 1 2 1, then 3 3, end of line
+             0, 3, 0x45, 0x60, 0, 0,          # absolute: 4 5 6 (padded to a word), end of line
+             0, 2, 6, 0, 1, 0x70,             # delta right 6, then 7
+             0, 1])                           # end of bitmap
+header = struct.pack("<IiiHHIIiiII", 40, 7, 3, 1, 4, 2, len(rle), 2835, 2835, 16, 0)
+pal = b"".join(struct.pack("<I", c) for c in palette + [0] * 8)
+offset = 14 + len(header) + len(pal)
+open("bmp-rle4.bmp", "wb").write(b"BM" + struct.pack("<IHHI", offset + len(rle), 0, 0, offset) + header + pal + rle)
+EOF
+
+# --- PNG ---------------------------------------------------------------------------------------------
+pnmtopng ref-bw.pbm > png-grey1.png
+pnmtopng ref-grey4.pgm > png-grey2.png
+pnmtopng ref-grey.pgm > png-grey8.png
+pnmtopng ref16.ppm > png-pal4.png
+pnmtopng ref256.ppm > png-pal8.png
+pnmtopng ref-rgb.ppm > png-rgb.png
+pnmtopng -interlace ref16.ppm > png-interlaced.png
+pnmtopng -transparent=rgb:80/80/00 ref16.ppm > png-pal-trns.png
+pnmtopng -transparent=rgb:00/11/37 ref-rgb.ppm > png-rgb-trns.png
+pnmtopng -alpha=mask16.pgm ref16.ppm > png-alpha.png
+convert ref-rgb.ppm -strip -depth 16 png48:png-rgb16.png
+
+# png-shared-transparent: 2 x 1, 1-bit palette of two black entries, the second fully transparent.
+python3 - <<'PY'
+import struct, zlib
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 1, 1, 3, 0, 0, 0))
+png += chunk(b"PLTE", bytes(6)) + chunk(b"tRNS", bytes([255, 0]))
+png += chunk(b"IDAT", zlib.compress(bytes([0, 0b01000000]))) + chunk(b"IEND", b"")
+open("png-shared-transparent.png", "wb").write(png)
+PY
+
+# --- GIF ---------------------------------------------------------------------------------------------
+ppmtogif ref16.ppm > gif-3bit.gif 2>/dev/null
+ppmtogif ref256.ppm > gif-8bit.gif 2>/dev/null
+ppmtogif -transparent=rgb:80/80/00 ref16.ppm > gif-transparent.gif 2>/dev/null
+# Three frames: the full first one, then two smaller ones at offsets (1,2) and (4,0).
+printf 'P3\n3 2\n255\n255 255 0  0 255 255  255 0 255\n0 0 0  255 255 255  10 20 30\n' > "$tmp/f2.ppm"
+printf 'P3\n2 3\n255\n9 9 9  200 100 0\n0 100 200  50 60 70\n1 2 3  250 250 250\n' > "$tmp/f3.ppm"
+convert -dispose None -delay 20 ref16.ppm -delay 30 -page +1+2 "$tmp/f2.ppm" -delay 40 -page +4+0 "$tmp/f3.ppm" \
+    gif-three-frames.gif
+
+# --- JPEG (references decoded by netpbm) ------------------------------------------------------------
+pnmtojpeg -quality 90 ref-rgb.ppm > jpeg-colour.jpg
+pnmtojpeg -quality 90 ref-grey.pgm > jpeg-grey.jpg
+jpegtopnm jpeg-colour.jpg > jpeg-colour.ref.ppm 2>/dev/null
+jpegtopnm jpeg-grey.jpg > jpeg-grey.ref.pgm 2>/dev/null
+
+# --- TIFF --------------------------------------------------------------------------------------------
+pnmtotiff ref-bw.pbm > tif-1.tif 2>/dev/null
+pnmtotiff -indexbits=4 ref16.ppm > tif-pal4.tif 2>/dev/null
+pnmtotiff ref-grey.pgm > tif-grey8.tif 2>/dev/null
+pnmtotiff -truecolor ref-rgb.ppm > tif-rgb.tif 2>/dev/null
+pnmtotiff -lzw -truecolor ref16.ppm > tif-rgb-lzw.tif 2>/dev/null
+
+# --- cursors -----------------------------------------------------------------------------------------
+pnmtopng -alpha=mask16.pgm ref16.ppm > "$tmp/cursor.png"
+icotool -c --cursor -X 2 -Y 3 -o cur-masked.cur "$tmp/cursor.png"
+# Three icon frames of 4 x 4 in plain colours (red, green, blue), each with a transparent corner.
+for c in "255 0 0" "0 255 0" "0 0 255"; do
+    name=$(echo "$c" | tr ' ' '-')
+    { echo "P3"; echo "4 4"; echo "255"; for i in $(seq 16); do echo "$c"; done; } > "$tmp/$name.ppm"
+    printf 'P2\n4 4\n255\n0 255 255 255\n255 255 255 255\n255 255 255 255\n255 255 255 255\n' > "$tmp/m.pgm"
+    pnmtopng -alpha="$tmp/m.pgm" "$tmp/$name.ppm" > "$tmp/$name.png"
+    icotool -c -o "$tmp/$name.ico" "$tmp/$name.png"
+done
+python3 - "$tmp" <<'EOF'
+import struct, sys
+tmp = sys.argv[1]
+frames = [open(f"{tmp}/{n}.ico", "rb").read() for n in ("255-0-0", "0-255-0", "0-0-255")]
+def chunk(cid, data):
+    return cid + struct.pack("<I", len(data)) + data + (b"\0" if len(data) % 2 else b"")
+# anih: size, frames, steps, width, height, bit count, planes, default rate (jiffies), flags (1 = icon frames)
+anih = struct.pack("<9I", 36, 3, 4, 0, 0, 0, 0, 6, 1)
+seq = struct.pack("<4I", 0, 1, 2, 1)
+rate = struct.pack("<4I", 6, 12, 18, 12)
+fram = b"fram" + b"".join(chunk(b"icon", f) for f in frames)
+body = b"ACON" + chunk(b"anih", anih) + chunk(b"rate", rate) + chunk(b"seq ", seq) + chunk(b"LIST", fram)
+open("ani-0121.ani", "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
+EOF
+
+ls -l ./*.bmp ./*.png ./*.gif ./*.jpg ./*.tif ./*.cur ./*.ani | awk '{ s += $5 } END { print "fixtures: " s " bytes" }'

@@ -1,0 +1,49 @@
+#pragma once
+// Loading the qvgraph fixtures and the references the fixture script wrote beside them.
+
+#include "Pictures.h"
+#include "TestSupport.h"
+#include "qvgraph/qvgraph.h"
+
+#include <string>
+
+namespace zelicon::test {
+
+inline std::string imageFixture(const std::string &name) { return dataPath("qvgraph/" + name); }
+
+struct Loaded {
+    int code = -1;
+    qvgraph::INFOSTR record;
+};
+
+inline Loaded loadFixture(qvgraph::LoadFunction load, const std::string &name)
+{
+    Loaded result;
+    result.code = load(imageFixture(name), result.record);
+    return result;
+}
+
+// A reference picture with the alpha of a PGM mask (0 transparent, 255 opaque).
+inline Picture withMask(Picture picture, const Picture &mask)
+{
+    for (std::size_t i = 0; i < picture.argb.size() && i < mask.argb.size(); ++i)
+        picture.argb[i] = (picture.argb[i] & 0xFFFFFF) | (mask.argb[i] & 0xFF) << 24;
+    picture.hasAlpha = true;
+    return picture;
+}
+
+// The output of a netpbm converter run on a file, as a picture.
+inline Picture netpbmReading(const std::string &tool, const std::string &file, std::vector<std::string> options = {})
+{
+    options.push_back(file);
+    const ToolResult run = runTool(tool, options);
+    EXPECT_EQ(run.exitCode, 0) << tool << ": " << run.errors;
+    return parseNetpbm(run.output);
+}
+
+inline std::string fileDescription(const std::string &path)
+{
+    return runTool("file", {"-b", path}).output;
+}
+
+} // namespace zelicon::test

@@ -1,0 +1,259 @@
+// GIF, JPEG and TIFF through GraphicsMagick: netpbm's and ImageMagick's files, saves read back by netpbm.
+#include "Fixtures.h"
+#include "qvgraph/Codecs.h"
+#include "qvgraph/Pixels.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace zelicon::test;
+using namespace qvgraph;
+
+TEST(GifLoad, FilesMatchTheirReferencesWithTheColourTableDepth)
+{
+    struct Case {
+        const char *file;
+        const char *reference;
+        int bitCount;            // the depth the colour table needs
+        int normalisedBitCount;
+    };
+    const Case cases[] = {
+        {"gif-3bit.gif", "ref16.ppm", 3, 4},
+        {"gif-8bit.gif", "ref256.ppm", 6, 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        Loaded loaded = loadFixture(gif_load_image, c.file);
+        ASSERT_EQ(loaded.code, kOk);
+        EXPECT_EQ(loaded.record.bitCount, c.bitCount);
+        EXPECT_EQ(loaded.record.imageCount, 1);
+        EXPECT_EQ(loaded.record.playOrder, (std::vector<std::int32_t> {0}));
+        const Picture reference = readNetpbm(imageFixture(c.reference));
+        EXPECT_EQ(comparePictures(reference, pictureOf(loaded.record)), "");
+        ASSERT_TRUE(normaliseBody(loaded.record));
+        EXPECT_EQ(loaded.record.bitCount, c.normalisedBitCount);
+        EXPECT_EQ(comparePictures(reference, pictureOf(loaded.record)), "");
+    }
+}
+
+TEST(GifLoad, TransparentColourIsAColourValue)
+{
+    Loaded loaded = loadFixture(gif_load_image, "gif-transparent.gif");
+    ASSERT_EQ(loaded.code, kOk);
+    EXPECT_EQ(loaded.record.transparentColour, 0x808000);
+}
+
+// A palette index would not survive: the same index means another colour in the next palette.
+TEST(GifLoad, TransparentEntrySharingItsColourGetsAColourOfItsOwn)
+{
+    // One 2 x 1 frame, two palette entries both black, entry 1 transparent: pixels 0 and 1.
+    const std::uint8_t gif[] = {
+        'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0,  // screen 2 x 1, global table of 2 entries
+        0, 0, 0, 0, 0, 0,                                     // both black
+        0x21, 0xF9, 4, 1, 0, 0, 1, 0,                         // transparent index 1
+        0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0,                      // image 2 x 1
+        2, 2, 0x44, 0x0A, 0,                                  // LZW: clear, 0, 1, end
+        0x3B};
+    INFOSTR record;
+    ASSERT_EQ(decodeGif(zelicon::asBytes(gif, sizeof gif), record), kOk);
+    ASSERT_NE(record.transparentColour, kNoTransparentColour);
+    const Picture picture = pictureOf(record);
+    EXPECT_EQ(picture.at(0, 0) & 0xFFFFFF, 0u);
+    EXPECT_EQ(picture.at(1, 0) & 0xFFFFFF, std::uint32_t(record.transparentColour));
+    EXPECT_NE(record.transparentColour, 0);
+}
+
+TEST(GifLoad, ThreeFramesGiveSubImagesWithOffsetsAndPlayOrder)
+{
+    Loaded loaded = loadFixture(gif_load_image, "gif-three-frames.gif");
+    ASSERT_EQ(loaded.code, kOk);
+    const INFOSTR &r = loaded.record;
+    EXPECT_EQ(r.imageCount, 3);
+    EXPECT_EQ(r.imageKind, 2);
+    EXPECT_EQ(r.playOrder, (std::vector<std::int32_t> {0, 1, 2}));
+    EXPECT_EQ(comparePictures(readNetpbm(imageFixture("ref16.ppm")), pictureOf(r)), "");
+    EXPECT_EQ(r.frameDelay, 200);
+    ASSERT_EQ(r.subImages.size(), 2u);
+    const SUBIMGBLOCK &second = r.subImages[0], &third = r.subImages[1];
+    EXPECT_EQ(std::make_tuple(second.number, second.left, second.top, second.width, second.height, second.delayMs),
+              std::make_tuple(1, 1, 2, 3, 2, 300));
+    EXPECT_EQ(std::make_tuple(third.number, third.left, third.top, third.width, third.height, third.delayMs),
+              std::make_tuple(2, 4, 0, 2, 3, 400));
+    EXPECT_EQ(pictureOf(second).at(2, 1) & 0xFFFFFF, 0x0A141Eu);
+    EXPECT_EQ(pictureOf(third).at(1, 0) & 0xFFFFFF, 0xC86400u);
+}
+
+TEST(JpegLoad, FilesMatchNetpbmsDecoding)
+{
+    struct Case {
+        const char *file;
+        const char *reference;
+        int bitCount;
+    };
+    for (const Case &c : {Case {"jpeg-colour.jpg", "jpeg-colour.ref.ppm", 24}, Case {"jpeg-grey.jpg", "jpeg-grey.ref.pgm", 8}}) {
+        SCOPED_TRACE(c.file);
+        Loaded loaded = loadFixture(jpeg_load_image, c.file);
+        ASSERT_EQ(loaded.code, kOk);
+        EXPECT_EQ(loaded.record.bitCount, c.bitCount);
+        EXPECT_EQ(comparePictures(readNetpbm(imageFixture(c.reference)), pictureOf(loaded.record)), "");
+    }
+}
+
+namespace {
+
+// The quantisation tables of a JPEG file, as raw segment bytes.
+std::string quantisationTables(const std::string &jpeg)
+{
+    std::string tables;
+    for (std::size_t at = jpeg.find("\xFF\xDB"); at != std::string::npos; at = jpeg.find("\xFF\xDB", at + 2)) {
+        const std::size_t length = std::size_t(std::uint8_t(jpeg[at + 2])) << 8 | std::uint8_t(jpeg[at + 3]);
+        tables += jpeg.substr(at, length + 2);
+    }
+    return tables;
+}
+
+} // namespace
+
+TEST(JpegSave, DepthsAreReadBackByNetpbmAsTheyDecode)
+{
+    ZELICON_REQUIRE_TOOL("jpegtopnm");
+    ZELICON_REQUIRE_TOOL("file");
+    struct Case {
+        const char *source;
+        const char *fileSays;
+        char netpbmKind;  // '5' grey, '6' colour
+    };
+    const Case cases[] = {
+        {"png-grey8.png", "components 1", '5'},  // grey palette: a grey JPEG
+        {"bmp-8.bmp", "components 3", '6'},      // colour palette: a colour JPEG
+        {"png-rgb.png", "components 3", '6'},
+    };
+    ScratchFolder scratch;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source);
+        Loaded loaded = c.source[0] == 'b' ? loadFixture(bmp_load_image, c.source) : loadFixture(png_load_image, c.source);
+        ASSERT_EQ(loaded.code, kOk);
+        const std::string out = scratch.file("saved.jpg");
+        ASSERT_EQ(jpeg_save_image(out, loaded.record, SAVESTR {90, {}}), kOk);
+        EXPECT_NE(fileDescription(out).find(c.fileSays), std::string::npos) << fileDescription(out);
+        const ToolResult netpbm = runTool("jpegtopnm", {out});
+        ASSERT_EQ(netpbm.exitCode, 0);
+        EXPECT_EQ(netpbm.output.substr(0, 2), std::string("P") + c.netpbmKind);
+        INFOSTR again;
+        ASSERT_EQ(jpeg_load_image(out, again), kOk);
+        EXPECT_EQ(comparePictures(parseNetpbm(netpbm.output), pictureOf(again)), "");
+        // Lossy, but close to what was saved.
+        EXPECT_EQ(comparePictures(pictureOf(loaded.record), pictureOf(again), 48), "");
+    }
+}
+
+TEST(JpegSave, QualityChangesTheQuantisationTables)
+{
+    Loaded loaded = loadFixture(png_load_image, "png-rgb.png");
+    ASSERT_EQ(loaded.code, kOk);
+    ScratchFolder scratch;
+    ASSERT_EQ(jpeg_save_image(scratch.file("q30.jpg"), loaded.record, SAVESTR {30, {}}), kOk);
+    ASSERT_EQ(jpeg_save_image(scratch.file("q75.jpg"), loaded.record, SAVESTR {75, {}}), kOk);
+    const std::string q30 = quantisationTables(readFile(scratch.file("q30.jpg")));
+    const std::string q75 = quantisationTables(readFile(scratch.file("q75.jpg")));
+    ASSERT_FALSE(q30.empty());
+    EXPECT_NE(q30, q75);
+}
+
+TEST(TiffLoad, FilesMatchTheirReferences)
+{
+    struct Case {
+        const char *file;
+        const char *reference;
+        int bitCount;
+    };
+    const Case cases[] = {
+        {"tif-1.tif", "ref-bw.pbm", 1},
+        {"tif-pal4.tif", "ref16.ppm", 4},
+        {"tif-grey8.tif", "ref-grey.pgm", 8},
+        {"tif-rgb.tif", "ref-rgb.ppm", 24},
+        {"tif-rgb-lzw.tif", "ref16.ppm", 24},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        Loaded loaded = loadFixture(tiff_load_image, c.file);
+        ASSERT_EQ(loaded.code, kOk);
+        EXPECT_EQ(loaded.record.bitCount, c.bitCount);
+        EXPECT_EQ(comparePictures(readNetpbm(imageFixture(c.reference)), pictureOf(loaded.record)), "");
+    }
+}
+
+TEST(TiffSave, EveryDepthAndCompressionIsReadBackByNetpbm)
+{
+    ZELICON_REQUIRE_TOOL("tifftopnm");
+    ZELICON_REQUIRE_TOOL("convert");
+    ZELICON_REQUIRE_TOOL("file");
+    struct Case {
+        const char *source;
+        int depth;
+        int compression;     // the save option: 0 none, 1 JPEG
+        const char *fileSays;
+        int tolerance;
+    };
+    // netpbm reads no YCbCr TIFF, the usual form of JPEG-compressed colour: ImageMagick's libtiff reader
+    // checks that one.
+    const Case cases[] = {
+        {"bmp-1.bmp", 1, 0, "bps=1, compression=none", 0},
+        {"bmp-4.bmp", 4, 0, "bps=4, compression=none", 0},
+        {"bmp-8.bmp", 8, 0, "bps=8, compression=none", 0},
+        {"png-grey8.png", 8, 0, "bps=8, compression=none", 0},
+        {"bmp-24.bmp", 24, 0, "compression=none", 0},
+        {"bmp-1.bmp", 1, 1, "bps=1, compression=none", 0},  // JPEG has no 1- or 4-bit form
+        {"bmp-4.bmp", 4, 1, "bps=4, compression=none", 0},
+        {"bmp-8.bmp", 8, 1, "bps=8, compression=none", 0},   // nor for colour palettes
+        {"png-grey8.png", 8, 1, "compression=JPEG", 24},
+        {"png-rgb.png", 24, 1, "compression=JPEG", 48},
+    };
+    ScratchFolder scratch;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " option " + std::to_string(c.compression));
+        Loaded loaded = c.source[0] == 'b' ? loadFixture(bmp_load_image, c.source) : loadFixture(png_load_image, c.source);
+        ASSERT_EQ(loaded.code, kOk);
+        ASSERT_EQ(loaded.record.bitCount, c.depth);
+        const std::string out = scratch.file("saved.tif");
+        ASSERT_EQ(tiff_save_image(out, loaded.record, SAVESTR {c.compression, {}}), kOk);
+        EXPECT_NE(fileDescription(out).find(c.fileSays), std::string::npos) << fileDescription(out);
+        const Picture reading = c.depth == 24 && c.compression == 1
+                                    ? parseNetpbm(runTool("convert", {out, "-depth", "8", "ppm:-"}).output)
+                                    : netpbmReading("tifftopnm", out);
+        EXPECT_EQ(comparePictures(pictureOf(loaded.record), reading, c.tolerance), "");
+        INFOSTR again;
+        ASSERT_EQ(tiff_load_image(out, again), kOk);
+        EXPECT_EQ(again.bitCount, c.depth);
+    }
+}
+
+// The gallery writer loads and saves on a worker thread while the window's thread does too.
+TEST(Concurrency, LoadsOnSeveralThreadsGiveWhatOneThreadGives)
+{
+    struct Case {
+        const char *file;
+        LoadFunction load;
+    };
+    const Case cases[] = {
+        {"gif-three-frames.gif", gif_load_image}, {"jpeg-colour.jpg", jpeg_load_image}, {"tif-pal4.tif", tiff_load_image},
+        {"png-pal8.png", png_load_image}, {"bmp-rle8.bmp", bmp_load_image}, {"ani-0121.ani", ani_load_image},
+    };
+    std::vector<std::vector<std::uint8_t>> expected;
+    for (const Case &c : cases)
+        expected.push_back(loadFixture(c.load, c.file).record.pixels);
+    std::atomic<int> mismatches {0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int round = 0; round < 10; ++round)
+                for (std::size_t i = 0; i < std::size(cases); ++i) {
+                    const Loaded loaded = loadFixture(cases[i].load, cases[i].file);
+                    if (loaded.code != kOk || loaded.record.pixels != expected[i])
+                        ++mismatches;
+                }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
+}
