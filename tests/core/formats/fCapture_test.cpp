@@ -2,6 +2,7 @@
 
 #include "core/formats/ScrnCap.h"
 #include "core/formats/capture2.h"
+#include "core/formats/capture3.h"
 #include "core/formats/capture4.h"
 
 #include "FormatsTestSupport.h"
@@ -138,6 +139,42 @@ TEST(CaptureDialog, CancelLeavesTheCallersBitmapAndStyle)
         EXPECT_EQ(bitmap.pixel(2, 1), 0x123456u);
         EXPECT_EQ(style, TCaptureStyle::Icon);
     }
+}
+
+// The window overlay over a fake screen: the first highlight waits for the timer, later ones follow the mouse.
+TEST(WindowOverlay, HighlightFollowsTheSmallestWindowUnderTheMouse)
+{
+    struct Screen final : TWindowLocator {
+        std::optional<TWindowRecord> windowAt(int x, int y) const override
+        {
+            if (TScreenRect{40, 40, 60, 60}.covers(x, y))
+                return TWindowRecord{3, {40, 40, 60, 60}};
+            if (TScreenRect{20, 20, 100, 100}.covers(x, y))
+                return TWindowRecord{2, {20, 20, 100, 100}};
+            return TWindowRecord{1, {0, 0, 3000, 2000}};  // 6,000,000 square pixels: never highlighted
+        }
+    };
+    TForm3 overlay{Screen()};
+    EXPECT_EQ(overlay.records(), (std::vector<TWindowRecord>{
+                                     {1, {0, 0, 3000, 2000}}, {2, {20, 20, 100, 100}}, {3, {40, 40, 60, 60}}}));
+    EXPECT_FALSE(overlay.isTimerActive());
+
+    test::sendMouse(&overlay, QEvent::MouseMove, {10, 10});
+    EXPECT_FALSE(overlay.isTimerActive()) << "nothing to highlight on the bare desktop";
+    test::sendMouse(&overlay, QEvent::MouseMove, {30, 30});
+    EXPECT_TRUE(overlay.isTimerActive());
+    EXPECT_EQ(overlay.currentRecord(), -1) << "the first highlight waits for the tick";
+
+    QCursor::setPos(50, 50);
+    ASSERT_TRUE(test::waitUntil([&] { return overlay.currentRecord() >= 0; }, 3000));
+    EXPECT_EQ(overlay.currentRecord(), 2) << "the tick looks where the pointer is now";
+    EXPECT_FALSE(overlay.isTimerActive());
+
+    test::sendMouse(&overlay, QEvent::MouseMove, {30, 30});
+    EXPECT_EQ(overlay.currentRecord(), 1);
+    test::sendMouse(&overlay, QEvent::MouseMove, {10, 10});
+    EXPECT_EQ(overlay.currentRecord(), 1) << "off every record the highlight stays";
+    EXPECT_FALSE(overlay.isTimerActive());
 }
 
 // The capture flow on the offscreen screen, the overlays driven by events sent to them.
