@@ -4,12 +4,15 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace zelicon {
 
 TCaptureOverlay::TCaptureOverlay(QWidget *parent)
-    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint)
 {
+    // Past the window manager, so that no panel or placement rule moves or shrinks the overlay; it then
+    // takes the keyboard itself once it is on the screen, so that Escape reaches it.
     setAttribute(Qt::WA_QuitOnClose, false);
     // The snapshot covers every pixel: the window system must not clear the window first, or the screen
     // would flash.
@@ -27,6 +30,12 @@ void TCaptureOverlay::showEvent(QShowEvent *event)
     activateWindow();
 }
 
+void TCaptureOverlay::hideEvent(QHideEvent *event)
+{
+    releaseKeyboard();
+    QDialog::hideEvent(event);
+}
+
 void TCaptureOverlay::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
@@ -36,7 +45,14 @@ void TCaptureOverlay::paintEvent(QPaintEvent *event)
     else
         painter.drawImage(0, 0, m_snapshot);
     paintChoice(painter);
-    m_painted = true;
+    if (!m_painted) {
+        m_painted = true;
+        // Painting means the window is on the screen: only now can the keyboard be taken.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                grabKeyboard();
+        });
+    }
 }
 
 QPoint TCaptureOverlay::screenPosition(const QMouseEvent *event) { return event->globalPosition().toPoint(); }

@@ -26,6 +26,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     // Draws what the user is choosing over the frozen screen.
     virtual void paintChoice(QPainter &painter) = 0;
