@@ -76,52 +76,57 @@ std::unique_ptr<TXWindowTree> TXWindowTree::snapshot()
     tree->m_nodes.push_back(rootNode);
 
     std::vector<std::size_t> level{0};
-    while (!level.empty() && tree->m_nodes.size() < kMaxWindows) {
-        std::vector<xcb_query_tree_cookie_t> treeCookies;
-        for (const std::size_t parent : level)
-            treeCookies.push_back(xcb_query_tree(connection, tree->m_nodes[parent].window));
-
-        struct Pending {
-            std::size_t parent;
-            xcb_window_t window;
-            xcb_get_geometry_cookie_t geometry;
-            xcb_get_window_attributes_cookie_t attributes;
-        };
-        std::vector<Pending> pending;
-        for (std::size_t i = 0; i < level.size(); ++i) {
-            const auto reply = take<xcb_query_tree_reply_t>(xcb_query_tree_reply, connection, treeCookies[i]);
-            if (!reply)
-                continue;
-            const xcb_window_t *children = xcb_query_tree_children(reply.get());
-            const int count = xcb_query_tree_children_length(reply.get());
-            for (int c = 0; c < count && tree->m_nodes.size() + pending.size() < kMaxWindows; ++c) {
-                pending.push_back({level[i], children[c], xcb_get_geometry(connection, children[c]),
-                                   xcb_get_window_attributes(connection, children[c])});
-            }
-        }
-
-        std::vector<std::size_t> next;
-        for (const Pending &p : pending) {
-            const auto geometry = take<xcb_get_geometry_reply_t>(xcb_get_geometry_reply, connection, p.geometry);
-            const auto attributes =
-                take<xcb_get_window_attributes_reply_t>(xcb_get_window_attributes_reply, connection, p.attributes);
-            if (!geometry || !attributes)
-                continue;  // the window went away meanwhile
-            const Node &parent = tree->m_nodes[p.parent];
-            Node node;
-            node.window = p.window;
-            node.frame = frameAt(parent.interior.left + geometry->x, parent.interior.top + geometry->y, *geometry);
-            node.interior = interiorOf(node.frame, geometry->border_width);
-            node.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-            node.inputOnly = attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY;
-            tree->m_nodes[p.parent].children.push_back(tree->m_nodes.size());
-            if (node.viewable)
-                next.push_back(tree->m_nodes.size());
-            tree->m_nodes.push_back(std::move(node));
-        }
-        level = std::move(next);
-    }
+    while (!level.empty() && tree->m_nodes.size() < kMaxWindows)
+        level = tree->readLevel(connection, level);
     return tree;
+}
+
+// Reads the children of the windows of one level; returns those of them that are viewable, the next level.
+std::vector<std::size_t> TXWindowTree::readLevel(xcb_connection_t *connection, const std::vector<std::size_t> &level)
+{
+    std::vector<xcb_query_tree_cookie_t> treeCookies;
+    for (const std::size_t parent : level)
+        treeCookies.push_back(xcb_query_tree(connection, m_nodes[parent].window));
+
+    struct Pending {
+        std::size_t parent;
+        xcb_window_t window;
+        xcb_get_geometry_cookie_t geometry;
+        xcb_get_window_attributes_cookie_t attributes;
+    };
+    std::vector<Pending> pending;
+    for (std::size_t i = 0; i < level.size(); ++i) {
+        const auto reply = take<xcb_query_tree_reply_t>(xcb_query_tree_reply, connection, treeCookies[i]);
+        if (!reply)
+            continue;
+        const xcb_window_t *children = xcb_query_tree_children(reply.get());
+        const int count = xcb_query_tree_children_length(reply.get());
+        for (int c = 0; c < count && m_nodes.size() + pending.size() < kMaxWindows; ++c) {
+            pending.push_back({level[i], children[c], xcb_get_geometry(connection, children[c]),
+                               xcb_get_window_attributes(connection, children[c])});
+        }
+    }
+
+    std::vector<std::size_t> next;
+    for (const Pending &p : pending) {
+        const auto geometry = take<xcb_get_geometry_reply_t>(xcb_get_geometry_reply, connection, p.geometry);
+        const auto attributes =
+            take<xcb_get_window_attributes_reply_t>(xcb_get_window_attributes_reply, connection, p.attributes);
+        if (!geometry || !attributes)
+            continue;  // the window went away meanwhile
+        const Node &parent = m_nodes[p.parent];
+        Node node;
+        node.window = p.window;
+        node.frame = frameAt(parent.interior.left + geometry->x, parent.interior.top + geometry->y, *geometry);
+        node.interior = interiorOf(node.frame, geometry->border_width);
+        node.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        node.inputOnly = attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY;
+        m_nodes[p.parent].children.push_back(m_nodes.size());
+        if (node.viewable)
+            next.push_back(m_nodes.size());
+        m_nodes.push_back(std::move(node));
+    }
+    return next;
 }
 
 std::optional<TWindowRecord> TXWindowTree::windowAt(int x, int y) const

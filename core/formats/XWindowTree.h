@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+struct xcb_connection_t;
+
 namespace zelicon {
 
 class TXWindowTree final : public TWindowLocator {
@@ -36,6 +38,8 @@ public:
     };
 
 private:
+    std::vector<std::size_t> readLevel(xcb_connection_t *connection, const std::vector<std::size_t> &level);
+
     std::vector<Node> m_nodes;  // the root first
 };
 

@@ -38,7 +38,33 @@ TfrmCapture::TfrmCapture(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::MSW
 {
     setObjectName("frmCapture");
     setAttribute(Qt::WA_QuitOnClose, false);
+    buildStyleGroup();
+    buildSizeGroup();
 
+    btnCapture = new QPushButton(this);
+    btnCapture->setDefault(true);
+    btnAbout = new QPushButton(this);
+    connect(btnCapture, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnAbout, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(btnCapture);
+    buttons->addWidget(btnAbout);
+    buttons->addStretch();
+
+    auto *top = new QHBoxLayout(this);
+    top->addWidget(rgroupStyle);
+    top->addWidget(rgroupIconSize);
+    top->addLayout(buttons);
+    top->setSizeConstraint(QLayout::SetFixedSize);
+
+    combIconSize->setCurrentIndex(2);
+    connect(combIconSize, &QComboBox::currentIndexChanged, this, &TfrmCapture::combIconSizeChange);
+    rgroupStyleClick();
+    ApplyLanguage();
+}
+
+void TfrmCapture::buildStyleGroup()
+{
     rgroupStyle = new QGroupBox(this);
     styleButtons = new QButtonGroup(this);
     auto *styleLayout = new QVBoxLayout(rgroupStyle);
@@ -51,7 +77,10 @@ TfrmCapture::TfrmCapture(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::MSW
                 rgroupStyleClick();
         });
     }
+}
 
+void TfrmCapture::buildSizeGroup()
+{
     rgroupIconSize = new QGroupBox(this);
     combIconSize = new QComboBox(rgroupIconSize);
     combIconSize->addItems({"16 X 16", "24 X 24", "32 X 32", "48 X 48", "64 X 64", "80 X 80", "96 X 96",
@@ -71,27 +100,6 @@ TfrmCapture::TfrmCapture(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::MSW
     customLayout->addWidget(editHeight);
     sizeLayout->addLayout(customLayout);
     sizeLayout->addStretch();
-
-    btnCapture = new QPushButton(this);
-    btnCapture->setDefault(true);
-    btnAbout = new QPushButton(this);
-    connect(btnCapture, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnAbout, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QVBoxLayout;
-    buttons->addWidget(btnCapture);
-    buttons->addWidget(btnAbout);
-    buttons->addStretch();
-
-    auto *top = new QHBoxLayout(this);
-    top->addWidget(rgroupStyle);
-    top->addWidget(rgroupIconSize);
-    top->addLayout(buttons);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-
-    combIconSize->setCurrentIndex(2);
-    connect(combIconSize, &QComboBox::currentIndexChanged, this, &TfrmCapture::combIconSizeChange);
-    rgroupStyleClick();
-    ApplyLanguage();
 }
 
 void TfrmCapture::ApplyLanguage()

@@ -52,6 +52,8 @@ public:
     QLabel *lbIconSize;
 
 private:
+    void buildStyleGroup();
+    void buildSizeGroup();
     void rgroupStyleClick();
     void combIconSizeChange();
     QRadioButton *styleButton(TCaptureStyle style) const;
