@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 
 namespace zelicon {
 namespace {
@@ -186,7 +187,11 @@ protected:
         m_main.resize(200, 100);
         m_main.show();
         m_main.installEventFilter(&m_showCounter);
+        QObject::connect(qApp, &QGuiApplication::lastWindowClosed, &m_showCounter, [this] { ++m_lastWindowClosed; });
     }
+    // The program's windows are hidden during a capture, so an overlay or box that counted as a main window
+    // would end the program when it closes.
+    void TearDown() override { EXPECT_EQ(m_lastWindowClosed, 0) << "a capture window would have ended the program"; }
 
     struct ShowCounter : QObject {
         int shows = 0;
@@ -202,6 +207,7 @@ protected:
     ScopedDialogHook m_install;
     QWidget m_main;
     ShowCounter m_showCounter;
+    int m_lastWindowClosed = 0;
 };
 
 TEST_F(CaptureFlow, ReversedAreaIsReportedOnceThenCapturedAgain)
@@ -239,18 +245,37 @@ TEST_F(CaptureFlow, ClickWithoutDragIsRefusedToo)
     EXPECT_EQ(m_hook.messages.size(), 1u);
 }
 
-TEST_F(CaptureFlow, EscapeOnAnyOverlayCancelsWithoutAMessage)
+TEST_F(CaptureFlow, EscapeOrClosingAnyOverlayCancelsWithoutAMessage)
 {
+    const std::pair<const char *, std::function<void(QWidget *)>> ways[] = {
+        {"Escape", [](QWidget *overlay) { test::sendKey(overlay, Qt::Key_Escape); }},
+        {"closed by the system", [](QWidget *overlay) { overlay->close(); }},
+    };
+    for (const auto &[way, leave] : ways)
     for (const TCaptureStyle style : {TCaptureStyle::Area, TCaptureStyle::WindowOrControl, TCaptureStyle::Icon}) {
-        SCOPED_TRACE(int(style));
-        test::onNextModal([](QWidget *overlay) {
+        SCOPED_TRACE(testing::Message() << way << ", style " << int(style));
+        test::onNextModal([leave = leave](QWidget *overlay) {
             ASSERT_NE(qobject_cast<TCaptureOverlay *>(overlay), nullptr);
-            test::sendKey(overlay, Qt::Key_Escape);
+            leave(overlay);
         });
         EXPECT_FALSE(runCapture(style, {32, 32}, kNoWait).has_value());
         EXPECT_TRUE(m_hook.messages.empty());
         EXPECT_TRUE(m_main.isVisible());
     }
+}
+
+// The toolkit ends a program whose last window closes only while the program's own event loop runs, so
+// this capture runs inside it, as a program's would.
+TEST_F(CaptureFlow, OverlaysClosingInsideTheProgramsLoopDoNotEndIt)
+{
+    bool cancelled = false;
+    QTimer::singleShot(0, [&] {
+        test::onNextModal([](QWidget *overlay) { overlay->close(); });
+        cancelled = !runCapture(TCaptureStyle::Icon, {16, 16}, kNoWait).has_value();
+        QCoreApplication::exit(42);
+    });
+    EXPECT_EQ(QCoreApplication::exec(), 42);
+    EXPECT_TRUE(cancelled);
 }
 
 TEST_F(CaptureFlow, IconFrameReleasedBeforeAMoveAsksAgain)
