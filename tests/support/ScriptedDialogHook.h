@@ -1,0 +1,67 @@
+#pragma once
+// A dialog hook for widget tests: it records every request and answers from scripted queues, so a window
+// that asks the user something runs offscreen without a person. Install it with zelicon::ScopedDialogHook.
+// When a queue runs dry the hook gives the default button, cancels file and folder dialogs and keeps the
+// colour. `onMessage` runs when a box would be shown (to look at the windows at that moment).
+
+#include "core/ui/DialogHook.h"
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace zelicon::test {
+
+class ScriptedDialogHook final : public DialogHook {
+public:
+    struct FolderRequest {
+        QString caption;
+        QString folder;
+    };
+
+    std::vector<MessageRequest> messages;
+    std::vector<FileRequest> fileRequests;
+    std::vector<FolderRequest> folderRequests;
+    std::vector<QColor> colourRequests;
+
+    std::deque<DialogButton> buttonAnswers;
+    std::deque<FileAnswer> fileAnswers;
+    std::deque<std::optional<QString>> folderAnswers;
+    std::deque<std::optional<QColor>> colourAnswers;
+    std::function<void(const MessageRequest &)> onMessage;
+
+    DialogButton message(QWidget *, const MessageRequest &request) override
+    {
+        messages.push_back(request);
+        if (onMessage)
+            onMessage(request);
+        return next(buttonAnswers, request.defaultButton);
+    }
+    FileAnswer chooseFiles(QWidget *, const FileRequest &request) override
+    {
+        fileRequests.push_back(request);
+        return next(fileAnswers, FileAnswer{{}, request.filterIndex});
+    }
+    std::optional<QString> chooseFolder(QWidget *, const QString &caption, const QString &folder) override
+    {
+        folderRequests.push_back({caption, folder});
+        return next(folderAnswers, std::optional<QString>());
+    }
+    std::optional<QColor> chooseColour(QWidget *, const QString &, const QColor &initial) override
+    {
+        colourRequests.push_back(initial);
+        return next(colourAnswers, std::optional<QColor>());
+    }
+
+private:
+    template <typename T> static T next(std::deque<T> &queue, T fallback)
+    {
+        if (queue.empty())
+            return fallback;
+        T answer = std::move(queue.front());
+        queue.pop_front();
+        return answer;
+    }
+};
+
+} // namespace zelicon::test

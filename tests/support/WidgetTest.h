@@ -1,0 +1,34 @@
+#pragma once
+// The widget-test pattern. A form is tested by building it, setting its controls as a user would (the
+// user-facing signals: QAbstractButton::click, QComboBox::activated, typing into a spin box) and reading
+// its state back; the decisions behind it are tested apart, without widgets. A plain function that runs a
+// dialog modally (EditJpegQuality, RunCaptureDialog) is tested with onNextModal: the action runs on the
+// dialog once it is shown, inside its modal loop. Questions and messages are answered by
+// ScriptedDialogHook.
+
+#include <QApplication>
+#include <QWidget>
+
+#include <functional>
+
+namespace zelicon::test {
+
+// Runs `action` on the next modal widget that is shown (polling from the event loop). When none is shown
+// within `timeoutMs`, the test fails and whatever modal widget is up by then is closed, so a broken test
+// ends instead of hanging.
+void onNextModal(std::function<void(QWidget *)> action, int timeoutMs = 10000);
+
+// The first visible top-level widget of type T, or null.
+template <typename T> T *findTopLevel()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<T *>(widget); found && found->isVisible())
+            return found;
+    }
+    return nullptr;
+}
+
+// Processes events until `condition` holds or `timeoutMs` pass; whether it holds.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
+
+} // namespace zelicon::test
