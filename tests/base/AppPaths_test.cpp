@@ -1,5 +1,6 @@
 #include "base/AppPaths.h"
 
+#include "ScopedOverrides.h"
 #include "TestSupport.h"
 
 #include <cstdlib>
@@ -10,33 +11,8 @@
 using namespace zelicon;
 using zelicon::test::ScratchFolder;
 
-namespace {
-
-// Sets or clears an environment variable for one test and puts it back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const char *value) : m_name(name)
-    {
-        if (const char *old = std::getenv(name))
-            m_old = old;
-        m_had = std::getenv(name) != nullptr;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { m_had ? setenv(m_name, m_old.c_str(), 1) : unsetenv(m_name); }
-
-private:
-    const char *m_name;
-    std::string m_old;
-    bool m_had = false;
-};
-
-class ScopedProgramFolder {
-public:
-    explicit ScopedProgramFolder(const std::string &folder) { AppPaths::setProgramFolderForTesting(folder); }
-    ~ScopedProgramFolder() { AppPaths::setProgramFolderForTesting({}); }
-};
-
-} // namespace
+using zelicon::test::ScopedEnv;
+using zelicon::test::ScopedProgramFolder;
 
 TEST(AppPaths, ProgramFolderIsTheExecutablesFolder)
 {

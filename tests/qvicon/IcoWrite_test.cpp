@@ -1,6 +1,7 @@
 // H11: .ico files, checked byte by byte and against icotool on Debian's own icons.
 #include "IconBlocks.h"
 
+#include "IcoFile.h"
 #include "TestSupport.h"
 
 #include "base/AtomicFile.h"
@@ -21,51 +22,6 @@ using qvicon::test::makeIconBlock;
 namespace {
 
 const char *const kNsisIcons = "/usr/share/nsis/Contrib/Graphics/Icons";
-
-Bytes readBytes(const std::string &path)
-{
-    Bytes out;
-    std::string error;
-    EXPECT_TRUE(zelicon::readWholeFile(path, out, error)) << error;
-    return out;
-}
-
-struct IcoImage {
-    std::uint8_t width = 0, height = 0, colours = 0;
-    std::uint16_t planes = 0, bitCount = 0;
-    Bytes block;
-};
-
-// The directory and blocks of an .ico file, read independently of the writer.
-std::vector<IcoImage> readIco(const Bytes &file)
-{
-    zelicon::ByteReader in(file);
-    std::uint16_t reserved = 0, type = 0, count = 0;
-    in.u16le(reserved);
-    in.u16le(type);
-    in.u16le(count);
-    EXPECT_EQ(reserved, 0);
-    EXPECT_EQ(type, 1);
-    std::vector<IcoImage> images(count);
-    for (IcoImage &image : images) {
-        std::uint8_t zero = 0;
-        std::uint32_t size = 0, offset = 0;
-        in.u8(image.width);
-        in.u8(image.height);
-        in.u8(image.colours);
-        in.u8(zero);
-        in.u16le(image.planes);
-        in.u16le(image.bitCount);
-        in.u32le(size);
-        in.u32le(offset);
-        zelicon::ByteView block;
-        zelicon::ByteReader at = in.sub(offset, size);
-        EXPECT_TRUE(at.bytes(size, block)) << "block inside the file";
-        image.block.assign(block.begin(), block.end());
-    }
-    EXPECT_FALSE(in.failed());
-    return images;
-}
 
 struct ListOfFile {
     Bytes file;

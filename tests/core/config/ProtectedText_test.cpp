@@ -1,6 +1,6 @@
 #include "core/config/ProtectedText.h"
 
-#include "ConfigTestSupport.h"
+#include "ScopedOverrides.h"
 #include "TestSupport.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "core/config/uConf.h"
 
-#include "ConfigTestSupport.h"
+#include "ScopedOverrides.h"
 #include "TestSupport.h"
 #include "core/config/IniFile.h"
 

@@ -1,6 +1,6 @@
 #include "core/config/uLanguage.h"
 
-#include "ConfigTestSupport.h"
+#include "ScopedOverrides.h"
 #include "TestSupport.h"
 
 #include <future>

@@ -1,5 +1,6 @@
 #include "core/library/UResourceFunction.h"
 
+#include "IcoFile.h"
 #include "TestSupport.h"
 
 #include "base/AtomicFile.h"
@@ -19,30 +20,6 @@ const std::string kIcons = "/usr/share/nsis/Contrib/Graphics/Icons/";
 Bytes bytesOf(const std::string &text) { return Bytes(reinterpret_cast<const std::byte *>(text.data()),
                                                      reinterpret_cast<const std::byte *>(text.data()) + text.size()); }
 std::string textOf(ByteView bytes) { return std::string(reinterpret_cast<const char *>(bytes.data()), bytes.size()); }
-
-Bytes loadFile(const std::string &path)
-{
-    Bytes bytes;
-    std::string error;
-    EXPECT_TRUE(readWholeFile(path, bytes, error)) << error;
-    return bytes;
-}
-
-// The image blocks of an .ico file, in directory order.
-std::vector<Bytes> icoBlocks(const Bytes &ico)
-{
-    std::vector<Bytes> blocks;
-    ByteReader in(ico);
-    std::uint16_t reserved = 0, type = 0, count = 0;
-    in.u16le(reserved), in.u16le(type), in.u16le(count);
-    for (std::uint16_t i = 0; i < count; ++i) {
-        std::uint32_t size = 0, offset = 0;
-        ByteReader entry = in.sub(6 + 16 * i, 16);
-        entry.skip(8), entry.u32le(size), entry.u32le(offset);
-        blocks.emplace_back(ico.begin() + offset, ico.begin() + offset + size);
-    }
-    return blocks;
-}
 
 // A fake image block of `size` bytes whose header says width × width at `bits`.
 LibraryImage fakeImage(const Bytes &storage, int width, int bits)
@@ -117,7 +94,7 @@ TEST(LibraryFile, RoundTripsIconsNamesAndCatalogue)
     std::vector<LibraryIcon> icons;
     std::vector<std::vector<Bytes>> sources;
     for (const char *name : {"box-install.ico", "llama-grey.ico", "orange-install.ico"})
-        sources.push_back(icoBlocks(loadFile(kIcons + name)));
+        sources.push_back(test::icoBlocks(test::readBytes(kIcons + name)));
     const char *names[] = {"Box", "", nullptr};
     for (std::size_t i = 0; i < sources.size(); ++i) {
         LibraryIcon icon{names[i] ? names[i] : longName, {}};
@@ -142,7 +119,7 @@ TEST(LibraryFile, OutsideToolsReadTheWrittenFile)
 {
     ZELICON_REQUIRE_TOOL("wrestool");
     ScratchFolder dir;
-    const Bytes image = icoBlocks(loadFile(kIcons + "box-install.ico")).at(2);
+    const Bytes image = test::icoBlocks(test::readBytes(kIcons + "box-install.ico")).at(2);
     const std::vector<LibraryIcon> icons = {{"A", {LibraryImage{image, 32, 32, 1, 4}}},
                                             {"B", {LibraryImage{image, 32, 32, 1, 4}}}};
     const std::string path = dir.file("two.icl");
@@ -154,7 +131,7 @@ TEST(LibraryFile, OutsideToolsReadTheWrittenFile)
     EXPECT_NE(listed.output.find("--type=301 --name=1"), std::string::npos);
     const auto extracted = test::runTool("wrestool", {"-x", "--type=14", "--name=1", "-o", dir.file("one.ico"), path});
     ASSERT_EQ(extracted.exitCode, 0) << extracted.errors;
-    EXPECT_EQ(icoBlocks(bytesOf(test::readFile(dir.file("one.ico")))), std::vector<Bytes>{image});
+    EXPECT_EQ(test::icoBlocks(bytesOf(test::readFile(dir.file("one.ico")))), std::vector<Bytes>{image});
     if (test::hasTool("/usr/bin/python3")) {
         // pefile is the independent parser; it is optional where Debian's python3-pefile is missing.
         const auto pe = test::runTool("/usr/bin/python3", {"-c",
@@ -180,13 +157,13 @@ TEST(ExecutableIcons, ReadsWindresBuilt32And64BitLibraries)
         ASSERT_EQ(rc.exitCode, 0) << rc.errors;
         const auto ld = test::runTool(arch + "-w64-mingw32-ld", {"--dll", "-e", "0", "-o", dir.file(arch + ".dll"), dir.file(arch + ".o")});
         ASSERT_EQ(ld.exitCode, 0) << ld.errors;
-        const Bytes dll = loadFile(dir.file(arch + ".dll"));
+        const Bytes dll = test::readBytes(dir.file(arch + ".dll"));
         const auto read = readPeIcons(dll);
         ASSERT_TRUE(read.ok()) << read.failure().message;
         ASSERT_EQ(read->icons.size(), 2u);
         // Named entries come before numbered ones in a resource directory.
-        EXPECT_EQ(read->icons[0].images, icoBlocks(loadFile(kIcons + "llama-grey.ico")));
-        EXPECT_EQ(read->icons[1].images, icoBlocks(loadFile(kIcons + "box-install.ico")));
+        EXPECT_EQ(read->icons[0].images, test::icoBlocks(test::readBytes(kIcons + "llama-grey.ico")));
+        EXPECT_EQ(read->icons[1].images, test::icoBlocks(test::readBytes(kIcons + "box-install.ico")));
         EXPECT_FALSE(read->nameBlock);
         EXPECT_EQ(countIconGroups(dll), 2u);
     }
@@ -209,7 +186,7 @@ TEST(ExecutableIcons, GroupCountsAgreeWithWrestoolOnRealExecutables)
             ++groups;
         for (std::size_t at = 0; (at = listed.output.find("--type=3 ", at)) != std::string::npos; ++at)
             ++images;
-        const Bytes exe = loadFile(entry.path().string());
+        const Bytes exe = test::readBytes(entry.path().string());
         EXPECT_EQ(countIconGroups(exe), groups);
         const auto read = readPeIcons(exe);
         ASSERT_TRUE(read.ok());
@@ -228,7 +205,7 @@ TEST(ExecutableIcons, SixteenBitFontFilesHaveNoIcons)
     const std::string font = "/usr/share/wine/fonts/coue1255.fon";
     if (!std::filesystem::exists(font))
         GTEST_SKIP() << "fonts-wine is not installed";
-    const Bytes fon = loadFile(font);
+    const Bytes fon = test::readBytes(font);
     const auto pe = readPeIcons(fon);
     ASSERT_FALSE(pe.ok());
     EXPECT_EQ(pe.failure().message, kPeNotWin32);

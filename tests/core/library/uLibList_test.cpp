@@ -1,5 +1,6 @@
 #include "core/library/uLibList.h"
 
+#include "ScopedOverrides.h"
 #include "TestSupport.h"
 
 #include "base/AppPaths.h"
@@ -13,10 +14,9 @@ using zelicon::test::ScratchFolder;
 namespace {
 
 // Points the data folder at a scratch folder for one test.
-class ScopedDataFolder {
+class ScopedDataFolder : public test::ScopedEnv {
 public:
-    explicit ScopedDataFolder(const std::string &folder) { setenv("ZELICON_HOME", folder.c_str(), 1); }
-    ~ScopedDataFolder() { unsetenv("ZELICON_HOME"); }
+    explicit ScopedDataFolder(const std::string &folder) : ScopedEnv("ZELICON_HOME", folder.c_str()) {}
 };
 
 } // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the configuration tests: environment and program-folder overrides that put things back.
+// Environment and program-folder overrides for one test, put back when the object goes.
 
 #include "base/AppPaths.h"
 

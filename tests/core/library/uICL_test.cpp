@@ -1,0 +1,141 @@
+#include "core/library/uICL.h"
+
+#include "IcoFile.h"
+#include "TestSupport.h"
+
+#include "base/AtomicFile.h"
+#include "core/icon/uIcon.h"
+#include "core/icon/uIconList.h"
+
+#include <filesystem>
+
+using namespace zelicon;
+using zelicon::test::ScratchFolder;
+
+namespace {
+
+const std::string kIcons = "/usr/share/nsis/Contrib/Graphics/Icons/";
+
+std::unique_ptr<TQVIcon> iconFrom(const std::string &icoName, const std::string &name)
+{
+    auto icon = std::make_unique<TQVIcon>();
+    for (const Bytes &block : test::icoBlocks(test::readBytes(kIcons + icoName)))
+        EXPECT_TRUE(icon->AddImage(block));
+    icon->SetName(name);
+    return icon;
+}
+
+class IclTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(kIcons + "box-install.ico"))
+            GTEST_SKIP() << "nsis-common's icons are not installed (scripts/setup-debian.sh)";
+    }
+    ScratchFolder dir;
+};
+
+} // namespace
+
+TEST_F(IclTest, SavesAndLoadsIconsNamesAndCatalogue)
+{
+    TQVIconList list;
+    list.Add(iconFrom("box-install.ico", " Box "));
+    list.Add(iconFrom("llama-grey.ico", ""));
+    list.Add(iconFrom("orange-install.ico", std::string(255, 'o')));
+    TQVIcl writer;
+    writer.Catalogue = "\\Games\\Space";
+    writer.dayCount = [] { return 739000u; };
+    const std::string path = dir.file("Games.icl");
+    ASSERT_TRUE(writer.SaveToFile(path, list)) << writer.LastError;
+    const Bytes first = test::readBytes(path);
+    ASSERT_TRUE(writer.SaveToFile(path, list));
+    EXPECT_EQ(test::readBytes(path), first) << "with a fixed clock the file is byte for byte the same";
+
+    TQVIconList read;
+    read.Add(iconFrom("box-install.ico", "already there"));
+    TQVIcl reader;
+    int count = 0;
+    ASSERT_TRUE(reader.LoadFromFile(path, read, count));
+    EXPECT_EQ(count, 3);
+    ASSERT_EQ(read.Count(), 4) << "a load appends";
+    EXPECT_EQ(read.Icon(1)->Name(), "Box");
+    EXPECT_EQ(read.Icon(2)->Name(), "Icon 2");
+    EXPECT_EQ(read.Icon(3)->Name(), std::string(255, 'o'));
+    EXPECT_EQ(reader.Catalogue, "\\Games\\Space");
+    EXPECT_EQ(reader.FileName, path);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(read.Icon(i + 1)->ImageCount(), list.Icon(i)->ImageCount());
+        for (int k = 0; k < list.Icon(i)->ImageCount(); ++k) {
+            const ByteView a = read.Icon(i + 1)->Image(k), b = list.Icon(i)->Image(k);
+            EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << i << "/" << k;
+        }
+    }
+}
+
+TEST_F(IclTest, IconsWithoutNamesAreNamedAfterTheFileAndTheirPosition)
+{
+    ZELICON_REQUIRE_TOOL("i686-w64-mingw32-windres");
+    ZELICON_REQUIRE_TOOL("i686-w64-mingw32-ld");
+    ZELICON_REQUIRE_TOOL("cpp");
+    test::writeFile(dir.file("a.rc"), "1 ICON \"" + kIcons + "box-install.ico\"\n2 ICON \"" + kIcons + "llama-grey.ico\"\n");
+    ASSERT_EQ(test::runTool("i686-w64-mingw32-windres", {"--preprocessor=cpp", dir.file("a.rc"), "-O", "coff", "-o", dir.file("a.o")}).exitCode, 0);
+    ASSERT_EQ(test::runTool("i686-w64-mingw32-ld", {"--dll", "-e", "0", "-o", dir.file("Tools.dll"), dir.file("a.o")}).exitCode, 0);
+    TQVIconList list;
+    list.Add(iconFrom("box-install.ico", "first"));
+    TQVIcl reader;
+    int count = 0;
+    ASSERT_TRUE(reader.LoadFromFile(dir.file("Tools.dll"), list, count));
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(list.Icon(1)->Name(), "Tools 002") << "the position in the whole list";
+    EXPECT_EQ(list.Icon(2)->Name(), "Tools 003");
+    EXPECT_TRUE(reader.Catalogue.empty());
+}
+
+TEST_F(IclTest, FilesThatAreNotLibraries)
+{
+    TQVIconList list;
+    TQVIcl reader;
+    int count = 7;
+    test::writeFile(dir.file("text.icl"), "just text");
+    EXPECT_FALSE(reader.LoadFromFile(dir.file("text.icl"), list, count));
+    EXPECT_EQ(reader.LastError, kPeNotRecognised);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_FALSE(reader.LoadFromFile(dir.file("missing.icl"), list, count));
+    EXPECT_EQ(reader.LastError, std::string(kPeCannotOpen) + dir.file("missing.icl"));
+
+    // An empty library is a valid file: true and no icons.
+    TQVIcl writer;
+    ASSERT_TRUE(writer.SaveToFile(dir.file("empty.icl"), list));
+    EXPECT_EQ(std::filesystem::file_size(dir.file("empty.icl")), 352u + 144u);
+    EXPECT_TRUE(reader.LoadFromFile(dir.file("empty.icl"), list, count));
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(IclTest, SixteenBitReadAfterAFailedPeReadKeepsItsText)
+{
+    const std::string font = "/usr/share/wine/fonts/coue1255.fon";
+    if (!std::filesystem::exists(font))
+        GTEST_SKIP() << "fonts-wine is not installed";
+    TQVIconList list;
+    TQVIcl reader;
+    int count = 1;
+    EXPECT_TRUE(reader.LoadFromFile(font, list, count));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(reader.LastError, kPeNotWin32);
+}
+
+TEST_F(IclTest, FailedSaveKeepsTheOldFile)
+{
+    TQVIconList list;
+    list.Add(iconFrom("box-install.ico", "Box"));
+    TQVIcl writer;
+    EXPECT_FALSE(writer.SaveToFile(dir.file("no/such/folder/x.icl"), list));
+    EXPECT_FALSE(writer.LastError.empty());
+    const std::string path = dir.file("keep.icl");
+    test::writeFile(path, "old library");
+    std::filesystem::create_directory(dir.file("blocker.icl"));
+    EXPECT_FALSE(writer.SaveToFile(dir.file("blocker.icl"), list)) << "a folder in the way";
+    EXPECT_EQ(test::readFile(path), "old library");
+}
