@@ -1,5 +1,6 @@
 #include "core/library/uQVIlb.h"
 
+#include "IcoFile.h"
 #include "TestSupport.h"
 
 #include "base/AtomicFile.h"
@@ -15,18 +16,6 @@ using zelicon::test::ScratchFolder;
 namespace {
 
 const std::string kIco = "/usr/share/nsis/Contrib/Graphics/Icons/box-install.ico";
-
-// The first image block of an .ico file.
-Bytes firstBlock()
-{
-    Bytes ico;
-    std::string error;
-    readWholeFile(kIco, ico, error);
-    ByteReader in(ico);
-    std::uint32_t size = 0, offset = 0;
-    in.seek(6 + 8), in.u32le(size), in.u32le(offset);
-    return Bytes(ico.begin() + offset, ico.begin() + offset + size);
-}
 
 struct LegacyFile {
     std::uint16_t version = 2;
@@ -76,7 +65,7 @@ protected:
     {
         if (!std::filesystem::exists(kIco))
             GTEST_SKIP() << "nsis-common's icons are not installed (scripts/setup-debian.sh)";
-        block = firstBlock();
+        block = test::icoBlocks(test::readBytes(kIco)).at(0);
     }
     bool load(const ByteWriter &out, TQVIconList &list, int &count, TQVIlb &ilb)
     {
