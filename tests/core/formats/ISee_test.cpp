@@ -259,6 +259,16 @@ TEST(ISeeFailures, BadCallsLeaveTheirTextInLastError)
 {
     const test::ScratchFolder folder;
     test::writeFile(folder.file("postscript.png"), "%!PS-Adobe-3.0\n/Times findfont\nshowpage\n");
+    // A bitmap header claiming 100000 x 100000 pixels at 24 bits, and no pixels.
+    std::string huge = "BM";
+    const auto put32 = [&huge](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            huge.push_back(char((v >> (8 * i)) & 0xFF));
+    };
+    put32(54), put32(0), put32(54), put32(40), put32(100000), put32(100000), put32(1 | (24 << 16));
+    for (int i = 0; i < 6; ++i)
+        put32(0);
+    test::writeFile(folder.file("huge.bmp"), huge);
     const std::string goodBmp = imageFixture("bmp-24.bmp");
     struct Case {
         const char *fault;
@@ -283,6 +293,7 @@ TEST(ISeeFailures, BadCallsLeaveTheirTextInLastError)
         {"load with an unknown extension", load(folder.file("picture.xyz")), "Not support this file type."},
         {"load of a missing file", load(folder.file("missing.bmp")), "File read/write failed."},
         {"load of PostScript named .png", load(folder.file("postscript.png")), "The file is not image file."},
+        {"load of a header claiming a huge image", load(folder.file("huge.bmp")), "Out of system resource."},
         {"save of an empty bitmap without file name", save("bmp", "", false), "The image is empty."},
         {"save of an empty bitmap", save("bmp", "out.bmp", false), "The image is empty."},
         {"save without file name", save("bmp", "", true), "The file name is empty."},
