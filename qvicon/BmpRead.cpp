@@ -91,6 +91,12 @@ int H5(const std::string &Path, std::byte *Dst, std::uint32_t *Size)
         *Size = parts->packedSize;
         return 1;
     }
+    // The file is read again for the copy and may have changed since the size query: never write past
+    // the buffer the caller sized from that answer.
+    if (parts->packedSize > *Size) {
+        setLastError(kErrorReadingFile);
+        return 0;
+    }
     copyPacked(file, parts.value(), Dst);
     return 1;
 }

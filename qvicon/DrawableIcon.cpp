@@ -21,6 +21,8 @@ bool hasAnyAlpha(const std::byte *rows, const DibLayout &layout)
 QImage stretched(const QImage &image, QSize size)
 {
     QImage out(size, image.format());
+    if (out.isNull())
+        return out;  // no memory for a picture that large: nothing is drawn
     for (int y = 0; y < size.height(); ++y) {
         const auto *from = reinterpret_cast<const QRgb *>(image.constScanLine(sourcePosition(y, image.height(), size.height())));
         auto *to = reinterpret_cast<QRgb *>(out.scanLine(y));

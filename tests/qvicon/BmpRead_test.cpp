@@ -68,6 +68,13 @@ TEST(BmpRead, FromMemoryAndFile)
     ASSERT_EQ(H5(folder.file("a.bmp"), out.data(), &untouched), 1);
     EXPECT_EQ(untouched, 12345u) << "the size is written only by the size query";
     EXPECT_EQ(out, kPacked);
+
+    // The file grew between the size query and the copy: the buffer is never overrun.
+    std::uint32_t capacity = size - 1;
+    Bytes small(capacity + 16, std::byte{0xEE});
+    EXPECT_EQ(H5(folder.file("a.bmp"), small.data(), &capacity), 0);
+    EXPECT_STREQ(H1(), "Error reading file");
+    EXPECT_EQ(small[capacity], std::byte{0xEE});
 }
 
 TEST(BmpRead, RefusesBrokenFiles)

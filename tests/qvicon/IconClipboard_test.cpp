@@ -38,6 +38,13 @@ TEST(IconClipboard, RoundTrip)
         for (int x = 0; x < 5; ++x)
             EXPECT_EQ(packedPixel(dst, x, y), std::uint32_t(x * 3 + y));
     EXPECT_EQ(dst.back(), std::byte{0xEE}) << "the mask room is left to the caller";
+
+    // The clipboard changed to a larger bitmap after the size query: nothing is copied past the buffer.
+    std::uint32_t capacity = 8;
+    Bytes tiny(16, std::byte{0xEE});
+    ASSERT_EQ(H10(tiny.data(), &capacity), 1);
+    EXPECT_EQ(capacity, 8u);
+    EXPECT_EQ(tiny, Bytes(16, std::byte{0xEE}));
 }
 
 TEST(IconClipboard, NothingUsableOnTheClipboard)
