@@ -197,7 +197,8 @@ bool TQVIcon::SameAs(const TQVIcon &other) const
     if (m_blocks.size() != other.m_blocks.size())
         return false;
     for (std::size_t i = 0; i < m_blocks.size(); ++i)
-        if (m_blocks[i].size() != other.m_blocks[i].size() || !std::equal(m_blocks[i].begin(), m_blocks[i].end(), other.m_blocks[i].begin()))
+        if (m_blocks[i].size() != other.m_blocks[i].size()
+            || std::memcmp(m_blocks[i].data(), other.m_blocks[i].data(), m_blocks[i].size()) != 0)
             return false;
     return true;
 }
