@@ -73,7 +73,7 @@ struct TQVIcon::DrawCache {
     std::vector<bool> made;
 };
 
-TQVIcon::TQVIcon() = default;
+TQVIcon::TQVIcon() : m_changeCount(++g_changeStamp) {}
 TQVIcon::~TQVIcon() = default;
 
 void TQVIcon::changed()
@@ -210,7 +210,8 @@ bool TQVIcon::AddFromDib(ByteView dib, bool exact, int width, int height, int bi
         return fail(std::string(qvicon::kInvalidImage));
     const int ownWidth = header->width;
     const int ownHeight = header->height;
-    const int ownBits = int(header->planes) * int(header->bitCount);
+    // Planes × bit count; a header whose product does not fit is refused by the converter and H6 anyway.
+    const int ownBits = static_cast<int>(std::min<std::int64_t>(std::int64_t(header->planes) * header->bitCount, 0xFFFF));
 
     int targetWidth = width, targetHeight = height, targetBits = bitCount;
     if (!exact) {
