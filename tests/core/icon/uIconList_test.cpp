@@ -13,7 +13,7 @@ using qvicon::test::makeIconBlock;
 
 namespace {
 
-std::unique_ptr<TQVIcon> iconOf(std::initializer_list<std::uint32_t> colours, std::string_view name = {})
+std::unique_ptr<TQVIcon> iconOf(const std::vector<std::uint32_t> &colours, std::string_view name = {})
 {
     auto icon = std::make_unique<TQVIcon>();
     icon->SetName(name);
@@ -37,7 +37,7 @@ TEST(IconList, RemoveDuplicatesKeepsTheFirstOfEachGroupInOrder)
 {
     struct Case {
         const char *what;
-        std::vector<std::pair<std::initializer_list<std::uint32_t>, const char *>> icons;
+        std::vector<std::pair<std::vector<std::uint32_t>, const char *>> icons;
         std::vector<std::string> kept;
         int removed;
     } const cases[] = {
