@@ -672,3 +672,33 @@ TEST(Icon, SaveImageToIcoAtAnotherSizeStretchesColoursAndMask)
         std::filesystem::remove(path);
     }
 }
+
+TEST(Icon, SaveImageToIcoStretchesAPngImageAsItsBitmap)
+{
+    ZELICON_REQUIRE_TOOL("icotool");
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(0xFF2040C0);
+    image.setPixel(0, 0, 0x00000000);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    TQVIcon icon;
+    ASSERT_TRUE(icon.AddImage(asBytes(png.constData(), std::size_t(png.size()))));
+
+    test::ScratchFolder folder;
+    const std::string own = folder.file("own.ico");
+    ASSERT_TRUE(icon.SaveImageToIco(own, 8, 8));
+    EXPECT_EQ(icoBlocks(readBytes(own)).at(0), Bytes(icon.Image(0).begin(), icon.Image(0).end())) << "written back unchanged";
+
+    const std::string path = folder.file("png.ico");
+    ASSERT_TRUE(icon.SaveImageToIco(path, 16, 16)) << icon.LastError();
+    const test::ToolResult listed = test::runTool("icotool", {"-l", path});
+    EXPECT_NE(listed.output.find("--width=16 --height=16 --bit-depth=32"), std::string::npos) << listed.output << listed.errors;
+    ASSERT_EQ(test::runTool("icotool", {"-x", "-o", folder.path(), path}).exitCode, 0);
+    const QImage out = QImage(QString::fromStdString(folder.file("png_1_16x16x32.png"))).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(out.isNull());
+    EXPECT_EQ(qAlpha(out.pixel(1, 1)), 0);
+    EXPECT_EQ(out.pixel(2, 2), 0xFF2040C0u);
+    EXPECT_EQ(icon.Entry(0)->Kind, qvicon::BlockKind::Png) << "the icon keeps its PNG image";
+}
