@@ -128,4 +128,32 @@ QImage DrawableIcon::toImage() const
     return out;
 }
 
+QImage DrawableIcon::colourImage() const
+{
+    if (!drawsByAlpha())
+        return m_colour;
+    QImage out(m_argb.size(), QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(m_argb.constScanLine(y));
+        auto *to = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            to[x] = 0xFF000000 | from[x];
+    }
+    return out;
+}
+
+QImage DrawableIcon::maskImage() const
+{
+    if (!drawsByAlpha())
+        return m_andMask;
+    QImage out(m_argb.size(), QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(m_argb.constScanLine(y));
+        auto *to = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            to[x] = qAlpha(from[x]) == 0 ? 0xFFFFFFFF : 0xFF000000;
+    }
+    return out;
+}
+
 } // namespace qvicon

@@ -37,6 +37,12 @@ public:
     // The image as ARGB32 over nothing: every masked pixel transparent.
     QImage toImage() const;
 
+    // The two halves of an icon as the system keeps them: the colours (RGB32; under a mask bit 1 the colour
+    // that inverts, for an alpha image its colours without alpha) and the mask (RGB32, white where the mask
+    // bit is 1; for an alpha image where alpha is 0).
+    QImage colourImage() const;
+    QImage maskImage() const;
+
 private:
     DrawableIcon() = default;
     DrawableIcon scaled(QSize size) const;

@@ -100,3 +100,36 @@ TEST(DrawableIcon, BrokenBlocksDrawAsNothing)
                  std::byte{0}, std::byte{16}, std::byte{0}, std::byte{0}, std::byte{0}, std::byte{16}};
     EXPECT_FALSE(DrawableIcon::fromBlock(png)) << "a PNG header without image data";
 }
+
+TEST(DrawableIcon, ColourAndMaskHalves)
+{
+    // A mask image keeps the colour under a mask bit 1 (it inverts when drawn); an alpha image's mask is
+    // where alpha is 0, and its colours lose their alpha.
+    const Bytes masked = makeIconBlock({.width = 3, .height = 1, .bitCount = 24,
+                                        .pixel = [](int x, int) { return x == 0 ? 0xFF0000u : x == 1 ? 0x00FF00u : 0u; },
+                                        .mask = [](int x, int) { return x >= 1; }});
+    const Bytes alpha = makeIconBlock({.width = 3, .height = 1, .bitCount = 32,
+                                       .pixel = [](int x, int) { return x == 0 ? 0x800000FFu : x == 1 ? 0x0000FF00u : 0xFF123456u; }});
+    struct Case {
+        const char *what;
+        const Bytes &block;
+        QRgb colours[3];
+        bool transparent[3];
+    } const cases[] = {
+        {"mask image", masked, {0xFFFF0000, 0xFF00FF00, 0xFF000000}, {false, true, true}},
+        {"alpha image", alpha, {0xFF0000FF, 0xFF00FF00, 0xFF123456}, {false, true, false}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto icon = DrawableIcon::fromBlock(c.block);
+        ASSERT_TRUE(icon);
+        const QImage colour = icon->colourImage();
+        const QImage mask = icon->maskImage();
+        ASSERT_EQ(colour.size(), QSize(3, 1));
+        ASSERT_EQ(mask.size(), QSize(3, 1));
+        for (int x = 0; x < 3; ++x) {
+            EXPECT_EQ(colour.pixel(x, 0), c.colours[x]) << x;
+            EXPECT_EQ(mask.pixel(x, 0), c.transparent[x] ? 0xFFFFFFFFu : 0xFF000000u) << x;
+        }
+    }
+}

@@ -1,0 +1,144 @@
+#pragma once
+// TQVIcon: one named icon with any number of images, each an icon image block that the icon owns; and
+// ColorDepthName, the translated name of a colour depth.
+//
+// The icon is the only caller of the icon image library (qvicon/QVIcon.h): it builds images from bitmaps,
+// packed bitmaps, drawable icons and legacy library records, draws the best image for a wanted size, adds
+// converted images, makes a colour transparent and writes .ico files. Operations return success and keep
+// the text of the last failure in LastError; they never throw.
+//
+// Drawing is cached per image: the drawable image made for an image is kept until the icon changes (every
+// change gives the icon a new ChangeCount), so a grid of thousands of icons paints from ready images.
+// An icon is used by one thread at a time, drawing included (the cache is filled while drawing); workers
+// take copies (Assign).
+
+#include "base/ByteReader.h"
+#include "qvicon/DrawableIcon.h"
+#include "qvicon/IconImageList.h"
+
+#include <QPoint>
+#include <QRect>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QPainter;
+
+namespace zelicon {
+
+class TBitmap;
+
+// Limits of an icon record of the legacy library file.
+inline constexpr int kMaxRecordImages = 30;
+inline constexpr std::uint32_t kMaxRecordImageBytes = 100000;
+inline constexpr std::size_t kMaxIconNameBytes = 255;
+
+class TQVIcon {
+public:
+    TQVIcon();
+    ~TQVIcon();
+    TQVIcon(const TQVIcon &) = delete;
+    TQVIcon &operator=(const TQVIcon &) = delete;
+
+    const std::string &Name() const { return m_name; }
+    // At most 255 bytes, cut on a character boundary; Modified = true.
+    void SetName(std::string_view name);
+    bool Modified() const { return m_modified; }
+    void SetModified(bool modified) { m_modified = modified; }
+    const std::string &LastError() const { return m_lastError; }
+    // A stamp that changes with every change of the images, unique across all icons of the process: a view
+    // that keeps pictures of icons keys them by it.
+    std::uint64_t ChangeCount() const { return m_changeCount; }
+
+    // Frees every image; Modified = true.
+    void Clear();
+    // Appends a copy of the block. An empty block appends nothing but still gives true and sets Modified.
+    // A block that is not a valid icon image is kept byte for byte and draws as nothing.
+    bool AddImage(ByteView bits);
+    // Removes image `index`; an index outside the images fails with a message and changes nothing.
+    bool DeleteImage(int index);
+    int ImageCount() const { return static_cast<int>(m_blocks.size()); }
+    // The block of image `index`; an empty view outside the images.
+    ByteView Image(int index) const;
+    // 0 outside the images.
+    std::uint32_t ImageSize(int index) const;
+    // The library's entry of image `index` (width, height, depth, kind); nullptr outside the images.
+    const qvicon::IconImageEntry *Entry(int index) const;
+
+    // Replaces the icon by a copy of `other`: its name and a copy of each image, in order; Modified = true.
+    void Assign(const TQVIcon &other);
+    // Same image count, and every image the same size and byte-equal to its counterpart.
+    bool SameAs(const TQVIcon &other) const;
+
+    // Appends an image made from a packed bitmap (header, colour table, rows). Exact: Width × Height at
+    // BitCount. Otherwise the bitmap's own size capped at 128 a side, at BitCount when above 0, else at the
+    // bitmap's own depth. SetTransparent: the colour at (X, Y), from the top left, becomes transparent in
+    // the image just added.
+    bool AddFromDib(ByteView dib, bool exact, int width, int height, int bitCount, bool setTransparent = false,
+                    int x = 0, int y = 0);
+    // As AddFromDib, from a bitmap. Its depth comes from the pixel format (1, 4, 8, 16, 32; any other 24);
+    // the bitmap itself is changed to 24 bits on the way.
+    bool AddFromBitmap(TBitmap &bitmap, bool exact, int width, int height, bool setTransparent = false, int x = 0,
+                       int y = 0);
+    // Appends the image of a drawable icon, always at 4 bits with the standard 16 colours. False without a
+    // message for a null icon.
+    bool AddFromIconHandle(const qvicon::DrawableIcon *icon);
+    // Writes the icon image block of a drawable icon (4 bits, 16 colours, its mask) to `out`.
+    static bool IconHandleToImage(ByteWriter &out, const qvicon::DrawableIcon *icon);
+    // Appends a Width × Height image at BitCount drawn from image `index` (kept to 128 a side).
+    bool AddRenderedImage(int index, int width, int height, int bitCount);
+
+    // Replaces the icon by one icon record of the legacy library file: an image count (1..30), per image a
+    // size (at most 100000) and its bytes, then the name. A record outside these limits, or cut short,
+    // fails with "The icon's image count is failed."; the images read before stay, and a cut image is
+    // not appended.
+    bool LoadFromStream(ByteReader &in);
+
+    // The best image for a wanted size and depth: the first exact match; else the deepest image of that
+    // size; else the image nearest in area (a difference below 99999); else 0.
+    int FindImage(int width, int height, int bitCount) const;
+    // Draws the image the library chooses for the wanted values, stretched over `rect`, and writes the
+    // chosen image's size and depth back (unchanged when the icon has no image).
+    void Draw(QPainter &painter, const QRect &rect, int &width, int &height, int &bitCount) const;
+    bool HasImageSize(int width, int height) const;
+    // Some image is not square, or its width (low byte) is none of 16, 24, 32, 48, 64, 80, 96, 128.
+    bool HasNonStandardSize() const;
+    bool HasBitCount(int bitCount) const;
+
+    // Single: SaveImageToIco. Otherwise every image, in order, as one .ico file.
+    bool SaveToIco(const std::string &fileName, bool single = false, int width = 0, int height = 0);
+    // One image of Width × Height as a one-image .ico file: the image FindImage(Width, Height, 32) gives,
+    // as it is when it has that size, else stretched (colours and mask alike).
+    bool SaveImageToIco(const std::string &fileName, int width, int height);
+    // Rebuilds the mask of image `index` from the colour at `point`; Modified = true.
+    bool SetTransparentPixel(int index, QPoint point);
+
+private:
+    struct DrawCache;
+
+    void changed();
+    bool fail(std::string message);
+    bool checkIndex(int index);
+    // Builds the library's list anew from the blocks, in order.
+    void rebuildImages();
+    // Takes over a block the library made in place of an image (a PNG image turned into a bitmap).
+    void adoptOwnedBits(int index);
+    bool appendBlock(Bytes block);
+
+    std::string m_name;
+    std::string m_lastError;
+    bool m_modified = false;
+    std::uint64_t m_changeCount = 0;
+    std::vector<Bytes> m_blocks;
+    qvicon::IconImageList m_images;
+    mutable std::unique_ptr<DrawCache> m_drawCache;
+};
+
+// The translated name of a colour depth: 1 "Monochrome", 4 "16 colors", 8 "256 colors", 16 "16 bits colors",
+// 24 "True Color", 32 "Windows XP", any other "Unknown".
+std::string ColorDepthName(int bitCount);
+
+} // namespace zelicon

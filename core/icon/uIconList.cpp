@@ -1,0 +1,135 @@
+#include "core/icon/uIconList.h"
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace zelicon {
+
+namespace {
+
+// A hash of everything SameAs compares: the image count, each image's size and bytes.
+std::size_t iconHash(const TQVIcon &icon)
+{
+    std::size_t hash = std::hash<int>()(icon.ImageCount());
+    for (int i = 0; i < icon.ImageCount(); ++i) {
+        const ByteView bits = icon.Image(i);
+        const std::size_t imageHash = std::hash<std::string_view>()(
+            std::string_view(reinterpret_cast<const char *>(bits.data()), bits.size()));
+        hash ^= imageHash + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2);
+    }
+    return hash;
+}
+
+} // namespace
+
+TQVIconList::TQVIconList() = default;
+
+TQVIconList::~TQVIconList() { Clear(); }
+
+void TQVIconList::checkIndex(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+TQVIcon *TQVIconList::Icon(int index) const
+{
+    checkIndex(index);
+    return m_items[std::size_t(index)].get();
+}
+
+void TQVIconList::Add(std::unique_ptr<TQVIcon> icon)
+{
+    if (!icon)
+        return;
+    m_items.push_back(std::move(icon));
+    m_modified = true;
+}
+
+void TQVIconList::AddCopies(const TQVIconList &other)
+{
+    // Counted first, so that a list copied into itself is copied once.
+    const int count = other.Count();
+    for (int i = 0; i < count; ++i) {
+        auto copy = std::make_unique<TQVIcon>();
+        copy->Assign(*other.m_items[std::size_t(i)]);
+        m_items.push_back(std::move(copy));
+    }
+}
+
+void TQVIconList::Delete(int index, bool freeIt)
+{
+    std::unique_ptr<TQVIcon> icon = Take(index);
+    if (!freeIt)
+        static_cast<void>(icon.release());  // the caller holds it and owns it now
+}
+
+std::unique_ptr<TQVIcon> TQVIconList::Take(int index)
+{
+    checkIndex(index);
+    std::unique_ptr<TQVIcon> icon = std::move(m_items[std::size_t(index)]);
+    m_items.erase(m_items.begin() + index);
+    m_modified = true;
+    return icon;
+}
+
+void TQVIconList::Clear()
+{
+    // Freed from the front, as the list's users expect.
+    for (auto &icon : m_items)
+        icon.reset();
+    m_items.clear();
+    m_modified = true;
+}
+
+bool TQVIconList::RemoveDuplicates(int &count)
+{
+    count = 0;
+    // Icons are compared only within a group of equal hashes; of equal icons the first in the list stays.
+    std::unordered_map<std::size_t, std::vector<const TQVIcon *>> kept;
+    kept.reserve(m_items.size());
+    std::vector<std::unique_ptr<TQVIcon>> remaining;
+    remaining.reserve(m_items.size());
+    for (auto &icon : m_items) {
+        std::vector<const TQVIcon *> &group = kept[iconHash(*icon)];
+        bool duplicate = false;
+        for (const TQVIcon *first : group)
+            if (first->SameAs(*icon)) {
+                duplicate = true;
+                break;
+            }
+        if (duplicate) {
+            ++count;
+            icon.reset();
+            continue;
+        }
+        group.push_back(icon.get());
+        remaining.push_back(std::move(icon));
+    }
+    m_items = std::move(remaining);
+    if (count > 0)
+        m_modified = true;
+    return true;
+}
+
+void TQVIconList::SetModified(bool modified)
+{
+    m_modified = modified;
+    if (!modified)
+        for (auto &icon : m_items)
+            icon->SetModified(false);
+}
+
+bool TQVIconList::IsModified() const
+{
+    if (m_modified)
+        return true;
+    for (const auto &icon : m_items)
+        if (icon->Modified())
+            return true;
+    return false;
+}
+
+} // namespace zelicon

@@ -1,0 +1,57 @@
+#pragma once
+// TQVIconList: an owned, ordered list of icons with a modified flag; the document of every icon view and
+// the carrier of icons between library files, importers, exporters and the programs.
+//
+// The list owns its icons. Its own flag is set by Add, Clear, Delete and by RemoveDuplicates when it
+// removed something, and cleared only by SetModified(false), which clears every icon's flag too. One
+// thread at a time; workers take copies (AddCopies).
+
+#include "core/icon/uIcon.h"
+
+#include <memory>
+#include <vector>
+
+namespace zelicon {
+
+class TQVIconList {
+public:
+    TQVIconList();
+    ~TQVIconList();
+    TQVIconList(const TQVIconList &) = delete;
+    TQVIconList &operator=(const TQVIconList &) = delete;
+
+    int Count() const { return static_cast<int>(m_items.size()); }
+    // The icon at `index`; std::out_of_range outside the list.
+    TQVIcon *Icon(int index) const;
+
+    // Appends the icon, which the list now owns (a null icon is not added); Modified = true.
+    void Add(std::unique_ptr<TQVIcon> icon);
+    // Appends a copy (TQVIcon::Assign) of each icon of `other`, in order. The list's own flag stays as it
+    // is; every copy is modified.
+    void AddCopies(const TQVIconList &other);
+    // Removes the icon at `index` (std::out_of_range outside the list); Modified = true. With freeIt false
+    // the icon is not freed: the caller, who holds it through Icon(index), owns it from now on. Take is
+    // the safe form of that.
+    void Delete(int index, bool freeIt = true);
+    std::unique_ptr<TQVIcon> Take(int index);
+    // Frees every icon; Modified = true, also when the list was empty.
+    void Clear();
+    // Removes every icon that is SameAs an earlier one: of each group of equal icons the first stays and
+    // the others keep their order. `count` = how many were removed; always true.
+    bool RemoveDuplicates(int &count);
+
+    // false also clears the flag of every icon in the list.
+    void SetModified(bool modified);
+    // The list's own flag, or any icon's.
+    bool IsModified() const;
+    // The list's own flag.
+    bool Modified() const { return m_modified; }
+
+private:
+    void checkIndex(int index) const;
+
+    std::vector<std::unique_ptr<TQVIcon>> m_items;
+    bool m_modified = false;
+};
+
+} // namespace zelicon
