@@ -54,9 +54,10 @@ public:
     PeResources(ByteView file, std::size_t sectionStart, std::uint32_t virtualAddress)
         : m_file(file), m_start(sectionStart), m_virtualAddress(virtualAddress) {}
 
-    // The entries of the directory at `offset` (from the section start); each directory is read once, so
-    // entries pointing back up the tree or at one directory many times cannot make the walk loop or explode.
-    std::vector<ResourceEntry> directory(std::uint32_t offset);
+    // The entries of the directory at `offset` (from the section start). The walk of the type and name
+    // levels reads each directory once, so entries pointing back up the tree or at one directory many
+    // times cannot make it loop or explode; a language directory is one fixed step and may be shared.
+    std::vector<ResourceEntry> directory(std::uint32_t offset, bool onceOnly = true);
     // The bytes of the data entry reached through the first entry of the language directory `entry` points to.
     std::optional<ByteView> firstLanguageData(const ResourceEntry &entry);
 
@@ -69,10 +70,10 @@ private:
     std::unordered_set<std::uint32_t> m_visited;
 };
 
-std::vector<ResourceEntry> PeResources::directory(std::uint32_t offset)
+std::vector<ResourceEntry> PeResources::directory(std::uint32_t offset, bool onceOnly)
 {
     std::vector<ResourceEntry> entries;
-    if (!m_visited.insert(offset).second || !fits(m_start, offset, m_file.size()))
+    if ((onceOnly && !m_visited.insert(offset).second) || !fits(m_start, offset, m_file.size()))
         return entries;
     ByteReader in(m_file);
     std::uint16_t named = 0, ids = 0;
@@ -104,7 +105,7 @@ std::optional<ByteView> PeResources::firstLanguageData(const ResourceEntry &entr
 {
     if (!entry.isDirectory())
         return std::nullopt;
-    const std::vector<ResourceEntry> languages = directory(entry.offset());
+    const std::vector<ResourceEntry> languages = directory(entry.offset(), false);
     if (languages.empty() || languages.front().isDirectory())
         return std::nullopt;  // the tree is exactly three levels deep
     return dataEntry(languages.front().offset());

@@ -318,6 +318,20 @@ TEST(ExecutableIcons, EveryTruncationOfAValidFileIsHandled)
         (void)readNeIcons(ByteView(neCut).first(size));
 }
 
+TEST(ExecutableIcons, GroupsMaySharePictures)
+{
+    const Bytes a(40, std::byte{1}), b(48, std::byte{2});
+    Bytes file = buildLibraryFile({{"A", {fakeImage(a, 16, 8)}}, {"B", {fakeImage(b, 16, 8)}}}, "", 1);
+    // The second group's directory names image 1 instead of image 2.
+    const std::size_t groupTwo = 352 + 88 + 48 * 5 + 40 + 48 + 20;
+    ASSERT_EQ(std::to_integer<int>(file[groupTwo + 6 + 12]), 2);
+    file[groupTwo + 6 + 12] = std::byte{1};
+    const auto read = readPeIcons(file);
+    ASSERT_TRUE(read.ok());
+    ASSERT_EQ(read->icons.size(), 2u) << "an image shared by two groups belongs to both";
+    EXPECT_EQ(read->icons[1].images, std::vector<Bytes>{a});
+}
+
 TEST(ExecutableIcons, DirectoryLoopsEnd)
 {
     const Bytes image(40, std::byte{1});

@@ -52,7 +52,11 @@ TEST(SafeFileName, KeepsOnlySafeCharacters)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(SafeFileName(c.text), c.expected);
+        const std::string before = today();
+        const std::string name = SafeFileName(c.text);
+        // The date may turn over during the call.
+        if (name != c.expected)
+            EXPECT_TRUE(c.expected == before && name == today()) << name;
     }
     EXPECT_EQ(SafeFileName(std::string(400, 'x')).size(), 259u);
 }

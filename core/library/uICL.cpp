@@ -1,0 +1,133 @@
+#include "uICL.h"
+
+#include "base/AtomicFile.h"
+#include "base/SafeFormat.h"
+#include "base/TextUtil.h"
+#include "core/config/uLanguage.h"
+#include "core/icon/uIcon.h"
+#include "core/icon/uIconList.h"
+
+#include <memory>
+
+namespace zelicon {
+
+namespace {
+
+// The icon library's own limits: resource directories count their entries in 16 bits, and every address
+// in the file is 32 bits.
+constexpr std::size_t kMaxEntries = 0xFFFF;
+constexpr std::uint64_t kMaxFileBytes = 0xF0000000u;
+
+std::string baseNameWithoutExtension(const std::string &path)
+{
+    const auto slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string_view ext = fileExtension(name);
+    name.resize(name.size() - ext.size());
+    return name;
+}
+
+// What the writer needs of one image: the header fields of a bitmap block, the PNG size for a PNG block.
+LibraryImage libraryImage(const TQVIcon &icon, int index)
+{
+    LibraryImage image;
+    image.block = icon.Image(index);
+    if (const qvicon::IconImageEntry *entry = icon.Entry(index)) {
+        image.width = entry->Width;
+        image.height = entry->Height;
+        image.bitCount = entry->BitCount;
+    }
+    ByteReader header(image.block);
+    std::uint16_t planes = 0, bits = 0;
+    if (icon.Entry(index) && icon.Entry(index)->Kind == qvicon::BlockKind::Bitmap && header.seek(12) &&
+        header.u16le(planes) && header.u16le(bits)) {
+        image.planes = planes;
+        image.bitCount = bits;
+    } else {
+        image.planes = 1;
+    }
+    return image;
+}
+
+} // namespace
+
+void TQVIcl::appendIcons(const ExecutableIcons &found, TQVIconList &list, int &count)
+{
+    const int first = list.Count();
+    for (const ResourceIcon &resource : found.icons) {
+        auto icon = std::make_unique<TQVIcon>();
+        for (const Bytes &block : resource.images)
+            icon->AddImage(block);
+        if (icon->ImageCount() == 0)
+            continue;
+        list.Add(std::move(icon));
+        ++count;
+    }
+    if (found.nameBlock) {
+        const NameBlock names = parseNameBlock(*found.nameBlock, static_cast<std::size_t>(count));
+        for (std::size_t i = 0; i < names.names.size(); ++i)
+            list.Icon(first + static_cast<int>(i))->SetName(names.names[i]);
+        if (names.catalogue)
+            Catalogue = *names.catalogue;
+    }
+    const std::string stem = baseNameWithoutExtension(FileName);
+    for (int i = first; i < list.Count(); ++i) {
+        TQVIcon *icon = list.Icon(i);
+        if (trimmedView(icon->Name()).empty())
+            icon->SetName(stem + " " + formatNumber(i + 1, "000"));
+    }
+}
+
+bool TQVIcl::LoadFromFile(const std::string &fileName, TQVIconList &list, int &count)
+{
+    count = 0;
+    FileName = fileName;
+    Catalogue.clear();
+    Bytes file;
+    std::string error;
+    if (!readWholeFile(fileName, file, error)) {
+        LastError = std::string(kPeCannotOpen) + fileName;
+        return false;
+    }
+    const ReadResult<ExecutableIcons> pe = readPeIcons(file);
+    if (pe) {
+        appendIcons(pe.value(), list, count);
+        return true;
+    }
+    LastError = pe.failure().message;
+    const ReadResult<ExecutableIcons> ne = readNeIcons(file);
+    if (!ne)
+        return false;
+    appendIcons(ne.value(), list, count);
+    return true;
+}
+
+bool TQVIcl::SaveToFile(const std::string &fileName, const TQVIconList &list)
+{
+    std::vector<LibraryIcon> icons;
+    std::size_t images = 0;
+    std::uint64_t bytes = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TQVIcon &icon = *list.Icon(i);
+        LibraryIcon out{icon.Name(), {}};
+        for (int k = 0; k < icon.ImageCount(); ++k) {
+            out.images.push_back(libraryImage(icon, k));
+            bytes += out.images.back().block.size();
+        }
+        images += out.images.size();
+        icons.push_back(std::move(out));
+    }
+    if (icons.size() > kMaxEntries || images > kMaxEntries || bytes > kMaxFileBytes) {
+        LastError = Translate("The library is too large to be saved in one file");
+        return false;
+    }
+    const Bytes file = buildLibraryFile(icons, Catalogue, dayCount());
+    std::string error;
+    if (!writeFileAtomically(fileName, file, error)) {
+        LastError = error;
+        return false;
+    }
+    return true;
+}
+
+} // namespace zelicon
