@@ -1,0 +1,77 @@
+#pragma once
+// The importer and exporter base classes of the format registry, the file naming of exported icons and
+// images, and the creation of missing folders.
+//
+// An importer turns a file into icons appended to a TQVIconList; an exporter writes chosen icons of a list
+// into files. They keep no state between calls but LastError, and are used on the user-interface thread.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zelicon {
+
+class TBitmap;
+class TQVIcon;
+class TQVIconList;
+
+class TIconImport {
+public:
+    static constexpr std::uint8_t kPaged = 2;        // reads a file page by page (LoadPage)
+    static constexpr std::uint8_t kWholeFile = 4;    // reads a whole file at once (Import)
+    static constexpr std::uint8_t kNumberPages = 8;  // icons of the pages are named with their page number
+
+    virtual ~TIconImport() = default;
+
+    std::string Ext;                  // upper case, without dot; empty for the screen capture
+    std::vector<std::string> Extras;  // further extensions
+    std::string Description;
+    std::string LastError;
+    std::uint8_t Flags = 0;
+
+    virtual void Options() {}
+    // Appends the file's icons to `list`; `count` = how many were appended.
+    virtual bool Import(TQVIconList &list, const std::string &fileName, int &count);
+    // Without a bitmap: `page` = the number of pages. With one: page `page` (0 = first) into the bitmap.
+    virtual bool LoadPage(const std::string &fileName, int &page, TBitmap *bitmap);
+    // Every page of the file, in order. The image-file importer decodes the file once for all of them.
+    virtual bool LoadPages(const std::string &fileName, std::vector<TBitmap> &pages);
+
+    // Whether `extension` ("ico", ".ICO") is this importer's main or extra extension.
+    bool Serves(std::string_view extension) const;
+};
+
+class TIconExport {
+public:
+    static constexpr std::uint8_t kHasOptions = 1;
+    static constexpr std::size_t kMaxIndices = 16384;
+
+    virtual ~TIconExport() = default;
+
+    std::string Ext;
+    std::vector<std::string> Extras;
+    std::string Description;
+    std::uint8_t Flags = 0;
+    std::string LastError;
+
+    // Shows the exporter's options dialog.
+    virtual void Options() {}
+    // Writes the icons at `indices` (positions in `list`) into `folder`; `exported` = the icons finished.
+    // wholeIcon: one picture of each icon at width × height; otherwise every image at its own size.
+    virtual bool Export(const TQVIconList &list, std::span<const std::uint16_t> indices, bool wholeIcon,
+                        int width, int height, const std::string &folder, const std::string &baseName,
+                        int &exported);
+};
+
+// A file name not yet taken for an exported icon (imageIndex < 0) or one of its images: the folder
+// (created when missing), the icon's name reduced to safe characters (or the base name and `number`),
+// "_width_height_depth" for an image, then "_1", "_2", … while the name is taken, and the extension.
+std::string ExportFileName(const TQVIcon &icon, const std::string &folder, const std::string &baseName,
+                           const std::string &extension, int number, int imageIndex);
+
+// Creates every missing folder level of `path` from the level that holds position `start`; failures to
+// create are ignored.
+void ForceFolderPath(const std::string &path, std::size_t start = 0);
+
+} // namespace zelicon

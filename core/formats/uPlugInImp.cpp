@@ -1,0 +1,478 @@
+#include "uPlugInImp.h"
+
+#include "ISee.h"
+#include "fCapture.h"
+#include "fPlugInOpt.h"
+
+#include "base/AtomicFile.h"
+#include "base/TextUtil.h"
+#include "core/config/IniFile.h"
+#include "core/config/uLanguage.h"
+#include "core/icon/uIcon.h"
+#include "core/icon/uIconList.h"
+#include "core/library/UResourceFunction.h"
+#include "core/library/uICL.h"
+#include "core/library/uQVIlb.h"
+#include "qvicon/DibLayout.h"
+#include "qvicon/DrawableIcon.h"
+#include "qvicon/QVIcon.h"
+
+#include <QPainter>
+
+namespace zelicon {
+
+namespace {
+
+std::string fileStem(const std::string &path)
+{
+    const auto slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    name.resize(name.size() - fileExtension(name).size());
+    return name;
+}
+
+std::vector<std::string> extrasOf(const TISeeImageIO &row)
+{
+    return std::vector<std::string>(row.Extra.begin(), row.Extra.begin() + row.ExtraCount);
+}
+
+} // namespace
+
+// ---- importers ---------------------------------------------------------------------------------------
+
+TIconImport_ScnCap::TIconImport_ScnCap()
+{
+    Description = Translate("Screen Capture");
+    Flags = kPaged;
+}
+
+bool TIconImport_ScnCap::LoadPage(const std::string &, int &page, TBitmap *bitmap)
+{
+    TBitmap unused;
+    TCaptureStyle style = TCaptureStyle::Desktop;
+    if (!RunCaptureDialog(bitmap ? *bitmap : unused, style)) {
+        LastError = Translate("User canceled.");
+        return false;
+    }
+    page = static_cast<int>(style);
+    return true;
+}
+
+TIconImport_Icon::TIconImport_Icon()
+{
+    Ext = "ICO";
+    Extras = {"CUR"};
+    Description = Translate("Icon");
+    Flags = kWholeFile;
+}
+
+bool TIconImport_Icon::Import(TQVIconList &list, const std::string &fileName, int &count)
+{
+    count = 0;
+    Bytes file;
+    if (!readWholeFile(fileName, file, LastError))
+        return false;
+    const std::string notIconFile = Translate("The file is not icon file.");
+    ByteReader in(file);
+    std::uint16_t reserved = 0, type = 0, images = 0;
+    if (!in.u16le(reserved) || !in.u16le(type) || !in.u16le(images) || reserved != 0 || (type != 1 && type != 2)) {
+        LastError = notIconFile;
+        return false;
+    }
+    auto icon = std::make_unique<TQVIcon>();
+    for (std::uint16_t i = 0; i < images; ++i) {
+        std::uint32_t size = 0, offset = 0;
+        ByteView block;
+        if (!in.skip(8) || !in.u32le(size) || !in.u32le(offset) || !in.sub(offset, size).bytes(size, block)) {
+            LastError = notIconFile;  // a directory or an image past the end of the file
+            return false;
+        }
+        // Only blocks the icon code can use become images: bitmaps that pass the check, and PNG images.
+        if (qvicon::inspectBlock(block).kind != qvicon::BlockKind::Invalid)
+            icon->AddImage(block);
+    }
+    if (icon->ImageCount() == 0)
+        return true;
+    icon->SetName(fileStem(fileName));
+    list.Add(std::move(icon));
+    count = 1;
+    return true;
+}
+
+TIconImport_Apps::TIconImport_Apps()
+{
+    Ext = "CPL";
+    Extras = {"OCX"};
+    Description = Translate("Application, Library");
+    Flags = kWholeFile;
+}
+
+bool TIconImport_Apps::Import(TQVIconList &list, const std::string &fileName, int &count)
+{
+    count = 0;
+    Bytes file;
+    if (!readWholeFile(fileName, file, LastError))
+        return false;
+    ReadResult<ExecutableIcons> found = readPeIcons(file);
+    if (!found)
+        found = readNeIcons(file);
+    if (!found) {
+        LastError = Translate("The file is not icon file.");
+        return false;
+    }
+    for (const ResourceIcon &group : found->icons) {
+        // What the system's extraction gives for the small and the large icon: the group's image nearest
+        // to 16 × 16 and to 32 × 32, each as a 16-colour image.
+        TQVIcon source;
+        for (const Bytes &block : group.images)
+            source.AddImage(block);
+        auto icon = std::make_unique<TQVIcon>();
+        for (const int side : {16, 32}) {
+            const int index = source.FindImage(side, side, 32);
+            if (auto drawable = qvicon::DrawableIcon::fromBlock(source.Image(index)))
+                icon->AddFromIconHandle(drawable.get());
+        }
+        if (icon->ImageCount() == 0)
+            continue;
+        icon->SetName(fileStem(fileName));
+        list.Add(std::move(icon));
+        ++count;
+    }
+    return true;
+}
+
+TIconImport_Icl::TIconImport_Icl()
+{
+    Ext = "ICL";
+    Extras = {"DLL", "EXE"};
+    Description = Translate("Icon Library");
+    Flags = kWholeFile;
+}
+
+bool TIconImport_Icl::Import(TQVIconList &list, const std::string &fileName, int &count)
+{
+    TQVIcl reader;
+    const bool ok = reader.LoadFromFile(fileName, list, count);
+    if (!ok)
+        LastError = reader.LastError;
+    return ok;
+}
+
+TIconImport_Ilb::TIconImport_Ilb()
+{
+    Ext = "ILB";
+    Description = Translate("Brightmark Library");
+    Flags = kWholeFile;
+}
+
+bool TIconImport_Ilb::Import(TQVIconList &list, const std::string &fileName, int &count)
+{
+    TQVIlb reader(fileName);
+    const bool ok = reader.Load(fileName, list, count);
+    if (!ok)
+        LastError = reader.LastError;
+    return ok;
+}
+
+TIconImport_Imagefile::TIconImport_Imagefile(const TISeeImageIO &row)
+{
+    Ext = row.Ext;
+    Extras = extrasOf(row);
+    Description = row.Description;
+    Flags = row.MultiImage ? kPaged | kWholeFile | kNumberPages : kPaged | kWholeFile;
+}
+
+bool TIconImport_Imagefile::load(const std::string &fileName, TISeeBitmap &image)
+{
+    image.LoadFromFile(fileName);
+    if (image.isEmpty()) {
+        LastError = image.LastError();
+        return false;
+    }
+    return true;
+}
+
+bool TIconImport_Imagefile::LoadPages(const std::string &fileName, std::vector<TBitmap> &pages)
+{
+    TISeeBitmap image;
+    if (!load(fileName, image))
+        return false;
+    pages.clear();
+    pages.push_back(static_cast<const TBitmap &>(image));
+    for (int i = 0; i < image.SubImages().Count(); ++i)
+        pages.push_back(image.SubImages().GetItem(i).Bitmap);
+    return true;
+}
+
+bool TIconImport_Imagefile::Import(TQVIconList &list, const std::string &fileName, int &count)
+{
+    count = 0;
+    std::vector<TBitmap> pages;
+    if (!LoadPages(fileName, pages))
+        return false;
+    for (TBitmap &page : pages) {
+        auto icon = std::make_unique<TQVIcon>();
+        if (!icon->AddFromBitmap(page, false, 0, 0, false, 0, 0)) {
+            LastError = icon->LastError();
+            return false;
+        }
+        icon->SetName(fileStem(fileName));
+        list.Add(std::move(icon));
+        ++count;
+    }
+    return true;
+}
+
+bool TIconImport_Imagefile::LoadPage(const std::string &fileName, int &page, TBitmap *bitmap)
+{
+    TISeeBitmap image;
+    if (!load(fileName, image))
+        return false;
+    const int pages = image.SubImages().Count() + 1;
+    if (!bitmap) {
+        page = pages;
+        return true;
+    }
+    if (page < 0 || page >= pages) {
+        LastError = Translate("Icon image page no overflow");
+        return false;
+    }
+    *bitmap = page == 0 ? static_cast<const TBitmap &>(image) : image.SubImages().GetItem(page - 1).Bitmap;
+    return true;
+}
+
+// ---- exporters ---------------------------------------------------------------------------------------
+
+TIconExport_Icon::TIconExport_Icon()
+{
+    Ext = "ICO";
+    Description = Translate("Icon");
+}
+
+bool TIconExport_Icon::Export(const TQVIconList &list, std::span<const std::uint16_t> indices, bool wholeIcon,
+                              int width, int height, const std::string &folder, const std::string &baseName,
+                              int &exported)
+{
+    exported = 0;
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        TQVIcon &icon = *list.Icon(indices[i]);
+        const std::string fileName = ExportFileName(icon, folder, baseName, "ico", static_cast<int>(i) + 1, -1);
+        if (!icon.SaveToIco(fileName, wholeIcon, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height))) {
+            LastError = icon.LastError();
+            return false;
+        }
+        ++exported;
+    }
+    return true;
+}
+
+TIconExport_Icl::TIconExport_Icl()
+{
+    Ext = "ICL";
+    Description = Translate("Icon Library");
+}
+
+bool TIconExport_Icl::Export(const TQVIconList &list, std::span<const std::uint16_t> indices, bool, int, int,
+                             const std::string &, const std::string &baseName, int &exported)
+{
+    exported = 0;
+    if (trimmedView(baseName).empty()) {
+        LastError = Translate("The file name is empty.");
+        return false;
+    }
+    TQVIconList copies;
+    for (const std::uint16_t index : indices) {
+        auto copy = std::make_unique<TQVIcon>();
+        copy->Assign(*list.Icon(index));
+        copies.Add(std::move(copy));
+    }
+    TQVIcl writer;
+    if (!writer.SaveToFile(baseName, copies)) {
+        LastError = writer.LastError;
+        return false;
+    }
+    exported = copies.Count();
+    return true;
+}
+
+TIconExport_Imagefile::TIconExport_Imagefile(const TISeeImageIO &row)
+{
+    Ext = row.Ext;
+    Extras = extrasOf(row);
+    Description = row.Description;
+}
+
+bool TIconExport_Imagefile::Export(const TQVIconList &list, std::span<const std::uint16_t> indices, bool wholeIcon,
+                                   int width, int height, const std::string &folder, const std::string &baseName,
+                                   int &exported)
+{
+    exported = 0;
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        const TQVIcon &icon = *list.Icon(indices[i]);
+        const int number = static_cast<int>(i) + 1;
+        if (wholeIcon) {
+            if (!SaveWholeIcon(icon, ExportFileName(icon, folder, baseName, Ext, number, -1), width, height))
+                return false;
+        } else {
+            for (int n = 0; n < icon.ImageCount(); ++n) {
+                if (!SaveIconImage(icon, n, ExportFileName(icon, folder, baseName, Ext, number, n)))
+                    return false;
+            }
+        }
+        ++exported;
+    }
+    return true;
+}
+
+bool TIconExport_Imagefile::SavePixelFormat(const std::string &extension, int bitCount, PixelFormat &format)
+{
+    int depth = 5;
+    switch (bitCount) {
+    case 1: depth = 0; break;
+    case 4: depth = 2; break;
+    case 8: depth = 3; break;
+    case 16: depth = 4; break;
+    default: depth = 5; break;
+    }
+    TISeeBitmap probe;
+    std::uint8_t depthSet = 0, defaultDepth = 0;
+    if (!probe.GetSaveDepths(extension, depthSet, defaultDepth)) {
+        LastError = Translate("Save not support this format");
+        return false;
+    }
+    if ((depthSet & (1u << depth)) == 0)
+        depth = defaultDepth;
+    switch (depth) {
+    case 0: format = PixelFormat::Bits1; break;
+    case 2: format = PixelFormat::Bits4; break;
+    case 3: format = PixelFormat::Bits8; break;
+    case 4: format = PixelFormat::Bits16; break;
+    default: format = PixelFormat::Bits24; break;
+    }
+    return true;
+}
+
+bool TIconExport_Imagefile::saveDrawn(TISeeBitmap &bitmap, int drawnBits, const std::string &fileName)
+{
+    PixelFormat format = PixelFormat::Bits24;
+    if (!SavePixelFormat(Ext, drawnBits, format))
+        return false;
+    const int width = bitmap.width(), height = bitmap.height();
+    bitmap.setPixelFormat(format);
+    bitmap.setSize(width, height);
+    GetSaveParam(bitmap);
+    if (!bitmap.SaveToFile(Ext, fileName)) {
+        LastError = bitmap.LastError();
+        return false;
+    }
+    return true;
+}
+
+bool TIconExport_Imagefile::SaveWholeIcon(const TQVIcon &icon, const std::string &fileName, int width, int height)
+{
+    TISeeBitmap bitmap;
+    bitmap.setSize(width, height);
+    int w = width, h = height, bits = 0;
+    {
+        BitmapCanvas canvas(bitmap);
+        icon.Draw(canvas.painter(), QRect(0, 0, width, height), w, h, bits);
+    }
+    return saveDrawn(bitmap, bits, fileName);
+}
+
+bool TIconExport_Imagefile::SaveIconImage(const TQVIcon &icon, int imageIndex, const std::string &fileName)
+{
+    const qvicon::IconImageEntry *entry = icon.Entry(imageIndex);
+    if (!entry) {
+        LastError = Translate("Icon image page no overflow");
+        return false;
+    }
+    int w = entry->Width, h = entry->Height, bits = entry->BitCount;
+    TISeeBitmap bitmap;
+    bitmap.setSize(w, h);
+    {
+        BitmapCanvas canvas(bitmap);
+        icon.Draw(canvas.painter(), QRect(0, 0, entry->Width, entry->Height), w, h, bits);
+    }
+    return saveDrawn(bitmap, bits, fileName);
+}
+
+void TIconExport_Imagefile::GetSaveParam(TISeeBitmap &) const {}
+
+namespace {
+
+std::int32_t readOption(const std::string &file, const char *section, const char *key, std::int32_t fallback)
+{
+    return IniFile(file).readInt(section, key, fallback);
+}
+
+void writeOption(const std::string &file, const char *section, const char *key, std::int32_t value)
+{
+    IniFile ini(file);
+    ini.writeInt(section, key, value);
+    ini.save();
+}
+
+} // namespace
+
+TIconExport_Jpeg::TIconExport_Jpeg(const TISeeImageIO &row, std::string optionsFile)
+    : TIconExport_Imagefile(row), OptionsFile(std::move(optionsFile))
+{
+    Ext = "JPG";
+    Description = "JPEG";
+    Flags = kHasOptions;
+}
+
+void TIconExport_Jpeg::Options()
+{
+    std::int32_t quality = readOption(OptionsFile, "PlugIn_Jpeg_SavePara", "Quality", 75);
+    if (EditJpegQuality(quality))
+        writeOption(OptionsFile, "PlugIn_Jpeg_SavePara", "Quality", quality);
+}
+
+void TIconExport_Jpeg::GetSaveParam(TISeeBitmap &bitmap) const
+{
+    bitmap.JpegQuality = readOption(OptionsFile, "PlugIn_Jpeg_SavePara", "Quality", 75);
+}
+
+TIconExport_Tiff::TIconExport_Tiff(const TISeeImageIO &row, std::string optionsFile)
+    : TIconExport_Imagefile(row), OptionsFile(std::move(optionsFile))
+{
+    Ext = "TIF";
+    Description = "Tagged Image File Format";
+    Flags = kHasOptions;
+}
+
+void TIconExport_Tiff::Options()
+{
+    auto compression = static_cast<std::uint8_t>(readOption(OptionsFile, "PlugIn_Tiff_SavePara", "Compress", 0));
+    if (EditTiffCompression(compression))
+        writeOption(OptionsFile, "PlugIn_Tiff_SavePara", "Compress", compression);
+}
+
+void TIconExport_Tiff::GetSaveParam(TISeeBitmap &bitmap) const
+{
+    bitmap.TifCompression = static_cast<std::uint8_t>(readOption(OptionsFile, "PlugIn_Tiff_SavePara", "Compress", 0));
+}
+
+TIconExport_Pbm::TIconExport_Pbm(const TISeeImageIO &row, std::string optionsFile)
+    : TIconExport_Imagefile(row), OptionsFile(std::move(optionsFile))
+{
+    Ext = "PBM";
+    Description = "Portable Bitmap format";
+    Flags = kHasOptions;
+}
+
+void TIconExport_Pbm::Options()
+{
+    auto storeType = static_cast<std::uint8_t>(readOption(OptionsFile, "PlugIn_Pnm_SavePara", "StoredType", 0));
+    if (EditPnmStoreType(storeType))
+        writeOption(OptionsFile, "PlugIn_Pnm_SavePara", "StoredType", storeType);
+}
+
+void TIconExport_Pbm::GetSaveParam(TISeeBitmap &bitmap) const
+{
+    bitmap.PbmType = static_cast<std::uint8_t>(readOption(OptionsFile, "PlugIn_Pnm_SavePara", "StoredType", 0));
+}
+
+} // namespace zelicon

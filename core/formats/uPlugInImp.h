@@ -1,0 +1,117 @@
+#pragma once
+// The importers and exporters of the format registry: icon and cursor files, applications, icon
+// libraries, the legacy library format, screen captures, and every format of the image-format table.
+
+#include "uPlugIn.h"
+
+#include "core/bitmap/uBitmap.h"
+
+#include <memory>
+
+namespace zelicon {
+
+class TISeeBitmap;
+struct TISeeImageIO;
+
+class TIconImport_ScnCap : public TIconImport {
+public:
+    TIconImport_ScnCap();
+    // Runs the screen capture dialog into the bitmap; `page` = the capture style. The file name is unused.
+    bool LoadPage(const std::string &fileName, int &page, TBitmap *bitmap) override;
+};
+
+class TIconImport_Icon : public TIconImport {
+public:
+    TIconImport_Icon();
+    bool Import(TQVIconList &list, const std::string &fileName, int &count) override;
+};
+
+// Control-panel and control files are executables: their icons come through the icon library reader,
+// per icon group the images nearest 16 × 16 and 32 × 32, each as a 16-colour image.
+class TIconImport_Apps : public TIconImport {
+public:
+    TIconImport_Apps();
+    bool Import(TQVIconList &list, const std::string &fileName, int &count) override;
+};
+
+class TIconImport_Icl : public TIconImport {
+public:
+    TIconImport_Icl();
+    bool Import(TQVIconList &list, const std::string &fileName, int &count) override;
+};
+
+class TIconImport_Ilb : public TIconImport {
+public:
+    TIconImport_Ilb();
+    bool Import(TQVIconList &list, const std::string &fileName, int &count) override;
+};
+
+class TIconImport_Imagefile : public TIconImport {
+public:
+    explicit TIconImport_Imagefile(const TISeeImageIO &row);
+    bool Import(TQVIconList &list, const std::string &fileName, int &count) override;
+    bool LoadPage(const std::string &fileName, int &page, TBitmap *bitmap) override;
+    bool LoadPages(const std::string &fileName, std::vector<TBitmap> &pages) override;
+
+private:
+    bool load(const std::string &fileName, TISeeBitmap &image);
+};
+
+class TIconExport_Icon : public TIconExport {
+public:
+    TIconExport_Icon();
+    bool Export(const TQVIconList &list, std::span<const std::uint16_t> indices, bool wholeIcon, int width,
+                int height, const std::string &folder, const std::string &baseName, int &exported) override;
+};
+
+class TIconExport_Icl : public TIconExport {
+public:
+    TIconExport_Icl();
+    // Writes the icons into the one library file `baseName` (a full path).
+    bool Export(const TQVIconList &list, std::span<const std::uint16_t> indices, bool wholeIcon, int width,
+                int height, const std::string &folder, const std::string &baseName, int &exported) override;
+};
+
+class TIconExport_Imagefile : public TIconExport {
+public:
+    explicit TIconExport_Imagefile(const TISeeImageIO &row);
+    bool Export(const TQVIconList &list, std::span<const std::uint16_t> indices, bool wholeIcon, int width,
+                int height, const std::string &folder, const std::string &baseName, int &exported) override;
+
+    // The pixel format an image of `bitCount` bits is saved with in format `extension`.
+    bool SavePixelFormat(const std::string &extension, int bitCount, PixelFormat &format);
+    bool SaveWholeIcon(const TQVIcon &icon, const std::string &fileName, int width, int height);
+    bool SaveIconImage(const TQVIcon &icon, int imageIndex, const std::string &fileName);
+    // Puts the format's save option into the bitmap before it is saved.
+    virtual void GetSaveParam(TISeeBitmap &bitmap) const;
+
+private:
+    bool saveDrawn(TISeeBitmap &bitmap, int drawnBits, const std::string &fileName);
+};
+
+// The three formats with save options; each reads its option from the registry's options file at every save.
+class TIconExport_Jpeg : public TIconExport_Imagefile {
+public:
+    TIconExport_Jpeg(const TISeeImageIO &row, std::string optionsFile);
+    void Options() override;
+    void GetSaveParam(TISeeBitmap &bitmap) const override;
+    std::string OptionsFile;
+};
+
+class TIconExport_Tiff : public TIconExport_Imagefile {
+public:
+    TIconExport_Tiff(const TISeeImageIO &row, std::string optionsFile);
+    void Options() override;
+    void GetSaveParam(TISeeBitmap &bitmap) const override;
+    std::string OptionsFile;
+};
+
+class TIconExport_Pbm : public TIconExport_Imagefile {
+public:
+    TIconExport_Pbm(const TISeeImageIO &row, std::string optionsFile);
+    void Options() override;
+    void GetSaveParam(TISeeBitmap &bitmap) const override;
+    std::string OptionsFile;
+};
+
+} // namespace zelicon
