@@ -14,32 +14,11 @@ constexpr std::size_t kIcoHeaderBytes = 6;
 constexpr std::size_t kDirEntryBytes = 16;
 constexpr std::size_t kImageSizeField = 20;  // offset of the header's image-size field in a block
 
-struct PlanesAndDepth {
-    std::uint16_t planes = 0;
-    std::uint16_t bitCount = 0;
-};
-
-PlanesAndDepth planesAndDepth(const IconImageEntry &entry)
-{
-    const BlockInfo info = inspectBlock(entryBytes(entry));
-    if (info.kind == BlockKind::Png)
-        return {1, 32};
-    if (info.kind == BlockKind::Bitmap)
-        return {info.layout.header.planes, info.layout.header.bitCount};
-    return {};  // a block that failed the check says nothing trustworthy about itself
-}
 
 void writeDirEntry(zelicon::ByteWriter &out, const IconImageEntry &entry, std::uint64_t offset)
 {
     const PlanesAndDepth pd = planesAndDepth(entry);
-    const unsigned bits = unsigned(pd.planes) * pd.bitCount;
-    out.u8(static_cast<std::uint8_t>(entry.Width & 0xFF));  // 256 is written as 0
-    out.u8(static_cast<std::uint8_t>(entry.Height & 0xFF));
-    out.u8(bits < 8 ? static_cast<std::uint8_t>(1u << bits) : 0);
-    out.u8(0);
-    out.u16le(pd.planes);
-    out.u16le(pd.bitCount);
-    out.u32le(entry.ImageSize);
+    WriteIconDirFields(out, entry.Width, entry.Height, pd.planes, pd.bitCount, entry.ImageSize);
     out.u32le(static_cast<std::uint32_t>(offset));
 }
 
@@ -53,6 +32,29 @@ void writeBlock(zelicon::ByteWriter &out, const IconImageEntry &entry)
 }
 
 } // namespace
+
+PlanesAndDepth planesAndDepth(const IconImageEntry &entry)
+{
+    const BlockInfo info = inspectBlock(entryBytes(entry));
+    if (info.kind == BlockKind::Png)
+        return {1, 32};
+    if (info.kind == BlockKind::Bitmap)
+        return {info.layout.header.planes, info.layout.header.bitCount};
+    return {};  // a block that failed the check says nothing trustworthy about itself
+}
+
+void WriteIconDirFields(zelicon::ByteWriter &out, int width, int height, std::uint16_t planes, std::uint16_t bitCount,
+                        std::uint32_t bytes)
+{
+    const unsigned bits = unsigned(planes) * bitCount;
+    out.u8(static_cast<std::uint8_t>(width & 0xFF));  // 256 is written as 0
+    out.u8(static_cast<std::uint8_t>(height & 0xFF));
+    out.u8(bits < 8 ? static_cast<std::uint8_t>(1u << bits) : 0);
+    out.u8(0);
+    out.u16le(planes);
+    out.u16le(bitCount);
+    out.u32le(bytes);
+}
 
 void WriteIcoHeader(zelicon::ByteWriter &out, std::uint16_t count)
 {

@@ -1,6 +1,7 @@
 #include "UResourceFunction.h"
 
 #include "base/TextUtil.h"
+#include "qvicon/IcoWrite.h"
 
 #include <algorithm>
 #include <chrono>
@@ -414,14 +415,8 @@ void writeGroupDirectory(ByteWriter &out, const LibraryIcon &icon, std::uint32_t
     out.u16le(1);
     out.u16le(static_cast<std::uint16_t>(icon.images.size()));
     for (const LibraryImage &image : icon.images) {
-        const int bits = image.planes * image.bitCount;
-        out.u8(static_cast<std::uint8_t>(image.width));
-        out.u8(static_cast<std::uint8_t>(image.height));
-        out.u8(bits < 8 ? static_cast<std::uint8_t>(1u << bits) : 0);
-        out.u8(0);
-        out.u16le(static_cast<std::uint16_t>(image.planes));
-        out.u16le(static_cast<std::uint16_t>(image.bitCount));
-        out.u32le(static_cast<std::uint32_t>(image.block.size()));
+        qvicon::WriteIconDirFields(out, image.width, image.height, static_cast<std::uint16_t>(image.planes),
+                                   static_cast<std::uint16_t>(image.bitCount), static_cast<std::uint32_t>(image.block.size()));
         out.u16le(static_cast<std::uint16_t>(nextId++));
     }
 }

@@ -6,6 +6,7 @@
 #include "core/config/uLanguage.h"
 #include "core/icon/uIcon.h"
 #include "core/icon/uIconList.h"
+#include "qvicon/IcoWrite.h"
 
 #include <memory>
 
@@ -27,24 +28,17 @@ std::string baseNameWithoutExtension(const std::string &path)
     return name;
 }
 
-// What the writer needs of one image: the header fields of a bitmap block, the PNG size for a PNG block.
+// What the writer needs of one image: its block and the fields its header declares.
 LibraryImage libraryImage(const TQVIcon &icon, int index)
 {
     LibraryImage image;
     image.block = icon.Image(index);
     if (const qvicon::IconImageEntry *entry = icon.Entry(index)) {
+        const qvicon::PlanesAndDepth declared = qvicon::planesAndDepth(*entry);
         image.width = entry->Width;
         image.height = entry->Height;
-        image.bitCount = entry->BitCount;
-    }
-    ByteReader header(image.block);
-    std::uint16_t planes = 0, bits = 0;
-    if (icon.Entry(index) && icon.Entry(index)->Kind == qvicon::BlockKind::Bitmap && header.seek(12) &&
-        header.u16le(planes) && header.u16le(bits)) {
-        image.planes = planes;
-        image.bitCount = bits;
-    } else {
-        image.planes = 1;
+        image.planes = declared.planes;
+        image.bitCount = declared.bitCount;
     }
     return image;
 }
