@@ -51,6 +51,12 @@ bool byName(const FolderEntry &a, const FolderEntry &b)
 
 } // namespace
 
+bool pathExists(const std::string &path)
+{
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
 std::vector<FolderEntry> listFolder(const std::string &folder, const std::atomic<bool> *stop)
 {
     std::vector<FolderEntry> entries;

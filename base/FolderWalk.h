@@ -41,6 +41,9 @@ struct FolderEntry {
     bool isFolder() const { return isFolderAttributes(attributes); }
 };
 
+// Whether anything (a file, a folder, a link, even a dangling one) has this name.
+bool pathExists(const std::string &path);
+
 // The entries of one folder, sorted; empty when it cannot be read or `stop` is set.
 std::vector<FolderEntry> listFolder(const std::string &folder, const std::atomic<bool> *stop = nullptr);
 

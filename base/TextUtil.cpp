@@ -82,10 +82,21 @@ bool endsWithAscii(std::string_view text, std::string_view suffix)
     return text.size() >= suffix.size() && sameTextAscii(text.substr(text.size() - suffix.size()), suffix);
 }
 
-std::string_view fileExtension(std::string_view path)
+std::string_view fileName(std::string_view path)
 {
     const auto slash = path.find_last_of('/');
-    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string fileStem(std::string_view path)
+{
+    const std::string_view name = fileName(path);
+    return std::string(name.substr(0, name.size() - fileExtension(name).size()));
+}
+
+std::string_view fileExtension(std::string_view path)
+{
+    const std::string_view name = fileName(path);
     const auto dot = name.find_last_of('.');
     if (dot == std::string_view::npos || dot == 0)
         return {};

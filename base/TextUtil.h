@@ -28,6 +28,10 @@ bool endsWithAscii(std::string_view text, std::string_view suffix);    // ignori
 // folder name or at the start of the name ("/x.d/file", ".profile") does not count.
 std::string_view fileExtension(std::string_view path);
 
+// The name of a path without its folder ("/a/b.ico" → "b.ico"), and without its extension too ("b").
+std::string_view fileName(std::string_view path);
+std::string fileStem(std::string_view path);
+
 // Formats an integer by a display pattern of the forms "###,###,###0" and "###,###,###": ',' asks for
 // thousands separators, each '0' for a digit that is always shown. So 0 gives "0" with the first pattern
 // and "" with the second; 1234567 gives "1,234,567" with both.

@@ -10,18 +10,6 @@
 
 namespace zelicon {
 
-namespace {
-
-std::string fileStem(const std::string &path)
-{
-    const auto slash = path.find_last_of('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    name.resize(name.size() - fileExtension(name).size());
-    return name;
-}
-
-} // namespace
-
 void TIconIO::Init(const std::string &optionsFile)
 {
     OptionsFile = optionsFile;

@@ -1,5 +1,6 @@
 #include "uPlugIn.h"
 
+#include "base/FolderWalk.h"
 #include "base/TextUtil.h"
 #include "core/bitmap/uBitmap.h"
 #include "core/icon/uIcon.h"
@@ -9,12 +10,6 @@
 namespace zelicon {
 
 namespace {
-
-bool exists(const std::string &path)
-{
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0;
-}
 
 bool isFolder(const std::string &path)
 {
@@ -127,7 +122,7 @@ std::string ExportFileName(const TQVIcon &icon, const std::string &folder, const
         stem += "_" + std::to_string(width) + "_" + std::to_string(height) + "_" + depthName(bits);
     }
     std::string fileName = stem + ext;
-    for (int n = 1; exists(fileName); ++n)
+    for (int n = 1; pathExists(fileName); ++n)
         fileName = stem + "_" + std::to_string(n) + ext;
     return fileName;
 }

@@ -23,14 +23,6 @@ namespace zelicon {
 
 namespace {
 
-std::string fileStem(const std::string &path)
-{
-    const auto slash = path.find_last_of('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    name.resize(name.size() - fileExtension(name).size());
-    return name;
-}
-
 std::vector<std::string> extrasOf(const TISeeImageIO &row)
 {
     return std::vector<std::string>(row.Extra.begin(), row.Extra.begin() + row.ExtraCount);

@@ -19,12 +19,6 @@ namespace {
 
 constexpr std::size_t kMaxPathChars = 259;
 
-bool exists(const std::string &path)
-{
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0;
-}
-
 std::string todayAsMonthDayYear()
 {
     const std::time_t now = std::time(nullptr);
@@ -52,7 +46,7 @@ std::string TempFileName(std::string_view extension)
         return pattern;
     const std::string stem = pattern.substr(0, pattern.size() - 4);
     std::string candidate = stem + ext;
-    for (int n = 1; exists(candidate); ++n)
+    for (int n = 1; pathExists(candidate); ++n)
         candidate = stem + std::to_string(n) + ext;
     return candidate;
 }

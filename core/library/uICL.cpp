@@ -19,15 +19,6 @@ namespace {
 constexpr std::size_t kMaxEntries = 0xFFFF;
 constexpr std::uint64_t kMaxFileBytes = 0xF0000000u;
 
-std::string baseNameWithoutExtension(const std::string &path)
-{
-    const auto slash = path.find_last_of('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::string_view ext = fileExtension(name);
-    name.resize(name.size() - ext.size());
-    return name;
-}
-
 // What the writer needs of one image: its block and the fields its header declares.
 LibraryImage libraryImage(const TQVIcon &icon, int index)
 {
@@ -64,7 +55,7 @@ void TQVIcl::appendIcons(const ExecutableIcons &found, TQVIconList &list, int &c
         if (names.catalogue)
             Catalogue = *names.catalogue;
     }
-    const std::string stem = baseNameWithoutExtension(FileName);
+    const std::string stem = fileStem(FileName);
     for (int i = first; i < list.Count(); ++i) {
         TQVIcon *icon = list.Icon(i);
         if (trimmedView(icon->Name()).empty())

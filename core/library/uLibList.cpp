@@ -4,6 +4,7 @@
 
 #include "base/AppPaths.h"
 #include "base/PathCodec.h"
+#include "base/FolderWalk.h"
 #include "base/TextUtil.h"
 #include "core/config/IniFile.h"
 #include "core/config/uLanguage.h"
@@ -27,12 +28,6 @@ bool readString(ByteReader &in, std::size_t length, std::size_t keep, std::strin
     const std::string raw(reinterpret_cast<const char *>(bytes.data()), std::min(length, keep));
     out = textFromFileBytes(raw.substr(0, raw.find('\0')));
     return true;
-}
-
-bool exists(const std::string &path)
-{
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0;
 }
 
 // Copies `from` to `to`, failing when `to` exists; a partial copy is removed.
@@ -121,12 +116,11 @@ bool CopyIntoLibraryFolder(const std::string &file, std::string_view subFolder, 
     }
     if (!ForceFolders(target))
         return false;
-    const auto slash = source.find_last_of('/');
-    const std::string name = slash == std::string::npos ? source : source.substr(slash + 1);
+    const std::string name(fileName(source));
     const std::string_view ext = fileExtension(name);
-    const std::string stem = name.substr(0, name.size() - ext.size());
+    const std::string stem = fileStem(name);
     std::string candidate = joinPath(target, name);
-    for (int n = 1; exists(candidate); ++n)
+    for (int n = 1; pathExists(candidate); ++n)
         candidate = joinPath(target, stem + std::to_string(n) + std::string(ext));
     if (!copyExclusive(source, candidate))
         return false;

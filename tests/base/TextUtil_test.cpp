@@ -35,6 +35,11 @@ TEST(TextUtil, FileExtension)
     EXPECT_EQ(fileExtension(".profile"), "");
     EXPECT_EQ(fileExtension("x.tar.gz"), ".gz");
     EXPECT_EQ(fileExtension("x."), ".");
+    EXPECT_EQ(fileName("/a/b.ICO"), "b.ICO");
+    EXPECT_EQ(fileName("b"), "b");
+    EXPECT_EQ(fileStem("/a.d/anim.gif"), "anim");
+    EXPECT_EQ(fileStem("/a.d/file"), "file");
+    EXPECT_EQ(fileStem("x.tar.gz"), "x.tar");
 }
 
 TEST(TextUtil, NumberPatterns)
