@@ -68,6 +68,12 @@ bool TQVIlb::Load(const std::string &fileName, TQVIconList &list, int &count)
     Bytes file;
     if (!readWholeFile(fileName, file, LastError))
         return false;
+    return LoadFromMemory(file, list, count);
+}
+
+bool TQVIlb::LoadFromMemory(ByteView file, TQVIconList &list, int &count)
+{
+    count = 0;
     ByteReader in(file);
     Header header;
     if (!readHeader(in, header)) {

@@ -5,6 +5,8 @@
 // TQVIcon::LoadFromStream reads it. Damaged records are skipped; a file that ends early keeps the icons
 // read so far. Made for one read and freed after it; one thread.
 
+#include "base/ByteReader.h"
+
 #include <string>
 
 namespace zelicon {
@@ -18,6 +20,8 @@ public:
     // Appends the file's icons to `list`; `count` = how many. False with LastError when the file cannot
     // be read or is not a legacy icon library.
     bool Load(const std::string &fileName, TQVIconList &list, int &count);
+    // The same from the file's bytes in memory.
+    bool LoadFromMemory(ByteView file, TQVIconList &list, int &count);
 
     std::string LastError;
     std::string FileName;

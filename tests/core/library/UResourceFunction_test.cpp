@@ -132,6 +132,10 @@ TEST(LibraryFile, OutsideToolsReadTheWrittenFile)
     const auto extracted = test::runTool("wrestool", {"-x", "--type=14", "--name=1", "-o", dir.file("one.ico"), path});
     ASSERT_EQ(extracted.exitCode, 0) << extracted.errors;
     EXPECT_EQ(test::icoBlocks(bytesOf(test::readFile(dir.file("one.ico")))), std::vector<Bytes>{image});
+    if (test::hasTool("i686-w64-mingw32-objdump")) {
+        const auto dumped = test::runTool("i686-w64-mingw32-objdump", {"-x", path});
+        EXPECT_NE(dumped.output.find("file format pei-i386"), std::string::npos) << dumped.output << dumped.errors;
+    }
     if (test::hasTool("/usr/bin/python3")) {
         // pefile is the independent parser; it is optional where Debian's python3-pefile is missing.
         const auto pe = test::runTool("/usr/bin/python3", {"-c",
@@ -198,6 +202,29 @@ TEST(ExecutableIcons, GroupCountsAgreeWithWrestoolOnRealExecutables)
         ++checked;
     }
     EXPECT_GT(checked, 0);
+}
+
+TEST(ExecutableIcons, StubsGiveTheIconWrestoolExtracts)
+{
+    ZELICON_REQUIRE_TOOL("wrestool");
+    ScratchFolder dir;
+    int checked = 0;
+    for (const char *stub : {"zlib-x86-unicode", "zlib-amd64-unicode", "lzma-amd64-unicode"}) {
+        const std::string path = std::string("/usr/share/nsis/Stubs/") + stub;
+        if (!std::filesystem::exists(path))
+            continue;
+        SCOPED_TRACE(stub);
+        const std::string ico = dir.file(std::string(stub) + ".ico");
+        const auto extracted = test::runTool("wrestool", {"-x", "-t14", "-o", ico, path});
+        ASSERT_EQ(extracted.exitCode, 0) << extracted.errors;
+        const auto read = readPeIcons(test::readBytes(path));
+        ASSERT_TRUE(read.ok());
+        ASSERT_EQ(read->icons.size(), 1u);
+        EXPECT_EQ(read->icons[0].images, test::icoBlocks(test::readBytes(ico)));
+        ++checked;
+    }
+    if (checked == 0)
+        GTEST_SKIP() << "nsis-common's stubs are not installed";
 }
 
 TEST(ExecutableIcons, SixteenBitFontFilesHaveNoIcons)

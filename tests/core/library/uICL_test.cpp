@@ -73,6 +73,20 @@ TEST_F(IclTest, SavesAndLoadsIconsNamesAndCatalogue)
     }
 }
 
+TEST_F(IclTest, WritesTheGoldenLibraryByteForByte)
+{
+    // tests/data/library/make-three-icons.py lays the file out from the format's tables on its own.
+    TQVIconList list;
+    list.Add(iconFrom("box-install.ico", "Box"));
+    list.Add(iconFrom("llama-grey.ico", ""));
+    list.Add(iconFrom("llama-grey.ico", " Llama "));
+    TQVIcl writer;
+    writer.Catalogue = "\\Games";
+    writer.dayCount = [] { return 739000u; };
+    ASSERT_TRUE(writer.SaveToFile(dir.file("three.icl"), list)) << writer.LastError;
+    EXPECT_EQ(test::readBytes(dir.file("three.icl")), test::readBytes(test::dataPath("library/three-icons.icl")));
+}
+
 TEST_F(IclTest, IconsWithoutNamesAreNamedAfterTheFileAndTheirPosition)
 {
     ZELICON_REQUIRE_TOOL("i686-w64-mingw32-windres");

@@ -93,6 +93,8 @@ TEST_F(IlbTest, ReadsHeaderLockAndIcons)
     EXPECT_EQ(list.Icon(0)->Name(), "Hammer");
     EXPECT_EQ(list.Icon(0)->ImageCount(), 2);
     EXPECT_EQ(list.Icon(1)->Name(), "Saw");
+    const ByteView image = list.Icon(1)->Image(0);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), block.begin(), block.end())) << "blocks byte for byte";
     EXPECT_FALSE(list.Icon(0)->Modified());
     EXPECT_EQ(ilb.HeaderStrings[1], "Title");
     EXPECT_TRUE(ilb.Locked);

@@ -1,0 +1,108 @@
+// Icon library files: writing and reading a library of 10,000 icons, and counting the icon groups of
+// real executables (the folder scan's question). The executables come from Debian's libwine, which
+// scripts/bench-library.sh installs; without it that benchmark reports itself skipped.
+
+#include "core/icon/uIcon.h"
+#include "core/icon/uIconList.h"
+#include "core/library/UResourceFunction.h"
+#include "core/library/uICL.h"
+
+#include "base/AtomicFile.h"
+#include "base/FolderWalk.h"
+#include "base/TempFolder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace zelicon;
+
+namespace {
+
+// A 32 × 32 icon block at 8 bits: header, 256 colours, rows and mask, with bytes that differ per icon.
+Bytes iconBlock(int seed)
+{
+    ByteWriter out;
+    out.u32le(40), out.i32le(32), out.i32le(64), out.u16le(1), out.u16le(8);
+    out.zeros(24);
+    for (int i = 0; i < 256; ++i)
+        out.u32le(static_cast<std::uint32_t>(i * 0x010101));
+    for (int i = 0; i < 32 * 32; ++i)
+        out.u8(static_cast<std::uint8_t>(i + seed));
+    out.zeros(4 * 32);
+    return out.take();
+}
+
+TQVIconList &library()
+{
+    static TQVIconList list;
+    if (list.Count() == 0) {
+        for (int i = 0; i < 10000; ++i) {
+            auto icon = std::make_unique<TQVIcon>();
+            icon->AddImage(iconBlock(i));
+            icon->SetName("Icon number " + std::to_string(i));
+            list.Add(std::move(icon));
+        }
+    }
+    return list;
+}
+
+} // namespace
+
+static void BM_SaveLibraryOf10000Icons(benchmark::State &state)
+{
+    TQVIconList &list = library();
+    const std::string path = TempFolder::newFileName("bench", ".icl");
+    TQVIcl writer;
+    writer.dayCount = [] { return 739000u; };
+    for (auto _ : state) {
+        if (!writer.SaveToFile(path, list))
+            state.SkipWithError(writer.LastError.c_str());
+    }
+    state.SetItemsProcessed(state.iterations() * list.Count());
+}
+BENCHMARK(BM_SaveLibraryOf10000Icons)->Unit(benchmark::kMillisecond);
+
+static void BM_LoadLibraryOf10000Icons(benchmark::State &state)
+{
+    const std::string path = TempFolder::newFileName("bench", ".icl");
+    TQVIcl writer;
+    writer.SaveToFile(path, library());
+    for (auto _ : state) {
+        TQVIconList read;
+        TQVIcl reader;
+        int count = 0;
+        if (!reader.LoadFromFile(path, read, count))
+            state.SkipWithError(reader.LastError.c_str());
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_LoadLibraryOf10000Icons)->Unit(benchmark::kMillisecond);
+
+static void BM_CountIconGroupsOfWineExecutables(benchmark::State &state)
+{
+    std::vector<Bytes> files;
+    walkFolder("/usr/lib/x86_64-linux-gnu/wine/x86_64-windows", {}, [&](const FolderEntry &entry) {
+        Bytes bytes;
+        std::string error;
+        if (!entry.isFolder() && readWholeFile(entry.path, bytes, error))
+            files.push_back(std::move(bytes));
+        return WalkStep::Continue;
+    });
+    if (files.empty()) {
+        state.SkipWithError("libwine is not installed: run scripts/bench-library.sh");
+        return;
+    }
+    std::size_t groups = 0;
+    for (auto _ : state) {
+        groups = 0;
+        for (const Bytes &file : files)
+            groups += countIconGroups(file);
+        benchmark::DoNotOptimize(groups);
+    }
+    state.counters["files"] = static_cast<double>(files.size());
+    state.counters["groups"] = static_cast<double>(groups);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(files.size()));
+}
+BENCHMARK(BM_CountIconGroupsOfWineExecutables)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds and runs the icon library benchmarks, first installing Debian's libwine: about 700 real Windows
+# executables whose icon groups the counting benchmark reads. Only this benchmark needs it, so the
+# project's setup and CI leave it out.
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${ZELICON_BUILD_DIR:-$top/build-release}"
+
+"$top/scripts/setup-debian.sh"
+if ! dpkg-query -W -f='${Status}' libwine 2>/dev/null | grep -q "install ok installed"; then
+    if [ "$(id -u)" -eq 0 ]; then as_root=(); else as_root=(sudo); fi
+    "${as_root[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends libwine
+fi
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build" --target library_bench
+"$build/bench/library_bench" "$@"
