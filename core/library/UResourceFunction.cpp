@@ -18,13 +18,30 @@ constexpr std::uint16_t kGroupType = 14;
 constexpr std::uint16_t kNameBlockType = 301;
 constexpr std::uint32_t kHighBit = 0x80000000u;
 
-// A hostile file can point many group entries at one large image; what a read may copy in all is capped
-// well above anything a real file needs.
-std::size_t copyBudgetFor(std::size_t fileSize)
-{
-    constexpr std::size_t kFloor = std::size_t(64) << 20;
-    return fileSize > (std::size_t(1) << 40) / 16 ? std::size_t(1) << 40 : std::max(kFloor, fileSize * 16);
-}
+// A hostile file can point many groups at one group directory and every entry of it at one image, so the
+// work of a read is capped well above anything a real file needs: the bytes copied (each image also costs
+// its bookkeeping) and the group entries looked at.
+struct ReadBudget {
+    explicit ReadBudget(std::size_t fileSize)
+        : bytes(fileSize > (std::size_t(1) << 40) / 16 ? std::size_t(1) << 40
+                                                       : std::max(std::size_t(64) << 20, fileSize * 16)),
+          entries(std::max<std::size_t>(std::size_t(1) << 20, fileSize / 4))
+    {
+    }
+    // Takes an image of `size` bytes from the budget; false when it is spent.
+    bool takeImage(std::size_t size)
+    {
+        constexpr std::size_t kPerImage = 64;
+        if (size > bytes || bytes - size < kPerImage)
+            return false;
+        bytes -= size + kPerImage;
+        return true;
+    }
+    bool takeEntry() { return entries > 0 && entries-- > 0; }
+
+    std::size_t bytes;
+    std::size_t entries;
+};
 
 std::uint16_t u16At(ByteView data, std::size_t offset)
 {
@@ -57,8 +74,8 @@ public:
 
     // The entries of the directory at `offset` (from the section start). The walk of the type and name
     // levels reads each directory once, so entries pointing back up the tree or at one directory many
-    // times cannot make it loop or explode; a language directory is one fixed step and may be shared.
-    std::vector<ResourceEntry> directory(std::uint32_t offset, bool onceOnly = true);
+    // times cannot make it loop or explode.
+    std::vector<ResourceEntry> directory(std::uint32_t offset);
     // The bytes of the data entry reached through the first entry of the language directory `entry` points to.
     std::optional<ByteView> firstLanguageData(const ResourceEntry &entry);
 
@@ -71,10 +88,10 @@ private:
     std::unordered_set<std::uint32_t> m_visited;
 };
 
-std::vector<ResourceEntry> PeResources::directory(std::uint32_t offset, bool onceOnly)
+std::vector<ResourceEntry> PeResources::directory(std::uint32_t offset)
 {
     std::vector<ResourceEntry> entries;
-    if ((onceOnly && !m_visited.insert(offset).second) || !fits(m_start, offset, m_file.size()))
+    if (!m_visited.insert(offset).second || !fits(m_start, offset, m_file.size()))
         return entries;
     ByteReader in(m_file);
     std::uint16_t named = 0, ids = 0;
@@ -104,12 +121,18 @@ std::optional<ByteView> PeResources::dataEntry(std::uint32_t offset) const
 
 std::optional<ByteView> PeResources::firstLanguageData(const ResourceEntry &entry)
 {
-    if (!entry.isDirectory())
+    if (!entry.isDirectory() || !fits(m_start, entry.offset(), m_file.size()))
         return std::nullopt;
-    const std::vector<ResourceEntry> languages = directory(entry.offset(), false);
-    if (languages.empty() || languages.front().isDirectory())
+    // Only the first entry of the language directory is read.
+    ByteReader in(m_file);
+    std::uint16_t named = 0, ids = 0;
+    ResourceEntry first;
+    if (!in.seek(m_start + entry.offset()) || !in.skip(12) || !in.u16le(named) || !in.u16le(ids) ||
+        named + ids == 0 || !in.u32le(first.name) || !in.u32le(first.target))
+        return std::nullopt;
+    if (first.isDirectory())
         return std::nullopt;  // the tree is exactly three levels deep
-    return dataEntry(languages.front().offset());
+    return dataEntry(first.offset());
 }
 
 struct ResourceSection {
@@ -176,21 +199,20 @@ PeTree walkPeTree(PeResources &resources)
     return tree;
 }
 
-ResourceIcon readPeGroup(PeResources &resources, const PeTree &tree, const ResourceEntry &group, std::size_t &budget)
+ResourceIcon readPeGroup(PeResources &resources, const PeTree &tree, const ResourceEntry &group, ReadBudget &budget)
 {
     ResourceIcon icon;
     const std::optional<ByteView> directory = resources.firstLanguageData(group);
     if (!directory)
         return icon;
     const std::size_t count = std::min<std::size_t>(u16At(*directory, 4), directory->size() >= 6 ? (directory->size() - 6) / 14 : 0);
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count && budget.takeEntry(); ++i) {
         const auto found = tree.icons.find(u16At(*directory, 6 + 14 * i + 12));
         if (found == tree.icons.end())
             continue;
         const std::optional<ByteView> image = resources.firstLanguageData(found->second);
-        if (!image || image->empty() || image->size() > budget)
+        if (!image || image->empty() || !budget.takeImage(image->size()))
             continue;
-        budget -= image->size();
         icon.images.emplace_back(image->begin(), image->end());
     }
     return icon;
@@ -204,7 +226,7 @@ struct NeRecord {
 };
 
 struct NeTable {
-    std::vector<NeRecord> icons;
+    std::unordered_map<std::uint16_t, NeRecord> icons;  // by id; the first record of an id wins
     std::vector<NeRecord> groups;
     std::size_t headerOffset = 0;
 };
@@ -235,7 +257,7 @@ ReadResult<NeTable> readNeTable(ByteView file)
                 break;
             const NeRecord record{std::uint64_t(offset) << shift, id};
             if (type == 0x8003)
-                table.icons.push_back(record);
+                table.icons.emplace(id, record);
             else if (type == 0x800E)
                 table.groups.push_back(record);
         }
@@ -245,26 +267,24 @@ ReadResult<NeTable> readNeTable(ByteView file)
     return table;
 }
 
-ResourceIcon readNeGroup(ByteView file, const NeTable &table, const NeRecord &group, std::size_t &budget)
+ResourceIcon readNeGroup(ByteView file, const NeTable &table, const NeRecord &group, ReadBudget &budget)
 {
     ResourceIcon icon;
     if (group.offset >= file.size())
         return icon;
     const ByteView directory = file.subspan(static_cast<std::size_t>(group.offset));
     const std::size_t count = std::min<std::size_t>(u16At(directory, 4), directory.size() >= 6 ? (directory.size() - 6) / 14 : 0);
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count && budget.takeEntry(); ++i) {
         ByteReader entry = ByteReader(directory).sub(6 + 14 * i, 14);
         std::uint32_t size = 0;
         std::uint16_t id = 0;
         if (!entry.skip(8) || !entry.u32le(size) || !entry.u16le(id))
             continue;
-        const auto record = std::find_if(table.icons.begin(), table.icons.end(), [&](const NeRecord &r) {
-            return r.id == static_cast<std::uint16_t>(id + 0x8000);
-        });
-        if (record == table.icons.end() || size == 0 || size > budget || !fits(record->offset, size, file.size()))
+        const auto record = table.icons.find(static_cast<std::uint16_t>(id + 0x8000));
+        if (record == table.icons.end() || size == 0 || !fits(record->second.offset, size, file.size()) ||
+            !budget.takeImage(size))
             continue;
-        budget -= size;
-        const auto begin = file.begin() + static_cast<std::ptrdiff_t>(record->offset);
+        const auto begin = file.begin() + static_cast<std::ptrdiff_t>(record->second.offset);
         icon.images.emplace_back(begin, begin + size);
     }
     return icon;
@@ -316,9 +336,10 @@ ReadResult<ExecutableIcons> readPeIcons(ByteView file, ReadDepth depth)
     result.groupCount = tree.groups.size();
     if (depth == ReadDepth::CountGroups)
         return result;
-    std::size_t budget = copyBudgetFor(file.size());
-    for (const ResourceEntry &group : tree.groups) {
-        ResourceIcon icon = readPeGroup(resources, tree, group, budget);
+    ReadBudget budget(file.size());
+    for (std::size_t index = 0; index < tree.groups.size(); ++index) {
+        ResourceIcon icon = readPeGroup(resources, tree, tree.groups[index], budget);
+        icon.groupIndex = index;
         if (!icon.images.empty())
             result.icons.push_back(std::move(icon));
     }
@@ -338,14 +359,24 @@ ReadResult<ExecutableIcons> readNeIcons(ByteView file, ReadDepth depth)
     result.groupCount = table->groups.size();
     if (depth == ReadDepth::CountGroups)
         return result;
-    std::size_t budget = copyBudgetFor(file.size());
-    for (const NeRecord &group : table->groups) {
-        ResourceIcon icon = readNeGroup(file, table.value(), group, budget);
+    ReadBudget budget(file.size());
+    for (std::size_t index = 0; index < table->groups.size(); ++index) {
+        ResourceIcon icon = readNeGroup(file, table.value(), table->groups[index], budget);
+        icon.groupIndex = index;
         if (!icon.images.empty())
             result.icons.push_back(std::move(icon));
     }
     result.nameBlock = residentNames(file, table->headerOffset);
     return result;
+}
+
+ReadResult<ExecutableIcons> readExecutableIcons(ByteView file, std::string &peFailure)
+{
+    ReadResult<ExecutableIcons> pe = readPeIcons(file);
+    if (pe)
+        return pe;
+    peFailure = pe.failure().message;
+    return readNeIcons(file);
 }
 
 std::size_t countIconGroups(ByteView file)
@@ -389,7 +420,8 @@ Bytes buildNameBlock(const std::vector<LibraryIcon> &icons, const std::string &c
         const std::string name = trimmed(icons[i].name);
         appendShortString(out, name.empty() ? "Icon " + std::to_string(i + 1) : name);
     }
-    if (!trimmedView(catalogue).empty()) {
+    // A catalogue longer than a string can hold is left out: cut, it would name another folder.
+    if (!trimmedView(catalogue).empty() && catalogue.size() <= 255) {
         appendShortString(out, "QRZCAT:");
         appendShortString(out, catalogue);
     }

@@ -25,6 +25,7 @@ inline constexpr const char *kPeNoResources = "没找到PE文件的资源";
 // One icon group found in an executable: its images as icon image blocks, in group order.
 struct ResourceIcon {
     std::vector<Bytes> images;
+    std::size_t groupIndex = 0;  // the group's position among all groups of the file (names bind to it)
 };
 
 struct ExecutableIcons {
@@ -39,6 +40,8 @@ enum class ReadDepth { CountGroups, Everything };
 ReadResult<ExecutableIcons> readPeIcons(ByteView file, ReadDepth depth = ReadDepth::Everything);
 // Reads the icon groups of an NE file; its name block is the resident-name table, ordinals skipped.
 ReadResult<ExecutableIcons> readNeIcons(ByteView file, ReadDepth depth = ReadDepth::Everything);
+// The PE read, and when it fails the NE read; `peFailure` gets the PE read's text when it failed.
+ReadResult<ExecutableIcons> readExecutableIcons(ByteView file, std::string &peFailure);
 // The number of icon groups of a PE or NE file, walking only the resource directory; 0 for other files.
 std::size_t countIconGroups(ByteView file);
 
@@ -64,8 +67,8 @@ struct LibraryIcon {
     std::vector<LibraryImage> images;
 };
 
-// The name block written for `icons`: "ICL", each name trimmed (or "Icon n" when blank), then "QRZCAT:"
-// and the catalogue when the trimmed catalogue is not empty; every string at most 255 bytes.
+// The name block written for `icons`: "ICL", each name trimmed (or "Icon n" when blank; at most 255 bytes),
+// then "QRZCAT:" and the catalogue when the trimmed catalogue is not empty and fits a string (255 bytes).
 Bytes buildNameBlock(const std::vector<LibraryIcon> &icons, const std::string &catalogue);
 
 // The whole library file. `dayCount` is the time stamp: days from 1 January 0001 to the date, plus 1.

@@ -39,21 +39,23 @@ LibraryImage libraryImage(const TQVIcon &icon, int index)
 void TQVIcl::appendIcons(const ExecutableIcons &found, TQVIconList &list, int &count)
 {
     const int first = list.Count();
+    // Names bind to group positions: a group dropped for having no images still takes its name along.
+    NameBlock names;
+    if (found.nameBlock) {
+        names = parseNameBlock(*found.nameBlock, found.groupCount);
+        if (names.catalogue)
+            Catalogue = *names.catalogue;
+    }
     for (const ResourceIcon &resource : found.icons) {
         auto icon = std::make_unique<TQVIcon>();
         for (const Bytes &block : resource.images)
             icon->AddImage(block);
         if (icon->ImageCount() == 0)
             continue;
+        if (resource.groupIndex < names.names.size())
+            icon->SetName(names.names[resource.groupIndex]);
         list.Add(std::move(icon));
         ++count;
-    }
-    if (found.nameBlock) {
-        const NameBlock names = parseNameBlock(*found.nameBlock, static_cast<std::size_t>(count));
-        for (std::size_t i = 0; i < names.names.size(); ++i)
-            list.Icon(first + static_cast<int>(i))->SetName(names.names[i]);
-        if (names.catalogue)
-            Catalogue = *names.catalogue;
     }
     const std::string stem = fileStem(FileName);
     for (int i = first; i < list.Count(); ++i) {
@@ -74,16 +76,13 @@ bool TQVIcl::LoadFromFile(const std::string &fileName, TQVIconList &list, int &c
         LastError = std::string(kPeCannotOpen) + fileName;
         return false;
     }
-    const ReadResult<ExecutableIcons> pe = readPeIcons(file);
-    if (pe) {
-        appendIcons(pe.value(), list, count);
-        return true;
-    }
-    LastError = pe.failure().message;
-    const ReadResult<ExecutableIcons> ne = readNeIcons(file);
-    if (!ne)
+    std::string peFailure;
+    const ReadResult<ExecutableIcons> found = readExecutableIcons(file, peFailure);
+    if (!peFailure.empty())
+        LastError = peFailure;  // kept after a successful 16-bit read, as the callers expect
+    if (!found)
         return false;
-    appendIcons(ne.value(), list, count);
+    appendIcons(found.value(), list, count);
     return true;
 }
 

@@ -359,6 +359,66 @@ TEST(ExecutableIcons, GroupsMaySharePictures)
     EXPECT_EQ(read->icons[1].images, std::vector<Bytes>{a});
 }
 
+namespace {
+
+// A hostile PE of about 1.4 MB: 65,535 icon groups share one group directory whose 65,535 entries all name
+// one 40-byte image. Read without limits it would copy 4·10⁹ images.
+Bytes buildSharedDirectoryBomb()
+{
+    constexpr std::uint32_t kRaw = 512, kVa = 0x1000, kGroups = 65535, kEntries = 65535;
+    ByteWriter rsrc;
+    const auto header = [&](std::uint16_t ids) { rsrc.u32le(0), rsrc.u32le(0), rsrc.u16le(0), rsrc.u16le(0), rsrc.u16le(0), rsrc.u16le(ids); };
+    const std::uint32_t hb = 0x80000000u;
+    header(2);
+    rsrc.u32le(3), rsrc.u32le(hb | 32);
+    rsrc.u32le(14), rsrc.u32le(hb | 96);
+    header(1);                                  // 32: icons
+    rsrc.u32le(1), rsrc.u32le(hb | 56);
+    header(1);                                  // 56: the image's language
+    rsrc.u32le(0), rsrc.u32le(80);
+    const std::uint32_t langG = 112 + 8 * kGroups, dataG = langG + 24, image = dataG + 16, groupDir = image + 40;
+    rsrc.u32le(kVa + image), rsrc.u32le(40), rsrc.u32le(0), rsrc.u32le(0);  // 80: the image's data entry
+    header(static_cast<std::uint16_t>(kGroups));  // 96: groups, all sharing one language directory
+    for (std::uint32_t g = 1; g <= kGroups; ++g)
+        rsrc.u32le(g), rsrc.u32le(hb | langG);
+    header(1);
+    rsrc.u32le(0), rsrc.u32le(dataG);
+    rsrc.u32le(kVa + groupDir), rsrc.u32le(6 + 14 * kEntries), rsrc.u32le(0), rsrc.u32le(0);
+    rsrc.zeros(40);
+    rsrc.u16le(0), rsrc.u16le(1), rsrc.u16le(static_cast<std::uint16_t>(kEntries));
+    for (std::uint32_t e = 0; e < kEntries; ++e)
+        rsrc.u32le(0x00102010), rsrc.u16le(1), rsrc.u16le(8), rsrc.u32le(40), rsrc.u16le(1);
+    ByteWriter file;
+    file.bytes(asBytes("MZ", 2));
+    file.zeros(58);
+    file.u32le(64);
+    file.bytes(asBytes("PE\0\0", 4));
+    file.u16le(0x14C), file.u16le(1), file.zeros(12), file.u16le(0), file.u16le(0x10F);  // no optional header
+    file.bytes(asBytes(".rsrc\0\0\0", 8));
+    file.u32le(static_cast<std::uint32_t>(rsrc.size())), file.u32le(kVa);
+    file.u32le(static_cast<std::uint32_t>(rsrc.size())), file.u32le(kRaw);
+    file.zeros(16);
+    file.zeros(kRaw - file.size());
+    file.bytes(rsrc.view());
+    return file.take();
+}
+
+} // namespace
+
+TEST(ExecutableIcons, SharedDirectoriesCannotMultiplyTheWork)
+{
+    const Bytes file = buildSharedDirectoryBomb();
+    const auto read = readPeIcons(file);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read->groupCount, 65535u);
+    std::size_t images = 0;
+    for (const ResourceIcon &icon : read->icons)
+        images += icon.images.size();
+    EXPECT_GT(images, 0u);
+    EXPECT_LE(images, (std::size_t(1) << 20) + file.size() / 4) << "the group entries looked at are capped";
+    EXPECT_LE(images * 40, std::size_t(64) << 20) << "the bytes copied are capped";
+}
+
 TEST(ExecutableIcons, DirectoryLoopsEnd)
 {
     const Bytes image(40, std::byte{1});
@@ -395,12 +455,12 @@ TEST(NameBlock, ParsingRules)
     }
 }
 
-TEST(NameBlock, LongNamesAndCatalogueAreCutOnACharacterBoundary)
+TEST(NameBlock, LongNamesAreCutOnACharacterBoundaryAndALongCatalogueIsLeftOut)
 {
     const std::string name = std::string(254, 'x') + "\xC3\xA9";
-    const Bytes block = buildNameBlock({{name, {}}}, std::string(300, 'c'));
-    const NameBlock parsed = parseNameBlock(block, 1);
+    const NameBlock parsed = parseNameBlock(buildNameBlock({{name, {}}}, std::string(300, 'c')), 1);
     ASSERT_EQ(parsed.names.size(), 1u);
     EXPECT_EQ(parsed.names[0], std::string(254, 'x'));
-    EXPECT_EQ(parsed.catalogue, std::string(255, 'c'));
+    EXPECT_FALSE(parsed.catalogue) << "cut, it would file the library under another folder";
+    EXPECT_EQ(parseNameBlock(buildNameBlock({}, std::string(255, 'c')), 0).catalogue, std::string(255, 'c'));
 }

@@ -7,7 +7,9 @@
 #include "core/icon/uIcon.h"
 #include "core/icon/uIconList.h"
 
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 
 using namespace zelicon;
 using zelicon::test::ScratchFolder;
@@ -87,6 +89,51 @@ TEST_F(IclTest, WritesTheGoldenLibraryByteForByte)
     EXPECT_EQ(test::readBytes(dir.file("three.icl")), test::readBytes(test::dataPath("library/three-icons.icl")));
 }
 
+TEST_F(IclTest, NamesStayWithTheirGroupsWhenAGroupIsDropped)
+{
+    const Bytes block = test::icoBlocks(test::readBytes(kIcons + "box-install.ico")).at(0);
+    const LibraryImage image{block, 16, 16, 1, 4};
+    Bytes file = buildLibraryFile({{"First", {image}}, {"Second", {image}}, {"Third", {image}}}, "", 1);
+    // The second group's only entry names an image id that does not exist.
+    const std::size_t s = 3 + 3 + 1;
+    const std::size_t secondGroup = 352 + 88 + 48 * s + 3 * block.size() + 20;
+    ASSERT_EQ(std::to_integer<int>(file[secondGroup + 6 + 12]), 2);
+    file[secondGroup + 6 + 12] = std::byte{9};
+    test::writeFile(dir.file("dropped.icl"), std::string(reinterpret_cast<const char *>(file.data()), file.size()));
+    TQVIconList list;
+    TQVIcl reader;
+    int count = 0;
+    ASSERT_TRUE(reader.LoadFromFile(dir.file("dropped.icl"), list, count));
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(list.Icon(0)->Name(), "First");
+    EXPECT_EQ(list.Icon(1)->Name(), "Third") << "the dropped group keeps its name to itself";
+}
+
+TEST_F(IclTest, AFailedSaveLeavesTheOldLibraryAsItWas)
+{
+    TQVIconList list;
+    list.Add(iconFrom("box-install.ico", "Box"));
+    const std::string path = dir.file("keep.icl");
+    TQVIcl writer;
+    ASSERT_TRUE(writer.SaveToFile(path, list));
+    const Bytes before = test::readBytes(path);
+    for (int i = 0; i < 20; ++i)
+        list.Add(iconFrom("orange-install.ico", "More"));
+    // A file-size limit makes the kernel refuse the write half way, as a full disk would.
+    rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = before.size() + 1000;
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool saved = writer.SaveToFile(path, list);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(writer.LastError.empty());
+    EXPECT_EQ(test::readBytes(path), before);
+}
+
 TEST_F(IclTest, IconsWithoutNamesAreNamedAfterTheFileAndTheirPosition)
 {
     ZELICON_REQUIRE_TOOL("i686-w64-mingw32-windres");
@@ -140,7 +187,7 @@ TEST_F(IclTest, SixteenBitReadAfterAFailedPeReadKeepsItsText)
     EXPECT_EQ(reader.LastError, kPeNotWin32);
 }
 
-TEST_F(IclTest, FailedSaveKeepsTheOldFile)
+TEST_F(IclTest, SavesIntoAMissingFolderOrOntoAFolderFail)
 {
     TQVIconList list;
     list.Add(iconFrom("box-install.ico", "Box"));
