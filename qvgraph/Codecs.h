@@ -32,6 +32,25 @@ int decodeJpeg(zelicon::ByteView file, INFOSTR &record);
 int encodeJpeg(const INFOSTR &record, int quality, zelicon::Bytes &out);
 int decodeTiff(zelicon::ByteView file, INFOSTR &record);
 int encodeTiff(const INFOSTR &record, bool jpegCompression, zelicon::Bytes &out);
+int decodeSgi(zelicon::ByteView file, INFOSTR &record);  // SGI, RGB, RGBA and BW files
+int encodeSgi(const INFOSTR &record, zelicon::Bytes &out);
+int decodeJbig(zelicon::ByteView file, INFOSTR &record);
+int decodePict(zelicon::ByteView file, INFOSTR &record);
+int decodeRas(zelicon::ByteView file, INFOSTR &record);
+int encodeRas(const INFOSTR &record, zelicon::Bytes &out);
+int decodeXbm(zelicon::ByteView file, INFOSTR &record);
+int encodeXbm(const INFOSTR &record, zelicon::Bytes &out);
+int decodeXpm(zelicon::ByteView file, INFOSTR &record);
+int encodeXpm(const INFOSTR &record, zelicon::Bytes &out);
+int decodePcx(zelicon::ByteView file, INFOSTR &record);
+int decodeTga(zelicon::ByteView file, INFOSTR &record);
+int decodeUtahRle(zelicon::ByteView file, INFOSTR &record);
+int decodePnm(zelicon::ByteView file, INFOSTR &record);
+
+// Own writers where GraphicsMagick has none or gets a depth wrong.
+int encodePcx(const INFOSTR &record, zelicon::Bytes &out);                 // 1, 4 (four planes), 8, 24 bits
+int encodePnm(const INFOSTR &record, bool binary, zelicon::Bytes &out);    // 1, 8, 24 bits; text or binary
+int encodeTga(const INFOSTR &record, zelicon::Bytes &out);                 // 8, 16, 24, 32 bits
 
 // How many blobs were handed to GraphicsMagick in this process: refused files must not add to it.
 std::uint64_t magickBlobsDecoded();

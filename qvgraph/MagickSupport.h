@@ -66,4 +66,10 @@ UniqueImage makeImage(const ImageBody &body, const ::ImageInfo *info);
 // Encodes an image with the settings' coder into `out`.
 int encodeBlob(::ImageInfo *info, ::Image *image, zelicon::Bytes &out);
 
+// The whole load of a single-image format: `check` looks at the header first (signature and declared size),
+// then the named coder decodes; palette images keep their palette, others come as 24 or 32 bits.
+int decodeWithMagick(zelicon::ByteView file, INFOSTR &record, const char *coder, int (*check)(zelicon::ByteView));
+// Writes the body with the named coder, asking it for the image type given.
+int encodeWithMagick(const INFOSTR &record, const char *coder, ImageType type, zelicon::Bytes &out);
+
 } // namespace qvgraph

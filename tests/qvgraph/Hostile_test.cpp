@@ -19,7 +19,9 @@ struct NamedDecoder {
 
 const NamedDecoder kDecoders[] = {
     {"BMP", decodeBmp}, {"ICO", decodeIco}, {"CUR", decodeCur}, {"ANI", decodeAni}, {"PNG", decodePng},
-    {"GIF", decodeGif}, {"JPEG", decodeJpeg}, {"TIFF", decodeTiff},
+    {"GIF", decodeGif}, {"JPEG", decodeJpeg}, {"TIFF", decodeTiff}, {"SGI", decodeSgi}, {"JBIG", decodeJbig},
+    {"PICT", decodePict}, {"RAS", decodeRas}, {"XBM", decodeXbm}, {"XPM", decodeXpm}, {"PCX", decodePcx},
+    {"TGA", decodeTga}, {"RLE", decodeUtahRle}, {"PNM", decodePnm},
 };
 
 const char kPostScript[] = "%!PS-Adobe-3.0\n/Times findfont 12 scalefont setfont 72 72 moveto (x) show showpage\n";
@@ -151,18 +153,14 @@ TEST(Formats, RowsOfLaterFormatsAnswerNotSupported)
 {
     ScratchFolder scratch;
     writeFile(scratch.file("x.pcx"), "anything");
-    const LoadFunction loads[] = {bw_load_image, emf_load_image, jbig_load_image, pcd_load_image, pct_load_image,
-                                  pcx_load_image, pics_load_image, pix_load_image, pnm_load_image, psd_load_image,
-                                  ras_load_image, rla_load_image, rle_load_image, sgi_load_image, tga_load_image,
-                                  wmf_load_image, xbm_load_image, xpm_load_image};
+    const LoadFunction loads[] = {emf_load_image, pcd_load_image, pics_load_image, pix_load_image,
+                                  psd_load_image, rla_load_image, wmf_load_image};
     for (LoadFunction load : loads) {
         INFOSTR record;
         EXPECT_EQ(load(scratch.file("x.pcx"), record), kFileTypeNotSupported);
     }
     Loaded loaded = loadFixture(bmp_load_image, "bmp-24.bmp");
-    const SaveFunction saves[] = {pcx_save_image, pics_save_image, pix_save_image, pnm_save_image, ras_save_image,
-                                  rla_save_image, rle_save_image, sgi_save_image, tga_save_image, xbm_save_image,
-                                  xpm_save_image};
+    const SaveFunction saves[] = {pics_save_image, pix_save_image, rla_save_image, rle_save_image};
     for (SaveFunction save : saves)
         EXPECT_EQ(save(scratch.file("out"), loaded.record, SAVESTR {}), kCommandNotSupported);
     EXPECT_FALSE(std::filesystem::exists(scratch.file("out")));

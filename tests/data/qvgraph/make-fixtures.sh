@@ -187,4 +187,51 @@ body = b"ACON" + chunk(b"anih", anih) + chunk(b"rate", rate) + chunk(b"seq ", se
 open("ani-0121.ani", "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
 EOF
 
-ls -l ./*.bmp ./*.png ./*.gif ./*.jpg ./*.tif ./*.cur ./*.ani | awk '{ s += $5 } END { print "fixtures: " s " bytes" }'
+# --- formats read through GraphicsMagick -------------------------------------------------------------
+pnmtosgi -rle ref-grey.pgm > sgi-grey.bw 2>/dev/null
+pnmtosgi -verbatim ref-rgb.ppm > sgi-rgb.rgb 2>/dev/null
+pnmtosgi -rle ref16.ppm > sgi-rle.sgi 2>/dev/null
+pbmtojbg ref-bw.pbm jbig-bw.jbg
+ppmtopict ref256.ppm > pict-8.pct 2>/dev/null
+pnmtorast ref-rgb.ppm > ras-24.ras 2>/dev/null
+pnmtorast -rle ref256.ppm > ras-rle8.ras 2>/dev/null
+pbmtoxbm ref-bw.pbm > xbm-bw.xbm
+ppmtoxpm ref16.ppm > xpm-x11-names.xpm 2>/dev/null   # names the colours, "Green" among them
+ppmtopcx ref-bw.pbm > pcx-1.pcx 2>/dev/null
+ppmtopcx -planes=4 ref16.ppm > pcx-4-planes.pcx 2>/dev/null
+ppmtopcx -packed ref16.ppm > pcx-4-packed.pcx 2>/dev/null
+ppmtopcx ref256.ppm > pcx-8.pcx 2>/dev/null
+ppmtopcx -24bit ref-rgb.ppm > pcx-24.pcx 2>/dev/null
+ppmtotga -norle -cmap ref16.ppm > tga-mapped.tga 2>/dev/null
+ppmtotga -mono ref-grey.pgm > tga-grey-rle.tga 2>/dev/null
+ppmtotga -rgb ref-rgb.ppm > tga-rgb-rle.tga 2>/dev/null
+ppmtotga -norle -rgb ref-rgb.ppm > tga-rgb.tga 2>/dev/null
+pnmtorle ref-rgb.ppm > rle-rgb.rle 2>/dev/null
+pnmtorle ref-grey.pgm > rle-grey.rle 2>/dev/null
+pnmtopnm ref16.ppm > pnm-raw.ppm 2>/dev/null
+pnmtopnm ref-bw.pbm > pnm-raw.pbm 2>/dev/null
+pnmtopnm ref-grey.pgm > pnm-raw.pgm 2>/dev/null
+python3 - <<'PY'
+import struct
+# tga-topdown: tga-rgb with its rows stored top first and the origin bit saying so.
+d = bytearray(open("tga-rgb.tga", "rb").read())
+w, h = struct.unpack_from("<HH", d, 12)
+off, stride = 18 + d[0], w * 3
+rows = [d[off + i * stride: off + (i + 1) * stride] for i in range(h)]
+d[17] |= 0x20
+d[off:off + h * stride] = b"".join(reversed(rows))
+open("tga-topdown.tga", "wb").write(d)
+
+# ras-1: ref-bw as a one-bit Sun raster (netpbm 11.01's pnmtorast drops bits of one-bit rows), rows
+# padded to 16 bits, 1 is black.
+lines = [l.split() for l in open("ref-bw.pbm").read().split("\n")[2:] if l.strip()]
+data = b""
+for row in lines:
+    bits = "".join(row) + "0" * (16 - len(row))
+    data += int(bits, 2).to_bytes(2, "big")
+header = struct.pack(">8I", 0x59A66A95, 11, 5, 1, len(data), 1, 0, 0)
+open("ras-1.ras", "wb").write(header + data)
+PY
+
+ls -l ./*.bmp ./*.png ./*.gif ./*.jpg ./*.tif ./*.cur ./*.ani ./*.bw ./*.rgb ./*.sgi ./*.jbg ./*.pct ./*.ras \
+    ./*.xbm ./*.xpm ./*.pcx ./*.tga ./*.rle ./pnm-* | awk '{ s += $5 } END { print "fixtures: " s " bytes" }'
