@@ -51,6 +51,11 @@ int decodePnm(zelicon::ByteView file, INFOSTR &record);
 int encodePcx(const INFOSTR &record, zelicon::Bytes &out);                 // 1, 4 (four planes), 8, 24 bits
 int encodePnm(const INFOSTR &record, bool binary, zelicon::Bytes &out);    // 1, 8, 24 bits; text or binary
 int encodeTga(const INFOSTR &record, zelicon::Bytes &out);                 // 8, 16, 24, 32 bits
+int decodePix(zelicon::ByteView file, INFOSTR &record);                    // 24-bit images, 8-bit mattes
+int encodePix(const INFOSTR &record, zelicon::Bytes &out);                 // 24 bits
+int decodeRla(zelicon::ByteView file, INFOSTR &record);                    // through GraphicsMagick
+int encodeRla(const INFOSTR &record, zelicon::Bytes &out);                 // 24 bits
+int encodeUtahRle(const INFOSTR &record, zelicon::Bytes &out);             // 8 (colour-mapped), 24 bits
 
 // How many blobs were handed to GraphicsMagick in this process: refused files must not add to it.
 std::uint64_t magickBlobsDecoded();

@@ -114,6 +114,8 @@ int jbig_load_image(const std::string &path, INFOSTR &record) { return load(path
 int pct_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePict, kFormatPict); }
 int pcx_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePcx, kFormatPcx); }
 int pnm_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePnm, kFormatPnm); }
+int pix_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePix, kFormatPix); }
+int rla_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeRla, kFormatRla); }
 int ras_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeRas, kFormatRas); }
 int rle_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeUtahRle, kFormatRle); }
 int sgi_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeSgi, kFormatSgi); }
@@ -129,6 +131,21 @@ int pcx_save_image(const std::string &path, const INFOSTR &record, const SAVESTR
 int pnm_save_image(const std::string &path, const INFOSTR &record, const SAVESTR &params)
 {
     return save(path, record, [&](zelicon::Bytes &out) { return encodePnm(record, params.option == 1, out); });
+}
+
+int pix_save_image(const std::string &path, const INFOSTR &record, const SAVESTR &)
+{
+    return save(path, record, [&](zelicon::Bytes &out) { return encodePix(record, out); });
+}
+
+int rla_save_image(const std::string &path, const INFOSTR &record, const SAVESTR &)
+{
+    return save(path, record, [&](zelicon::Bytes &out) { return encodeRla(record, out); });
+}
+
+int rle_save_image(const std::string &path, const INFOSTR &record, const SAVESTR &)
+{
+    return save(path, record, [&](zelicon::Bytes &out) { return encodeUtahRle(record, out); });
 }
 
 int ras_save_image(const std::string &path, const INFOSTR &record, const SAVESTR &)
@@ -161,14 +178,9 @@ int xpm_save_image(const std::string &path, const INFOSTR &record, const SAVESTR
 int emf_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
 int pcd_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
 int pics_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
-int pix_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
 int psd_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
-int rla_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
 int wmf_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
 
 int pics_save_image(const std::string &, const INFOSTR &, const SAVESTR &) { return kCommandNotSupported; }
-int pix_save_image(const std::string &, const INFOSTR &, const SAVESTR &) { return kCommandNotSupported; }
-int rla_save_image(const std::string &, const INFOSTR &, const SAVESTR &) { return kCommandNotSupported; }
-int rle_save_image(const std::string &, const INFOSTR &, const SAVESTR &) { return kCommandNotSupported; }
 
 } // namespace qvgraph

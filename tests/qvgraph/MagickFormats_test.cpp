@@ -40,6 +40,9 @@ TEST(MagickLoad, FilesOfIndependentWritersMatchTheirReferences)
         {"tga-rgb-rle.tga", tga_load_image, "ref-rgb.ppm", 24, 24},
         {"tga-topdown.tga", tga_load_image, "ref-rgb.ppm", 24, 24},
         {"rle-rgb.rle", rle_load_image, "ref-rgb.ppm", 24, 24},
+        {"pix-24.pix", pix_load_image, "ref16.ppm", 24, 24},
+        {"pix-grey.matte", pix_load_image, "ref-grey.pgm", 8, 8},
+        {"rla-24.rla", rla_load_image, "ref-rgb.ppm", 24, 24},
         {"rle-grey.rle", rle_load_image, "ref-grey.pgm", 8, 8},
         {"ref-bw.pbm", pnm_load_image, "ref-bw.pbm", 1, 1},
         {"ref-grey4.pgm", pnm_load_image, "ref-grey4.pgm", 8, 8},
@@ -110,6 +113,8 @@ TEST(MagickSave, EveryDepthOfEachSetIsReadBackExactlyByNetpbm)
         {tga_save_image, "png-rgb.png", 24, "tgatoppm", "a.tga"},
         {tga_save_image, "bmp-32-alpha.bmp", 32, "tgatoppm", "a.tga"},
         {ras_save_image, "png-rgb.png", 24, "rasttopnm", "a.ras"},
+        {rle_save_image, "bmp-8.bmp", 8, "rletopnm", "a.rle"},
+        {rle_save_image, "png-rgb.png", 24, "rletopnm", "a.rle"},
         {sgi_save_image, "png-rgb.png", 24, "sgitopnm", "a.sgi"},
         {xbm_save_image, "bmp-1.bmp", 1, "xbmtopbm", "a.xbm"},
         {xpm_save_image, "bmp-1.bmp", 1, "xpmtoppm", "a.xpm"},
@@ -132,6 +137,7 @@ TEST(MagickSave, EveryDepthOfEachSetIsReadBackExactlyByNetpbm)
                                   : c.save == tga_save_image ? tga_load_image
                                   : c.save == ras_save_image ? ras_load_image
                                   : c.save == sgi_save_image ? sgi_load_image
+                                  : c.save == rle_save_image ? rle_load_image
                                   : c.save == xbm_save_image ? xbm_load_image
                                                              : xpm_load_image;
         ASSERT_EQ(load(out, again), kOk);
@@ -190,4 +196,59 @@ TEST(PnmSave, BlackIsOneWhicheverEntryHoldsIt)
             EXPECT_EQ(comparePictures(readNetpbm(imageFixture("ref-bw.pbm")), readNetpbm(scratch.file("a.pbm"))), "");
         }
     }
+}
+
+// No installed tool reads PIX or RLA: our readers, checked above on hand-built files, read the saves back.
+TEST(OwnSave, PixAndRlaAreReadBackExactly)
+{
+    struct Case {
+        SaveFunction save;
+        LoadFunction load;
+        const char *source;
+    };
+    const Case cases[] = {
+        {pix_save_image, pix_load_image, "png-rgb.png"}, {pix_save_image, pix_load_image, "bmp-24.bmp"},
+        {rla_save_image, rla_load_image, "png-rgb.png"}, {rla_save_image, rla_load_image, "bmp-24.bmp"},
+    };
+    ScratchFolder scratch;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source);
+        Loaded loaded = loadSource(c.source);
+        ASSERT_EQ(loaded.code, kOk);
+        ASSERT_EQ(c.save(scratch.file("a.out"), loaded.record, SAVESTR {}), kOk);
+        INFOSTR again;
+        ASSERT_EQ(c.load(scratch.file("a.out"), again), kOk);
+        EXPECT_EQ(again.bitCount, 24);
+        EXPECT_EQ(comparePictures(pictureOf(loaded.record), pictureOf(again)), "");
+    }
+    // The PIX writer codes runs as the format's own files do: ref16's fixture, byte for byte.
+    Loaded ref16 = loadFixture(pnm_load_image, "ref16.ppm");
+    ASSERT_EQ(pix_save_image(scratch.file("ref16.pix"), ref16.record, SAVESTR {}), kOk);
+    EXPECT_EQ(readFile(scratch.file("ref16.pix")), readFile(imageFixture("pix-24.pix")));
+}
+
+TEST(OwnLoad, BrokenPixRunsAreRefused)
+{
+    struct Case {
+        const char *fault;
+        std::vector<std::uint8_t> bytes;
+        int expected;
+    };
+    const Case cases[] = {
+        {"16 bits", {0, 2, 0, 1, 0, 0, 0, 0, 0, 16, 2, 1, 2, 3}, kNotThisFormat},
+        {"run past the row", {0, 2, 0, 1, 0, 0, 0, 0, 0, 24, 3, 1, 2, 3}, kBadImage},
+        {"zero run", {0, 2, 0, 1, 0, 0, 0, 0, 0, 24, 0, 1, 2, 3, 2, 1, 2, 3}, kBadImage},
+        {"missing row", {0, 1, 0, 2, 0, 0, 0, 0, 0, 8, 1, 9}, kBadImage},
+        {"huge", {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 24, 1, 1, 2, 3}, kOutOfResources},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        INFOSTR record;
+        EXPECT_EQ(decodePix(zelicon::asBytes(c.bytes), record), c.expected);
+        EXPECT_FALSE(record.hasPixels());
+    }
+    const std::vector<std::uint8_t> good = {0, 2, 0, 1, 0, 0, 0, 0, 0, 24, 2, 1, 2, 3};
+    INFOSTR record;
+    ASSERT_EQ(decodePix(zelicon::asBytes(good), record), kOk);
+    EXPECT_EQ(pictureOf(record).at(1, 0) & 0xFFFFFF, 0x030201u);
 }

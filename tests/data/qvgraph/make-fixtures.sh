@@ -233,5 +233,75 @@ header = struct.pack(">8I", 0x59A66A95, 11, 5, 1, len(data), 1, 0, 0)
 open("ras-1.ras", "wb").write(header + data)
 PY
 
+# --- Alias PIX and Wavefront RLA, built byte by byte (no installed tool writes them) ----------------------
+python3 - <<'PY'
+import struct
+def read_pnm(path):
+    t = open(path).read().split()
+    w, h, top = int(t[1]), int(t[2]), int(t[3])
+    v = [int(x) * 255 // top for x in t[4:]]
+    n = 3 if t[0] == "P3" else 1
+    return w, h, [[tuple(v[(y * w + x) * n:(y * w + x + 1) * n]) for x in range(w)] for y in range(h)]
+def runs(values, limit):
+    out, i = [], 0
+    while i < len(values):
+        n = 1
+        while i + n < len(values) and n < limit and values[i + n] == values[i]:
+            n += 1
+        out.append((n, values[i]))
+        i += n
+    return out
+
+# pix-24: ref16, rows top first, runs of (count, blue, green, red).
+w, h, px = read_pnm("ref16.ppm")
+data = struct.pack(">5H", w, h, 0, 0, 24)
+for row in px:
+    for n, (r, g, b) in runs(row, 255):
+        data += bytes([n, b, g, r])
+open("pix-24.pix", "wb").write(data)
+# pix-grey.matte: ref-grey as an eight-bit matte, runs of (count, value).
+w, h, px = read_pnm("ref-grey.pgm")
+data = struct.pack(">5H", w, h, 0, 0, 8)
+for row in px:
+    for n, (v,) in runs(row, 255):
+        data += bytes([n, v])
+open("pix-grey.matte", "wb").write(data)
+
+# rla-24: ref-rgb, scanline 0 at the bottom; each channel a 16-bit length and runs (c >= 0: repeat the
+# next byte c + 1 times; c < 0: copy -c bytes).
+def rla_channel(vals):
+    out, i = b"", 0
+    while i < len(vals):
+        n = 1
+        while i + n < len(vals) and n < 128 and vals[i + n] == vals[i]:
+            n += 1
+        if n >= 2:
+            out += bytes([n - 1, vals[i]])
+            i += n
+            continue
+        lit = [vals[i]]
+        while i + len(lit) < len(vals) and len(lit) < 128 and not (
+                i + len(lit) + 1 < len(vals) and vals[i + len(lit) + 1] == vals[i + len(lit)]):
+            lit.append(vals[i + len(lit)])
+        out += bytes([256 - len(lit)]) + bytes(lit)
+        i += len(lit)
+    return struct.pack(">H", len(out)) + out
+w, h, px = read_pnm("ref-rgb.ppm")
+hdr = struct.pack(">8h", 0, w - 1, 0, h - 1, 0, w - 1, 0, h - 1)
+hdr += struct.pack(">6h", 1, 0, 3, 0, 0, -2)                       # frame, bytes, 3 colours, revision
+hdr += b"2.2".ljust(16, b"\0") + bytes(96) + struct.pack(">i", 0)  # gamma, chromaticities, job
+hdr += bytes(128 + 128 + 64 + 32 + 32 + 20 + 24 + 8) + b"rgb".ljust(32, b"\0")
+hdr += struct.pack(">h", 0) + bytes(12 + 32) + struct.pack(">5h", 8, 0, 8, 0, 0) + bytes(32 + 36)
+hdr += struct.pack(">i", 0)
+assert len(hdr) == 740
+body, offsets = b"", []
+for y in range(h):
+    offsets.append(740 + 4 * h + len(body))
+    row = px[h - 1 - y]
+    for c in range(3):
+        body += rla_channel([p[c] for p in row])
+open("rla-24.rla", "wb").write(hdr + b"".join(struct.pack(">I", o) for o in offsets) + body)
+PY
+
 ls -l ./*.bmp ./*.png ./*.gif ./*.jpg ./*.tif ./*.cur ./*.ani ./*.bw ./*.rgb ./*.sgi ./*.jbg ./*.pct ./*.ras \
-    ./*.xbm ./*.xpm ./*.pcx ./*.tga ./*.rle ./pnm-* | awk '{ s += $5 } END { print "fixtures: " s " bytes" }'
+    ./*.xbm ./*.xpm ./*.pcx ./*.tga ./*.rle ./pnm-* ./pix-* ./*.rla | awk '{ s += $5 } END { print "fixtures: " s " bytes" }'
