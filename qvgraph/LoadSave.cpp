@@ -114,6 +114,7 @@ int jbig_load_image(const std::string &path, INFOSTR &record) { return load(path
 int pct_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePict, kFormatPict); }
 int pcx_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePcx, kFormatPcx); }
 int pnm_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePnm, kFormatPnm); }
+int pics_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePic, kFormatPic); }
 int pix_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePix, kFormatPix); }
 int rla_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeRla, kFormatRla); }
 int ras_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeRas, kFormatRas); }
@@ -131,6 +132,11 @@ int pcx_save_image(const std::string &path, const INFOSTR &record, const SAVESTR
 int pnm_save_image(const std::string &path, const INFOSTR &record, const SAVESTR &params)
 {
     return save(path, record, [&](zelicon::Bytes &out) { return encodePnm(record, params.option == 1, out); });
+}
+
+int pics_save_image(const std::string &path, const INFOSTR &record, const SAVESTR &)
+{
+    return save(path, record, [&](zelicon::Bytes &out) { return encodePic(record, out); });
 }
 
 int pix_save_image(const std::string &path, const INFOSTR &record, const SAVESTR &)
@@ -177,10 +183,7 @@ int xpm_save_image(const std::string &path, const INFOSTR &record, const SAVESTR
 // file type is not supported.
 int emf_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
 int pcd_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
-int pics_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
 int psd_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
 int wmf_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
-
-int pics_save_image(const std::string &, const INFOSTR &, const SAVESTR &) { return kCommandNotSupported; }
 
 } // namespace qvgraph

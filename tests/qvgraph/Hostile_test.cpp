@@ -22,6 +22,7 @@ const NamedDecoder kDecoders[] = {
     {"GIF", decodeGif}, {"JPEG", decodeJpeg}, {"TIFF", decodeTiff}, {"SGI", decodeSgi}, {"JBIG", decodeJbig},
     {"PICT", decodePict}, {"RAS", decodeRas}, {"XBM", decodeXbm}, {"XPM", decodeXpm}, {"PCX", decodePcx},
     {"TGA", decodeTga}, {"RLE", decodeUtahRle}, {"PNM", decodePnm}, {"PIX", decodePix}, {"RLA", decodeRla},
+    {"PIC", decodePic},
 };
 
 const char kPostScript[] = "%!PS-Adobe-3.0\n/Times findfont 12 scalefont setfont 72 72 moveto (x) show showpage\n";
@@ -153,16 +154,11 @@ TEST(Formats, RowsOfLaterFormatsAnswerNotSupported)
 {
     ScratchFolder scratch;
     writeFile(scratch.file("x.pcx"), "anything");
-    const LoadFunction loads[] = {emf_load_image, pcd_load_image, pics_load_image, psd_load_image, wmf_load_image};
+    const LoadFunction loads[] = {emf_load_image, pcd_load_image, psd_load_image, wmf_load_image};
     for (LoadFunction load : loads) {
         INFOSTR record;
         EXPECT_EQ(load(scratch.file("x.pcx"), record), kFileTypeNotSupported);
     }
-    Loaded loaded = loadFixture(bmp_load_image, "bmp-24.bmp");
-    const SaveFunction saves[] = {pics_save_image};
-    for (SaveFunction save : saves)
-        EXPECT_EQ(save(scratch.file("out"), loaded.record, SAVESTR {}), kCommandNotSupported);
-    EXPECT_FALSE(std::filesystem::exists(scratch.file("out")));
 }
 
 TEST(Hostile, AnimationWithTooManyFramesFailsWithTheResourceCode)

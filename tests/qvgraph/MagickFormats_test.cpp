@@ -252,3 +252,81 @@ TEST(OwnLoad, BrokenPixRunsAreRefused)
     ASSERT_EQ(decodePix(zelicon::asBytes(good), record), kOk);
     EXPECT_EQ(pictureOf(record).at(1, 0) & 0xFFFFFF, 0x030201u);
 }
+
+TEST(SoftImagePic, HandBuiltFilesOfEveryCompressionDecode)
+{
+    struct Case {
+        const char *file;
+        const char *reference;
+        const char *mask;  // alpha reference, or none
+        int bitCount;
+    };
+    const Case cases[] = {
+        {"pic-mixed.pic", "ref-rgb.ppm", nullptr, 24},
+        {"pic-long-run.pic", "pic-long-run.ppm", nullptr, 24},
+        {"pic-alpha.pic", "ref16.ppm", "mask16.pgm", 32},  // an uncompressed packet and a run-coded one
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        Loaded loaded = loadFixture(pics_load_image, c.file);
+        ASSERT_EQ(loaded.code, kOk);
+        EXPECT_EQ(loaded.record.bitCount, c.bitCount);
+        Picture reference = readNetpbm(imageFixture(c.reference));
+        if (c.mask)
+            reference = withMask(reference, readNetpbm(imageFixture(c.mask)));
+        EXPECT_EQ(comparePictures(reference, pictureOf(loaded.record), 0, c.mask != nullptr), "");
+    }
+}
+
+TEST(SoftImagePic, SavesCodeRunsAsTheHandBuiltFileAndReadBack)
+{
+    ScratchFolder scratch;
+    Loaded rgb = loadFixture(pnm_load_image, "ref-rgb.ppm");
+    ASSERT_EQ(pics_save_image(scratch.file("a.pic"), rgb.record, SAVESTR {}), kOk);
+    EXPECT_EQ(readFile(scratch.file("a.pic")), readFile(imageFixture("pic-mixed.pic")));
+    Loaded wide = loadFixture(pnm_load_image, "pic-long-run.ppm");
+    ASSERT_EQ(pics_save_image(scratch.file("b.pic"), wide.record, SAVESTR {}), kOk);
+    EXPECT_EQ(readFile(scratch.file("b.pic")), readFile(imageFixture("pic-long-run.pic")));
+    for (const char *source : {"bmp-24.bmp", "png-rgb.png"}) {
+        SCOPED_TRACE(source);
+        Loaded loaded = loadSource(source);
+        ASSERT_EQ(pics_save_image(scratch.file("c.pic"), loaded.record, SAVESTR {}), kOk);
+        INFOSTR again;
+        ASSERT_EQ(pics_load_image(scratch.file("c.pic"), again), kOk);
+        EXPECT_EQ(comparePictures(pictureOf(loaded.record), pictureOf(again)), "");
+    }
+    Loaded palette = loadSource("bmp-8.bmp");
+    EXPECT_EQ(pics_save_image(scratch.file("d.pic"), palette.record, SAVESTR {}), kCommandNotSupported);
+}
+
+TEST(SoftImagePic, BrokenFilesAreRefused)
+{
+    const std::string good = readFile(imageFixture("pic-alpha.pic"));
+    auto with = [&](std::size_t at, char value) {
+        std::string bytes = good;
+        bytes[at] = value;
+        return bytes;
+    };
+    struct Case {
+        const char *fault;
+        std::string bytes;
+        int expected;
+    };
+    const Case cases[] = {
+        {"no PICT id", with(88, 'X'), kNotThisFormat},
+        {"16-bit channels", with(105, 16), kFileTypeNotSupported},
+        {"unknown compression", with(106, 3), kFileTypeNotSupported},
+        {"packet without channels", with(107, 0x0F), kFileTypeNotSupported},
+        {"cut in the pixels", good.substr(0, good.size() - 3), kBadImage},
+        {"huge", with(92, char(0xFF)), kOutOfResources},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        INFOSTR record;
+        std::string bytes = c.bytes;
+        if (std::string(c.fault) == "huge")
+            bytes[93] = char(0xFF), bytes[94] = char(0xFF), bytes[95] = char(0xFF);
+        EXPECT_EQ(decodePic(zelicon::asBytes(bytes), record), c.expected);
+        EXPECT_FALSE(record.hasPixels());
+    }
+}

@@ -303,5 +303,71 @@ for y in range(h):
 open("rla-24.rla", "wb").write(hdr + b"".join(struct.pack(">I", o) for o in offsets) + body)
 PY
 
+# --- SoftImage PIC, built byte by byte ------------------------------------------------------------------
+python3 - <<'PY'
+import struct
+def read_pnm(path):
+    t = open(path).read().split()
+    w, h, top = int(t[1]), int(t[2]), int(t[3])
+    v = [int(x) * 255 // top for x in t[4:]]
+    n = 3 if t[0] == "P3" else 1
+    return w, h, [[tuple(v[(y * w + x) * n:(y * w + x + 1) * n]) for x in range(w)] for y in range(h)]
+def header(w, h, packets):
+    head = struct.pack(">If", 0x5380F634, 3.71) + bytes(80) + b"PICT" + struct.pack(">HHfHH", w, h, 1.0, 3, 0)
+    for i, (kind, mask) in enumerate(packets):
+        head += bytes([1 if i + 1 < len(packets) else 0, 8, kind, mask])
+    return head
+def mixed(pixels):
+    # c < 128: c + 1 literal pixels; c > 128: c - 127 repeats; 128: a 16-bit count, then the pixel.
+    out, i = b"", 0
+    while i < len(pixels):
+        n = 1
+        while i + n < len(pixels) and pixels[i + n] == pixels[i]:
+            n += 1
+        if n >= 2:
+            out += (bytes([n + 127]) if n <= 128 else bytes([128]) + struct.pack(">H", n)) + bytes(pixels[i])
+            i += n
+            continue
+        lit = [pixels[i]]
+        while i + len(lit) < len(pixels) and len(lit) < 128 and not (
+                i + len(lit) + 1 < len(pixels) and pixels[i + len(lit) + 1] == pixels[i + len(lit)]):
+            lit.append(pixels[i + len(lit)])
+        out += bytes([len(lit) - 1]) + b"".join(bytes(p) for p in lit)
+        i += len(lit)
+    return out
+def pure(pixels):
+    # (count, pixel) runs of up to 255.
+    out, i = b"", 0
+    while i < len(pixels):
+        n = 1
+        while i + n < len(pixels) and n < 255 and pixels[i + n] == pixels[i]:
+            n += 1
+        out += bytes([n]) + bytes(pixels[i])
+        i += n
+    return out
+
+# pic-mixed: ref-rgb in one red-green-blue packet with mixed runs, plus a 140-pixel wide band whose rows
+# are one colour (the 16-bit count form).
+w, h, px = read_pnm("ref-rgb.ppm")
+data = header(w, h, [(2, 0xE0)])
+for row in px:
+    data += mixed(row)
+open("pic-mixed.pic", "wb").write(data)
+rows = [[(200, 10 * y, 0)] * 140 for y in range(3)]
+data = header(140, 3, [(2, 0xE0)])
+for row in rows:
+    data += mixed(row)
+open("pic-long-run.pic", "wb").write(data)
+open("pic-long-run.ppm", "w").write("P3\n140 3\n255\n" + "\n".join(" ".join("200 %d 0" % (10 * y) for _ in range(140)) for y in range(3)) + "\n")
+
+# pic-alpha: ref16 as an uncompressed colour packet chained to a run-coded alpha packet (mask16).
+w, h, px = read_pnm("ref16.ppm")
+_, _, alpha = read_pnm("mask16.pgm")
+data = header(w, h, [(0, 0xE0), (1, 0x10)])
+for row, arow in zip(px, alpha):
+    data += b"".join(bytes(p) for p in row) + pure([a for a in arow])
+open("pic-alpha.pic", "wb").write(data)
+PY
+
 ls -l ./*.bmp ./*.png ./*.gif ./*.jpg ./*.tif ./*.cur ./*.ani ./*.bw ./*.rgb ./*.sgi ./*.jbg ./*.pct ./*.ras \
-    ./*.xbm ./*.xpm ./*.pcx ./*.tga ./*.rle ./pnm-* ./pix-* ./*.rla | awk '{ s += $5 } END { print "fixtures: " s " bytes" }'
+    ./*.xbm ./*.xpm ./*.pcx ./*.tga ./*.rle ./pnm-* ./pix-* ./*.rla ./pic-* | awk '{ s += $5 } END { print "fixtures: " s " bytes" }'
