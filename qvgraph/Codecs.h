@@ -57,6 +57,7 @@ int decodeRla(zelicon::ByteView file, INFOSTR &record);                    // th
 int encodeRla(const INFOSTR &record, zelicon::Bytes &out);                 // 24 bits
 int decodePic(zelicon::ByteView file, INFOSTR &record);                    // SoftImage PIC: 24 or 32 bits
 int encodePic(const INFOSTR &record, zelicon::Bytes &out);                 // 24 bits
+int decodePsd(zelicon::ByteView file, INFOSTR &record);                    // the composite image
 int encodeUtahRle(const INFOSTR &record, zelicon::Bytes &out);             // 8 (colour-mapped), 24 bits
 
 // How many blobs were handed to GraphicsMagick in this process: refused files must not add to it.

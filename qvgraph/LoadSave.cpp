@@ -117,6 +117,7 @@ int pnm_load_image(const std::string &path, INFOSTR &record) { return load(path,
 int pics_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePic, kFormatPic); }
 int pix_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePix, kFormatPix); }
 int rla_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeRla, kFormatRla); }
+int psd_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePsd, kFormatPsd); }
 int ras_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeRas, kFormatRas); }
 int rle_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeUtahRle, kFormatRle); }
 int sgi_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeSgi, kFormatSgi); }
@@ -183,7 +184,6 @@ int xpm_save_image(const std::string &path, const INFOSTR &record, const SAVESTR
 // file type is not supported.
 int emf_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
 int pcd_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
-int psd_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
 int wmf_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
 
 } // namespace qvgraph

@@ -369,5 +369,26 @@ for row, arow in zip(px, alpha):
 open("pic-alpha.pic", "wb").write(data)
 PY
 
+# --- PSD (ImageMagick writes them; the CMYK reference is ImageMagick's own reading) ------------------------
+convert ref-rgb.ppm -compress RLE psd:psd-rgb.psd
+convert ref-rgb.ppm -compress none psd:psd-raw.psd
+convert ref16.ppm -type Palette psd:psd-indexed.psd
+convert ref-grey.pgm psd:psd-grey.psd
+convert ref-bw.pbm psd:psd-bitmap.psd
+convert ref16.ppm mask16.pgm -alpha off -compose CopyOpacity -composite psd:psd-alpha.psd
+convert ref-rgb.ppm -depth 16 psd:psd-16.psd
+convert ref-rgb.ppm -colorspace CMYK psd:psd-cmyk.psd
+convert psd-cmyk.psd -flatten -colorspace sRGB -depth 8 ppm:psd-cmyk.ref.ppm
+python3 - <<'PY'
+import struct
+# The composites of psd-rgb and psd-raw are packed and raw, as their names say.
+for name, expected in (("psd-rgb.psd", 1), ("psd-raw.psd", 0)):
+    d = open(name, "rb").read()
+    at = 26
+    for _ in range(3):
+        at += 4 + struct.unpack_from(">I", d, at)[0]
+    assert struct.unpack_from(">H", d, at)[0] == expected, name
+PY
+
 ls -l ./*.bmp ./*.png ./*.gif ./*.jpg ./*.tif ./*.cur ./*.ani ./*.bw ./*.rgb ./*.sgi ./*.jbg ./*.pct ./*.ras \
-    ./*.xbm ./*.xpm ./*.pcx ./*.tga ./*.rle ./pnm-* ./pix-* ./*.rla ./pic-* | awk '{ s += $5 } END { print "fixtures: " s " bytes" }'
+    ./*.xbm ./*.xpm ./*.pcx ./*.tga ./*.rle ./pnm-* ./pix-* ./*.rla ./pic-* ./psd-* | awk '{ s += $5 } END { print "fixtures: " s " bytes" }'
