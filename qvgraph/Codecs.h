@@ -46,6 +46,8 @@ int decodePcx(zelicon::ByteView file, INFOSTR &record);
 int decodeTga(zelicon::ByteView file, INFOSTR &record);
 int decodeUtahRle(zelicon::ByteView file, INFOSTR &record);
 int decodePnm(zelicon::ByteView file, INFOSTR &record);
+int decodePcd(zelicon::ByteView file, INFOSTR &record);  // the 768 x 512 base image
+int decodeWmf(zelicon::ByteView file, INFOSTR &record);  // drawn at 96 dots per inch
 
 // Own writers where GraphicsMagick has none or gets a depth wrong.
 int encodePcx(const INFOSTR &record, zelicon::Bytes &out);                 // 1, 4 (four planes), 8, 24 bits

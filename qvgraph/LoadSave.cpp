@@ -112,6 +112,8 @@ int tiff_save_image(const std::string &path, const INFOSTR &record, const SAVEST
 int bw_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeSgi, kFormatBw); }
 int jbig_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeJbig, kFormatJbig); }
 int pct_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePict, kFormatPict); }
+int pcd_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePcd, kFormatPcd); }
+int wmf_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeWmf, kFormatWmf); }
 int pcx_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePcx, kFormatPcx); }
 int pnm_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePnm, kFormatPnm); }
 int pics_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePic, kFormatPic); }
@@ -183,7 +185,5 @@ int xpm_save_image(const std::string &path, const INFOSTR &record, const SAVESTR
 // Formats whose codecs are not written yet: registered so the format table is whole, answering that the
 // file type is not supported.
 int emf_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
-int pcd_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
-int wmf_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
 
 } // namespace qvgraph

@@ -5,6 +5,7 @@
 #include "qvgraph/Pixels.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -228,14 +229,54 @@ int checkPnm(ByteView file)
     return checkImageSize(sides[0], sides[1]);
 }
 
+// Photo CD: the image pack signature at 2048; the base image is always 768 x 512.
+int checkPcd(ByteView file)
+{
+    ByteReader in(file);
+    ByteView signature;
+    if (!in.seek(2048) || !in.bytes(7, signature) || std::memcmp(signature.data(), "PCD_IPI", 7) != 0)
+        return kNotThisFormat;
+    return kOk;
+}
+
+// Windows metafiles, with the placeable header (APM) or without. A placeable header gives the picture's
+// frame in units of 1/inch; drawn at 96 dots per inch, that frame is the image size.
+int checkWmf(ByteView file)
+{
+    ByteReader in(file);
+    std::uint32_t key = 0;
+    if (!in.u32le(key))
+        return kNotThisFormat;
+    std::int64_t width = -1, height = -1;
+    if (key == 0x9AC6CDD7) {
+        std::uint16_t handle = 0, unitsPerInch = 0;
+        std::int16_t left = 0, top = 0, right = 0, bottom = 0;
+        if (!in.u16le(handle) || !in.i16le(left) || !in.i16le(top) || !in.i16le(right) || !in.i16le(bottom) ||
+            !in.u16le(unitsPerInch) || !in.seek(22))
+            return kBadImage;
+        if (unitsPerInch == 0)
+            return kBadImage;
+        width = (std::abs(std::int64_t(right) - left) * 96 + unitsPerInch - 1) / unitsPerInch;
+        height = (std::abs(std::int64_t(bottom) - top) * 96 + unitsPerInch - 1) / unitsPerInch;
+    } else {
+        in.seek(0);
+    }
+    std::uint16_t type = 0, headerWords = 0, version = 0;
+    if (!in.u16le(type) || !in.u16le(headerWords) || !in.u16le(version))
+        return kNotThisFormat;
+    if ((type != 1 && type != 2) || headerWords != 9 || (version != 0x100 && version != 0x300))
+        return kNotThisFormat;
+    return width < 0 ? kOk : checkImageSize(width, height);
+}
+
 } // namespace
 
-int decodeWithMagick(ByteView file, INFOSTR &record, const char *coder, int (*check)(ByteView))
+int decodeWithMagick(ByteView file, INFOSTR &record, const char *coder, int (*check)(ByteView), const BlobOptions &options)
 {
     if (const int result = check(file); result != kOk)
         return result;
     UniqueImage images;
-    if (const int result = decodeBlob(file, coder, 1, images); result != kOk)
+    if (const int result = decodeBlob(file, coder, 1, images, options); result != kOk)
         return result;
     ::Image *image = images.get();
     if (image->colorspace != RGBColorspace && image->colorspace != GRAYColorspace)
@@ -257,6 +298,16 @@ int decodeTga(ByteView file, INFOSTR &record) { return decodeWithMagick(file, re
 int decodeUtahRle(ByteView file, INFOSTR &record) { return decodeWithMagick(file, record, "RLE", checkUtahRle); }
 // The kind of anymap decides the depth, not the colours a file happens to use: bitmaps load as 1 bit,
 // greymaps as 8-bit grey, pixmaps as 24 bits, whether they are text or binary.
+int decodePcd(ByteView file, INFOSTR &record)
+{
+    return decodeWithMagick(file, record, "PCD", checkPcd, BlobOptions {nullptr, 3});
+}
+
+int decodeWmf(ByteView file, INFOSTR &record)
+{
+    return decodeWithMagick(file, record, "WMF", checkWmf, BlobOptions {"96x96", 0});
+}
+
 int decodePnm(ByteView file, INFOSTR &record)
 {
     if (const int result = checkPnm(file); result != kOk)

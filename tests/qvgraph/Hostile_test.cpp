@@ -22,7 +22,7 @@ const NamedDecoder kDecoders[] = {
     {"GIF", decodeGif}, {"JPEG", decodeJpeg}, {"TIFF", decodeTiff}, {"SGI", decodeSgi}, {"JBIG", decodeJbig},
     {"PICT", decodePict}, {"RAS", decodeRas}, {"XBM", decodeXbm}, {"XPM", decodeXpm}, {"PCX", decodePcx},
     {"TGA", decodeTga}, {"RLE", decodeUtahRle}, {"PNM", decodePnm}, {"PIX", decodePix}, {"RLA", decodeRla},
-    {"PIC", decodePic}, {"PSD", decodePsd},
+    {"PIC", decodePic}, {"PSD", decodePsd}, {"PCD", decodePcd}, {"WMF", decodeWmf},
 };
 
 const char kPostScript[] = "%!PS-Adobe-3.0\n/Times findfont 12 scalefont setfont 72 72 moveto (x) show showpage\n";
@@ -154,7 +154,7 @@ TEST(Formats, RowsOfLaterFormatsAnswerNotSupported)
 {
     ScratchFolder scratch;
     writeFile(scratch.file("x.pcx"), "anything");
-    const LoadFunction loads[] = {emf_load_image, pcd_load_image, wmf_load_image};
+    const LoadFunction loads[] = {emf_load_image};
     for (LoadFunction load : loads) {
         INFOSTR record;
         EXPECT_EQ(load(scratch.file("x.pcx"), record), kFileTypeNotSupported);

@@ -302,10 +302,10 @@ TEST(SoftImagePic, SavesCodeRunsAsTheHandBuiltFileAndReadBack)
 TEST(SoftImagePic, BrokenFilesAreRefused)
 {
     const std::string good = readFile(imageFixture("pic-alpha.pic"));
-    auto with = [&](std::size_t at, char value) {
-        std::string bytes = good;
-        bytes[at] = value;
-        return bytes;
+    auto patched = [&](std::size_t at, std::string bytes) {
+        std::string out = good;
+        out.replace(at, bytes.size(), bytes);
+        return out;
     };
     struct Case {
         const char *fault;
@@ -313,19 +313,17 @@ TEST(SoftImagePic, BrokenFilesAreRefused)
         int expected;
     };
     const Case cases[] = {
-        {"no PICT id", with(88, 'X'), kNotThisFormat},
-        {"16-bit channels", with(105, 16), kFileTypeNotSupported},
-        {"unknown compression", with(106, 3), kFileTypeNotSupported},
-        {"packet without channels", with(107, 0x0F), kFileTypeNotSupported},
+        {"no PICT id", patched(88, "X"), kNotThisFormat},
+        {"16-bit channels", patched(105, "\x10"), kFileTypeNotSupported},
+        {"unknown compression", patched(106, "\x03"), kFileTypeNotSupported},
+        {"packet without channels", patched(107, "\x0F"), kFileTypeNotSupported},
         {"cut in the pixels", good.substr(0, good.size() - 3), kBadImage},
-        {"huge", with(92, char(0xFF)), kOutOfResources},
+        {"huge", patched(92, "\xFF\xFF\xFF\xFF"), kOutOfResources},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
         INFOSTR record;
-        std::string bytes = c.bytes;
-        if (std::string(c.fault) == "huge")
-            bytes[93] = char(0xFF), bytes[94] = char(0xFF), bytes[95] = char(0xFF);
+        const std::string &bytes = c.bytes;
         EXPECT_EQ(decodePic(zelicon::asBytes(bytes), record), c.expected);
         EXPECT_FALSE(record.hasPixels());
     }

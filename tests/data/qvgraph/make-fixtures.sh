@@ -390,5 +390,43 @@ for name, expected in (("psd-rgb.psd", 1), ("psd-raw.psd", 0)):
     assert struct.unpack_from(">H", d, at)[0] == expected, name
 PY
 
+# --- Photo CD (ImageMagick writes it; kept gzipped, the file is 770 KB of mostly padding) -----------------
+# Six flat blocks of 256 x 256; the reference is ImageMagick's own reading at the blocks' centres.
+python3 - > "$tmp/blocks.ppm" <<'PY'
+colours = [(200, 30, 30), (30, 160, 40), (40, 60, 200), (230, 230, 230), (20, 20, 20), (220, 200, 40)]
+print("P3"); print(768, 512); print(255)
+for y in range(512):
+    print(" ".join("%d %d %d" % colours[x // 256 + 3 * (y // 256)] for x in range(768)))
+PY
+convert "$tmp/blocks.ppm" pcd:"$tmp/blocks.pcd"
+gzip -9 -n -c "$tmp/blocks.pcd" > pcd-blocks.pcd.gz
+convert "$tmp/blocks.pcd" -sample 3x2 ppm:pcd-blocks.ref.ppm
+
+# --- Windows metafile, built byte by byte: placeable header (frame 64 x 48 at 96 units per inch), a red
+# rectangle on the left half and a blue one on the right, no pen.
+python3 - <<'PY'
+import struct
+def record(function, params=b""):
+    return struct.pack("<IH", 3 + len(params) // 2, function) + params
+body = record(0x020B, struct.pack("<hh", 0, 0))                 # SetWindowOrg
+body += record(0x020C, struct.pack("<hh", 48, 64))              # SetWindowExt (y, x)
+body += record(0x02FA, struct.pack("<HhhI", 5, 0, 0, 0))        # CreatePenIndirect: null pen
+body += record(0x012D, struct.pack("<H", 0))                    # SelectObject
+body += record(0x02FC, struct.pack("<HIH", 0, 0x0000FF, 0))     # CreateBrushIndirect: red
+body += record(0x012D, struct.pack("<H", 1))
+body += record(0x041B, struct.pack("<hhhh", 48, 32, 0, 0))      # Rectangle (bottom, right, top, left)
+body += record(0x01F0, struct.pack("<H", 1))                    # DeleteObject
+body += record(0x02FC, struct.pack("<HIH", 0, 0xFF0000, 0))     # CreateBrushIndirect: blue
+body += record(0x012D, struct.pack("<H", 1))
+body += record(0x041B, struct.pack("<hhhh", 48, 64, 0, 32))
+body += record(0x0000)
+header = struct.pack("<HHHIHIH", 1, 9, 0x300, (18 + len(body)) // 2, 2, 7, 0)
+placeable = struct.pack("<IHhhhhHI", 0x9AC6CDD7, 0, 0, 0, 64, 48, 96, 0)
+checksum = 0
+for word in struct.unpack("<10H", placeable):
+    checksum ^= word
+open("wmf-halves.wmf", "wb").write(placeable + struct.pack("<H", checksum) + header + body)
+PY
+
 ls -l ./*.bmp ./*.png ./*.gif ./*.jpg ./*.tif ./*.cur ./*.ani ./*.bw ./*.rgb ./*.sgi ./*.jbg ./*.pct ./*.ras \
-    ./*.xbm ./*.xpm ./*.pcx ./*.tga ./*.rle ./pnm-* ./pix-* ./*.rla ./pic-* ./psd-* | awk '{ s += $5 } END { print "fixtures: " s " bytes" }'
+    ./*.xbm ./*.xpm ./*.pcx ./*.tga ./*.rle ./pnm-* ./pix-* ./*.rla ./pic-* ./psd-* ./pcd-* ./*.wmf | awk '{ s += $5 } END { print "fixtures: " s " bytes" }'
