@@ -60,6 +60,7 @@ int encodeRla(const INFOSTR &record, zelicon::Bytes &out);                 // 24
 int decodePic(zelicon::ByteView file, INFOSTR &record);                    // SoftImage PIC: 24 or 32 bits
 int encodePic(const INFOSTR &record, zelicon::Bytes &out);                 // 24 bits
 int decodePsd(zelicon::ByteView file, INFOSTR &record);                    // the composite image
+int decodeEmf(zelicon::ByteView file, INFOSTR &record);                    // libemf2svg and Qt Svg
 int encodeUtahRle(const INFOSTR &record, zelicon::Bytes &out);             // 8 (colour-mapped), 24 bits
 
 // How many blobs were handed to GraphicsMagick in this process: refused files must not add to it.

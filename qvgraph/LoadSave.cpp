@@ -112,6 +112,7 @@ int tiff_save_image(const std::string &path, const INFOSTR &record, const SAVEST
 int bw_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeSgi, kFormatBw); }
 int jbig_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeJbig, kFormatJbig); }
 int pct_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePict, kFormatPict); }
+int emf_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeEmf, kFormatEmf); }
 int pcd_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePcd, kFormatPcd); }
 int wmf_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeWmf, kFormatWmf); }
 int pcx_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePcx, kFormatPcx); }
@@ -181,9 +182,5 @@ int xpm_save_image(const std::string &path, const INFOSTR &record, const SAVESTR
 {
     return save(path, record, [&](zelicon::Bytes &out) { return encodeXpm(record, out); });
 }
-
-// Formats whose codecs are not written yet: registered so the format table is whole, answering that the
-// file type is not supported.
-int emf_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
 
 } // namespace qvgraph

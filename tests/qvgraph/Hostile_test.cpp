@@ -23,6 +23,7 @@ const NamedDecoder kDecoders[] = {
     {"PICT", decodePict}, {"RAS", decodeRas}, {"XBM", decodeXbm}, {"XPM", decodeXpm}, {"PCX", decodePcx},
     {"TGA", decodeTga}, {"RLE", decodeUtahRle}, {"PNM", decodePnm}, {"PIX", decodePix}, {"RLA", decodeRla},
     {"PIC", decodePic}, {"PSD", decodePsd}, {"PCD", decodePcd}, {"WMF", decodeWmf},
+    {"EMF", decodeEmf},
 };
 
 const char kPostScript[] = "%!PS-Adobe-3.0\n/Times findfont 12 scalefont setfont 72 72 moveto (x) show showpage\n";
@@ -150,14 +151,23 @@ TEST(Hostile, MissingFilesFailWithTheReadCode)
     EXPECT_EQ(png_load_image("/", record), kFileReadWriteFailed);
 }
 
-TEST(Formats, RowsOfLaterFormatsAnswerNotSupported)
+// Every row has a working load function now: a file that is no image is refused as such, never answered
+// with "not supported".
+TEST(Formats, EveryLoadFunctionRefusesTextAsNotThisFormat)
 {
     ScratchFolder scratch;
-    writeFile(scratch.file("x.pcx"), "anything");
-    const LoadFunction loads[] = {emf_load_image};
-    for (LoadFunction load : loads) {
+    writeFile(scratch.file("x.img"), "anything at all, but not a picture\n");
+    const LoadFunction loads[] = {
+        ani_load_image, bmp_load_image, bw_load_image, cur_load_image, emf_load_image, gif_load_image,
+        ico_load_image, jbig_load_image, jpeg_load_image, pcd_load_image, pct_load_image, pcx_load_image,
+        pics_load_image, pix_load_image, pnm_load_image, png_load_image, psd_load_image, ras_load_image,
+        rla_load_image, rle_load_image, sgi_load_image, tga_load_image, tiff_load_image, wmf_load_image,
+        xbm_load_image, xpm_load_image,
+    };
+    for (std::size_t i = 0; i < std::size(loads); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i + 1));
         INFOSTR record;
-        EXPECT_EQ(load(scratch.file("x.pcx"), record), kFileTypeNotSupported);
+        EXPECT_EQ(loads[i](scratch.file("x.img"), record), kNotThisFormat);
     }
 }
 

@@ -1,4 +1,5 @@
-// Photo CD and Windows metafiles through GraphicsMagick: the size each is drawn at and its colours.
+// Photo CD and Windows metafiles through GraphicsMagick, enhanced metafiles through libemf2svg and Qt Svg:
+// the size each is drawn at and its colours.
 #include "Fixtures.h"
 #include "qvgraph/Codecs.h"
 
@@ -67,4 +68,48 @@ TEST(WmfLoad, HeadersAreCheckedBeforeTheLibrarySeesThem)
         EXPECT_EQ(decodeWmf(zelicon::asBytes(bytes), record), c.expected);
     }
     EXPECT_EQ(magickBlobsDecoded(), handedOver);
+}
+
+TEST(EmfLoad, FrameGivesTheSizeAt96DotsPerInch)
+{
+    Loaded loaded = loadFixture(emf_load_image, "emf-halves.emf");
+    ASSERT_EQ(loaded.code, kOk);
+    const INFOSTR &r = loaded.record;
+    EXPECT_EQ(std::make_tuple(r.width, r.height, r.bitCount), std::make_tuple(64, 48, 24));
+    const Picture picture = pictureOf(r);
+    for (int y = 2; y < 46; y += 4) {
+        EXPECT_EQ(picture.at(4, y) & 0xFFFFFF, 0xFF0000u) << "left half, row " << y;
+        EXPECT_EQ(picture.at(28, y) & 0xFFFFFF, 0xFF0000u) << "left half, row " << y;
+        EXPECT_EQ(picture.at(36, y) & 0xFFFFFF, 0x0000FFu) << "right half, row " << y;
+        EXPECT_EQ(picture.at(60, y) & 0xFFFFFF, 0x0000FFu) << "right half, row " << y;
+    }
+}
+
+TEST(EmfLoad, BrokenHeadersAreRefused)
+{
+    const std::string emf = readFile(imageFixture("emf-halves.emf"));
+    auto patched = [&](std::size_t at, std::string bytes) {
+        std::string out = emf;
+        out.replace(at, bytes.size(), bytes);
+        return out;
+    };
+    struct Case {
+        const char *fault;
+        std::string bytes;
+        int expected;
+    };
+    const Case cases[] = {
+        {"not a header record", patched(0, std::string("\2\0\0\0", 4)), kNotThisFormat},
+        {"no signature", patched(40, "XEMF"), kNotThisFormat},
+        {"header longer than the file", patched(4, std::string("\0\1\0\0", 4)), kBadImage},
+        {"empty frame", patched(32, std::string("\0\0\0\0", 4)), kBadImage},
+        {"a frame of 100 metres", patched(32, std::string("\x80\x96\x98\0", 4)), kOutOfResources},
+        {"cut inside the header", emf.substr(0, 60), kBadImage},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        INFOSTR record;
+        EXPECT_EQ(decodeEmf(zelicon::asBytes(c.bytes), record), c.expected);
+        EXPECT_FALSE(record.hasPixels());
+    }
 }

@@ -428,5 +428,28 @@ for word in struct.unpack("<10H", placeable):
 open("wmf-halves.wmf", "wb").write(placeable + struct.pack("<H", checksum) + header + body)
 PY
 
+# --- Enhanced metafile, built byte by byte: frame 16.93 x 12.70 mm (64 x 48 at 96 dots per inch), the null
+# pen, a red rectangle on the left half and a blue one on the right.
+python3 - <<'PY'
+import struct
+def record(kind, payload):
+    return struct.pack("<II", kind, 8 + len(payload)) + payload
+records = [
+    record(37, struct.pack("<I", 0x80000008)),             # SelectObject: the stock null pen
+    record(39, struct.pack("<IIII", 1, 0, 0x0000FF, 0)),   # CreateBrushIndirect 1: solid red
+    record(37, struct.pack("<I", 1)),
+    record(43, struct.pack("<iiii", 0, 0, 32, 48)),        # Rectangle
+    record(39, struct.pack("<IIII", 2, 0, 0xFF0000, 0)),   # CreateBrushIndirect 2: solid blue
+    record(37, struct.pack("<I", 2)),
+    record(43, struct.pack("<iiii", 32, 0, 64, 48)),
+    record(14, struct.pack("<III", 0, 16, 20)),            # EOF
+]
+body = b"".join(records)
+header = struct.pack("<II", 1, 88) + struct.pack("<4i", 0, 0, 63, 47) + struct.pack("<4i", 0, 0, 1693, 1270)
+header += struct.pack("<IIIIHHIII", 0x464D4520, 0x10000, 88 + len(body), len(records) + 1, 3, 0, 0, 0, 0)
+header += struct.pack("<4i", 1024, 768, 271, 203)         # reference device: pixels and millimetres
+open("emf-halves.emf", "wb").write(header + body)
+PY
+
 ls -l ./*.bmp ./*.png ./*.gif ./*.jpg ./*.tif ./*.cur ./*.ani ./*.bw ./*.rgb ./*.sgi ./*.jbg ./*.pct ./*.ras \
-    ./*.xbm ./*.xpm ./*.pcx ./*.tga ./*.rle ./pnm-* ./pix-* ./*.rla ./pic-* ./psd-* ./pcd-* ./*.wmf | awk '{ s += $5 } END { print "fixtures: " s " bytes" }'
+    ./*.xbm ./*.xpm ./*.pcx ./*.tga ./*.rle ./pnm-* ./pix-* ./*.rla ./pic-* ./psd-* ./pcd-* ./*.wmf ./*.emf | awk '{ s += $5 } END { print "fixtures: " s " bytes" }'
