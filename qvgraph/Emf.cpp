@@ -1,5 +1,10 @@
 // Enhanced metafiles: libemf2svg turns the records into SVG and Qt Svg draws it, on white, at the size
 // of the picture frame the header gives (in 0.01 mm) taken at 96 dots per inch.
+//
+// libemf2svg is opened at run time with its own symbol scope: its helper library exports functions named
+// like libwmf's (wmf_free, ...), and linked into the process those would replace the ones GraphicsMagick's
+// metafile reader calls (seen as a crash in wmf_attr_free). Opened local and deep-bound, each library
+// keeps its own.
 #include "qvgraph/Codecs.h"
 #include "qvgraph/Pixels.h"
 
@@ -9,6 +14,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
+
+#include <dlfcn.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -26,6 +33,18 @@ constexpr std::uint32_t kEmfSignature = 0x464D4520;  // " EMF"
 constexpr std::uint32_t kMinHeaderSize = 88;
 
 struct CFree { void operator()(char *p) const { std::free(p); } };
+
+using Emf2SvgFunction = decltype(&::emf2svg);
+
+// The converter, or none when the library cannot be opened. Opened once; never closed.
+Emf2SvgFunction emf2svgFunction()
+{
+    static const Emf2SvgFunction function = [] {
+        void *library = dlopen("libemf2svg.so.1", RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+        return library ? reinterpret_cast<Emf2SvgFunction>(dlsym(library, "emf2svg")) : nullptr;
+    }();
+    return function;
+}
 
 // The header record: type 1, its size, bounds, the frame in 0.01 mm, then the signature.
 int readEmfSize(ByteView file, int &width, int &height)
@@ -63,6 +82,9 @@ int decodeEmf(ByteView file, INFOSTR &record)
     int width = 0, height = 0;
     if (const int result = readEmfSize(file, width, height); result != kOk)
         return result;
+    const Emf2SvgFunction convert = emf2svgFunction();
+    if (!convert)
+        return kFileTypeNotSupported;
     // The converter wants writable bytes; it gets a copy.
     std::vector<char> contents(reinterpret_cast<const char *>(file.data()),
                                reinterpret_cast<const char *>(file.data()) + file.size());
@@ -74,7 +96,7 @@ int decodeEmf(ByteView file, INFOSTR &record)
     options.imgHeight = height;
     char *svgText = nullptr;
     std::size_t svgLength = 0;
-    const int converted = emf2svg(contents.data(), contents.size(), &svgText, &svgLength, &options);
+    const int converted = convert(contents.data(), contents.size(), &svgText, &svgLength, &options);
     const std::unique_ptr<char, CFree> svg(svgText);
     if (converted != 1 || !svg || svgLength == 0)
         return kBadImage;

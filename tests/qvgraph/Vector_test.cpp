@@ -113,3 +113,16 @@ TEST(EmfLoad, BrokenHeadersAreRefused)
         EXPECT_FALSE(record.hasPixels());
     }
 }
+
+// libemf2svg's helper library exports functions named like libwmf's; linked into one scope, the metafile
+// reader ended in the other library's wmf_free. Both readers must work in one process, in either order.
+TEST(EmfLoad, EnhancedAndWindowsMetafilesLoadInOneProcess)
+{
+    for (const char *file : {"wmf-halves.wmf", "emf-halves.emf", "wmf-halves.wmf", "emf-halves.emf"}) {
+        SCOPED_TRACE(file);
+        const bool enhanced = std::string(file).ends_with(".emf");
+        Loaded loaded = loadFixture(enhanced ? emf_load_image : wmf_load_image, file);
+        ASSERT_EQ(loaded.code, kOk);
+        EXPECT_EQ(pictureOf(loaded.record).at(36, 20) & 0xFFFFFF, 0x0000FFu);
+    }
+}
