@@ -122,6 +122,42 @@ TEST(Hostile, HeadersClaimingHugeImagesFailWithTheResourceCode)
     EXPECT_EQ(magickBlobsDecoded(), handedOver);
 }
 
+// The formats GraphicsMagick decodes: each header's size is read by our check, which refuses it before
+// the library allocates anything.
+TEST(Hostile, HugeHeadersOfLibraryFormatsFailBeforeTheLibrary)
+{
+    auto patched = [](const char *fixture, std::size_t at, std::string bytes) {
+        std::string out = readFile(imageFixture(fixture));
+        out.replace(at, bytes.size(), bytes);
+        return out;
+    };
+    struct Case {
+        const char *what;
+        Decoder decode;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"SGI 60000 x 60000", decodeSgi, patched("sgi-rgb.rgb", 6, "\xEA\x60\xEA\x60")},
+        {"JBIG 100000 x 100000", decodeJbig, patched("jbig-bw.jbg", 4, std::string("\0\1\x86\xA0\0\1\x86\xA0", 8))},
+        {"PICT 32767 x 32767", decodePict, patched("pict-8.pct", 512 + 6, "\x7F\xFF\x7F\xFF")},
+        {"RAS 100000 x 100000", decodeRas, patched("ras-24.ras", 4, std::string("\0\1\x86\xA0\0\1\x86\xA0", 8))},
+        {"XBM 100000 x 100000", decodeXbm, "#define x_width 100000\n#define x_height 100000\nstatic char x_bits[] = {0};\n"},
+        {"XPM 100000 x 100000", decodeXpm, "/* XPM */\nstatic char *x[] = {\"100000 100000 1 1\", \"a c #000000\"};\n"},
+        {"PCX 60000 wide", decodePcx, patched("pcx-24.pcx", 8, "\x60\xEA")},
+        {"TGA 60000 x 60000", decodeTga, patched("tga-rgb.tga", 12, "\x60\xEA\x60\xEA")},
+        {"Utah RLE 60000 x 60000", decodeUtahRle, patched("rle-rgb.rle", 6, "\x60\xEA\x60\xEA")},
+        {"PNM 100000 x 100000", decodePnm, "P6\n100000 100000\n255\n"},
+        {"RLA 32767 x 32767", decodeRla, patched("rla-24.rla", 8, std::string("\0\0\x7F\xFF\0\0\x7F\xFF", 8))},
+    };
+    const std::uint64_t handedOver = magickBlobsDecoded();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        INFOSTR record;
+        EXPECT_EQ(c.decode(zelicon::asBytes(c.bytes), record), kOutOfResources);
+    }
+    EXPECT_EQ(magickBlobsDecoded(), handedOver);
+}
+
 TEST(Hostile, TruncatedFilesFailCleanly)
 {
     struct Case {
@@ -131,6 +167,10 @@ TEST(Hostile, TruncatedFilesFailCleanly)
     const Case cases[] = {
         {"bmp-24.bmp", decodeBmp}, {"bmp-8.bmp", decodeBmp}, {"png-rgb.png", decodePng},
         {"cur-masked.cur", decodeCur}, {"ani-0121.ani", decodeAni}, {"tif-rgb.tif", decodeTiff},
+        {"pix-24.pix", decodePix}, {"pic-mixed.pic", decodePic}, {"psd-rgb.psd", decodePsd},
+        {"psd-raw.psd", decodePsd}, {"pcx-24.pcx", decodePcx}, {"tga-rgb.tga", decodeTga},
+        {"sgi-rgb.rgb", decodeSgi}, {"ras-24.ras", decodeRas}, {"rla-24.rla", decodeRla},
+        {"rle-rgb.rle", decodeUtahRle}, {"pnm-raw.ppm", decodePnm}, {"emf-halves.emf", decodeEmf},
     };
     for (const Case &c : cases) {
         const std::string whole = readFile(imageFixture(c.file));
