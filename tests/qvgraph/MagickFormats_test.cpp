@@ -180,22 +180,42 @@ TEST(PnmSave, TheOptionPicksTextOrBinaryAndThePixelsPickTheKind)
     }
 }
 
-// PBM's 1 is black whichever palette entry is black: both palette orders come out as drawn.
-TEST(PnmSave, BlackIsOneWhicheverEntryHoldsIt)
+// PBM's and XBM's 1 is black whichever palette entry is black: both palette orders come out as drawn.
+TEST(BlackAndWhiteSave, BlackIsOneWhicheverEntryHoldsIt)
 {
+    ZELICON_REQUIRE_TOOL("xbmtopbm");
     Loaded loaded = loadSource("bmp-1.bmp");
     ASSERT_EQ(loaded.code, kOk);
     INFOSTR swapped = loaded.record;
     std::swap(swapped.palette[0], swapped.palette[1]);
     for (std::size_t i = 0; i < swapped.pixels.size(); ++i)
         swapped.pixels[i] = std::uint8_t(~swapped.pixels[i]);
+    const Picture reference = readNetpbm(imageFixture("ref-bw.pbm"));
     ScratchFolder scratch;
     for (const INFOSTR *record : {&loaded.record, &swapped}) {
+        SCOPED_TRACE(record == &swapped ? "white first" : "as loaded");
         for (const int option : {0, 1}) {
             ASSERT_EQ(pnm_save_image(scratch.file("a.pbm"), *record, SAVESTR {option, {}}), kOk);
-            EXPECT_EQ(comparePictures(readNetpbm(imageFixture("ref-bw.pbm")), readNetpbm(scratch.file("a.pbm"))), "");
+            EXPECT_EQ(comparePictures(reference, readNetpbm(scratch.file("a.pbm"))), "");
         }
+        ASSERT_EQ(xbm_save_image(scratch.file("a.xbm"), *record, SAVESTR {}), kOk);
+        EXPECT_EQ(comparePictures(reference, netpbmReading("xbmtopbm", scratch.file("a.xbm"))), "");
     }
+}
+
+// netpbm drops the alpha of a Targa file: our reader checks that 32 bits keep it.
+TEST(TgaSave, ThirtyTwoBitsKeepTheirAlpha)
+{
+    Loaded loaded = loadSource("bmp-32-alpha.bmp");
+    ASSERT_EQ(loaded.code, kOk);
+    ASSERT_EQ(loaded.record.bitCount, 32);
+    ScratchFolder scratch;
+    ASSERT_EQ(tga_save_image(scratch.file("a.tga"), loaded.record, SAVESTR {}), kOk);
+    INFOSTR again;
+    ASSERT_EQ(tga_load_image(scratch.file("a.tga"), again), kOk);
+    EXPECT_EQ(again.bitCount, 32);
+    const Picture expected = withMask(readNetpbm(imageFixture("ref16.ppm")), readNetpbm(imageFixture("mask16.pgm")));
+    EXPECT_EQ(comparePictures(expected, pictureOf(again), 0, true), "");
 }
 
 // No installed tool reads PIX or RLA: our readers, checked above on hand-built files, read the saves back.
