@@ -1,6 +1,6 @@
 // The formats GraphicsMagick reads exactly: each file's header is checked here (signature and declared
 // size) before the named coder sees the bytes. Palette images keep their palette, the others come as 24
-// or 32 bits. RAS, SGI and XBM are also written by GraphicsMagick; XPM is in Xpm.cpp.
+// or 32 bits. RAS, SGI and XBM are also written by GraphicsMagick; XPM is in Xpm.cpp, RLA in Rla.cpp.
 #include "qvgraph/MagickSupport.h"
 #include "qvgraph/Pixels.h"
 
@@ -80,8 +80,6 @@ int checkSunRaster(ByteView file)
         return kBadImage;
     if ((depth != 1 && depth != 8 && depth != 24 && depth != 32) || type > 3 || mapType > 2)
         return kBadImage;
-    if (width > std::uint32_t(kMaxSide) || height > std::uint32_t(kMaxSide))
-        return kOutOfResources;
     return checkImageSize(width, height);
 }
 

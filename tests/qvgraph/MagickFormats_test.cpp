@@ -22,6 +22,7 @@ TEST(MagickLoad, FilesOfIndependentWritersMatchTheirReferences)
         {"sgi-grey.bw", bw_load_image, "ref-grey.pgm", 8, 8},
         {"sgi-rgb.rgb", sgi_load_image, "ref-rgb.ppm", 24, 24},
         {"sgi-rle.sgi", sgi_load_image, "ref16.ppm", 24, 24},
+        {"sgi-alpha.rgba", sgi_load_image, "ref16.ppm", 32, 32},  // colours here, alpha below
         {"jbig-bw.jbg", jbig_load_image, "ref-bw.pbm", 1, 1},
         {"pict-8.pct", pct_load_image, "ref256.ppm", 24, 24},
         {"ras-1.ras", ras_load_image, "ref-bw.pbm", 1, 1},
@@ -64,6 +65,14 @@ TEST(MagickLoad, FilesOfIndependentWritersMatchTheirReferences)
         EXPECT_EQ(loaded.record.bitCount, c.normalisedBitCount);
         EXPECT_EQ(comparePictures(reference, pictureOf(loaded.record)), "");
     }
+}
+
+TEST(MagickLoad, SgiAlphaChannelIsKept)
+{
+    Loaded loaded = loadFixture(sgi_load_image, "sgi-alpha.rgba");
+    ASSERT_EQ(loaded.code, kOk);
+    const Picture expected = withMask(readNetpbm(imageFixture("ref16.ppm")), readNetpbm(imageFixture("mask16.pgm")));
+    EXPECT_EQ(comparePictures(expected, pictureOf(loaded.record), 0, true), "");
 }
 
 // Pixmaps are X11 files: "Green" is 0,255,0 there, where the web's table (GraphicsMagick's) says 0,128,0.

@@ -191,6 +191,7 @@ EOF
 pnmtosgi -rle ref-grey.pgm > sgi-grey.bw 2>/dev/null
 pnmtosgi -verbatim ref-rgb.ppm > sgi-rgb.rgb 2>/dev/null
 pnmtosgi -rle ref16.ppm > sgi-rle.sgi 2>/dev/null
+convert ref16.ppm mask16.pgm -alpha off -compose CopyOpacity -composite sgi:sgi-alpha.rgba
 pbmtojbg ref-bw.pbm jbig-bw.jbg
 ppmtopict ref256.ppm > pict-8.pct 2>/dev/null
 pnmtorast ref-rgb.ppm > ras-24.ras 2>/dev/null
@@ -451,5 +452,5 @@ header += struct.pack("<4i", 1024, 768, 271, 203)         # reference device: pi
 open("emf-halves.emf", "wb").write(header + body)
 PY
 
-ls -l ./*.bmp ./*.png ./*.gif ./*.jpg ./*.tif ./*.cur ./*.ani ./*.bw ./*.rgb ./*.sgi ./*.jbg ./*.pct ./*.ras \
+ls -l ./*.bmp ./*.png ./*.gif ./*.jpg ./*.tif ./*.cur ./*.ani ./*.bw ./*.rgb ./*.rgba ./*.sgi ./*.jbg ./*.pct ./*.ras \
     ./*.xbm ./*.xpm ./*.pcx ./*.tga ./*.rle ./pnm-* ./pix-* ./*.rla ./pic-* ./psd-* ./pcd-* ./*.wmf ./*.emf | awk '{ s += $5 } END { print "fixtures: " s " bytes" }'
