@@ -25,6 +25,7 @@ TEST(MagickLoad, FilesOfIndependentWritersMatchTheirReferences)
         {"sgi-alpha.rgba", sgi_load_image, "ref16.ppm", 32, 32},  // colours here, alpha below
         {"jbig-bw.jbg", jbig_load_image, "ref-bw.pbm", 1, 1},
         {"pict-8.pct", pct_load_image, "ref256.ppm", 24, 24},
+        {"pict-24.pct", pct_load_image, "ref-rgb.ppm", 24, 24},
         {"ras-1.ras", ras_load_image, "ref-bw.pbm", 1, 1},
         {"ras-rle8.ras", ras_load_image, "ref256.ppm", 8, 8},
         {"ras-24.ras", ras_load_image, "ref-rgb.ppm", 24, 24},

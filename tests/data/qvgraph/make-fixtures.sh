@@ -193,7 +193,8 @@ pnmtosgi -verbatim ref-rgb.ppm > sgi-rgb.rgb 2>/dev/null
 pnmtosgi -rle ref16.ppm > sgi-rle.sgi 2>/dev/null
 convert ref16.ppm mask16.pgm -alpha off -compose CopyOpacity -composite sgi:sgi-alpha.rgba
 pbmtojbg ref-bw.pbm jbig-bw.jbg
-ppmtopict ref256.ppm > pict-8.pct 2>/dev/null
+ppmtopict ref256.ppm > pict-8.pct 2>/dev/null      # colour-mapped (netpbm writes no other kind)
+convert ref-rgb.ppm pict:pict-24.pct                # direct colour
 pnmtorast ref-rgb.ppm > ras-24.ras 2>/dev/null
 pnmtorast -rle ref256.ppm > ras-rle8.ras 2>/dev/null
 pbmtoxbm ref-bw.pbm > xbm-bw.xbm
