@@ -291,7 +291,27 @@ int decodeJbig(ByteView file, INFOSTR &record) { return decodeWithMagick(file, r
 int decodePict(ByteView file, INFOSTR &record) { return decodeWithMagick(file, record, "PICT", checkPict); }
 int decodeRas(ByteView file, INFOSTR &record) { return decodeWithMagick(file, record, "SUN", checkSunRaster); }
 int decodeXbm(ByteView file, INFOSTR &record) { return decodeWithMagick(file, record, "XBM", checkXbm); }
-int decodePcx(ByteView file, INFOSTR &record) { return decodeWithMagick(file, record, "PCX", checkPcx); }
+// One-bit, one-plane files take their two colours from the header's colour table, as netpbm reads them;
+// GraphicsMagick always draws them black and white, which lost the colours of our own saves. A table whose
+// two entries are equal (often all zero in old files) still means black and white.
+int decodePcx(ByteView file, INFOSTR &record)
+{
+    INFOSTR loaded;
+    if (const int result = decodeWithMagick(file, loaded, "PCX", checkPcx); result != kOk)
+        return result;
+    const auto byteAt = [&](std::size_t at) { return std::uint32_t(file[at]); };
+    const bool monochrome = byteAt(3) == 1 && byteAt(65) == 1;
+    const std::uint32_t first = byteAt(16) << 16 | byteAt(17) << 8 | byteAt(18);
+    const std::uint32_t second = byteAt(19) << 16 | byteAt(20) << 8 | byteAt(21);
+    if (monochrome && loaded.bitCount == 1 && first != second) {
+        // GraphicsMagick's map holds black and white in either order: keep each pixel's meaning.
+        const bool blackFirst = (loaded.palette[0] & 0xFFFFFF) == 0;
+        loaded.palette[blackFirst ? 0 : 1] = first;
+        loaded.palette[blackFirst ? 1 : 0] = second;
+    }
+    record = std::move(loaded);
+    return kOk;
+}
 int decodeTga(ByteView file, INFOSTR &record) { return decodeWithMagick(file, record, "TGA", checkTga); }
 int decodeUtahRle(ByteView file, INFOSTR &record) { return decodeWithMagick(file, record, "RLE", checkUtahRle); }
 // The kind of anymap decides the depth, not the colours a file happens to use: bitmaps load as 1 bit,

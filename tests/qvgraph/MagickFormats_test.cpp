@@ -213,6 +213,27 @@ TEST(BlackAndWhiteSave, BlackIsOneWhicheverEntryHoldsIt)
     }
 }
 
+// A one-bit PCX keeps the two colours of its header's table, as netpbm reads it.
+TEST(PcxSave, OneBitInColoursComesBackInThoseColours)
+{
+    ZELICON_REQUIRE_TOOL("pcxtoppm");
+    Loaded loaded = loadSource("bmp-1.bmp");
+    ASSERT_EQ(loaded.code, kOk);
+    ScratchFolder scratch;
+    for (const auto &[first, second] : {std::pair {0xFF0000u, 0x0000FFu}, std::pair {0xFFFFFFu, 0x000000u}}) {
+        SCOPED_TRACE(first);
+        INFOSTR record = loaded.record;
+        record.palette[0] = first;
+        record.palette[1] = second;
+        ASSERT_EQ(pcx_save_image(scratch.file("a.pcx"), record, SAVESTR {}), kOk);
+        EXPECT_EQ(comparePictures(pictureOf(record), netpbmReading("pcxtoppm", scratch.file("a.pcx"))), "");
+        INFOSTR again;
+        ASSERT_EQ(pcx_load_image(scratch.file("a.pcx"), again), kOk);
+        EXPECT_EQ(again.bitCount, 1);
+        EXPECT_EQ(comparePictures(pictureOf(record), pictureOf(again)), "");
+    }
+}
+
 // netpbm drops the alpha of a Targa file: our reader checks that 32 bits keep it.
 TEST(TgaSave, ThirtyTwoBitsKeepTheirAlpha)
 {
