@@ -1,11 +1,12 @@
 // X pixmaps through GraphicsMagick. Its colour names follow the web's table, where four X11 names mean
 // other colours ("green" is 0,128,0 there, 0,255,0 in X11); pixmaps are X11 files, so the colour lines
-// are read here and those entries given their X11 values.
+// are read here and those names written as their X11 values before GraphicsMagick sees the text.
 #include "qvgraph/MagickSupport.h"
 #include "qvgraph/Pixels.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +19,14 @@ namespace {
 
 constexpr std::size_t kMaxXpmColours = 256;  // more than a palette holds: those files come as 24 bits anyway
 
+struct XpmColourLine {
+    std::size_t offset = 0;  // of the text between the quotes
+    std::string text;
+};
+
 struct XpmHeader {
     std::int64_t width = 0, height = 0, colours = 0, charsPerPixel = 0;
-    std::vector<std::string> colourLines;  // at most kMaxXpmColours
+    std::vector<XpmColourLine> colourLines;  // at most kMaxXpmColours
 };
 
 // The next C string literal from `at` on; false when there is none.
@@ -66,7 +72,7 @@ int readXpmHeader(ByteView file, XpmHeader &header)
         std::string_view line;
         if (!nextString(text, at, line))
             return kBadImage;
-        header.colourLines.emplace_back(line);
+        header.colourLines.push_back({std::size_t(line.data() - text.data()), std::string(line)});
     }
     return checkImageSize(header.width, header.height);
 }
@@ -110,20 +116,19 @@ std::int64_t x11OnlyColour(const std::string &name)
     return -1;
 }
 
-void applyX11Names(::Image *image, const XpmHeader &header)
+// The file with each colour line whose colour is one of those names rewritten as "<key> c #RRGGBB".
+std::string withX11Colours(ByteView file, const XpmHeader &header)
 {
-    if (image->storage_class != PseudoClass || !image->colormap)
-        return;
-    const std::size_t count = std::min<std::size_t>(header.colourLines.size(), image->colors);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::int64_t colour = x11OnlyColour(colourName(header.colourLines[i], header.charsPerPixel));
-        if (colour < 0)
+    std::string text(reinterpret_cast<const char *>(file.data()), file.size());
+    for (auto line = header.colourLines.rbegin(); line != header.colourLines.rend(); ++line) {
+        const std::int64_t colour = x11OnlyColour(colourName(line->text, header.charsPerPixel));
+        if (colour < 0 || line->text.size() < std::size_t(header.charsPerPixel))
             continue;
-        image->colormap[i].red = ScaleCharToQuantum((colour >> 16) & 0xFF);
-        image->colormap[i].green = ScaleCharToQuantum((colour >> 8) & 0xFF);
-        image->colormap[i].blue = ScaleCharToQuantum(colour & 0xFF);
+        char value[16];
+        std::snprintf(value, sizeof value, " c #%06X", unsigned(colour));
+        text.replace(line->offset, line->text.size(), line->text.substr(0, std::size_t(header.charsPerPixel)) + value);
     }
-    SyncImage(image);
+    return text;
 }
 
 } // namespace
@@ -133,10 +138,10 @@ int decodeXpm(ByteView file, INFOSTR &record)
     XpmHeader header;
     if (const int result = readXpmHeader(file, header); result != kOk)
         return result;
+    const std::string text = withX11Colours(file, header);
     UniqueImage images;
-    if (const int result = decodeBlob(file, "XPM", 1, images); result != kOk)
+    if (const int result = decodeBlob(zelicon::asBytes(text), "XPM", 1, images); result != kOk)
         return result;
-    applyX11Names(images.get(), header);
     INFOSTR loaded;
     if (const int result = readAnyImage(images.get(), loaded); result != kOk)
         return result;

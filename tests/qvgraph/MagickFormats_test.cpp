@@ -68,12 +68,20 @@ TEST(MagickLoad, FilesOfIndependentWritersMatchTheirReferences)
     }
 }
 
-TEST(MagickLoad, SgiAlphaChannelIsKept)
+TEST(MagickLoad, TransparencyIsKeptAsAlpha)
 {
-    Loaded loaded = loadFixture(sgi_load_image, "sgi-alpha.rgba");
-    ASSERT_EQ(loaded.code, kOk);
     const Picture expected = withMask(readNetpbm(imageFixture("ref16.ppm")), readNetpbm(imageFixture("mask16.pgm")));
-    EXPECT_EQ(comparePictures(expected, pictureOf(loaded.record), 0, true), "");
+    struct Case {
+        const char *file;
+        LoadFunction load;
+    };
+    for (const Case &c : {Case {"sgi-alpha.rgba", sgi_load_image}, Case {"xpm-none.xpm", xpm_load_image}}) {
+        SCOPED_TRACE(c.file);
+        Loaded loaded = loadFixture(c.load, c.file);
+        ASSERT_EQ(loaded.code, kOk);
+        EXPECT_EQ(loaded.record.bitCount, 32);
+        EXPECT_EQ(comparePictures(expected, pictureOf(loaded.record), 0, true), "");
+    }
 }
 
 // Pixmaps are X11 files: "Green" is 0,255,0 there, where the web's table (GraphicsMagick's) says 0,128,0.

@@ -199,6 +199,7 @@ pnmtorast ref-rgb.ppm > ras-24.ras 2>/dev/null
 pnmtorast -rle ref256.ppm > ras-rle8.ras 2>/dev/null
 pbmtoxbm ref-bw.pbm > xbm-bw.xbm
 ppmtoxpm ref16.ppm > xpm-x11-names.xpm 2>/dev/null   # names the colours, "Green" among them
+ppmtoxpm -alphamask=mask16.pgm ref16.ppm > xpm-none.xpm 2>/dev/null   # "None" where mask16 is 0
 ppmtopcx ref-bw.pbm > pcx-1.pcx 2>/dev/null
 ppmtopcx -planes=4 ref16.ppm > pcx-4-planes.pcx 2>/dev/null
 ppmtopcx -packed ref16.ppm > pcx-4-packed.pcx 2>/dev/null
