@@ -17,8 +17,6 @@ using zelicon::ByteView;
 
 namespace {
 
-constexpr std::size_t kMaxXpmColours = 256;  // more than a palette holds: those files come as 24 bits anyway
-
 struct XpmColourLine {
     std::size_t offset = 0;  // of the text between the quotes
     std::string text;
@@ -26,7 +24,7 @@ struct XpmColourLine {
 
 struct XpmHeader {
     std::int64_t width = 0, height = 0, colours = 0, charsPerPixel = 0;
-    std::vector<XpmColourLine> colourLines;  // at most kMaxXpmColours
+    std::vector<XpmColourLine> colourLines;
 };
 
 // The next C string literal from `at` on; false when there is none.
@@ -68,7 +66,8 @@ int readXpmHeader(ByteView file, XpmHeader &header)
     header.width = numbers[0], header.height = numbers[1], header.colours = numbers[2], header.charsPerPixel = numbers[3];
     if (header.colours < 1 || header.charsPerPixel < 1 || header.charsPerPixel > 8)
         return kBadImage;
-    for (std::int64_t i = 0; i < std::min<std::int64_t>(header.colours, kMaxXpmColours); ++i) {
+    // Each line must be in the file, which bounds the count.
+    for (std::int64_t i = 0; i < header.colours; ++i) {
         std::string_view line;
         if (!nextString(text, at, line))
             return kBadImage;
