@@ -32,6 +32,40 @@ int decodeJpeg(zelicon::ByteView file, INFOSTR &record);
 int encodeJpeg(const INFOSTR &record, int quality, zelicon::Bytes &out);
 int decodeTiff(zelicon::ByteView file, INFOSTR &record);
 int encodeTiff(const INFOSTR &record, bool jpegCompression, zelicon::Bytes &out);
+int decodeSgi(zelicon::ByteView file, INFOSTR &record);  // SGI, RGB, RGBA and BW files
+int encodeSgi(const INFOSTR &record, zelicon::Bytes &out);
+int decodeJbig(zelicon::ByteView file, INFOSTR &record);
+int decodePict(zelicon::ByteView file, INFOSTR &record);
+int decodeRas(zelicon::ByteView file, INFOSTR &record);
+int encodeRas(const INFOSTR &record, zelicon::Bytes &out);
+int decodeXbm(zelicon::ByteView file, INFOSTR &record);
+int encodeXbm(const INFOSTR &record, zelicon::Bytes &out);
+int decodeXpm(zelicon::ByteView file, INFOSTR &record);
+int encodeXpm(const INFOSTR &record, zelicon::Bytes &out);
+int decodePcx(zelicon::ByteView file, INFOSTR &record);
+int decodeTga(zelicon::ByteView file, INFOSTR &record);
+int decodeUtahRle(zelicon::ByteView file, INFOSTR &record);
+int decodePnm(zelicon::ByteView file, INFOSTR &record);
+int decodeRla(zelicon::ByteView file, INFOSTR &record);
+int decodePcd(zelicon::ByteView file, INFOSTR &record);  // the 768 x 512 base image
+int decodeWmf(zelicon::ByteView file, INFOSTR &record);  // drawn at 96 dots per inch
+
+// Own readers where no library here reads a format (or GraphicsMagick misreads it).
+int decodePix(zelicon::ByteView file, INFOSTR &record);  // Alias PIX: 24-bit images, 8-bit mattes
+int decodePic(zelicon::ByteView file, INFOSTR &record);  // SoftImage PIC: 24 or 32 bits
+int decodePsd(zelicon::ByteView file, INFOSTR &record);  // the composite image
+
+// Own writers where GraphicsMagick has none or gets a depth wrong.
+int encodePcx(const INFOSTR &record, zelicon::Bytes &out);                 // 1, 4 (four planes), 8, 24 bits
+int encodePnm(const INFOSTR &record, bool binary, zelicon::Bytes &out);    // 1, 8, 24 bits; text or binary
+int encodeTga(const INFOSTR &record, zelicon::Bytes &out);                 // 8, 16, 24, 32 bits
+int encodePix(const INFOSTR &record, zelicon::Bytes &out);                 // 24 bits
+int encodeRla(const INFOSTR &record, zelicon::Bytes &out);                 // 24 bits
+int encodePic(const INFOSTR &record, zelicon::Bytes &out);                 // 24 bits
+int encodeUtahRle(const INFOSTR &record, zelicon::Bytes &out);             // 8 (colour-mapped), 24 bits
+
+// Through libemf2svg and Qt Svg.
+int decodeEmf(zelicon::ByteView file, INFOSTR &record);
 
 // How many blobs were handed to GraphicsMagick in this process: refused files must not add to it.
 std::uint64_t magickBlobsDecoded();

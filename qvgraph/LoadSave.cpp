@@ -109,37 +109,78 @@ int tiff_save_image(const std::string &path, const INFOSTR &record, const SAVEST
     return save(path, record, [&](zelicon::Bytes &out) { return encodeTiff(record, params.option == 1, out); });
 }
 
-// Formats whose codecs are not written yet: registered so the format table is whole, answering that the
-// file type is not supported.
-int bw_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
-int emf_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
-int jbig_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
-int pcd_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
-int pct_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
-int pcx_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
-int pics_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
-int pix_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
-int pnm_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
-int psd_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
-int ras_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
-int rla_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
-int rle_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
-int sgi_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
-int tga_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
-int wmf_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
-int xbm_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
-int xpm_load_image(const std::string &, INFOSTR &) { return kFileTypeNotSupported; }
+int bw_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeSgi, kFormatBw); }
+int jbig_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeJbig, kFormatJbig); }
+int pct_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePict, kFormatPict); }
+int emf_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeEmf, kFormatEmf); }
+int pcd_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePcd, kFormatPcd); }
+int wmf_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeWmf, kFormatWmf); }
+int pcx_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePcx, kFormatPcx); }
+int pnm_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePnm, kFormatPnm); }
+int pics_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePic, kFormatPic); }
+int pix_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePix, kFormatPix); }
+int rla_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeRla, kFormatRla); }
+int psd_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodePsd, kFormatPsd); }
+int ras_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeRas, kFormatRas); }
+int rle_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeUtahRle, kFormatRle); }
+int sgi_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeSgi, kFormatSgi); }
+int tga_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeTga, kFormatTga); }
+int xbm_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeXbm, kFormatXbm); }
+int xpm_load_image(const std::string &path, INFOSTR &record) { return load(path, record, decodeXpm, kFormatXpm); }
 
-int pcx_save_image(const std::string &, const INFOSTR &, const SAVESTR &) { return kCommandNotSupported; }
-int pics_save_image(const std::string &, const INFOSTR &, const SAVESTR &) { return kCommandNotSupported; }
-int pix_save_image(const std::string &, const INFOSTR &, const SAVESTR &) { return kCommandNotSupported; }
-int pnm_save_image(const std::string &, const INFOSTR &, const SAVESTR &) { return kCommandNotSupported; }
-int ras_save_image(const std::string &, const INFOSTR &, const SAVESTR &) { return kCommandNotSupported; }
-int rla_save_image(const std::string &, const INFOSTR &, const SAVESTR &) { return kCommandNotSupported; }
-int rle_save_image(const std::string &, const INFOSTR &, const SAVESTR &) { return kCommandNotSupported; }
-int sgi_save_image(const std::string &, const INFOSTR &, const SAVESTR &) { return kCommandNotSupported; }
-int tga_save_image(const std::string &, const INFOSTR &, const SAVESTR &) { return kCommandNotSupported; }
-int xbm_save_image(const std::string &, const INFOSTR &, const SAVESTR &) { return kCommandNotSupported; }
-int xpm_save_image(const std::string &, const INFOSTR &, const SAVESTR &) { return kCommandNotSupported; }
+int pcx_save_image(const std::string &path, const INFOSTR &record, const SAVESTR &)
+{
+    return save(path, record, [&](zelicon::Bytes &out) { return encodePcx(record, out); });
+}
+
+int pnm_save_image(const std::string &path, const INFOSTR &record, const SAVESTR &params)
+{
+    return save(path, record, [&](zelicon::Bytes &out) { return encodePnm(record, params.option == 1, out); });
+}
+
+int pics_save_image(const std::string &path, const INFOSTR &record, const SAVESTR &)
+{
+    return save(path, record, [&](zelicon::Bytes &out) { return encodePic(record, out); });
+}
+
+int pix_save_image(const std::string &path, const INFOSTR &record, const SAVESTR &)
+{
+    return save(path, record, [&](zelicon::Bytes &out) { return encodePix(record, out); });
+}
+
+int rla_save_image(const std::string &path, const INFOSTR &record, const SAVESTR &)
+{
+    return save(path, record, [&](zelicon::Bytes &out) { return encodeRla(record, out); });
+}
+
+int rle_save_image(const std::string &path, const INFOSTR &record, const SAVESTR &)
+{
+    return save(path, record, [&](zelicon::Bytes &out) { return encodeUtahRle(record, out); });
+}
+
+int ras_save_image(const std::string &path, const INFOSTR &record, const SAVESTR &)
+{
+    return save(path, record, [&](zelicon::Bytes &out) { return encodeRas(record, out); });
+}
+
+int sgi_save_image(const std::string &path, const INFOSTR &record, const SAVESTR &)
+{
+    return save(path, record, [&](zelicon::Bytes &out) { return encodeSgi(record, out); });
+}
+
+int tga_save_image(const std::string &path, const INFOSTR &record, const SAVESTR &)
+{
+    return save(path, record, [&](zelicon::Bytes &out) { return encodeTga(record, out); });
+}
+
+int xbm_save_image(const std::string &path, const INFOSTR &record, const SAVESTR &)
+{
+    return save(path, record, [&](zelicon::Bytes &out) { return encodeXbm(record, out); });
+}
+
+int xpm_save_image(const std::string &path, const INFOSTR &record, const SAVESTR &)
+{
+    return save(path, record, [&](zelicon::Bytes &out) { return encodeXpm(record, out); });
+}
 
 } // namespace qvgraph

@@ -52,15 +52,18 @@ int bitsForColours(unsigned colours)
 
 } // namespace
 
-int decodeBlob(zelicon::ByteView file, const char *coder, std::size_t maxImages, UniqueImage &images)
+int decodeBlob(zelicon::ByteView file, const char *coder, std::size_t maxImages, UniqueImage &images,
+               const BlobOptions &options)
 {
     initialiseMagick();
     ++blobsDecoded;
     UniqueImageInfo info = infoFor(coder);
     if (!info)
         return kOutOfResources;
-    info->subimage = 0;
+    info->subimage = options.firstImage;
     info->subrange = static_cast<unsigned long>(maxImages);
+    if (options.density)
+        CloneString(&info->density, options.density);
     MagickException exception;
     images.reset(BlobToImage(info.get(), file.data(), file.size(), exception.get()));
     if (!images)

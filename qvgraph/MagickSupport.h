@@ -44,7 +44,13 @@ UniqueImageInfo infoFor(const char *coder);
 
 // Decodes a blob with the named coder, at most `maxImages` images of it (kMaxImagesPerFile + 1 lets the
 // caller see that a file has too many). Call only after the codec's own signature check.
-int decodeBlob(zelicon::ByteView file, const char *coder, std::size_t maxImages, UniqueImage &images);
+// What a few coders need beyond the defaults.
+struct BlobOptions {
+    const char *density = nullptr;  // the resolution vector formats are drawn at ("96x96")
+    unsigned long firstImage = 0;   // the first image to decode (Photo CD: its resolution, 3 = 768 x 512)
+};
+int decodeBlob(zelicon::ByteView file, const char *coder, std::size_t maxImages, UniqueImage &images,
+               const BlobOptions &options = {});
 
 inline unsigned char channelOf(Quantum q) { return ScaleQuantumToChar(q); }
 inline std::uint32_t colourOf(const PixelPacket &p)
@@ -65,5 +71,12 @@ int readAnyImage(const ::Image *image, ImageBody &body);
 UniqueImage makeImage(const ImageBody &body, const ::ImageInfo *info);
 // Encodes an image with the settings' coder into `out`.
 int encodeBlob(::ImageInfo *info, ::Image *image, zelicon::Bytes &out);
+
+// The whole load of a single-image format: `check` looks at the header first (signature and declared size),
+// then the named coder decodes; palette images keep their palette, others come as 24 or 32 bits.
+int decodeWithMagick(zelicon::ByteView file, INFOSTR &record, const char *coder, int (*check)(zelicon::ByteView),
+                     const BlobOptions &options = {});
+// Writes the body with the named coder, asking it for the image type given.
+int encodeWithMagick(const INFOSTR &record, const char *coder, ImageType type, zelicon::Bytes &out);
 
 } // namespace qvgraph

@@ -19,7 +19,11 @@ struct NamedDecoder {
 
 const NamedDecoder kDecoders[] = {
     {"BMP", decodeBmp}, {"ICO", decodeIco}, {"CUR", decodeCur}, {"ANI", decodeAni}, {"PNG", decodePng},
-    {"GIF", decodeGif}, {"JPEG", decodeJpeg}, {"TIFF", decodeTiff},
+    {"GIF", decodeGif}, {"JPEG", decodeJpeg}, {"TIFF", decodeTiff}, {"SGI", decodeSgi}, {"JBIG", decodeJbig},
+    {"PICT", decodePict}, {"RAS", decodeRas}, {"XBM", decodeXbm}, {"XPM", decodeXpm}, {"PCX", decodePcx},
+    {"TGA", decodeTga}, {"RLE", decodeUtahRle}, {"PNM", decodePnm}, {"PIX", decodePix}, {"RLA", decodeRla},
+    {"PIC", decodePic}, {"PSD", decodePsd}, {"PCD", decodePcd}, {"WMF", decodeWmf},
+    {"EMF", decodeEmf},
 };
 
 const char kPostScript[] = "%!PS-Adobe-3.0\n/Times findfont 12 scalefont setfont 72 72 moveto (x) show showpage\n";
@@ -118,6 +122,42 @@ TEST(Hostile, HeadersClaimingHugeImagesFailWithTheResourceCode)
     EXPECT_EQ(magickBlobsDecoded(), handedOver);
 }
 
+// The formats GraphicsMagick decodes: each header's size is read by our check, which refuses it before
+// the library allocates anything.
+TEST(Hostile, HugeHeadersOfLibraryFormatsFailBeforeTheLibrary)
+{
+    auto patched = [](const char *fixture, std::size_t at, std::string bytes) {
+        std::string out = readFile(imageFixture(fixture));
+        out.replace(at, bytes.size(), bytes);
+        return out;
+    };
+    struct Case {
+        const char *what;
+        Decoder decode;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"SGI 60000 x 60000", decodeSgi, patched("sgi-rgb.rgb", 6, "\xEA\x60\xEA\x60")},
+        {"JBIG 100000 x 100000", decodeJbig, patched("jbig-bw.jbg", 4, std::string("\0\1\x86\xA0\0\1\x86\xA0", 8))},
+        {"PICT 32767 x 32767", decodePict, patched("pict-8.pct", 512 + 6, "\x7F\xFF\x7F\xFF")},
+        {"RAS 100000 x 100000", decodeRas, patched("ras-24.ras", 4, std::string("\0\1\x86\xA0\0\1\x86\xA0", 8))},
+        {"XBM 100000 x 100000", decodeXbm, "#define x_width 100000\n#define x_height 100000\nstatic char x_bits[] = {0};\n"},
+        {"XPM 100000 x 100000", decodeXpm, "/* XPM */\nstatic char *x[] = {\"100000 100000 1 1\", \"a c #000000\"};\n"},
+        {"PCX 60000 wide", decodePcx, patched("pcx-24.pcx", 8, "\x60\xEA")},
+        {"TGA 60000 x 60000", decodeTga, patched("tga-rgb.tga", 12, "\x60\xEA\x60\xEA")},
+        {"Utah RLE 60000 x 60000", decodeUtahRle, patched("rle-rgb.rle", 6, "\x60\xEA\x60\xEA")},
+        {"PNM 100000 x 100000", decodePnm, "P6\n100000 100000\n255\n"},
+        {"RLA 32767 x 32767", decodeRla, patched("rla-24.rla", 8, std::string("\0\0\x7F\xFF\0\0\x7F\xFF", 8))},
+    };
+    const std::uint64_t handedOver = magickBlobsDecoded();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        INFOSTR record;
+        EXPECT_EQ(c.decode(zelicon::asBytes(c.bytes), record), kOutOfResources);
+    }
+    EXPECT_EQ(magickBlobsDecoded(), handedOver);
+}
+
 TEST(Hostile, TruncatedFilesFailCleanly)
 {
     struct Case {
@@ -127,6 +167,10 @@ TEST(Hostile, TruncatedFilesFailCleanly)
     const Case cases[] = {
         {"bmp-24.bmp", decodeBmp}, {"bmp-8.bmp", decodeBmp}, {"png-rgb.png", decodePng},
         {"cur-masked.cur", decodeCur}, {"ani-0121.ani", decodeAni}, {"tif-rgb.tif", decodeTiff},
+        {"pix-24.pix", decodePix}, {"pic-mixed.pic", decodePic}, {"psd-rgb.psd", decodePsd},
+        {"psd-raw.psd", decodePsd}, {"pcx-24.pcx", decodePcx}, {"tga-rgb.tga", decodeTga},
+        {"sgi-rgb.rgb", decodeSgi}, {"ras-24.ras", decodeRas}, {"rla-24.rla", decodeRla},
+        {"rle-rgb.rle", decodeUtahRle}, {"pnm-raw.ppm", decodePnm}, {"emf-halves.emf", decodeEmf},
     };
     for (const Case &c : cases) {
         const std::string whole = readFile(imageFixture(c.file));
@@ -147,25 +191,24 @@ TEST(Hostile, MissingFilesFailWithTheReadCode)
     EXPECT_EQ(png_load_image("/", record), kFileReadWriteFailed);
 }
 
-TEST(Formats, RowsOfLaterFormatsAnswerNotSupported)
+// Every row has a working load function now: a file that is no image is refused as such, never answered
+// with "not supported".
+TEST(Formats, EveryLoadFunctionRefusesTextAsNotThisFormat)
 {
     ScratchFolder scratch;
-    writeFile(scratch.file("x.pcx"), "anything");
-    const LoadFunction loads[] = {bw_load_image, emf_load_image, jbig_load_image, pcd_load_image, pct_load_image,
-                                  pcx_load_image, pics_load_image, pix_load_image, pnm_load_image, psd_load_image,
-                                  ras_load_image, rla_load_image, rle_load_image, sgi_load_image, tga_load_image,
-                                  wmf_load_image, xbm_load_image, xpm_load_image};
-    for (LoadFunction load : loads) {
+    writeFile(scratch.file("x.img"), "anything at all, but not a picture\n");
+    const LoadFunction loads[] = {
+        ani_load_image, bmp_load_image, bw_load_image, cur_load_image, emf_load_image, gif_load_image,
+        ico_load_image, jbig_load_image, jpeg_load_image, pcd_load_image, pct_load_image, pcx_load_image,
+        pics_load_image, pix_load_image, pnm_load_image, png_load_image, psd_load_image, ras_load_image,
+        rla_load_image, rle_load_image, sgi_load_image, tga_load_image, tiff_load_image, wmf_load_image,
+        xbm_load_image, xpm_load_image,
+    };
+    for (std::size_t i = 0; i < std::size(loads); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i + 1));
         INFOSTR record;
-        EXPECT_EQ(load(scratch.file("x.pcx"), record), kFileTypeNotSupported);
+        EXPECT_EQ(loads[i](scratch.file("x.img"), record), kNotThisFormat);
     }
-    Loaded loaded = loadFixture(bmp_load_image, "bmp-24.bmp");
-    const SaveFunction saves[] = {pcx_save_image, pics_save_image, pix_save_image, pnm_save_image, ras_save_image,
-                                  rla_save_image, rle_save_image, sgi_save_image, tga_save_image, xbm_save_image,
-                                  xpm_save_image};
-    for (SaveFunction save : saves)
-        EXPECT_EQ(save(scratch.file("out"), loaded.record, SAVESTR {}), kCommandNotSupported);
-    EXPECT_FALSE(std::filesystem::exists(scratch.file("out")));
 }
 
 TEST(Hostile, AnimationWithTooManyFramesFailsWithTheResourceCode)
