@@ -161,6 +161,13 @@ void ByteWriter::u64le(std::uint64_t v)
         u8(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
+void ByteWriter::zeros(std::size_t count)
+{
+    if (count > m_bytes.max_size() - m_bytes.size())
+        throw std::length_error("ByteWriter::zeros past the largest buffer");
+    m_bytes.resize(m_bytes.size() + count);
+}
+
 void ByteWriter::align(std::size_t alignment)
 {
     if (alignment > 1 && m_bytes.size() % alignment != 0)

@@ -129,7 +129,9 @@ public:
     void i32le(std::int32_t v) { u32le(static_cast<std::uint32_t>(v)); }
     void u64le(std::uint64_t v);
     void bytes(ByteView data) { m_bytes.insert(m_bytes.end(), data.begin(), data.end()); }
-    void zeros(std::size_t count) { m_bytes.resize(m_bytes.size() + count); }
+    // Appends `count` zero bytes; a count that would wrap the size around (a negative length computed
+    // in unsigned arithmetic) throws instead of silently shrinking the buffer.
+    void zeros(std::size_t count);
     // Pads with zero bytes up to the next multiple of `alignment`.
     void align(std::size_t alignment);
 

@@ -20,7 +20,9 @@ namespace zelicon {
 
 namespace {
 
-bool readString(ByteReader &in, std::size_t length, std::size_t keep, std::string &out)
+} // namespace
+
+bool ReadFixedText(ByteReader &in, std::size_t length, std::size_t keep, std::string &out)
 {
     ByteView bytes;
     if (!in.bytes(length, bytes))
@@ -29,6 +31,8 @@ bool readString(ByteReader &in, std::size_t length, std::size_t keep, std::strin
     out = textFromFileBytes(raw.substr(0, raw.find('\0')));
     return true;
 }
+
+namespace {
 
 // Copies `from` to `to`, failing when `to` exists; a partial copy is removed.
 bool copyExclusive(const std::string &from, const std::string &to)
@@ -63,23 +67,18 @@ bool copyExclusive(const std::string &from, const std::string &to)
     return ok;
 }
 
-bool isBelow(std::string_view path, std::string_view folder)
-{
-    return path.size() > folder.size() + 1 && path.substr(0, folder.size()) == folder && path[folder.size()] == '/';
-}
-
 } // namespace
 
 bool ReadStr(ByteReader &in, std::string &out)
 {
     std::uint16_t length = 0;
-    return in.u16le(length) && readString(in, length, kMaxListStringBytes, out);
+    return in.u16le(length) && ReadFixedText(in, length, kMaxListStringBytes, out);
 }
 
 bool ReadShortStr(ByteReader &in, std::string &out)
 {
     std::uint8_t length = 0;
-    return in.u8(length) && readString(in, length, 255, out);
+    return in.u8(length) && ReadFixedText(in, length, 255, out);
 }
 
 bool ReadInt(ByteReader &in, std::int32_t &out) { return in.i32le(out); }
@@ -104,7 +103,7 @@ bool CopyIntoLibraryFolder(const std::string &file, std::string_view subFolder, 
 {
     const std::string library = LibraryFolder();
     const std::string source = trimmed(file);
-    if (isBelow(source, library)) {
+    if (MakeLibraryPathRelative(source) != source) {  // already below the Library folder
         newPath = source;
         return true;
     }
@@ -157,9 +156,10 @@ bool keepLibrary(TLibraryItem &item)
 // Smallest stream sizes of a library record and of a folder record, which bound what counts can mean.
 constexpr std::size_t kMinLibraryBytes = 1 + 1 + 4 + 1;
 constexpr std::size_t kMinFolderBytes = 1 + 4 + 1 + 4;
-// Each level's path holds all the levels above it, so a deep list costs the square of its depth; no real
-// tree comes near this.
+// Each level's path and section hold all the levels above them, so a deep list costs the square of its
+// depth; no real tree comes near these.
 constexpr std::size_t kMaxFolderDepth = 256;
+constexpr std::size_t kMaxFolderPathBytes = 4096;
 
 // Reads a folder's own part of the stream form: libraries, expand flag, and its child count.
 bool readFolderBody(ByteReader &in, TFolder &folder, std::uint32_t &childCount)
@@ -209,6 +209,8 @@ void loadSection(const IniFile &ini, TFolder &folder, std::vector<TFolder *> &pe
         const std::string name = ini.readString(section, "FolderName" + std::to_string(n));
         if (trimmedView(name).empty())
             continue;
+        if (section.size() + name.size() + 1 > kMaxFolderPathBytes)
+            continue;
         auto child = std::make_unique<TFolder>(name, section);
         TFolder *raw = child.get();
         if (folder.AddFolder(std::move(child)))
@@ -240,15 +242,17 @@ void TFolder::LoadFromIni(const IniFile &ini)
 bool TFolder::LoadFromStream(ByteReader &in)
 {
     Clear();
+    // A folder with a blank or repeated name is read (its subtree follows it in the stream) into a frame
+    // that owns it, and freed when its subtree has been read.
     struct Frame {
         TFolder *folder;
         std::uint32_t childrenLeft;
+        std::unique_ptr<TFolder> dropped;
     };
-    std::vector<Frame> stack(1, Frame{this, 0});
+    std::vector<Frame> stack;
+    stack.push_back(Frame{this, 0, nullptr});
     if (!readFolderBody(in, *this, stack.back().childrenLeft))
         return false;
-    // A folder with a blank or repeated name is read (its subtree follows it in the stream) and dropped.
-    std::vector<std::unique_ptr<TFolder>> dropped;
     while (!stack.empty()) {
         Frame &top = stack.back();
         if (top.childrenLeft == 0) {
@@ -256,21 +260,20 @@ bool TFolder::LoadFromStream(ByteReader &in)
             continue;
         }
         --top.childrenLeft;
-        if (stack.size() > kMaxFolderDepth)
-            return false;
         std::string name;
-        if (!ReadShortStr(in, name))
+        if (stack.size() > kMaxFolderDepth || !ReadShortStr(in, name) ||
+            top.folder->Path.size() + name.size() + 1 > kMaxFolderPathBytes)
             return false;
         auto child = std::make_unique<TFolder>(name, top.folder->Path);
         TFolder *raw = child.get();
+        Frame next{raw, 0, nullptr};
         if (trimmedView(name).empty() || top.folder->FindFolder(name))
-            dropped.push_back(std::move(child));
+            next.dropped = std::move(child);
         else
             top.folder->AddFolder(std::move(child));
-        Frame next{raw, 0};
         if (!readFolderBody(in, *raw, next.childrenLeft))
             return false;
-        stack.push_back(next);
+        stack.push_back(std::move(next));
     }
     return true;
 }
@@ -293,6 +296,7 @@ bool TFolder::AddLibrary(const TLibraryItem &item)
         LastError = Translate("The library already exists");
         return false;
     }
+    m_libraryIndex.emplace(item.LibraryFileName, m_libraries.size());
     m_libraries.push_back(item);
     return true;
 }
@@ -323,10 +327,8 @@ const TLibraryItem *TFolder::FindLibrary(std::string_view fileName) const
     while (!pending.empty()) {
         const TFolder *folder = pending.back();
         pending.pop_back();
-        for (const TLibraryItem &item : folder->m_libraries) {
-            if (item.LibraryFileName == fileName)
-                return &item;
-        }
+        if (const auto found = folder->m_libraryIndex.find(std::string(fileName)); found != folder->m_libraryIndex.end())
+            return &folder->m_libraries[found->second];
         for (auto it = folder->m_folders.rbegin(); it != folder->m_folders.rend(); ++it)
             pending.push_back(it->get());
     }
@@ -341,6 +343,7 @@ void TFolder::Clear()
     std::vector<std::unique_ptr<TFolder>> doomed = std::move(m_folders);
     m_folders.clear();
     m_libraries.clear();
+    m_libraryIndex.clear();
     while (!doomed.empty()) {
         std::unique_ptr<TFolder> folder = std::move(doomed.back());
         doomed.pop_back();

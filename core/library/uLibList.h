@@ -12,12 +12,16 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zelicon {
 
 inline constexpr std::size_t kMaxListStringBytes = 2048;
 
+// `length` bytes of text: all of them are consumed, at most `keep` kept, cut at a 0 byte, read as UTF-8
+// (Windows-1252 when not valid UTF-8).
+bool ReadFixedText(ByteReader &in, std::size_t length, std::size_t keep, std::string &out);
 // A 16-bit length and that many bytes; the whole length is consumed, at most 2048 bytes are kept.
 bool ReadStr(ByteReader &in, std::string &out);
 // A length byte and that many bytes.
@@ -90,6 +94,7 @@ public:
 private:
     std::vector<std::unique_ptr<TFolder>> m_folders;
     std::vector<TLibraryItem> m_libraries;
+    std::unordered_map<std::string, std::size_t> m_libraryIndex;  // file name → position in m_libraries
 };
 
 } // namespace zelicon

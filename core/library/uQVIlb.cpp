@@ -6,6 +6,7 @@
 #include "core/config/uLanguage.h"
 #include "core/icon/uIcon.h"
 #include "core/icon/uIconList.h"
+#include "core/library/uLibList.h"
 
 #include <cstring>
 #include <memory>
@@ -48,16 +49,6 @@ bool readHeader(ByteReader &in, Header &header)
     return true;
 }
 
-bool readText(ByteReader &in, std::size_t length, std::string &out)
-{
-    ByteView bytes;
-    if (!in.bytes(length, bytes))
-        return false;
-    const std::string_view raw(reinterpret_cast<const char *>(bytes.data()), std::min(length, kMaxHeaderString));
-    out = textFromFileBytes(raw.substr(0, raw.find('\0')));
-    return true;
-}
-
 } // namespace
 
 TQVIlb::TQVIlb(std::string fileName) : FileName(std::move(fileName)) {}
@@ -81,7 +72,7 @@ bool TQVIlb::LoadFromMemory(ByteView file, TQVIconList &list, int &count)
         return false;
     }
     for (int i = 0; i < 5; ++i) {
-        if (!readText(in, header.lengths[i], HeaderStrings[i])) {
+        if (!ReadFixedText(in, header.lengths[i], kMaxHeaderString, HeaderStrings[i])) {
             LastError = Translate("The file is not icon library");
             return false;
         }
@@ -90,7 +81,7 @@ bool TQVIlb::LoadFromMemory(ByteView file, TQVIconList &list, int &count)
     LockText.clear();
     if (header.version >= 2) {
         std::uint8_t locked = 0, length = 0;
-        if (!in.u8(locked) || !in.u8(length) || !readText(in, length, LockText)) {
+        if (!in.u8(locked) || !in.u8(length) || !ReadFixedText(in, length, kMaxHeaderString, LockText)) {
             LastError = Translate("The file is not icon library");
             return false;
         }

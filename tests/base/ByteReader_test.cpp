@@ -108,6 +108,8 @@ TEST(ByteWriter, WritesAndPatchesLittleEndian)
                                              std::byte{0xCD}, std::byte{0xAB}, std::byte{0x89}, std::byte{0x00}};
     EXPECT_EQ(out.buffer(), expected);
     EXPECT_THROW(out.patchU32le(6, 1), std::out_of_range);
+    EXPECT_THROW(out.zeros(std::size_t(4) - out.size()), std::length_error) << "a negative length never shrinks the buffer";
+    EXPECT_EQ(out.size(), 8u);
     std::uint32_t back = 0;
     ByteReader in(out.view());
     ASSERT_TRUE(in.skip(3) && in.u32le(back));

@@ -136,15 +136,24 @@ TEST(LibraryFile, OutsideToolsReadTheWrittenFile)
         const auto dumped = test::runTool("i686-w64-mingw32-objdump", {"-x", path});
         EXPECT_NE(dumped.output.find("file format pei-i386"), std::string::npos) << dumped.output << dumped.errors;
     }
-    if (test::hasTool("/usr/bin/python3")) {
-        // pefile is the independent parser; it is optional where Debian's python3-pefile is missing.
-        const auto pe = test::runTool("/usr/bin/python3", {"-c",
-            "import pefile,sys; p=pefile.PE(sys.argv[1]); "
-            "print(len(p.DIRECTORY_ENTRY_RESOURCE.entries), p.OPTIONAL_HEADER.SizeOfImage)", path});
-        if (pe.exitCode == 0) {
-            EXPECT_EQ(pe.output, "3 " + std::to_string(352 + u32At(buildLibraryFile(icons, "\\", 1), 96)) + "\n");
-        }
-    }
+}
+
+TEST(LibraryFile, PefileParsesTheWrittenFile)
+{
+    ZELICON_REQUIRE_TOOL("/usr/bin/python3");
+    if (test::runTool("/usr/bin/python3", {"-c", "import pefile"}).exitCode != 0)
+        GTEST_SKIP() << "python3-pefile is not installed (scripts/setup-debian.sh)";
+    ScratchFolder dir;
+    const Bytes image(744, std::byte{0x5A});
+    const std::vector<LibraryIcon> icons = {{"A", {fakeImage(image, 32, 4)}}, {"B", {fakeImage(image, 32, 4)}}};
+    const Bytes file = buildLibraryFile(icons, "\\", 739000);
+    const std::string path = dir.file("two.icl");
+    test::writeFile(path, textOf(file));
+    const auto pe = test::runTool("/usr/bin/python3", {"-c",
+        "import pefile,sys; p=pefile.PE(sys.argv[1]); "
+        "print(sorted((e.id, len(e.directory.entries)) for e in p.DIRECTORY_ENTRY_RESOURCE.entries), p.OPTIONAL_HEADER.SizeOfImage)", path});
+    ASSERT_EQ(pe.exitCode, 0) << pe.errors;
+    EXPECT_EQ(pe.output, "[(3, 2), (14, 2), (301, 1)] " + std::to_string(file.size()) + "\n");
 }
 
 TEST(ExecutableIcons, ReadsWindresBuilt32And64BitLibraries)
@@ -265,11 +274,12 @@ Bytes buildNeFile(std::uint16_t checksumLow = 0)
     out.u16le(0x8003), out.u16le(2), out.u32le(0);
     for (std::uint16_t i = 0; i < 2; ++i)
         out.u16le(static_cast<std::uint16_t>(16 + i)), out.u16le(1), out.u16le(0), out.u16le(0x8001 + i), out.u32le(0);
-    out.u16le(0x800E), out.u16le(1), out.u32le(0);
+    out.u16le(0x800E), out.u16le(2), out.u32le(0);
     out.u16le(18), out.u16le(1), out.u16le(0), out.u16le(0x8001), out.u32le(0);
+    out.u16le(21), out.u16le(1), out.u16le(0), out.u16le(0x8002), out.u32le(0);
     out.u16le(0);
     out.zeros(ne + 128 - out.size());
-    for (const char *name : {"MODULE", "ICL", "First"}) {
+    for (const char *name : {"MODULE", "ICL", "First", "Dropped"}) {
         out.u8(static_cast<std::uint8_t>(std::strlen(name)));
         out.bytes(asBytes(name, std::strlen(name)));
         out.u16le(0);  // ordinal
@@ -281,6 +291,9 @@ Bytes buildNeFile(std::uint16_t checksumLow = 0)
     out.u16le(0), out.u16le(1), out.u16le(2);       // group at 18 × 16
     for (std::uint16_t id : {2, 1})
         out.u32le(0x00102020), out.u16le(1), out.u16le(4), out.u32le(id == 1 ? 12 : 16), out.u16le(id);
+    out.zeros(21 * 16 - out.size());
+    out.u16le(0), out.u16le(1), out.u16le(1);       // second group at 21 × 16: its image id 7 does not exist
+    out.u32le(0x00102020), out.u16le(1), out.u16le(4), out.u32le(16), out.u16le(7);
     return out.take();
 }
 
@@ -297,8 +310,10 @@ TEST(ExecutableIcons, ReadsSixteenBitIconGroups)
     EXPECT_EQ(textOf(read->icons[0].images[0]), std::string(16, 'B'));
     EXPECT_EQ(textOf(read->icons[0].images[1]), std::string(12, 'A')) << "bytes-in-resource decides the length";
     ASSERT_TRUE(read->nameBlock);
-    EXPECT_EQ(parseNameBlock(*read->nameBlock, 1).names, std::vector<std::string>{"First"});
-    EXPECT_EQ(countIconGroups(file), 1u);
+    EXPECT_EQ(read->groupCount, 2u);
+    EXPECT_EQ(read->icons[0].groupIndex, 0u);
+    EXPECT_EQ(parseNameBlock(*read->nameBlock, 2).names, (std::vector<std::string>{"First", "Dropped"}));
+    EXPECT_EQ(countIconGroups(file), 2u);
     EXPECT_FALSE(readNeIcons(buildNeFile(1)).ok()) << "a non-zero checksum is refused";
 }
 

@@ -278,6 +278,36 @@ TEST(TFolder, StreamCutShortOrHostileEndsCleanly)
     EXPECT_TRUE(root.LoadFromStream(c)) << "counts beyond what the data can hold read as what it holds";
 }
 
+TEST(TFolder, HostileStreamsStayCheap)
+{
+    // Long names nested deep: every folder would hold a copy of all the names above it.
+    ByteWriter deep;
+    deep.i32le(0), deep.u8(1), deep.i32le(1);
+    for (int i = 0; i < 250; ++i) {
+        writeShort(deep, std::string(255, 'n'));
+        deep.i32le(0), deep.u8(1), deep.i32le(i + 1 < 250 ? 1 : 0);
+    }
+    ByteReader in(deep.view());
+    TFolder root("Libraries", "");
+    EXPECT_FALSE(root.LoadFromStream(in)) << "reading stops where a path would pass 4096 bytes";
+    std::size_t longest = 0;
+    for (const TFolder *f = &root; f; f = f->Folder(0))
+        longest = std::max(longest, f->Path.size());
+    EXPECT_LE(longest, 4096u);
+
+    // Many libraries in one folder: each is checked against the others without a scan of the list.
+    ByteWriter many;
+    many.i32le(80000), many.u8(1);
+    for (int i = 0; i < 80000; ++i)
+        writeLibrary(many, "L", "/lib/" + std::to_string(i) + ".icl", 1, false);
+    many.i32le(0);
+    ByteReader m(many.view());
+    TFolder big("Libraries", "");
+    ASSERT_TRUE(big.LoadFromStream(m));
+    EXPECT_EQ(big.LibraryCount(), 80000);
+    EXPECT_EQ(big.FindLibrary("/lib/79999.icl")->LibraryName, "L");
+}
+
 TEST(TFolder, AddRefusesDuplicates)
 {
     TFolder root("Libraries", "");
