@@ -268,7 +268,7 @@ Bytes buildNeFile(std::uint16_t checksumLow = 0)
     out.u32le(checksumLow);
     out.zeros(36 - 12);
     out.u16le(64);   // resource table at ne + 64
-    out.u16le(160);  // resident names at ne + 160
+    out.u16le(136);  // resident names at ne + 136
     out.zeros(ne + 64 - out.size());
     out.u16le(4);    // alignment shift: offsets in units of 16 bytes
     out.u16le(0x8003), out.u16le(2), out.u32le(0);
@@ -278,7 +278,7 @@ Bytes buildNeFile(std::uint16_t checksumLow = 0)
     out.u16le(18), out.u16le(1), out.u16le(0), out.u16le(0x8001), out.u32le(0);
     out.u16le(21), out.u16le(1), out.u16le(0), out.u16le(0x8002), out.u32le(0);
     out.u16le(0);
-    out.zeros(ne + 160 - out.size());
+    out.zeros(ne + 136 - out.size());
     for (const char *name : {"MODULE", "ICL", "First", "Dropped"}) {
         out.u8(static_cast<std::uint8_t>(std::strlen(name)));
         out.bytes(asBytes(name, std::strlen(name)));
