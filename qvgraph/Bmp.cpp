@@ -222,7 +222,8 @@ int decodeDib(ByteView file, std::size_t headerOffset, std::size_t pixelOffset, 
     if (const int result = readDibHeader(in, header); result != kOk)
         return result;
     if (iconBlock) {
-        if (header.headerSize < kInfoHeaderSize || header.compression != kRgb || header.height <= 0 || header.height % 2 != 0)
+        // The header height is twice the image's; an odd one is halved and truncated, as the icon code does.
+        if (header.headerSize < kInfoHeaderSize || header.compression != kRgb || header.height < 2)
             return kBadImage;
         header.height /= 2;
         if (header.width > kMaxIconSide || header.height > kMaxIconSide)

@@ -147,11 +147,19 @@ int decodeIconFile(ByteView file, std::uint16_t type, INFOSTR &record, PixelBudg
     if (const int result = readDirectory(file, type, entries); result != kOk)
         return result;
     INFOSTR loaded;
-    for (std::size_t i = 0; i < entries.size() && !(firstOnly && i > 0); ++i) {
+    // A damaged image does not cost the file its other images: it is left out, and the file fails only
+    // when no image decodes.
+    int firstFailure = kOk;
+    bool any = false;
+    for (std::size_t i = 0; i < entries.size() && !(firstOnly && any); ++i) {
         ImageBody body;
-        if (const int result = decodeBlock(file.subspan(entries[i].offset, entries[i].size), body, budget); result != kOk)
-            return result;
-        if (i == 0) {
+        if (const int result = decodeBlock(file.subspan(entries[i].offset, entries[i].size), body, budget); result != kOk) {
+            if (firstFailure == kOk)
+                firstFailure = result;
+            continue;
+        }
+        if (!any) {
+            any = true;
             static_cast<ImageBody &>(loaded) = std::move(body);
         } else {
             SUBIMGBLOCK block = isirw_alloc_SUBIMGBLOCK();
@@ -159,6 +167,8 @@ int decodeIconFile(ByteView file, std::uint16_t type, INFOSTR &record, PixelBudg
             loaded.subImages.push_back(std::move(block));
         }
     }
+    if (!any)
+        return firstFailure == kOk ? kBadImage : firstFailure;
     record = std::move(loaded);
     return kOk;
 }
@@ -267,15 +277,20 @@ int readAniContent(ByteView file, AniContent &content)
 
 std::int32_t jiffiesToMs(std::uint32_t jiffies) { return std::int32_t(std::min<std::uint64_t>(jiffies, 0x7FFFFFFF / 1000) * 1000 / 60); }
 
-// The display time of a frame: the rate of the first step that shows it, else the header's rate.
-std::int32_t frameDelay(const AniContent &content, std::size_t frame)
+// The display time of each frame: the rate of the first step that shows it, else the header's rate; one
+// pass over the steps for all frames.
+std::vector<std::int32_t> frameDelays(const AniContent &content)
 {
+    std::vector<std::int32_t> delays(content.frames.size(), jiffiesToMs(content.header.rate));
+    std::vector<bool> set(content.frames.size(), false);
     for (std::size_t step = 0; step < content.rates.size(); ++step) {
         const std::uint32_t shown = step < content.sequence.size() ? content.sequence[step] : std::uint32_t(step);
-        if (shown == frame)
-            return jiffiesToMs(content.rates[step]);
+        if (shown < delays.size() && !set[shown]) {
+            delays[shown] = jiffiesToMs(content.rates[step]);
+            set[shown] = true;
+        }
     }
-    return jiffiesToMs(content.header.rate);
+    return delays;
 }
 
 } // namespace
@@ -299,17 +314,18 @@ int decodeAni(ByteView file, INFOSTR &record)
         return result;
     INFOSTR loaded;
     PixelBudget budget;
+    const std::vector<std::int32_t> delays = frameDelays(content);
     for (std::size_t i = 0; i < content.frames.size(); ++i) {
         INFOSTR frame;
         if (const int result = decodeIconFile(content.frames[i], 0, frame, budget, true); result != kOk)
             return result == kNotThisFormat ? kBadImage : result;
         if (i == 0) {
             static_cast<ImageBody &>(loaded) = std::move(static_cast<ImageBody &>(frame));
-            loaded.frameDelay = frameDelay(content, 0);
+            loaded.frameDelay = delays[0];
         } else {
             SUBIMGBLOCK block = isirw_alloc_SUBIMGBLOCK();
             static_cast<ImageBody &>(block) = std::move(static_cast<ImageBody &>(frame));
-            block.delayMs = frameDelay(content, i);
+            block.delayMs = delays[i];
             loaded.subImages.push_back(std::move(block));
         }
     }
