@@ -3,19 +3,18 @@
 #include "base/FolderWalk.h"
 #include "base/TextUtil.h"
 #include "core/bitmap/uBitmap.h"
+#include "core/config/uLanguage.h"
 #include "core/icon/uIcon.h"
+#include "core/icon/uIconList.h"
+#include "core/library/uCommon.h"
 
-#include <sys/stat.h>
+#include <algorithm>
+#include <filesystem>
+#include <limits>
 
 namespace zelicon {
 
 namespace {
-
-bool isFolder(const std::string &path)
-{
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // The characters "!" to "~" that a file name may hold everywhere: no separators, wildcards or quotes.
 std::string safeNamePart(std::string_view text)
@@ -86,17 +85,33 @@ bool TIconExport::Export(const TQVIconList &, std::span<const std::uint16_t>, bo
     return false;
 }
 
+std::span<const std::uint16_t> TIconExport::usedIndices(std::span<const std::uint16_t> indices)
+{
+    return indices.first(std::min(indices.size(), kMaxIndices));
+}
+
+TQVIcon *TIconExport::iconAt(const TQVIconList &list, std::uint16_t index)
+{
+    if (static_cast<int>(index) >= list.Count()) {
+        LastError = TranslateFormat("List index out of bounds (%d)", {static_cast<int>(index)});
+        return nullptr;
+    }
+    return list.Icon(index);
+}
+
 void ForceFolderPath(const std::string &path, std::size_t start)
 {
-    while (start < path.size()) {
-        std::size_t slash = path.find('/', start);
-        if (slash == std::string::npos)
-            slash = path.size();
-        const std::string level = path.substr(0, slash);
-        if (!level.empty() && !isFolder(level))
-            ::mkdir(level.c_str(), 0777);
-        start = slash + 1;
+    if (start >= path.size())
+        return;
+    // The levels that end before `start` are taken as they are: when they are missing, nothing below
+    // them can be made.
+    const std::size_t lastBefore = start == 0 ? std::string::npos : path.rfind('/', start - 1);
+    if (lastBefore != std::string::npos && lastBefore > 0) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(path.substr(0, lastBefore), ec))
+            return;
     }
+    ForceFolders(path);
 }
 
 std::string ExportFileName(const TQVIcon &icon, const std::string &folder, const std::string &baseName,
@@ -105,13 +120,9 @@ std::string ExportFileName(const TQVIcon &icon, const std::string &folder, const
     std::string dir = folder;
     if (dir.empty() || dir.back() != '/')
         dir += '/';
-    if (!isFolder(dir))
-        ForceFolderPath(dir);
+    ForceFolderPath(dir);
     const std::string ext = !extension.empty() && extension.front() != '.' ? "." + extension : extension;
-    std::string name = trimmedView(icon.Name()).empty() ? std::string() : safeNamePart(icon.Name());
-    if (name.empty())
-        name = safeNamePart(baseName) + std::to_string(number);  // the base name may come from a web page
-    std::string stem = dir + name;
+    std::string suffix;
     if (imageIndex >= 0 && imageIndex < icon.ImageCount()) {
         // The image list holds the header's width, half its height and its depth (a PNG image's from
         // the PNG header).
@@ -119,8 +130,22 @@ std::string ExportFileName(const TQVIcon &icon, const std::string &folder, const
         const int width = entry ? entry->Width : 0;
         const int height = entry ? entry->Height : 0;
         const int bits = entry ? entry->BitCount : 0;
-        stem += "_" + std::to_string(width) + "_" + std::to_string(height) + "_" + depthName(bits);
+        suffix = "_" + std::to_string(width) + "_" + std::to_string(height) + "_" + depthName(bits);
     }
+    // Room for the suffix, the extension and the longest counter ("_" and the digits of an int), so that
+    // no export of a long name fails on the file system's limit.
+    const std::size_t counterBytes = 1 + std::to_string(std::numeric_limits<int>::max()).size();
+    const std::size_t reserved = suffix.size() + ext.size() + counterBytes;
+    const std::size_t budget = reserved < kMaxFileNameBytes ? kMaxFileNameBytes - reserved : 1;
+    std::string name = trimmedView(icon.Name()).empty() ? std::string() : safeNamePart(icon.Name());
+    name = truncatedUtf8(name, budget);
+    if (name.empty()) {
+        // The base name may come from a web page.
+        const std::string numberText = std::to_string(number);
+        const std::size_t baseBudget = numberText.size() < budget ? budget - numberText.size() : 0;
+        name = truncatedUtf8(safeNamePart(baseName), baseBudget) + numberText;
+    }
+    const std::string stem = dir + name + suffix;
     std::string fileName = stem + ext;
     for (int n = 1; pathExists(fileName); ++n)
         fileName = stem + "_" + std::to_string(n) + ext;

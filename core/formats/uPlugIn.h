@@ -62,11 +62,20 @@ public:
     virtual bool Export(const TQVIconList &list, std::span<const std::uint16_t> indices, bool wholeIcon,
                         int width, int height, const std::string &folder, const std::string &baseName,
                         int &exported);
+
+protected:
+    // The indices an export uses: at most kMaxIndices of them.
+    static std::span<const std::uint16_t> usedIndices(std::span<const std::uint16_t> indices);
+    // The icon at `index` of `list`, or null with LastError set when the list no longer holds it.
+    TQVIcon *iconAt(const TQVIconList &list, std::uint16_t index);
 };
+
+constexpr std::size_t kMaxFileNameBytes = 255;  // one path component on Linux file systems
 
 // A file name not yet taken for an exported icon (imageIndex < 0) or one of its images: the folder
 // (created when missing), the icon's name reduced to safe characters (or the base name and `number`),
 // "_width_height_depth" for an image, then "_1", "_2", … while the name is taken, and the extension.
+// The name part is cut so that the file name, counter included, stays within kMaxFileNameBytes.
 std::string ExportFileName(const TQVIcon &icon, const std::string &folder, const std::string &baseName,
                            const std::string &extension, int number, int imageIndex);
 

@@ -72,11 +72,16 @@ bool TIconImport_Icon::Import(TQVIconList &list, const std::string &fileName, in
         return false;
     }
     auto icon = std::make_unique<TQVIcon>();
+    // The images of a real file never share bytes, so together they fit in the file. Without this budget
+    // thousands of entries naming one block would each be copied.
+    std::uint64_t copied = 0;
     for (std::uint16_t i = 0; i < images; ++i) {
         std::uint32_t size = 0, offset = 0;
         ByteView block;
-        if (!in.skip(8) || !in.u32le(size) || !in.u32le(offset) || !in.sub(offset, size).bytes(size, block)) {
-            LastError = notIconFile;  // a directory or an image past the end of the file
+        const bool read = in.skip(8) && in.u32le(size) && in.u32le(offset) && in.sub(offset, size).bytes(size, block);
+        copied += size;
+        if (!read || copied > file.size()) {
+            LastError = notIconFile;  // a directory or an image past the end of the file, or shared blocks
             return false;
         }
         // Only blocks the icon code can use become images: bitmaps that pass the check, and PNG images.
@@ -108,22 +113,11 @@ bool TIconImport_Apps::Import(TQVIconList &list, const std::string &fileName, in
     ReadResult<ExecutableIcons> found = readPeIcons(file);
     if (!found)
         found = readNeIcons(file);
-    if (!found) {
-        LastError = Translate("The file is not icon file.");
-        return false;
-    }
+    if (!found)
+        return true;  // what is no executable holds no icons, as the system's extraction finds none
     for (const ResourceIcon &group : found->icons) {
-        // What the system's extraction gives for the small and the large icon: the group's image nearest
-        // to 16 × 16 and to 32 × 32, each as a 16-colour image.
-        TQVIcon source;
-        for (const Bytes &block : group.images)
-            source.AddImage(block);
         auto icon = std::make_unique<TQVIcon>();
-        for (const int side : {16, 32}) {
-            const int index = source.FindImage(side, side, 32);
-            if (auto drawable = qvicon::DrawableIcon::fromBlock(source.Image(index)))
-                icon->AddFromIconHandle(drawable.get());
-        }
+        addSystemImages(group, *icon);
         if (icon->ImageCount() == 0)
             continue;
         icon->SetName(fileStem(fileName));
@@ -131,6 +125,28 @@ bool TIconImport_Apps::Import(TQVIconList &list, const std::string &fileName, in
         ++count;
     }
     return true;
+}
+
+void TIconImport_Apps::addSystemImages(const ResourceIcon &group, TQVIcon &icon)
+{
+    // What the system's extraction gives: a 16 × 16 small and a 32 × 32 large icon, each drawn from the
+    // group's image nearest that size, each added as a 16-colour image.
+    TQVIcon source;
+    for (const Bytes &block : group.images)
+        source.AddImage(block);
+    if (source.ImageCount() == 0)
+        return;
+    for (const int side : {16, 32}) {
+        int index = source.FindImage(side, side, 32);
+        const qvicon::IconImageEntry *entry = source.Entry(index);
+        if (!entry || entry->Width != side || entry->Height != side) {
+            if (!source.AddRenderedImage(index, side, side, 32))
+                continue;
+            index = source.ImageCount() - 1;
+        }
+        if (auto drawable = qvicon::DrawableIcon::fromBlock(source.Image(index)))
+            icon.AddFromIconHandle(drawable.get());
+    }
 }
 
 TIconImport_Icl::TIconImport_Icl()
@@ -225,11 +241,13 @@ bool TIconImport_Imagefile::LoadPage(const std::string &fileName, int &page, TBi
         page = pages;
         return true;
     }
-    if (page < 0 || page >= pages) {
+    // A file of one image gives it for every page asked; a multi-image file fails beyond its last page.
+    if (page < 0 || (pages > 1 && page >= pages)) {
         LastError = Translate("Icon image page no overflow");
         return false;
     }
-    *bitmap = page == 0 ? static_cast<const TBitmap &>(image) : image.SubImages().GetItem(page - 1).Bitmap;
+    *bitmap = page == 0 || pages == 1 ? static_cast<const TBitmap &>(image)
+                                      : image.SubImages().GetItem(page - 1).Bitmap;
     return true;
 }
 
@@ -246,8 +264,12 @@ bool TIconExport_Icon::Export(const TQVIconList &list, std::span<const std::uint
                               int &exported)
 {
     exported = 0;
+    indices = usedIndices(indices);
     for (std::size_t i = 0; i < indices.size(); ++i) {
-        TQVIcon &icon = *list.Icon(indices[i]);
+        TQVIcon *found = iconAt(list, indices[i]);
+        if (!found)
+            return false;
+        TQVIcon &icon = *found;
         const std::string fileName = ExportFileName(icon, folder, baseName, "ico", static_cast<int>(i) + 1, -1);
         if (!icon.SaveToIco(fileName, wholeIcon, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height))) {
             LastError = icon.LastError();
@@ -273,9 +295,12 @@ bool TIconExport_Icl::Export(const TQVIconList &list, std::span<const std::uint1
         return false;
     }
     TQVIconList copies;
-    for (const std::uint16_t index : indices) {
+    for (const std::uint16_t index : usedIndices(indices)) {
+        const TQVIcon *icon = iconAt(list, index);
+        if (!icon)
+            return false;
         auto copy = std::make_unique<TQVIcon>();
-        copy->Assign(*list.Icon(index));
+        copy->Assign(*icon);
         copies.Add(std::move(copy));
     }
     TQVIcl writer;
@@ -299,8 +324,12 @@ bool TIconExport_Imagefile::Export(const TQVIconList &list, std::span<const std:
                                    int &exported)
 {
     exported = 0;
+    indices = usedIndices(indices);
     for (std::size_t i = 0; i < indices.size(); ++i) {
-        const TQVIcon &icon = *list.Icon(indices[i]);
+        const TQVIcon *found = iconAt(list, indices[i]);
+        if (!found)
+            return false;
+        const TQVIcon &icon = *found;
         const int number = static_cast<int>(i) + 1;
         if (wholeIcon) {
             if (!SaveWholeIcon(icon, ExportFileName(icon, folder, baseName, Ext, number, -1), width, height))

@@ -12,6 +12,7 @@ namespace zelicon {
 
 class TISeeBitmap;
 struct TISeeImageIO;
+struct ResourceIcon;
 
 class TIconImport_ScnCap : public TIconImport {
 public:
@@ -27,11 +28,15 @@ public:
 };
 
 // Control-panel and control files are executables: their icons come through the icon library reader,
-// per icon group the images nearest 16 × 16 and 32 × 32, each as a 16-colour image.
+// per icon group a 16 × 16 and a 32 × 32 image drawn from the images nearest those sizes, each as a
+// 16-colour image. A file that is no executable holds no icons.
 class TIconImport_Apps : public TIconImport {
 public:
     TIconImport_Apps();
     bool Import(TQVIconList &list, const std::string &fileName, int &count) override;
+
+private:
+    static void addSystemImages(const ResourceIcon &group, TQVIcon &icon);
 };
 
 class TIconImport_Icl : public TIconImport {

@@ -1,10 +1,12 @@
 #include "core/formats/uIconIO.h"
 #include "core/formats/uPlugInImp.h"
 
+#include "FormatsTestSupport.h"
 #include "IcoFile.h"
 #include "TestSupport.h"
 
 #include "base/AtomicFile.h"
+#include "base/TextUtil.h"
 #include "core/config/IniFile.h"
 #include "core/icon/uIcon.h"
 #include "core/icon/uIconList.h"
@@ -36,6 +38,22 @@ std::vector<std::uint16_t> firstIndices(int count)
     return indices;
 }
 
+// The number of colour components in a JPEG file's frame header, or -1 when it has none.
+int jpegComponents(const Bytes &file)
+{
+    for (std::size_t i = 2; i + 9 < file.size(); ++i) {
+        const int marker = std::to_integer<int>(file[i + 1]);
+        if (std::to_integer<int>(file[i]) == 0xFF && marker >= 0xC0 && marker <= 0xC2)
+            return std::to_integer<int>(file[i + 9]);
+    }
+    return -1;
+}
+
+std::string asText(const Bytes &bytes)
+{
+    return std::string(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+}
+
 } // namespace
 
 TEST_F(RegistryTest, RegistersImportersAndExportersInOrder)
@@ -46,12 +64,19 @@ TEST_F(RegistryTest, RegistersImportersAndExportersInOrder)
     ASSERT_EQ(io.ImporterCount(), 29);
     for (int i = 0; i < io.ImporterCount(); ++i)
         EXPECT_EQ(io.Importer(i)->Ext, importers[static_cast<std::size_t>(i)]) << i;
-    struct Flags { int index; std::uint8_t flags; const char *description; };
-    for (const Flags &f : {Flags{0, 2, "Screen Capture"}, Flags{1, 4, "Icon"}, Flags{2, 4, "Application, Library"},
-                           Flags{3, 4, "Icon Library"}, Flags{4, 4, "Brightmark Library"}, Flags{5, 14, "Animated Cursor"},
-                           Flags{6, 6, "Windows Bitmap"}, Flags{9, 14, "Graphics Interchange Format"}}) {
-        EXPECT_EQ(io.Importer(f.index)->Flags, f.flags) << f.index;
-        EXPECT_EQ(io.Importer(f.index)->Description, f.description) << f.index;
+    struct Importer { std::uint8_t flags; const char *description; };
+    const Importer expected[] = {
+        {2, "Screen Capture"}, {4, "Icon"}, {4, "Application, Library"}, {4, "Icon Library"},
+        {4, "Brightmark Library"}, {14, "Animated Cursor"}, {6, "Windows Bitmap"}, {6, "Black and White image"},
+        {6, "Enhanced Metafile Format"}, {14, "Graphics Interchange Format"}, {6, "JBIG"}, {6, "JPEG"},
+        {6, "Kodak PhotoCD format"}, {6, "Macintosh PICT"}, {6, "PCX"}, {6, "SoftImage PIC"}, {6, "Alias PIX"},
+        {6, "Portable Bitmap format"}, {6, "Portable Network Graphics"}, {6, "Adobe Photoshop File"},
+        {6, "Sun Rasterfile Format"}, {6, "Advanced Visualizer file"}, {6, "ULAH RLE Format"},
+        {6, "SGI Image File Format"}, {6, "Targa image file format"}, {6, "Tagged Image File Format"},
+        {6, "Windows Metafile Format"}, {6, "X BitMap Format"}, {6, "X PIxMap Format"}};
+    for (int i = 0; i < io.ImporterCount(); ++i) {
+        EXPECT_EQ(io.Importer(i)->Flags, expected[i].flags) << i;
+        EXPECT_EQ(io.Importer(i)->Description, expected[i].description) << i;
     }
     EXPECT_EQ(io.Importer(0), reinterpret_cast<TIconImport *>(io.ScreenCaptureImporter));
     EXPECT_EQ(io.Importer(3), reinterpret_cast<TIconImport *>(io.IclImporter));
@@ -62,6 +87,13 @@ TEST_F(RegistryTest, RegistersImportersAndExportersInOrder)
     ASSERT_EQ(io.ExporterCount(), 17);
     for (int i = 0; i < io.ExporterCount(); ++i)
         EXPECT_EQ(io.Exporter(i)->Ext, exporters[static_cast<std::size_t>(i)]) << i;
+    const std::vector<std::string> descriptions = {
+        "Icon", "Icon Library", "Windows Bitmap", "JPEG", "PCX", "SoftImage PIC", "Alias PIX",
+        "Portable Bitmap format", "Portable Network Graphics", "Sun Rasterfile Format", "Advanced Visualizer file",
+        "ULAH RLE Format", "SGI Image File Format", "Targa image file format", "Tagged Image File Format",
+        "X BitMap Format", "X PIxMap Format"};
+    for (int i = 0; i < io.ExporterCount(); ++i)
+        EXPECT_EQ(io.Exporter(i)->Description, descriptions[static_cast<std::size_t>(i)]) << i;
     EXPECT_NE(dynamic_cast<TIconExport_Jpeg *>(io.Exporter(3)), nullptr);
     EXPECT_NE(dynamic_cast<TIconExport_Pbm *>(io.Exporter(7)), nullptr);
     EXPECT_NE(dynamic_cast<TIconExport_Tiff *>(io.Exporter(14)), nullptr);
@@ -70,6 +102,23 @@ TEST_F(RegistryTest, RegistersImportersAndExportersInOrder)
 
     io.Init(dir.file("other.ini"));
     EXPECT_EQ(io.ImporterCount(), 29) << "Init again registers anew";
+}
+
+TEST_F(RegistryTest, OnlyTheBuiltInDescriptionsAreTranslated)
+{
+    const test::ScopedLanguage language("Icon=Ikone\nIcon Library=Ikonenbibliothek\nJPEG=Foto\n"
+                                        "Tagged Image File Format=Etikett\nPortable Bitmap format=Tragbar\n"
+                                        "Windows Bitmap=Fenster\n");
+    io.Init(dir.file("options.ini"));
+    EXPECT_EQ(io.FindImporter("ico")->Description, "Ikone");
+    EXPECT_EQ(io.FindImporter("icl")->Description, "Ikonenbibliothek");
+    EXPECT_EQ(io.FindImporter("bmp")->Description, "Windows Bitmap");
+    EXPECT_EQ(io.FindImporter("jpg")->Description, "JPEG");
+    const std::pair<const char *, const char *> exporters[] = {
+        {"ICO", "Ikone"}, {"ICL", "Ikonenbibliothek"}, {"BMP", "Windows Bitmap"}, {"JPG", "JPEG"},
+        {"TIF", "Tagged Image File Format"}, {"PBM", "Portable Bitmap format"}};
+    for (const auto &[ext, description] : exporters)
+        EXPECT_EQ(io.FindExporter(ext)->Description, description) << ext;
 }
 
 TEST_F(RegistryTest, FindsByExtension)
@@ -128,12 +177,23 @@ TEST_F(RegistryTest, ImportsEveryDebianIconFile)
 
 TEST_F(RegistryTest, BrokenIconFiles)
 {
+    // Four directory entries naming the same valid image: each block would be copied again.
+    const Bytes block = test::icoBlocks(test::readBytes(kIcons + "box-install.ico")).at(0);
+    ByteWriter shared;
+    shared.u16le(0), shared.u16le(1), shared.u16le(4);
+    for (int i = 0; i < 4; ++i) {
+        shared.bytes(asBytes("\x10\x10\0\0\1\0\x04\0", 8));
+        shared.u32le(static_cast<std::uint32_t>(block.size())), shared.u32le(6 + 4 * 16);
+    }
+    shared.bytes(block);
+    const std::string sharedBlocks = asText(shared.buffer());
     struct Case { const char *fault; std::string bytes; bool ok; };
     const Case cases[] = {
         {"type 3", std::string("\0\0\3\0\1\0", 6), false},
         {"directory shorter than its count", std::string("\0\0\1\0\2\0", 6) + std::string(16, '\0'), false},
         {"image past the end", std::string("\0\0\1\0\1\0", 6) + std::string("\x10\x10\0\0\1\0\x20\0\xff\xff\0\0\x16\0\0\0", 16), false},
         {"no images", std::string("\0\0\1\0\0\0", 6), true},
+        {"entries sharing one block", sharedBlocks, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
@@ -293,4 +353,148 @@ TEST_F(RegistryTest, OptionsAreReadFromTheIniAtEverySave)
         const std::string magic = test::readFile(folder + "/pic.PBM").substr(0, 2);
         EXPECT_EQ(magic, type == 0 ? "P3" : "P6") << "a 24-bit picture as text or binary";
     }
+}
+
+TEST_F(RegistryTest, StaleIndicesFailBeforeTheirIconIsWritten)
+{
+    TQVIconList list;
+    int count = 0;
+    ASSERT_TRUE(io.ImportFile(list, kIcons + "box-install.ico", count));
+    list.Icon(0)->SetName("box");
+    const std::vector<std::uint16_t> indices = {0, 5};
+    struct Case { const char *ext; bool wholeIcon; int exportedBefore; const char *written; };
+    const Case cases[] = {{"ico", false, 1, "box.ico"}, {"png", true, 1, "box.PNG"}, {"icl", false, 0, nullptr}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ext);
+        const std::string folder = dir.file(c.ext);
+        TIconExport *exporter = io.FindExporter(c.ext);
+        int exported = 9;
+        EXPECT_FALSE(exporter->Export(list, indices, c.wholeIcon, 32, 32, folder, folder + "/all.icl", exported));
+        EXPECT_EQ(exporter->LastError, "List index out of bounds (5)");
+        EXPECT_EQ(exported, c.exportedBefore);
+        std::vector<std::string> names;
+        if (std::filesystem::exists(folder)) {
+            for (const auto &entry : std::filesystem::directory_iterator(folder))
+                names.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(names, c.written ? std::vector<std::string>{c.written} : std::vector<std::string>{});
+    }
+
+    // Only the first kMaxIndices entries are used: an icon without images is exported without a file.
+    TQVIconList empty;
+    empty.Add(std::make_unique<TQVIcon>());
+    const std::vector<std::uint16_t> many(TIconExport::kMaxIndices + 1, 0);
+    int exported = 0;
+    ASSERT_TRUE(io.FindExporter("bmp")->Export(empty, many, false, 0, 0, dir.file("many"), "x", exported));
+    EXPECT_EQ(exported, static_cast<int>(TIconExport::kMaxIndices));
+}
+
+TEST_F(RegistryTest, ControlPanelFilesGiveASmallAndALargeSixteenColourImage)
+{
+    // A file that is no executable holds no icons.
+    test::writeFile(dir.file("text.cpl"), "just text");
+    TQVIconList none;
+    int count = 5;
+    EXPECT_TRUE(io.ImportFile(none, dir.file("text.cpl"), count)) << io.LastError;
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(none.Count(), 0);
+    EXPECT_FALSE(io.ImportFile(none, dir.file("missing.cpl"), count)) << "a file that cannot be read fails";
+
+    ZELICON_REQUIRE_TOOL("i686-w64-mingw32-windres");
+    ZELICON_REQUIRE_TOOL("i686-w64-mingw32-ld");
+    ZELICON_REQUIRE_TOOL("cpp");
+    // box-install holds 16 × 16 and 32 × 32 images; llama-grey a single 32 × 32 image.
+    test::writeFile(dir.file("a.rc"), "1 ICON \"" + kIcons + "box-install.ico\"\n2 ICON \"" + kIcons + "llama-grey.ico\"\n");
+    ASSERT_EQ(test::runTool("i686-w64-mingw32-windres", {"--preprocessor=cpp", dir.file("a.rc"), "-O", "coff", "-o", dir.file("a.o")}).exitCode, 0);
+    ASSERT_EQ(test::runTool("i686-w64-mingw32-ld", {"--dll", "-e", "0", "-o", dir.file("Panel.cpl"), dir.file("a.o")}).exitCode, 0);
+    TQVIconList list;
+    ASSERT_TRUE(io.ImportFile(list, dir.file("Panel.cpl"), count)) << io.LastError;
+    ASSERT_EQ(count, 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const TQVIcon &icon = *list.Icon(i);
+        EXPECT_EQ(icon.Name(), "Panel");
+        ASSERT_EQ(icon.ImageCount(), 2);
+        for (int n = 0; n < 2; ++n) {
+            EXPECT_EQ(icon.Entry(n)->Width, 16 << n);
+            EXPECT_EQ(icon.Entry(n)->Height, 16 << n);
+            EXPECT_EQ(icon.Entry(n)->BitCount, 4);
+        }
+    }
+}
+
+TEST_F(RegistryTest, PagesOfImageFiles)
+{
+    std::filesystem::copy_file(test::dataPath("qvgraph/gif-three-frames.gif"), dir.file("anim.gif"));
+    std::filesystem::copy_file(test::dataPath("qvgraph/png-rgb.png"), dir.file("photo.png"));
+    struct Case { const char *file; int page; bool ok; };
+    const Case cases[] = {{"photo.png", 0, true}, {"photo.png", 1, true}, {"photo.png", 7, true},
+                          {"anim.gif", 2, true}, {"anim.gif", 3, false}, {"anim.gif", -1, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " page " + std::to_string(c.page));
+        TIconImport *importer = io.FindImporter(fileExtension(c.file));
+        TBitmap bitmap;
+        int page = c.page;
+        EXPECT_EQ(importer->LoadPage(dir.file(c.file), page, &bitmap), c.ok);
+        EXPECT_EQ(bitmap.isEmpty(), !c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(importer->LastError, "Icon image page no overflow");
+        }
+    }
+}
+
+TEST_F(RegistryTest, LongNamesAreCutToTheFileNameLimit)
+{
+    TQVIconList list;
+    int count = 0;
+    ASSERT_TRUE(io.ImportFile(list, kIcons + "orange-install.ico", count));
+    TQVIcon &icon = *list.Icon(0);
+    const auto one = firstIndices(1);
+    int exported = 0;
+    const std::string folder = dir.file("long");
+    icon.SetName(std::string(255, 'n'));
+    TIconExport *bmp = io.FindExporter("bmp");
+    for (int run = 0; run < 2; ++run)
+        ASSERT_TRUE(bmp->Export(list, one, false, 0, 0, folder, "Library", exported)) << bmp->LastError;
+    icon.SetName(" ");
+    ASSERT_TRUE(io.FindExporter("ico")->Export(list, one, false, 0, 0, folder, std::string(300, 'b'), exported))
+        << "a long base name is cut before its number";
+    int files = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_LE(name.size(), kMaxFileNameBytes) << name;
+        EXPECT_TRUE(name.rfind("nnnn", 0) == 0 || name.rfind("bbbb", 0) == 0) << name;
+        ++files;
+    }
+    EXPECT_EQ(files, 2 * icon.ImageCount() + 1);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/" + std::string(255 - 11 - 4 - 1, 'b') + "1.ico"));
+}
+
+TEST_F(RegistryTest, ForceFolderPathStartsAtTheGivenLevel)
+{
+    const std::string missing = dir.file("gone/a/b");
+    ForceFolderPath(missing, missing.find("/a/") + 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("gone"))) << "the levels before the start are not made";
+    const std::string made = dir.file("made/a/b");
+    ForceFolderPath(made, made.find("/made/") + 3);
+    EXPECT_TRUE(std::filesystem::is_directory(made)) << "the level that holds the start is made, and all below";
+    ForceFolderPath(dir.file("x/y/z"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("x/y/z")));
+}
+
+TEST_F(RegistryTest, SixteenBitImagesAreWrittenToJpegWith24Bits)
+{
+    TQVIcon source;
+    source.AddImage(test::icoBlocks(test::readBytes(kIcons + "box-install.ico")).at(2));
+    ASSERT_TRUE(source.AddRenderedImage(0, 32, 32, 16)) << source.LastError();
+    TQVIconList list;
+    auto icon = std::make_unique<TQVIcon>();
+    ASSERT_TRUE(icon->AddImage(source.Image(1)));
+    ASSERT_EQ(icon->Entry(0)->BitCount, 16);
+    icon->SetName("deep");
+    list.Add(std::move(icon));
+    int exported = 0;
+    ASSERT_TRUE(io.FindExporter("jpg")->Export(list, firstIndices(1), false, 0, 0, dir.file("jpg"), "x", exported));
+    const Bytes file = test::readBytes(dir.file("jpg/deep_32_32_16b.JPG"));
+    EXPECT_EQ(jpegComponents(file), 3);
 }
