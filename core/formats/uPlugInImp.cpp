@@ -110,9 +110,8 @@ bool TIconImport_Apps::Import(TQVIconList &list, const std::string &fileName, in
     Bytes file;
     if (!readWholeFile(fileName, file, LastError))
         return false;
-    ReadResult<ExecutableIcons> found = readPeIcons(file);
-    if (!found)
-        found = readNeIcons(file);
+    std::string notPe;
+    const ReadResult<ExecutableIcons> found = readExecutableIcons(file, notPe);
     if (!found)
         return true;  // what is no executable holds no icons, as the system's extraction finds none
     for (const ResourceIcon &group : found->icons) {
