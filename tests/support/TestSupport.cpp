@@ -62,6 +62,26 @@ ToolResult runTool(const std::string &program, const std::vector<std::string> &a
     return result;
 }
 
+std::string buildIconLibrary(const ScratchFolder &dir, const std::string &arch, const std::vector<std::string> &iconLines,
+                             const std::string &fileName, std::string &error)
+{
+    std::string script;
+    for (const std::string &line : iconLines)
+        script += line + "\n";
+    const std::string rc = dir.file(fileName + ".rc"), object = dir.file(fileName + ".o"), library = dir.file(fileName);
+    writeFile(rc, script);
+    // windres runs the C preprocessor; the cross compiler is not installed, the system's cpp serves.
+    const ToolResult compiled = runTool(arch + "-w64-mingw32-windres", {"--preprocessor=cpp", rc, "-O", "coff", "-o", object});
+    const ToolResult linked = compiled.exitCode == 0
+        ? runTool(arch + "-w64-mingw32-ld", {"--dll", "-e", "0", "-o", library, object})
+        : compiled;
+    if (linked.exitCode != 0) {
+        error = linked.errors;
+        return {};
+    }
+    return library;
+}
+
 void writeFile(const std::string &path, const std::string &content)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -37,12 +37,26 @@ struct ToolResult {
 // Runs an outside program with an argument list (no shell) and waits up to `timeoutMs`.
 ToolResult runTool(const std::string &program, const std::vector<std::string> &arguments, int timeoutMs = 60000);
 
+// Builds a resource-only Windows library with binutils-mingw-w64 (windres and ld for `arch`, "i686" or
+// "x86_64"): one icon group per line of `iconLines` ("1 ICON \"/path/x.ico\"", "NAME ICON \"…\""). The
+// path of the library, or empty with `error` set when a tool failed.
+std::string buildIconLibrary(const ScratchFolder &dir, const std::string &arch, const std::vector<std::string> &iconLines,
+                             const std::string &fileName, std::string &error);
+
 void writeFile(const std::string &path, const std::string &content);
 std::string readFile(const std::string &path);
 
 } // namespace zelicon::test
 
 // Skips the test visibly when an oracle tool is missing; it never passes silently.
+// Skips the test visibly when the tools of buildIconLibrary are missing.
+#define ZELICON_REQUIRE_WINDRES(arch)                                                                  \
+    do {                                                                                               \
+        ZELICON_REQUIRE_TOOL(std::string(arch) + "-w64-mingw32-windres");                              \
+        ZELICON_REQUIRE_TOOL(std::string(arch) + "-w64-mingw32-ld");                                   \
+        ZELICON_REQUIRE_TOOL("cpp");                                                                   \
+    } while (0)
+
 #define ZELICON_REQUIRE_TOOL(program)                                                                  \
     do {                                                                                               \
         if (!::zelicon::test::hasTool(program))                                                        \

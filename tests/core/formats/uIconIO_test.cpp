@@ -400,13 +400,11 @@ TEST_F(RegistryTest, ControlPanelFilesGiveASmallAndALargeSixteenColourImage)
     EXPECT_EQ(none.Count(), 0);
     EXPECT_FALSE(io.ImportFile(none, dir.file("missing.cpl"), count)) << "a file that cannot be read fails";
 
-    ZELICON_REQUIRE_TOOL("i686-w64-mingw32-windres");
-    ZELICON_REQUIRE_TOOL("i686-w64-mingw32-ld");
-    ZELICON_REQUIRE_TOOL("cpp");
+    ZELICON_REQUIRE_WINDRES("i686");
     // box-install holds 16 × 16 and 32 × 32 images; llama-grey a single 32 × 32 image.
-    test::writeFile(dir.file("a.rc"), "1 ICON \"" + kIcons + "box-install.ico\"\n2 ICON \"" + kIcons + "llama-grey.ico\"\n");
-    ASSERT_EQ(test::runTool("i686-w64-mingw32-windres", {"--preprocessor=cpp", dir.file("a.rc"), "-O", "coff", "-o", dir.file("a.o")}).exitCode, 0);
-    ASSERT_EQ(test::runTool("i686-w64-mingw32-ld", {"--dll", "-e", "0", "-o", dir.file("Panel.cpl"), dir.file("a.o")}).exitCode, 0);
+    std::string error;
+    ASSERT_FALSE(test::buildIconLibrary(dir, "i686", {"1 ICON \"" + kIcons + "box-install.ico\"", "2 ICON \"" + kIcons + "llama-grey.ico\""},
+                                        "Panel.cpl", error).empty()) << error;
     TQVIconList list;
     ASSERT_TRUE(io.ImportFile(list, dir.file("Panel.cpl"), count)) << io.LastError;
     ASSERT_EQ(count, 2);

@@ -158,19 +158,16 @@ TEST(LibraryFile, PefileParsesTheWrittenFile)
 
 TEST(ExecutableIcons, ReadsWindresBuilt32And64BitLibraries)
 {
-    ZELICON_REQUIRE_TOOL("i686-w64-mingw32-windres");
-    ZELICON_REQUIRE_TOOL("x86_64-w64-mingw32-ld");
-    ZELICON_REQUIRE_TOOL("cpp");
+    ZELICON_REQUIRE_WINDRES("i686");
+    ZELICON_REQUIRE_WINDRES("x86_64");
     ScratchFolder dir;
-    test::writeFile(dir.file("a.rc"), "1 ICON \"" + kIcons + "box-install.ico\"\nNAMED ICON \"" + kIcons + "llama-grey.ico\"\n");
     for (const std::string arch : {"i686", "x86_64"}) {
         SCOPED_TRACE(arch);
-        const auto rc = test::runTool(arch + "-w64-mingw32-windres",
-                                      {"--preprocessor=cpp", dir.file("a.rc"), "-O", "coff", "-o", dir.file(arch + ".o")});
-        ASSERT_EQ(rc.exitCode, 0) << rc.errors;
-        const auto ld = test::runTool(arch + "-w64-mingw32-ld", {"--dll", "-e", "0", "-o", dir.file(arch + ".dll"), dir.file(arch + ".o")});
-        ASSERT_EQ(ld.exitCode, 0) << ld.errors;
-        const Bytes dll = test::readBytes(dir.file(arch + ".dll"));
+        std::string error;
+        const std::string path = test::buildIconLibrary(
+            dir, arch, {"1 ICON \"" + kIcons + "box-install.ico\"", "NAMED ICON \"" + kIcons + "llama-grey.ico\""}, arch + ".dll", error);
+        ASSERT_FALSE(path.empty()) << error;
+        const Bytes dll = test::readBytes(path);
         const auto read = readPeIcons(dll);
         ASSERT_TRUE(read.ok()) << read.failure().message;
         ASSERT_EQ(read->icons.size(), 2u);

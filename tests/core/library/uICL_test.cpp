@@ -136,12 +136,10 @@ TEST_F(IclTest, AFailedSaveLeavesTheOldLibraryAsItWas)
 
 TEST_F(IclTest, IconsWithoutNamesAreNamedAfterTheFileAndTheirPosition)
 {
-    ZELICON_REQUIRE_TOOL("i686-w64-mingw32-windres");
-    ZELICON_REQUIRE_TOOL("i686-w64-mingw32-ld");
-    ZELICON_REQUIRE_TOOL("cpp");
-    test::writeFile(dir.file("a.rc"), "1 ICON \"" + kIcons + "box-install.ico\"\n2 ICON \"" + kIcons + "llama-grey.ico\"\n");
-    ASSERT_EQ(test::runTool("i686-w64-mingw32-windres", {"--preprocessor=cpp", dir.file("a.rc"), "-O", "coff", "-o", dir.file("a.o")}).exitCode, 0);
-    ASSERT_EQ(test::runTool("i686-w64-mingw32-ld", {"--dll", "-e", "0", "-o", dir.file("Tools.dll"), dir.file("a.o")}).exitCode, 0);
+    ZELICON_REQUIRE_WINDRES("i686");
+    std::string error;
+    ASSERT_FALSE(test::buildIconLibrary(dir, "i686", {"1 ICON \"" + kIcons + "box-install.ico\"", "2 ICON \"" + kIcons + "llama-grey.ico\""},
+                                        "Tools.dll", error).empty()) << error;
     TQVIconList list;
     list.Add(iconFrom("box-install.ico", "first"));
     TQVIcl reader;
