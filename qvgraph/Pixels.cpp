@@ -2,6 +2,8 @@
 
 #include "qvgraph/qvgraph.h"
 
+#include "base/DibRules.h"
+
 #include <bit>
 
 namespace qvgraph {
@@ -28,7 +30,7 @@ std::size_t rowBytes(int width, int bitCount)
     const int bits = storageBits(bitCount);
     if (bits == 0 || width <= 0 || width > kMaxSide)
         return 0;
-    return ((std::size_t(width) * std::size_t(bits) + 31) / 32) * 4;
+    return std::size_t(zelicon::dibRowBytes(width, bits));
 }
 
 std::size_t ImageBody::stride() const { return rowBytes(width, bitCount); }

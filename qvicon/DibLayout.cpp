@@ -136,13 +136,12 @@ std::uint32_t DibColorTableBytes(const DibHeader &header) { return DibColorCount
 
 std::uint64_t DibRowBytes(const DibHeader &header)
 {
-    const std::int64_t bits = std::int64_t(header.planes) * header.width * header.bitCount;
-    return bits < 0 ? 0 : std::uint64_t((bits + 31) >> 5) * 4;
+    return zelicon::dibRowBytes(header.width, std::int64_t(header.planes) * header.bitCount);
 }
 
 std::uint64_t DibPixelStart(const DibHeader &header) { return std::uint64_t(header.size) + DibColorTableBytes(header); }
 
-std::uint64_t maskRowBytes(std::int64_t width) { return width < 0 ? 0 : std::uint64_t((width + 31) >> 5) * 4; }
+std::uint64_t maskRowBytes(std::int64_t width) { return zelicon::dibRowBytes(width, 1); }
 
 void SetMaskBit(std::span<std::byte> mask, int width, int height, int x, int y, bool transparent)
 {

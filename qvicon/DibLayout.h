@@ -8,6 +8,7 @@
 // offsets are into the block the caller holds, and nothing here keeps a pointer to it.
 
 #include "base/ByteReader.h"
+#include "base/DibRules.h"
 #include "qvicon/ColourRules.h"
 
 #include <array>

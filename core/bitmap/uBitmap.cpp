@@ -1,5 +1,7 @@
 #include "core/bitmap/uBitmap.h"
 
+#include "base/DibRules.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -29,9 +31,6 @@ int storageBitsOf(PixelFormat format)
 }
 
 bool isPaletteFormat(PixelFormat format) { return storageBitsOf(format) <= 8; }
-
-// Row length of a device-independent bitmap: width × bits rounded up to whole 32-bit words.
-std::int64_t dibRowBytes(std::int64_t width, int bits) { return (width * bits + 31) / 32 * 4; }
 
 bool withinCaps(std::int64_t width, std::int64_t height)
 {

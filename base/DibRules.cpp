@@ -1,0 +1,5 @@
+#include "base/DibRules.h"
+
+namespace zelicon {
+
+} // namespace zelicon
