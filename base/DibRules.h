@@ -17,4 +17,11 @@ constexpr std::uint64_t dibRowBytes(std::int64_t width, std::int64_t bitsPerPixe
     return bits < 0 ? 0 : std::uint64_t((bits + 31) / 32) * 4;
 }
 
+// One colour table entry: blue, green, red and, in 4-byte entries, an unused byte; `rgb` receives
+// 0x00RRGGBB. `entryBytes` is 4, or 3 in the oldest bitmap header. Reads byte by byte, so a failure lies
+// at the first byte that is missing; `rgb` is left alone then.
+bool readPaletteEntry(ByteReader &in, std::uint32_t &rgb, int entryBytes = 4);
+// Appends the 4-byte entry of 0x00RRGGBB (the top byte is ignored): blue, green, red, 0.
+void writePaletteEntry(ByteWriter &out, std::uint32_t rgb);
+
 } // namespace zelicon

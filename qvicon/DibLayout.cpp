@@ -36,12 +36,9 @@ bool readPalette(ByteView bytes, DibLayout &layout)
     const std::uint32_t wanted = 1u << layout.bitCount;
     const std::uint32_t present = std::min(DibColorCount(layout.header), wanted);
     ByteReader in = ByteReader(bytes).sub(kInfoHeaderBytes, std::size_t(present) * 4);
-    for (std::uint32_t i = 0; i < present; ++i) {
-        std::uint32_t bgrx = 0;
-        if (!in.u32le(bgrx))
+    for (std::uint32_t i = 0; i < present; ++i)
+        if (!zelicon::readPaletteEntry(in, layout.palette[i]))
             return false;
-        layout.palette[i] = bgrx & 0xFFFFFF;
-    }
     return true;
 }
 

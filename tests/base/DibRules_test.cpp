@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace zelicon;
 
 TEST(DibRules, RowsAreWholeThirtyTwoBitWords)
@@ -17,4 +20,39 @@ TEST(DibRules, RowsAreWholeThirtyTwoBitWords)
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.bits);
         EXPECT_EQ(dibRowBytes(c.width, c.bits), c.bytes);
     }
+}
+
+TEST(DibRules, PaletteEntriesAreBlueGreenRedThenUnused)
+{
+    ByteWriter out;
+    writePaletteEntry(out, 0xAB123456);  // the top byte is no part of the colour
+    writePaletteEntry(out, 0x00FF0000);
+    const std::vector<std::uint8_t> expected {0x56, 0x34, 0x12, 0x00, 0x00, 0x00, 0xFF, 0x00};
+    ASSERT_EQ(out.size(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.buffer().begin(),
+                           [](std::uint8_t a, std::byte b) { return std::byte{a} == b; }));
+
+    ByteReader in(out.view());
+    std::uint32_t first = 0, second = 0;
+    ASSERT_TRUE(readPaletteEntry(in, first) && readPaletteEntry(in, second));
+    EXPECT_EQ(first, 0x123456u);
+    EXPECT_EQ(second, 0xFF0000u);
+    EXPECT_TRUE(in.atEnd());
+}
+
+TEST(DibRules, ThreeBytePaletteEntriesAndTruncatedTables)
+{
+    const std::vector<std::uint8_t> bytes {0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
+    ByteReader three(asBytes(bytes));
+    std::uint32_t a = 0, b = 0;
+    ASSERT_TRUE(readPaletteEntry(three, a, 3) && readPaletteEntry(three, b, 3));
+    EXPECT_EQ(a, 0x030201u);
+    EXPECT_EQ(b, 0x060504u);
+
+    ByteReader four(asBytes(bytes));
+    std::uint32_t kept = 0x777777;
+    ASSERT_TRUE(readPaletteEntry(four, a));
+    EXPECT_FALSE(readPaletteEntry(four, kept));
+    EXPECT_EQ(kept, 0x777777u) << "a failed read leaves the colour alone";
+    EXPECT_EQ(four.failure().offset, 6u) << "the failure lies at the first missing byte";
 }
