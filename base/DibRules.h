@@ -17,6 +17,19 @@ constexpr std::uint64_t dibRowBytes(std::int64_t width, std::int64_t bitsPerPixe
     return bits < 0 ? 0 : std::uint64_t((bits + 31) / 32) * 4;
 }
 
+// 16 bits per pixel are 5-5-5: red in bits 10-14, green 5-9, blue 0-4, bit 15 unused. Colours are
+// 0x00RRGGBB (a top byte is ignored). Reducing keeps the top five bits of each channel; widening repeats
+// them into the low bits, so black and white come back exactly.
+constexpr std::uint16_t toRgb555(std::uint32_t rgb)
+{
+    return static_cast<std::uint16_t>((((rgb >> 16) & 0xFF) >> 3) << 10 | (((rgb >> 8) & 0xFF) >> 3) << 5 | (rgb & 0xFF) >> 3);
+}
+constexpr std::uint32_t fromRgb555(std::uint16_t v)
+{
+    const auto widen = [](std::uint32_t five) { return (five << 3) | (five >> 2); };
+    return widen((v >> 10) & 0x1F) << 16 | widen((v >> 5) & 0x1F) << 8 | widen(v & 0x1F);
+}
+
 // One colour table entry: blue, green, red and, in 4-byte entries, an unused byte; `rgb` receives
 // 0x00RRGGBB. `entryBytes` is 4, or 3 in the oldest bitmap header. Reads byte by byte, so a failure lies
 // at the first byte that is missing; `rgb` is left alone then.

@@ -56,3 +56,23 @@ TEST(DibRules, ThreeBytePaletteEntriesAndTruncatedTables)
     EXPECT_EQ(kept, 0x777777u) << "a failed read leaves the colour alone";
     EXPECT_EQ(four.failure().offset, 6u) << "the failure lies at the first missing byte";
 }
+
+TEST(DibRules, SixteenBitsAreFiveFiveFive)
+{
+    struct Case { const char *fault; std::uint32_t colour; std::uint16_t packed; std::uint32_t widened; };
+    const Case cases[] = {
+        {"white stays white", 0xFFFFFF, 0x7FFF, 0xFFFFFF},
+        {"black stays black", 0x000000, 0x0000, 0x000000},
+        {"red in the high bits, bit 15 unused", 0xFF0000, 0x7C00, 0xFF0000},
+        {"low three bits dropped, top bits repeated", 0x123456, (2 << 10) | (6 << 5) | 10, 0x103152},
+        {"mid grey", 0x808080, (16 << 10) | (16 << 5) | 16, 0x848484},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        EXPECT_EQ(toRgb555(c.colour), c.packed);
+        EXPECT_EQ(fromRgb555(c.packed), c.widened);
+        EXPECT_EQ(toRgb555(fromRgb555(c.packed)), c.packed) << "widening and reducing again is lossless";
+    }
+    EXPECT_EQ(fromRgb555(0x8000), 0x000000u) << "bit 15 is ignored";
+    EXPECT_EQ(toRgb555(0xFF123456), toRgb555(0x123456)) << "an alpha byte is no part of the colour";
+}
