@@ -1,6 +1,12 @@
 #include "base/DibRules.h"
 
+#include <cstring>
+
 namespace zelicon {
+
+namespace {
+constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+} // namespace
 
 bool readPaletteEntry(ByteReader &in, std::uint32_t &rgb, int entryBytes)
 {
@@ -17,6 +23,26 @@ void writePaletteEntry(ByteWriter &out, std::uint32_t rgb)
     out.u8(std::uint8_t(rgb >> 8));
     out.u8(std::uint8_t(rgb >> 16));
     out.u8(0);
+}
+
+bool isPngSignature(ByteView bytes)
+{
+    return bytes.size() >= sizeof kPngSignature && std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) == 0;
+}
+
+ReadResult<PngHeaderFields> readPngHeaderFields(ByteView bytes)
+{
+    if (!isPngSignature(bytes))
+        return ReadFailure::notThisFormat(0);
+    ByteReader in(bytes);
+    PngHeaderFields fields;
+    in.skip(sizeof kPngSignature);
+    in.u32be(fields.chunkLength);
+    in.u32be(fields.chunkType);
+    in.u32be(fields.width);
+    if (!in.u32be(fields.height))
+        return in.failure();
+    return fields;
 }
 
 } // namespace zelicon

@@ -37,4 +37,19 @@ bool readPaletteEntry(ByteReader &in, std::uint32_t &rgb, int entryBytes = 4);
 // Appends the 4-byte entry of 0x00RRGGBB (the top byte is ignored): blue, green, red, 0.
 void writePaletteEntry(ByteWriter &out, std::uint32_t rgb);
 
+// A block or file that starts with the 8-byte PNG signature.
+bool isPngSignature(ByteView bytes);
+
+// The first chunk after the PNG signature as far as the header chunk needs it: its length and type and the
+// width and height it opens with. What a caller accepts (exact length, side limits) is the caller's rule.
+constexpr std::uint32_t kPngHeaderChunkType = 0x49484452;  // "IHDR"
+struct PngHeaderFields {
+    std::uint32_t chunkLength = 0;
+    std::uint32_t chunkType = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+// NotThisFormat at 0 without the signature; Truncated at the first field that is missing.
+ReadResult<PngHeaderFields> readPngHeaderFields(ByteView bytes);
+
 } // namespace zelicon

@@ -1,15 +1,11 @@
 #include "DibLayout.h"
 
-#include <cstring>
-
 namespace qvicon {
 
 using zelicon::ByteReader;
 using zelicon::fits;
 
 namespace {
-
-constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
 bool isSupportedDepth(unsigned bitCount)
 {
@@ -157,25 +153,16 @@ ReadResult<DibLayout> checkPackedBitmap(ByteView bytes, std::int32_t maxSide) { 
 
 ReadResult<DibLayout> checkIconBlock(ByteView bytes) { return checkBitmap(bytes, true, kMaxIconSide); }
 
-bool isPngBlock(ByteView bytes)
-{
-    return bytes.size() >= sizeof kPngSignature && std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) == 0;
-}
+bool isPngBlock(ByteView bytes) { return zelicon::isPngSignature(bytes); }
 
 ReadResult<PngSize> readPngSize(ByteView bytes)
 {
-    if (!isPngBlock(bytes))
-        return ReadFailure::notThisFormat(0);
-    ByteReader in(bytes);
-    std::uint32_t chunkLength = 0, chunkType = 0, width = 0, height = 0;
-    in.skip(sizeof kPngSignature);
-    in.u32be(chunkLength);
-    in.u32be(chunkType);
-    in.u32be(width);
-    if (!in.u32be(height))
-        return in.failure();
-    if (chunkLength != 13 || chunkType != 0x49484452)  // "IHDR"
+    const auto fields = zelicon::readPngHeaderFields(bytes);
+    if (!fields)
+        return fields.failure();
+    if (fields->chunkLength != 13 || fields->chunkType != zelicon::kPngHeaderChunkType)
         return ReadFailure::notThisFormat(8);
+    const std::uint32_t width = fields->width, height = fields->height;
     if (width < 1 || width > kMaxIconSide || height < 1 || height > kMaxIconSide)
         return ReadFailure::tooLarge(16);
     return PngSize {int(width), int(height)};

@@ -76,3 +76,33 @@ TEST(DibRules, SixteenBitsAreFiveFiveFive)
     EXPECT_EQ(fromRgb555(0x8000), 0x000000u) << "bit 15 is ignored";
     EXPECT_EQ(toRgb555(0xFF123456), toRgb555(0x123456)) << "an alpha byte is no part of the colour";
 }
+
+TEST(DibRules, PngSignatureAndHeaderFields)
+{
+    const std::vector<std::uint8_t> png {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                         0, 0, 1, 0, 0, 0, 0, 48};
+    const auto fields = readPngHeaderFields(asBytes(png));
+    ASSERT_TRUE(fields);
+    EXPECT_EQ(fields->chunkLength, 13u);
+    EXPECT_EQ(fields->chunkType, kPngHeaderChunkType);
+    EXPECT_EQ(fields->width, 256u);
+    EXPECT_EQ(fields->height, 48u);
+
+    struct Case { const char *fault; std::size_t keep; std::uint8_t firstByte; bool signature; ReadError error; std::size_t offset; };
+    const Case cases[] = {
+        {"no signature", png.size(), 0x88, false, ReadError::NotThisFormat, 0},
+        {"signature cut short", 7, 0x89, false, ReadError::NotThisFormat, 0},
+        {"signature alone", 8, 0x89, true, ReadError::Truncated, 8},
+        {"height missing", 21, 0x89, true, ReadError::Truncated, 20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        std::vector<std::uint8_t> bytes(png.begin(), png.begin() + std::ptrdiff_t(c.keep));
+        bytes[0] = c.firstByte;
+        EXPECT_EQ(isPngSignature(asBytes(bytes)), c.signature);
+        const auto result = readPngHeaderFields(asBytes(bytes));
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), c.error);
+        EXPECT_EQ(result.failure().offset, c.offset);
+    }
+}
