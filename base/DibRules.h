@@ -9,6 +9,9 @@
 
 namespace zelicon {
 
+// Icon and cursor image blocks hold at most this many pixels per side.
+constexpr std::int32_t kMaxIconSide = 1024;
+
 // Row length of a device-independent bitmap: width × bits per pixel rounded up to whole 32-bit words,
 // in 64 bits; 0 when the product is negative.
 constexpr std::uint64_t dibRowBytes(std::int64_t width, std::int64_t bitsPerPixel)
