@@ -4,24 +4,14 @@ namespace qvicon {
 
 using zelicon::ByteReader;
 using zelicon::fits;
+using zelicon::storeU16le;
+using zelicon::storeU32le;
 
 namespace {
 
 bool isSupportedDepth(unsigned bitCount)
 {
     return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32;
-}
-
-void putU16(std::byte *at, std::uint16_t v)
-{
-    at[0] = std::byte(v & 0xFF);
-    at[1] = std::byte(v >> 8);
-}
-
-void putU32(std::byte *at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = std::byte((v >> (8 * i)) & 0xFF);
 }
 
 // The table entries the block really has, the rest of the depth's entries black.
@@ -99,17 +89,17 @@ ReadResult<DibHeader> readDibHeader(ByteView bytes)
 void writeDibHeader(std::span<std::byte> out, const DibHeader &h)
 {
     std::byte *at = out.first(kInfoHeaderBytes).data();
-    putU32(at, h.size);
-    putU32(at + 4, static_cast<std::uint32_t>(h.width));
-    putU32(at + 8, static_cast<std::uint32_t>(h.height));
-    putU16(at + 12, h.planes);
-    putU16(at + 14, h.bitCount);
-    putU32(at + 16, h.compression);
-    putU32(at + 20, h.imageSize);
-    putU32(at + 24, static_cast<std::uint32_t>(h.xPelsPerMeter));
-    putU32(at + 28, static_cast<std::uint32_t>(h.yPelsPerMeter));
-    putU32(at + 32, h.colorsUsed);
-    putU32(at + 36, h.colorsImportant);
+    storeU32le(at, h.size);
+    storeU32le(at + 4, static_cast<std::uint32_t>(h.width));
+    storeU32le(at + 8, static_cast<std::uint32_t>(h.height));
+    storeU16le(at + 12, h.planes);
+    storeU16le(at + 14, h.bitCount);
+    storeU32le(at + 16, h.compression);
+    storeU32le(at + 20, h.imageSize);
+    storeU32le(at + 24, static_cast<std::uint32_t>(h.xPelsPerMeter));
+    storeU32le(at + 28, static_cast<std::uint32_t>(h.yPelsPerMeter));
+    storeU32le(at + 32, h.colorsUsed);
+    storeU32le(at + 36, h.colorsImportant);
 }
 
 std::uint32_t DibColorCount(const DibHeader &header)
@@ -223,7 +213,7 @@ void setRawPixel(std::byte *rows, const DibLayout &layout, int x, int y, std::ui
         return;
     }
     case 8: row[std::size_t(x)] = std::byte(value & 0xFF); return;
-    case 16: putU16(row + std::size_t(x) * 2, static_cast<std::uint16_t>(value)); return;
+    case 16: storeU16le(row + std::size_t(x) * 2, static_cast<std::uint16_t>(value)); return;
     case 24: {
         std::byte *at = row + std::size_t(x) * 3;
         at[0] = std::byte(value & 0xFF);
@@ -231,7 +221,7 @@ void setRawPixel(std::byte *rows, const DibLayout &layout, int x, int y, std::ui
         at[2] = std::byte((value >> 16) & 0xFF);
         return;
     }
-    default: putU32(row + std::size_t(x) * 4, value); return;
+    default: storeU32le(row + std::size_t(x) * 4, value); return;
     }
 }
 
