@@ -178,16 +178,14 @@ void ByteWriter::patchU16le(std::size_t offset, std::uint16_t v)
 {
     if (!fits(offset, 2, m_bytes.size()))
         throw std::out_of_range("ByteWriter::patchU16le past the end");
-    m_bytes[offset] = std::byte(v & 0xFF);
-    m_bytes[offset + 1] = std::byte(v >> 8);
+    storeU16le(m_bytes.data() + offset, v);
 }
 
 void ByteWriter::patchU32le(std::size_t offset, std::uint32_t v)
 {
     if (!fits(offset, 4, m_bytes.size()))
         throw std::out_of_range("ByteWriter::patchU32le past the end");
-    for (int i = 0; i < 4; ++i)
-        m_bytes[offset + i] = std::byte((v >> (8 * i)) & 0xFF);
+    storeU32le(m_bytes.data() + offset, v);
 }
 
 } // namespace zelicon

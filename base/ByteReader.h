@@ -120,6 +120,19 @@ private:
     bool m_failed = false;
 };
 
+// Stores `v` little-endian at `at`, which the caller has checked has room for it. For fields written in
+// place into a buffer already sized (headers, pixels); ByteWriter's patches use them too.
+inline void storeU16le(std::byte *at, std::uint16_t v)
+{
+    at[0] = std::byte(v & 0xFF);
+    at[1] = std::byte(v >> 8);
+}
+inline void storeU32le(std::byte *at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = std::byte((v >> (8 * i)) & 0xFF);
+}
+
 // Builds a little-endian byte buffer; `patch…` rewrites a field written earlier (sizes known only later).
 class ByteWriter {
 public:

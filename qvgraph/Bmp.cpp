@@ -5,6 +5,8 @@
 #include "qvgraph/Codecs.h"
 #include "qvgraph/Pixels.h"
 
+#include "base/DibRules.h"
+
 #include <algorithm>
 #include <cstring>
 #include <span>
@@ -106,12 +108,9 @@ int readPalette(ByteReader &in, const DibHeader &h, ImageBody &body)
         return kOk;
     const std::uint32_t full = 1u << h.bitCount;
     const std::uint32_t count = h.coloursUsed == 0 || h.coloursUsed > full ? full : h.coloursUsed;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint8_t b = 0, g = 0, r = 0, unused = 0;
-        if (!in.u8(b) || !in.u8(g) || !in.u8(r) || (h.paletteEntrySize == 4 && !in.u8(unused)))
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (!zelicon::readPaletteEntry(in, body.palette[i], h.paletteEntrySize))
             return kBadImage;
-        body.palette[i] = std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b;
-    }
     body.paletteCount = std::int32_t(count);
     return kOk;
 }
@@ -309,7 +308,7 @@ int encodeBmp(const INFOSTR &record, zelicon::Bytes &out)
     w.u32le(paletteCount);
     w.u32le(0);
     for (std::uint32_t i = 0; i < paletteCount; ++i)
-        w.u32le(body.palette[i] & 0xFFFFFF);
+        zelicon::writePaletteEntry(w, body.palette[i]);
     for (int y = body.height - 1; y >= 0; --y)
         w.bytes(zelicon::asBytes(body.row(y), stride));
     out = w.take();

@@ -4,6 +4,7 @@
 #include "qvgraph/iseeirw.h"
 
 #include "base/ByteReader.h"
+#include "base/DibRules.h"
 
 #include <cstdint>
 
@@ -26,8 +27,7 @@ struct DibHeader {
 // size: kOk, kBadImage, kOutOfResources or kFileTypeNotSupported.
 int readDibHeader(zelicon::ByteReader &in, DibHeader &header);
 
-// Icon and cursor blocks hold at most this many pixels per side.
-constexpr int kMaxIconSide = 1024;
+using zelicon::kMaxIconSide;  // icon and cursor blocks
 
 // Decodes the bitmap whose header starts at `headerOffset` of `file`; the pixels start at `pixelOffset`,
 // or right after the colour table when it is 0. An icon block (`iconBlock`) is uncompressed, declares twice

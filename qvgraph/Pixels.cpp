@@ -2,6 +2,8 @@
 
 #include "qvgraph/qvgraph.h"
 
+#include "base/DibRules.h"
+
 #include <bit>
 
 namespace qvgraph {
@@ -28,7 +30,7 @@ std::size_t rowBytes(int width, int bitCount)
     const int bits = storageBits(bitCount);
     if (bits == 0 || width <= 0 || width > kMaxSide)
         return 0;
-    return ((std::size_t(width) * std::size_t(bits) + 31) / 32) * 4;
+    return std::size_t(zelicon::dibRowBytes(width, bits));
 }
 
 std::size_t ImageBody::stride() const { return rowBytes(width, bitCount); }
@@ -100,8 +102,9 @@ MaskChannel::MaskChannel(std::uint32_t m) : mask(m)
     }
 }
 
-// Narrow channels widen by repeating their bits into the low bits (5 bits: v << 3 | v >> 2), the suite's
-// rule for 5-5-5 pixels, so black and white come back exactly; wider channels keep their top 8 bits.
+// Narrow channels widen by repeating their bits into the low bits, so black and white come back exactly;
+// wider channels keep their top 8 bits. For the 5-bit channels of 5-5-5 pixels this is zelicon::fromRgb555;
+// bit fields may have any width, so the general form stays here.
 unsigned MaskChannel::extract(std::uint32_t value) const
 {
     if (maximum == 0)
@@ -168,7 +171,7 @@ void setColour(ImageBody &body, int x, int y, Argb colour)
     const unsigned r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
     switch (storageBits(body.bitCount)) {
     case 16: {
-        const unsigned v = (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3);
+        const unsigned v = zelicon::toRgb555(colour);
         line[2 * x] = std::uint8_t(v);
         line[2 * x + 1] = std::uint8_t(v >> 8);
         break;

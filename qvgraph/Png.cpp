@@ -20,7 +20,6 @@ namespace qvgraph {
 
 namespace {
 
-constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr png_alloc_size_t kMaxChunkBytes = 16u * 1024 * 1024;
 
 [[noreturn]] void onError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -164,19 +163,15 @@ int planBody(PngLayout &layout, ImageBody &body)
 
 } // namespace
 
-bool isPngSignature(zelicon::ByteView data)
-{
-    return data.size() >= sizeof kSignature && std::memcmp(data.data(), kSignature, sizeof kSignature) == 0;
-}
-
 bool pngDimensions(zelicon::ByteView data, std::uint32_t &width, std::uint32_t &height)
 {
-    zelicon::ByteReader in(data);
-    std::uint32_t length = 0, type = 0;
-    if (!isPngSignature(data) || !in.skip(8) || !in.u32be(length) || !in.u32be(type) || type != 0x49484452 ||
-        length < 8)
+    // Any header chunk long enough to hold the two sides will do here; libpng checks the rest of it.
+    const auto fields = zelicon::readPngHeaderFields(data);
+    if (!fields || fields->chunkType != zelicon::kPngHeaderChunkType || fields->chunkLength < 8)
         return false;
-    return in.u32be(width) && in.u32be(height);
+    width = fields->width;
+    height = fields->height;
+    return true;
 }
 
 int decodePng(zelicon::ByteView file, INFOSTR &record)

@@ -4,6 +4,8 @@
 #include "qvgraph/Codecs.h"
 #include "qvgraph/Pixels.h"
 
+#include "base/DibRules.h"
+
 namespace qvgraph {
 
 int encodeTga(const INFOSTR &record, zelicon::Bytes &out)
@@ -42,11 +44,11 @@ int encodeTga(const INFOSTR &record, zelicon::Bytes &out)
                 continue;
             }
             const Argb c = colours.at(x, y);
-            const unsigned r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
             if (bits == 16) {
-                writer.u16le(std::uint16_t(0x8000 | (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3)));
+                writer.u16le(std::uint16_t(0x8000 | zelicon::toRgb555(c)));  // bit 15: the attribute bit
                 continue;
             }
+            const unsigned r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
             writer.u8(std::uint8_t(b));
             writer.u8(std::uint8_t(g));
             writer.u8(std::uint8_t(r));

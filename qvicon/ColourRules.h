@@ -7,6 +7,8 @@
 // sampling rule. Colours are 0x00RRGGBB. Everything here is pure and thread-safe, except that one
 // ColourReducer object must not be shared between threads (it caches answers).
 
+#include "base/DibRules.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -44,17 +46,9 @@ private:
     std::array<std::int16_t, kCacheSize> m_values {};
 };
 
-// 16 bits per pixel are 5-5-5: red in bits 10-14, green 5-9, blue 0-4, bit 15 unused. Reducing keeps the top
-// five bits of each channel; widening repeats them into the low bits, so black and white come back exactly.
-constexpr std::uint16_t toRgb555(Rgb c)
-{
-    return static_cast<std::uint16_t>(((redOf(c) >> 3) << 10) | ((greenOf(c) >> 3) << 5) | (blueOf(c) >> 3));
-}
-constexpr Rgb fromRgb555(std::uint16_t v)
-{
-    const auto widen = [](unsigned five) { return (five << 3) | (five >> 2); };
-    return rgb(widen((v >> 10) & 0x1F), widen((v >> 5) & 0x1F), widen(v & 0x1F));
-}
+// 16-bit pixels are 5-5-5 (base/DibRules.h holds the rule for the whole suite).
+using zelicon::fromRgb555;
+using zelicon::toRgb555;
 
 // The source column (or row) that destination position `dst` takes when `srcSize` pixels are stretched
 // to `dstSize`: dst × srcSize / dstSize, truncated, computed without overflow.

@@ -1,31 +1,17 @@
 #include "DibLayout.h"
 
-#include <cstring>
-
 namespace qvicon {
 
 using zelicon::ByteReader;
 using zelicon::fits;
+using zelicon::storeU16le;
+using zelicon::storeU32le;
 
 namespace {
-
-constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
 bool isSupportedDepth(unsigned bitCount)
 {
     return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32;
-}
-
-void putU16(std::byte *at, std::uint16_t v)
-{
-    at[0] = std::byte(v & 0xFF);
-    at[1] = std::byte(v >> 8);
-}
-
-void putU32(std::byte *at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = std::byte((v >> (8 * i)) & 0xFF);
 }
 
 // The table entries the block really has, the rest of the depth's entries black.
@@ -36,12 +22,9 @@ bool readPalette(ByteView bytes, DibLayout &layout)
     const std::uint32_t wanted = 1u << layout.bitCount;
     const std::uint32_t present = std::min(DibColorCount(layout.header), wanted);
     ByteReader in = ByteReader(bytes).sub(kInfoHeaderBytes, std::size_t(present) * 4);
-    for (std::uint32_t i = 0; i < present; ++i) {
-        std::uint32_t bgrx = 0;
-        if (!in.u32le(bgrx))
+    for (std::uint32_t i = 0; i < present; ++i)
+        if (!zelicon::readPaletteEntry(in, layout.palette[i]))
             return false;
-        layout.palette[i] = bgrx & 0xFFFFFF;
-    }
     return true;
 }
 
@@ -106,17 +89,17 @@ ReadResult<DibHeader> readDibHeader(ByteView bytes)
 void writeDibHeader(std::span<std::byte> out, const DibHeader &h)
 {
     std::byte *at = out.first(kInfoHeaderBytes).data();
-    putU32(at, h.size);
-    putU32(at + 4, static_cast<std::uint32_t>(h.width));
-    putU32(at + 8, static_cast<std::uint32_t>(h.height));
-    putU16(at + 12, h.planes);
-    putU16(at + 14, h.bitCount);
-    putU32(at + 16, h.compression);
-    putU32(at + 20, h.imageSize);
-    putU32(at + 24, static_cast<std::uint32_t>(h.xPelsPerMeter));
-    putU32(at + 28, static_cast<std::uint32_t>(h.yPelsPerMeter));
-    putU32(at + 32, h.colorsUsed);
-    putU32(at + 36, h.colorsImportant);
+    storeU32le(at, h.size);
+    storeU32le(at + 4, static_cast<std::uint32_t>(h.width));
+    storeU32le(at + 8, static_cast<std::uint32_t>(h.height));
+    storeU16le(at + 12, h.planes);
+    storeU16le(at + 14, h.bitCount);
+    storeU32le(at + 16, h.compression);
+    storeU32le(at + 20, h.imageSize);
+    storeU32le(at + 24, static_cast<std::uint32_t>(h.xPelsPerMeter));
+    storeU32le(at + 28, static_cast<std::uint32_t>(h.yPelsPerMeter));
+    storeU32le(at + 32, h.colorsUsed);
+    storeU32le(at + 36, h.colorsImportant);
 }
 
 std::uint32_t DibColorCount(const DibHeader &header)
@@ -136,13 +119,12 @@ std::uint32_t DibColorTableBytes(const DibHeader &header) { return DibColorCount
 
 std::uint64_t DibRowBytes(const DibHeader &header)
 {
-    const std::int64_t bits = std::int64_t(header.planes) * header.width * header.bitCount;
-    return bits < 0 ? 0 : std::uint64_t((bits + 31) >> 5) * 4;
+    return zelicon::dibRowBytes(header.width, std::int64_t(header.planes) * header.bitCount);
 }
 
 std::uint64_t DibPixelStart(const DibHeader &header) { return std::uint64_t(header.size) + DibColorTableBytes(header); }
 
-std::uint64_t maskRowBytes(std::int64_t width) { return width < 0 ? 0 : std::uint64_t((width + 31) >> 5) * 4; }
+std::uint64_t maskRowBytes(std::int64_t width) { return zelicon::dibRowBytes(width, 1); }
 
 void SetMaskBit(std::span<std::byte> mask, int width, int height, int x, int y, bool transparent)
 {
@@ -161,25 +143,16 @@ ReadResult<DibLayout> checkPackedBitmap(ByteView bytes, std::int32_t maxSide) { 
 
 ReadResult<DibLayout> checkIconBlock(ByteView bytes) { return checkBitmap(bytes, true, kMaxIconSide); }
 
-bool isPngBlock(ByteView bytes)
-{
-    return bytes.size() >= sizeof kPngSignature && std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) == 0;
-}
+bool isPngBlock(ByteView bytes) { return zelicon::isPngSignature(bytes); }
 
 ReadResult<PngSize> readPngSize(ByteView bytes)
 {
-    if (!isPngBlock(bytes))
-        return ReadFailure::notThisFormat(0);
-    ByteReader in(bytes);
-    std::uint32_t chunkLength = 0, chunkType = 0, width = 0, height = 0;
-    in.skip(sizeof kPngSignature);
-    in.u32be(chunkLength);
-    in.u32be(chunkType);
-    in.u32be(width);
-    if (!in.u32be(height))
-        return in.failure();
-    if (chunkLength != 13 || chunkType != 0x49484452)  // "IHDR"
+    const auto fields = zelicon::readPngHeaderFields(bytes);
+    if (!fields)
+        return fields.failure();
+    if (fields->chunkLength != 13 || fields->chunkType != zelicon::kPngHeaderChunkType)
         return ReadFailure::notThisFormat(8);
+    const std::uint32_t width = fields->width, height = fields->height;
     if (width < 1 || width > kMaxIconSide || height < 1 || height > kMaxIconSide)
         return ReadFailure::tooLarge(16);
     return PngSize {int(width), int(height)};
@@ -240,7 +213,7 @@ void setRawPixel(std::byte *rows, const DibLayout &layout, int x, int y, std::ui
         return;
     }
     case 8: row[std::size_t(x)] = std::byte(value & 0xFF); return;
-    case 16: putU16(row + std::size_t(x) * 2, static_cast<std::uint16_t>(value)); return;
+    case 16: storeU16le(row + std::size_t(x) * 2, static_cast<std::uint16_t>(value)); return;
     case 24: {
         std::byte *at = row + std::size_t(x) * 3;
         at[0] = std::byte(value & 0xFF);
@@ -248,7 +221,7 @@ void setRawPixel(std::byte *rows, const DibLayout &layout, int x, int y, std::ui
         at[2] = std::byte((value >> 16) & 0xFF);
         return;
     }
-    default: putU32(row + std::size_t(x) * 4, value); return;
+    default: storeU32le(row + std::size_t(x) * 4, value); return;
     }
 }
 

@@ -8,6 +8,7 @@
 // offsets are into the block the caller holds, and nothing here keeps a pointer to it.
 
 #include "base/ByteReader.h"
+#include "base/DibRules.h"
 #include "qvicon/ColourRules.h"
 
 #include <array>
@@ -23,7 +24,7 @@ using zelicon::ReadResult;
 using zelicon::ReadFailure;
 
 constexpr std::uint32_t kInfoHeaderBytes = 40;
-constexpr std::int32_t kMaxIconSide = 1024;
+using zelicon::kMaxIconSide;
 // Packed bitmaps (BMP files, conversion sources, the clipboard) may be larger than icons; their rows must
 // still lie inside the bytes given, so the cap only keeps sizes well inside 32 bits.
 constexpr std::int32_t kMaxBitmapSide = 32768;

@@ -54,13 +54,10 @@ private:
 
 void writeColourTable(std::byte *at, std::span<const Rgb> table)
 {
-    for (const Rgb colour : table) {
-        at[0] = std::byte(blueOf(colour));
-        at[1] = std::byte(greenOf(colour));
-        at[2] = std::byte(redOf(colour));
-        at[3] = std::byte{0};
-        at += 4;
-    }
+    zelicon::ByteWriter out;
+    for (const Rgb colour : table)
+        zelicon::writePaletteEntry(out, colour);
+    std::copy(out.view().begin(), out.view().end(), at);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/bitmap/uBitmap.h"
 
+#include "base/DibRules.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -29,9 +31,6 @@ int storageBitsOf(PixelFormat format)
 }
 
 bool isPaletteFormat(PixelFormat format) { return storageBitsOf(format) <= 8; }
-
-// Row length of a device-independent bitmap: width × bits rounded up to whole 32-bit words.
-std::int64_t dibRowBytes(std::int64_t width, int bits) { return (width * bits + 31) / 32 * 4; }
 
 bool withinCaps(std::int64_t width, std::int64_t height)
 {
@@ -343,12 +342,8 @@ Bytes TBitmap::toDib() const
     out.i32le(0);
     out.u32le(0);  // colours used: the full table
     out.u32le(0);
-    for (const Rgb colour : m_palette) {
-        out.u8(std::uint8_t(qvicon::blueOf(colour)));
-        out.u8(std::uint8_t(qvicon::greenOf(colour)));
-        out.u8(std::uint8_t(qvicon::redOf(colour)));
-        out.u8(0);
-    }
+    for (const Rgb colour : m_palette)
+        writePaletteEntry(out, colour);
     for (int y = m_height - 1; y >= 0; --y)
         out.bytes(asBytes(row(y), std::size_t(m_rowBytes)));
     return out.take();
@@ -413,11 +408,11 @@ ReadResult<TBitmap> TBitmap::fromDib(ByteView dib)
     TBitmap bitmap;
     bitmap.m_palette.assign(tableSize, 0);
     for (std::size_t i = 0; i < coloursGiven; ++i) {
-        std::uint8_t b = 0, g = 0, r = 0, reserved = 0;
-        if (!in.u8(b) || !in.u8(g) || !in.u8(r) || !in.u8(reserved))
+        Rgb colour = 0;
+        if (!readPaletteEntry(in, colour))
             return in.failure();
         if (i < tableSize)
-            bitmap.m_palette[i] = qvicon::rgb(r, g, b);
+            bitmap.m_palette[i] = colour;
     }
     const std::size_t rowBytes = std::size_t(dibRowBytes(width, bits));
     if (rowBytes != 0 && in.remaining() / rowBytes < std::size_t(height))

@@ -115,3 +115,18 @@ TEST(ByteWriter, WritesAndPatchesLittleEndian)
     ASSERT_TRUE(in.skip(3) && in.u32le(back));
     EXPECT_EQ(back, 0x89ABCDEFu);
 }
+
+TEST(ByteWriter, StoresInPlaceWhatTheReaderReadsBack)
+{
+    std::vector<std::byte> buffer(7, std::byte{0x55});
+    storeU16le(buffer.data() + 1, 0xBEEF);
+    storeU32le(buffer.data() + 3, 0xDEADBEEF);
+    ByteReader in(buffer);
+    std::uint8_t first = 0;
+    std::uint16_t half = 0;
+    std::uint32_t word = 0;
+    ASSERT_TRUE(in.u8(first) && in.u16le(half) && in.u32le(word));
+    EXPECT_EQ(first, 0x55) << "nothing before the field is touched";
+    EXPECT_EQ(half, 0xBEEF);
+    EXPECT_EQ(word, 0xDEADBEEFu);
+}

@@ -2,6 +2,8 @@
 #include "Fixtures.h"
 #include "qvgraph/Pixels.h"
 
+#include "base/DibRules.h"
+
 using namespace zelicon::test;
 using namespace qvgraph;
 
@@ -185,4 +187,19 @@ TEST(Pixels, NarrowChannelsWidenByRepeatingTheirBits)
         SCOPED_TRACE(c.mask);
         EXPECT_EQ(MaskChannel(c.mask).extract(c.value), c.expected);
     }
+}
+
+// Bit fields of 5-5-5 pixels must read exactly as the suite's 5-5-5 rule widens them, and a 16-bit body
+// must store what that rule packs.
+TEST(Pixels, FiveFiveFiveMasksAgreeWithTheSuitesRule)
+{
+    const MaskChannel red(0x7C00), green(0x03E0), blue(0x001F);
+    for (std::uint32_t v = 0; v <= 0xFFFF; ++v) {
+        const std::uint32_t widened = red.extract(v) << 16 | green.extract(v) << 8 | blue.extract(v);
+        ASSERT_EQ(widened, zelicon::fromRgb555(std::uint16_t(v))) << v;
+    }
+    ImageBody body;
+    ASSERT_TRUE(body.allocate(1, 1, 16));
+    setColour(body, 0, 0, 0xFF123456);
+    EXPECT_EQ(std::uint16_t(body.row(0)[0] | body.row(0)[1] << 8), zelicon::toRgb555(0x123456));
 }

@@ -63,22 +63,3 @@ TEST(ColourRules, StretchSamplingRule)
     EXPECT_EQ(sourcePosition(4095, 4096, 4096), 4095);
     EXPECT_EQ(sourcePosition(100000, 100000, 100001), 99999) << "no overflow in the product";
 }
-
-TEST(ColourRules, SixteenBitsAreFiveFiveFive)
-{
-    struct Case { const char *fault; Rgb colour; std::uint16_t packed; Rgb widened; };
-    const Case cases[] = {
-        {"white stays white", 0xFFFFFF, 0x7FFF, 0xFFFFFF},
-        {"black stays black", 0x000000, 0x0000, 0x000000},
-        {"red in the high bits, bit 15 unused", 0xFF0000, 0x7C00, 0xFF0000},
-        {"low three bits dropped, top bits repeated", 0x123456, (2 << 10) | (6 << 5) | 10, 0x103152},
-        {"mid grey", 0x808080, (16 << 10) | (16 << 5) | 16, 0x848484},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.fault);
-        EXPECT_EQ(toRgb555(c.colour), c.packed);
-        EXPECT_EQ(fromRgb555(c.packed), c.widened);
-        EXPECT_EQ(toRgb555(fromRgb555(c.packed)), c.packed) << "widening and reducing again is lossless";
-    }
-    EXPECT_EQ(fromRgb555(0x8000), 0x000000u) << "bit 15 is ignored";
-}
