@@ -38,19 +38,6 @@ bool withinCaps(std::int64_t width, std::int64_t height)
         && width * height <= kMaxBitmapPixels;
 }
 
-std::optional<PixelFormat> formatOfBitCount(int bitCount)
-{
-    switch (bitCount) {
-    case 1: return PixelFormat::Bits1;
-    case 4: return PixelFormat::Bits4;
-    case 8: return PixelFormat::Bits8;
-    case 16: return PixelFormat::Bits16;
-    case 24: return PixelFormat::Bits24;
-    case 32: return PixelFormat::Bits32;
-    default: return std::nullopt;
-    }
-}
-
 // Turns colours into stored values of one format. Palette formats go through the reducer's cache when
 // `many` says a whole picture follows, else through a single nearest-entry search.
 class Encoder {
@@ -86,6 +73,19 @@ private:
 } // namespace
 
 int dibBitCount(PixelFormat format) { return storageBitsOf(format); }
+
+std::optional<PixelFormat> pixelFormatOfBitCount(int bitCount)
+{
+    switch (bitCount) {
+    case 1: return PixelFormat::Bits1;
+    case 4: return PixelFormat::Bits4;
+    case 8: return PixelFormat::Bits8;
+    case 16: return PixelFormat::Bits16;
+    case 24: return PixelFormat::Bits24;
+    case 32: return PixelFormat::Bits32;
+    default: return std::nullopt;
+    }
+}
 
 TBitmap::TBitmap(int width, int height, PixelFormat format)
 {
@@ -376,7 +376,7 @@ ReadResult<DibHeader> readDibHeader(ByteReader &in)
         || !in.u32le(h.compression) || !in.u32le(h.imageSize) || !in.i32le(h.xPixelsPerMetre)
         || !in.i32le(h.yPixelsPerMetre) || !in.u32le(h.coloursUsed) || !in.u32le(h.coloursImportant))
         return in.failure();
-    if (h.planes != 1 || !formatOfBitCount(h.bitCount) || h.compression != 0)
+    if (h.planes != 1 || !pixelFormatOfBitCount(h.bitCount) || h.compression != 0)
         return ReadFailure::notThisFormat(12);
     if (h.width <= 0 || h.height == 0)
         return ReadFailure::corrupt(4);
@@ -418,7 +418,7 @@ ReadResult<TBitmap> TBitmap::fromDib(ByteView dib)
     if (rowBytes != 0 && in.remaining() / rowBytes < std::size_t(height))
         return ReadFailure::truncated(in.offset());
 
-    bitmap.reset(width, height, *formatOfBitCount(bits));
+    bitmap.reset(width, height, *pixelFormatOfBitCount(bits));
     for (int i = 0; i < height; ++i) {
         const int y = topDown ? i : height - 1 - i;
         in.copy(std::as_writable_bytes(bitmap.scanLine(y)));

@@ -20,6 +20,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -40,6 +41,8 @@ enum class PixelFormat { Device, Bits1, Bits4, Bits8, Bits15, Bits16, Bits24, Bi
 
 // The bit count a device-independent bitmap of this format carries: 32 for Device, 16 for Bits15.
 int dibBitCount(PixelFormat format);
+// The pixel format of a stored bit count: 1, 4, 8, 16, 24 or 32; none for any other.
+std::optional<PixelFormat> pixelFormatOfBitCount(int bitCount);
 
 // Auto: the transparent colour is the colour of the bottom-left pixel. Fixed: the colour that was set.
 enum class TransparentMode { Auto, Fixed };

@@ -37,19 +37,6 @@ bool isStandardWidth(int width)
     }
 }
 
-PixelFormat formatOfBitCount(int bitCount, PixelFormat otherwise)
-{
-    switch (bitCount) {
-    case 1: return PixelFormat::Bits1;
-    case 4: return PixelFormat::Bits4;
-    case 8: return PixelFormat::Bits8;
-    case 16: return PixelFormat::Bits16;
-    case 24: return PixelFormat::Bits24;
-    case 32: return PixelFormat::Bits32;
-    default: return otherwise;
-    }
-}
-
 // The one-bit packed bitmap of an image's mask rows (table black, white), so the converter can stretch it.
 Bytes maskAsPackedBitmap(const qvicon::DibLayout &layout, ByteView block)
 {
@@ -332,7 +319,7 @@ bool TQVIcon::AddRenderedImage(int index, int width, int height, int bitCount)
         BitmapCanvas canvas(bitmap);
         Draw(canvas.painter(), QRect(0, 0, width, height), w, h, bits);
     }
-    bitmap.setPixelFormat(formatOfBitCount(bitCount, bitmap.pixelFormat()));
+    bitmap.setPixelFormat(pixelFormatOfBitCount(bitCount).value_or(bitmap.pixelFormat()));
     return AddFromBitmap(bitmap, false, 0, 0, false, 0, 0);
 }
 
