@@ -11,6 +11,21 @@ namespace zelicon::test {
 
 inline std::string imageFixture(const std::string &name) { return dataPath("qvgraph/" + name); }
 
+// A fixture with `bytes` written over it at `at`: a broken file made from a good one.
+inline std::string patchedFixture(const std::string &name, std::size_t at, const std::string &bytes)
+{
+    std::string out = readFile(imageFixture(name));
+    out.replace(at, bytes.size(), bytes);
+    return out;
+}
+
+// One row of a table of broken files and the code their load gives.
+struct BrokenFile {
+    const char *fault;
+    std::string bytes;
+    int expected;
+};
+
 struct Loaded {
     int code = -1;
     qvgraph::INFOSTR record;

@@ -126,28 +126,23 @@ TEST(Hostile, HeadersClaimingHugeImagesFailWithTheResourceCode)
 // the library allocates anything.
 TEST(Hostile, HugeHeadersOfLibraryFormatsFailBeforeTheLibrary)
 {
-    auto patched = [](const char *fixture, std::size_t at, std::string bytes) {
-        std::string out = readFile(imageFixture(fixture));
-        out.replace(at, bytes.size(), bytes);
-        return out;
-    };
     struct Case {
         const char *what;
         Decoder decode;
         std::string bytes;
     };
     const Case cases[] = {
-        {"SGI 60000 x 60000", decodeSgi, patched("sgi-rgb.rgb", 6, "\xEA\x60\xEA\x60")},
-        {"JBIG 100000 x 100000", decodeJbig, patched("jbig-bw.jbg", 4, std::string("\0\1\x86\xA0\0\1\x86\xA0", 8))},
-        {"PICT 32767 x 32767", decodePict, patched("pict-8.pct", 512 + 6, "\x7F\xFF\x7F\xFF")},
-        {"RAS 100000 x 100000", decodeRas, patched("ras-24.ras", 4, std::string("\0\1\x86\xA0\0\1\x86\xA0", 8))},
+        {"SGI 60000 x 60000", decodeSgi, patchedFixture("sgi-rgb.rgb", 6, "\xEA\x60\xEA\x60")},
+        {"JBIG 100000 x 100000", decodeJbig, patchedFixture("jbig-bw.jbg", 4, std::string("\0\1\x86\xA0\0\1\x86\xA0", 8))},
+        {"PICT 32767 x 32767", decodePict, patchedFixture("pict-8.pct", 512 + 6, "\x7F\xFF\x7F\xFF")},
+        {"RAS 100000 x 100000", decodeRas, patchedFixture("ras-24.ras", 4, std::string("\0\1\x86\xA0\0\1\x86\xA0", 8))},
         {"XBM 100000 x 100000", decodeXbm, "#define x_width 100000\n#define x_height 100000\nstatic char x_bits[] = {0};\n"},
         {"XPM 100000 x 100000", decodeXpm, "/* XPM */\nstatic char *x[] = {\"100000 100000 1 1\", \"a c #000000\"};\n"},
-        {"PCX 60000 wide", decodePcx, patched("pcx-24.pcx", 8, "\x60\xEA")},
-        {"TGA 60000 x 60000", decodeTga, patched("tga-rgb.tga", 12, "\x60\xEA\x60\xEA")},
-        {"Utah RLE 60000 x 60000", decodeUtahRle, patched("rle-rgb.rle", 6, "\x60\xEA\x60\xEA")},
+        {"PCX 60000 wide", decodePcx, patchedFixture("pcx-24.pcx", 8, "\x60\xEA")},
+        {"TGA 60000 x 60000", decodeTga, patchedFixture("tga-rgb.tga", 12, "\x60\xEA\x60\xEA")},
+        {"Utah RLE 60000 x 60000", decodeUtahRle, patchedFixture("rle-rgb.rle", 6, "\x60\xEA\x60\xEA")},
         {"PNM 100000 x 100000", decodePnm, "P6\n100000 100000\n255\n"},
-        {"RLA 32767 x 32767", decodeRla, patched("rla-24.rla", 8, std::string("\0\0\x7F\xFF\0\0\x7F\xFF", 8))},
+        {"RLA 32767 x 32767", decodeRla, patchedFixture("rla-24.rla", 8, std::string("\0\0\x7F\xFF\0\0\x7F\xFF", 8))},
     };
     const std::uint64_t handedOver = magickBlobsDecoded();
     for (const Case &c : cases) {

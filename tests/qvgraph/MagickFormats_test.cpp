@@ -361,25 +361,15 @@ TEST(SoftImagePic, SavesCodeRunsAsTheHandBuiltFileAndReadBack)
 TEST(SoftImagePic, BrokenFilesAreRefused)
 {
     const std::string good = readFile(imageFixture("pic-alpha.pic"));
-    auto patched = [&](std::size_t at, std::string bytes) {
-        std::string out = good;
-        out.replace(at, bytes.size(), bytes);
-        return out;
-    };
-    struct Case {
-        const char *fault;
-        std::string bytes;
-        int expected;
-    };
-    const Case cases[] = {
-        {"no PICT id", patched(88, "X"), kNotThisFormat},
-        {"16-bit channels", patched(105, "\x10"), kFileTypeNotSupported},
-        {"unknown compression", patched(106, "\x03"), kFileTypeNotSupported},
-        {"packet without channels", patched(107, "\x0F"), kFileTypeNotSupported},
+    const BrokenFile cases[] = {
+        {"no PICT id", patchedFixture("pic-alpha.pic", 88, "X"), kNotThisFormat},
+        {"16-bit channels", patchedFixture("pic-alpha.pic", 105, "\x10"), kFileTypeNotSupported},
+        {"unknown compression", patchedFixture("pic-alpha.pic", 106, "\x03"), kFileTypeNotSupported},
+        {"packet without channels", patchedFixture("pic-alpha.pic", 107, "\x0F"), kFileTypeNotSupported},
         {"cut in the pixels", good.substr(0, good.size() - 3), kBadImage},
-        {"huge", patched(92, "\xFF\xFF\xFF\xFF"), kOutOfResources},
+        {"huge", patchedFixture("pic-alpha.pic", 92, "\xFF\xFF\xFF\xFF"), kOutOfResources},
     };
-    for (const Case &c : cases) {
+    for (const BrokenFile &c : cases) {
         SCOPED_TRACE(c.fault);
         INFOSTR record;
         const std::string &bytes = c.bytes;

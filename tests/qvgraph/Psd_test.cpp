@@ -39,26 +39,16 @@ TEST(PsdLoad, CompositesOfEveryModeMatchTheirReferences)
 TEST(PsdLoad, BrokenFilesAreRefused)
 {
     const std::string good = readFile(imageFixture("psd-rgb.psd"));
-    auto patched = [&](std::size_t at, std::string bytes) {
-        std::string out = good;
-        out.replace(at, bytes.size(), bytes);
-        return out;
-    };
-    struct Case {
-        const char *fault;
-        std::string bytes;
-        int expected;
-    };
-    const Case cases[] = {
-        {"large-document version", patched(4, std::string("\0\2", 2)), kFileTypeNotSupported},
-        {"Lab colour", patched(24, std::string("\0\x09", 2)), kFileTypeNotSupported},
-        {"32-bit channels", patched(22, std::string("\0\x20", 2)), kFileTypeNotSupported},
-        {"two channels for RGB", patched(12, std::string("\0\2", 2)), kBadImage},
-        {"section past the end", patched(26, std::string("\x7F\0\0\0", 4)), kBadImage},
+    const BrokenFile cases[] = {
+        {"large-document version", patchedFixture("psd-rgb.psd", 4, std::string("\0\2", 2)), kFileTypeNotSupported},
+        {"Lab colour", patchedFixture("psd-rgb.psd", 24, std::string("\0\x09", 2)), kFileTypeNotSupported},
+        {"32-bit channels", patchedFixture("psd-rgb.psd", 22, std::string("\0\x20", 2)), kFileTypeNotSupported},
+        {"two channels for RGB", patchedFixture("psd-rgb.psd", 12, std::string("\0\2", 2)), kBadImage},
+        {"section past the end", patchedFixture("psd-rgb.psd", 26, std::string("\x7F\0\0\0", 4)), kBadImage},
         {"cut in the pixels", good.substr(0, good.size() - 40), kBadImage},
-        {"huge", patched(14, std::string("\0\1\x86\xA0\0\1\x86\xA0", 8)), kOutOfResources},
+        {"huge", patchedFixture("psd-rgb.psd", 14, std::string("\0\1\x86\xA0\0\1\x86\xA0", 8)), kOutOfResources},
     };
-    for (const Case &c : cases) {
+    for (const BrokenFile &c : cases) {
         SCOPED_TRACE(c.fault);
         INFOSTR record;
         EXPECT_EQ(decodePsd(zelicon::asBytes(c.bytes), record), c.expected);

@@ -88,25 +88,15 @@ TEST(EmfLoad, FrameGivesTheSizeAt96DotsPerInch)
 TEST(EmfLoad, BrokenHeadersAreRefused)
 {
     const std::string emf = readFile(imageFixture("emf-halves.emf"));
-    auto patched = [&](std::size_t at, std::string bytes) {
-        std::string out = emf;
-        out.replace(at, bytes.size(), bytes);
-        return out;
-    };
-    struct Case {
-        const char *fault;
-        std::string bytes;
-        int expected;
-    };
-    const Case cases[] = {
-        {"not a header record", patched(0, std::string("\2\0\0\0", 4)), kNotThisFormat},
-        {"no signature", patched(40, "XEMF"), kNotThisFormat},
-        {"header longer than the file", patched(4, std::string("\0\1\0\0", 4)), kBadImage},
-        {"empty frame", patched(32, std::string("\0\0\0\0", 4)), kBadImage},
-        {"a frame of 100 metres", patched(32, std::string("\x80\x96\x98\0", 4)), kOutOfResources},
+    const BrokenFile cases[] = {
+        {"not a header record", patchedFixture("emf-halves.emf", 0, std::string("\2\0\0\0", 4)), kNotThisFormat},
+        {"no signature", patchedFixture("emf-halves.emf", 40, "XEMF"), kNotThisFormat},
+        {"header longer than the file", patchedFixture("emf-halves.emf", 4, std::string("\0\1\0\0", 4)), kBadImage},
+        {"empty frame", patchedFixture("emf-halves.emf", 32, std::string("\0\0\0\0", 4)), kBadImage},
+        {"a frame of 100 metres", patchedFixture("emf-halves.emf", 32, std::string("\x80\x96\x98\0", 4)), kOutOfResources},
         {"cut inside the header", emf.substr(0, 60), kBadImage},
     };
-    for (const Case &c : cases) {
+    for (const BrokenFile &c : cases) {
         SCOPED_TRACE(c.fault);
         INFOSTR record;
         EXPECT_EQ(decodeEmf(zelicon::asBytes(c.bytes), record), c.expected);
