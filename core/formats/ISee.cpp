@@ -298,6 +298,8 @@ void TISeeBitmap::Assign(const TBitmap *source)
     BeginUpdate();
     // Assigning a bitmap to itself would clear its sub-images before copying them.
     if (source != this) {
+        // Taken before anything is cleared: the source may be one of this bitmap's own frames.
+        TBitmap picture = source ? *source : TBitmap();
         clearContent();
         if (const auto *other = dynamic_cast<const TISeeBitmap *>(source)) {
             m_bitCount = other->m_bitCount;
@@ -310,7 +312,7 @@ void TISeeBitmap::Assign(const TBitmap *source)
             for (int i = 0; i < other->m_subImages.Count(); ++i)
                 m_subImages.Add() = other->m_subImages.GetItem(i);
         }
-        static_cast<TBitmap &>(*this) = source ? *source : TBitmap();
+        static_cast<TBitmap &>(*this) = std::move(picture);
     }
     EndUpdate();
 }

@@ -641,6 +641,17 @@ TEST(ISeeAssign, PlainBitmapsNothingAndItselfAreAssignedSafely)
 
     bitmap.Assign(nullptr);
     EXPECT_TRUE(bitmap.isEmpty());
+
+    // One of its own frames as the main picture: the frame is copied before the frames are cleared.
+    TISeeBitmap animation;
+    animation.LoadFromFile(imageFixture("gif-three-frames.gif"));
+    const TBitmap &frame = animation.SubImages().GetItem(1).Bitmap;
+    const auto frameColours = colours(frame);
+    const auto frameSize = std::make_pair(frame.width(), frame.height());
+    animation.Assign(&frame);
+    EXPECT_EQ(std::make_pair(animation.width(), animation.height()), frameSize);
+    EXPECT_EQ(colours(animation), frameColours);
+    EXPECT_EQ(animation.SubImages().Count(), 0);
 }
 
 TEST(ISeeUpdates, LoadsAndBracketsSendOneNotificationAtTheirEnd)
