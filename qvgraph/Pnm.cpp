@@ -70,12 +70,12 @@ private:
 
 void writeBitmapRows(const INFOSTR &record, bool binary, zelicon::ByteWriter &out)
 {
-    const bool firstIsBlack = (record.palette[0] & 0xFFFFFF) == 0;
     PlainLine line(out);
     for (int y = 0; y < record.height; ++y) {
         std::uint8_t byte = 0;
         for (int x = 0; x < record.width; ++x) {
-            const bool black = (indexAt(record, x, y) == 0) == firstIsBlack;  // PBM: 1 is black
+            // Each index takes the colour of its own entry (a palette may hold one colour twice); PBM: 1 is black.
+            const bool black = (record.palette[std::size_t(indexAt(record, x, y) & 0xFF)] & 0xFFFFFF) == 0;
             if (!binary) {
                 line.put(black ? 1 : 0, false);
                 continue;

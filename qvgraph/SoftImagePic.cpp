@@ -117,6 +117,21 @@ bool readPacketRow(ByteReader &in, const PicPacket &packet, std::vector<Argb> &r
     return true;
 }
 
+// The fewest bytes one row of a packet can take: raw pixels; runs of at most 255 (pure runs) or 65535
+// (mixed runs) pixels, each a count and one pixel.
+std::uint64_t smallestPacketRow(const PicPacket &packet, int width)
+{
+    std::uint64_t channels = 0;
+    for (const std::uint8_t bit : kChannelBits)
+        channels += (packet.mask & bit) ? 1 : 0;
+    const auto w = std::uint64_t(width);
+    if (packet.compression == kUncompressed)
+        return w * channels;
+    if (packet.compression == kPureRuns)
+        return (w + 254) / 255 * (1 + channels);
+    return (w + 65534) / 65535 * (3 + channels);
+}
+
 } // namespace
 
 int decodePic(ByteView file, INFOSTR &record)
@@ -127,8 +142,14 @@ int decodePic(ByteView file, INFOSTR &record)
     if (const int result = readPicHeader(in, width, height, packets); result != kOk)
         return result;
     bool alpha = false;
-    for (const PicPacket &p : packets)
+    std::uint64_t smallestRow = 0;
+    for (const PicPacket &p : packets) {
         alpha = alpha || (p.mask & 0x10);
+        smallestRow += smallestPacketRow(p, width);
+    }
+    // A picture the rest of the file cannot hold is refused before its pixels are allocated.
+    if (smallestRow * std::uint64_t(height) > in.remaining())
+        return kBadImage;
     INFOSTR loaded;
     loaded.rowOrder = kTopRowFirst;
     if (!loaded.allocate(width, height, alpha ? 32 : 24))

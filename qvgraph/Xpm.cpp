@@ -116,17 +116,25 @@ std::int64_t x11OnlyColour(const std::string &name)
 }
 
 // The file with each colour line whose colour is one of those names rewritten as "<key> c #RRGGBB".
+// Built in one pass from the front, so a file of many such lines costs no more than its length.
 std::string withX11Colours(ByteView file, const XpmHeader &header)
 {
-    std::string text(reinterpret_cast<const char *>(file.data()), file.size());
-    for (auto line = header.colourLines.rbegin(); line != header.colourLines.rend(); ++line) {
-        const std::int64_t colour = x11OnlyColour(colourName(line->text, header.charsPerPixel));
-        if (colour < 0 || line->text.size() < std::size_t(header.charsPerPixel))
+    const std::string_view original(reinterpret_cast<const char *>(file.data()), file.size());
+    std::string text;
+    text.reserve(original.size());
+    std::size_t copied = 0;
+    for (const auto &line : header.colourLines) {
+        const std::int64_t colour = x11OnlyColour(colourName(line.text, header.charsPerPixel));
+        if (colour < 0 || line.text.size() < std::size_t(header.charsPerPixel) || line.offset < copied)
             continue;
         char value[16];
         std::snprintf(value, sizeof value, " c #%06X", unsigned(colour));
-        text.replace(line->offset, line->text.size(), line->text.substr(0, std::size_t(header.charsPerPixel)) + value);
+        text.append(original.substr(copied, line.offset - copied));
+        text.append(line.text.substr(0, std::size_t(header.charsPerPixel)));
+        text.append(value);
+        copied = line.offset + line.text.size();
     }
+    text.append(original.substr(std::min(copied, original.size())));
     return text;
 }
 

@@ -122,6 +122,15 @@ TEST(Hostile, HeadersClaimingHugeImagesFailWithTheResourceCode)
     EXPECT_EQ(magickBlobsDecoded(), handedOver);
 }
 
+TEST(Hostile, SoftImagePictureItsDataCannotHoldIsRefusedBeforeAllocating)
+{
+    // pic-mixed.pic's header made to claim 16384 × 8192 pixels over the same few hundred bytes.
+    const std::string bytes = patchedFixture("pic-mixed.pic", 92, std::string("\x40\x00\x20\x00", 4));
+    INFOSTR record;
+    EXPECT_EQ(decodePic(zelicon::asBytes(bytes), record), kBadImage);
+    EXPECT_FALSE(record.hasPixels());
+}
+
 // The formats GraphicsMagick decodes: each header's size is read by our check, which refuses it before
 // the library allocates anything.
 TEST(Hostile, HugeHeadersOfLibraryFormatsFailBeforeTheLibrary)

@@ -163,6 +163,19 @@ TEST(MagickSave, EveryDepthOfEachSetIsReadBackExactlyByNetpbm)
     }
 }
 
+TEST(PnmSave, EachIndexTakesItsOwnPaletteColour)
+{
+    // A black-and-white palette may hold one colour twice: index 1 of {white, white} is white too.
+    Loaded loaded = loadSource("bmp-1.bmp");
+    ASSERT_EQ(loaded.code, kOk);
+    INFOSTR &record = loaded.record;
+    record.palette[0] = record.palette[1] = 0xFFFFFF;
+    ScratchFolder scratch;
+    ASSERT_EQ(pnm_save_image(scratch.file("white.pbm"), record, SAVESTR {0, {}}), kOk);
+    const std::string text = readFile(scratch.file("white.pbm"));
+    EXPECT_EQ(text.find('1', text.find('\n', text.find('\n') + 1)), std::string::npos) << text.substr(0, 80);
+}
+
 TEST(PnmSave, TheOptionPicksTextOrBinaryAndThePixelsPickTheKind)
 {
     ZELICON_REQUIRE_TOOL("pamtopnm");
