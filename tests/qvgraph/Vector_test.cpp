@@ -29,6 +29,21 @@ TEST(PcdLoad, BaseImageIs768By512WithTheBlocksInPlace)
     EXPECT_EQ(comparePictures(reference, centres, 48), "");
 }
 
+namespace {
+
+// Both metafile fixtures draw a 64 × 48 picture: the left half red, the right half blue.
+void expectRedAndBlueHalves(const Picture &picture)
+{
+    for (int y = 2; y < 46; y += 4) {
+        EXPECT_EQ(picture.at(4, y) & 0xFFFFFF, 0xFF0000u) << "left half, row " << y;
+        EXPECT_EQ(picture.at(28, y) & 0xFFFFFF, 0xFF0000u) << "left half, row " << y;
+        EXPECT_EQ(picture.at(36, y) & 0xFFFFFF, 0x0000FFu) << "right half, row " << y;
+        EXPECT_EQ(picture.at(60, y) & 0xFFFFFF, 0x0000FFu) << "right half, row " << y;
+    }
+}
+
+} // namespace
+
 TEST(WmfLoad, PlaceableMetafileIsDrawnAt96DotsPerInch)
 {
     Loaded loaded = loadFixture(wmf_load_image, "wmf-halves.wmf");
@@ -36,13 +51,7 @@ TEST(WmfLoad, PlaceableMetafileIsDrawnAt96DotsPerInch)
     const INFOSTR &r = loaded.record;
     // The frame is 64 x 48 units at 96 units per inch.
     EXPECT_EQ(std::make_tuple(r.width, r.height, r.bitCount), std::make_tuple(64, 48, 24));
-    const Picture picture = pictureOf(r);
-    for (int y = 2; y < 46; y += 4) {
-        EXPECT_EQ(picture.at(4, y) & 0xFFFFFF, 0xFF0000u) << "left half, row " << y;
-        EXPECT_EQ(picture.at(28, y) & 0xFFFFFF, 0xFF0000u) << "left half, row " << y;
-        EXPECT_EQ(picture.at(36, y) & 0xFFFFFF, 0x0000FFu) << "right half, row " << y;
-        EXPECT_EQ(picture.at(60, y) & 0xFFFFFF, 0x0000FFu) << "right half, row " << y;
-    }
+    expectRedAndBlueHalves(pictureOf(r));
 }
 
 TEST(WmfLoad, HeadersAreCheckedBeforeTheLibrarySeesThem)
@@ -76,13 +85,7 @@ TEST(EmfLoad, FrameGivesTheSizeAt96DotsPerInch)
     ASSERT_EQ(loaded.code, kOk);
     const INFOSTR &r = loaded.record;
     EXPECT_EQ(std::make_tuple(r.width, r.height, r.bitCount), std::make_tuple(64, 48, 24));
-    const Picture picture = pictureOf(r);
-    for (int y = 2; y < 46; y += 4) {
-        EXPECT_EQ(picture.at(4, y) & 0xFFFFFF, 0xFF0000u) << "left half, row " << y;
-        EXPECT_EQ(picture.at(28, y) & 0xFFFFFF, 0xFF0000u) << "left half, row " << y;
-        EXPECT_EQ(picture.at(36, y) & 0xFFFFFF, 0x0000FFu) << "right half, row " << y;
-        EXPECT_EQ(picture.at(60, y) & 0xFFFFFF, 0x0000FFu) << "right half, row " << y;
-    }
+    expectRedAndBlueHalves(pictureOf(r));
 }
 
 TEST(EmfLoad, BrokenHeadersAreRefused)

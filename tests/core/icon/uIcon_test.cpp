@@ -128,6 +128,20 @@ void expectShape(const TQVIcon &icon, int index, Shape shape)
 
 } // namespace
 
+
+namespace {
+
+// An image as PNG bytes, the form a PNG icon image takes.
+QByteArray pngOf(const QImage &image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, "PNG") ? png : QByteArray();
+}
+
+} // namespace
+
 TEST(Icon, AddFromDibSizeAndDepthRules)
 {
     struct Case {
@@ -528,10 +542,8 @@ TEST(Icon, TransparencyOfAPngImageWorksOnTheIconsOwnBitmap)
     QImage image(8, 8, QImage::Format_ARGB32);
     image.fill(0xFF112233);
     image.setPixel(0, 0, 0xFFAABBCC);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    const QByteArray png = pngOf(image);
+    ASSERT_FALSE(png.isEmpty());
     TQVIcon icon;
     ASSERT_TRUE(icon.AddImage(asBytes(png.constData(), std::size_t(png.size()))));
     ASSERT_EQ(icon.Entry(0)->Kind, qvicon::BlockKind::Png);
@@ -679,10 +691,8 @@ TEST(Icon, SaveImageToIcoStretchesAPngImageAsItsBitmap)
     QImage image(8, 8, QImage::Format_ARGB32);
     image.fill(0xFF2040C0);
     image.setPixel(0, 0, 0x00000000);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    const QByteArray png = pngOf(image);
+    ASSERT_FALSE(png.isEmpty());
     TQVIcon icon;
     ASSERT_TRUE(icon.AddImage(asBytes(png.constData(), std::size_t(png.size()))));
 

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "base/TempFolder.h"
+#include "base/TextUtil.h"
 
 #include <ctime>
 #include <filesystem>
@@ -12,15 +13,8 @@ using namespace zelicon;
 using zelicon::test::ScratchFolder;
 
 namespace {
-std::string today()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&now, &local);
-    char buffer[16];
-    std::strftime(buffer, sizeof buffer, "%m%d%Y", &local);
-    return buffer;
-}
+// Today as "mmddyyyy", from date(1) rather than the code under test.
+std::string today() { return trimmed(test::runTool("date", {"+%m%d%Y"}).output); }
 } // namespace
 
 TEST(TempFileName, MakesATmpFileAndNamesWithTheAskedExtension)
