@@ -5,7 +5,6 @@
 #include "base/TempFolder.h"
 #include "base/TextUtil.h"
 
-#include <ctime>
 #include <filesystem>
 #include <sys/stat.h>
 
