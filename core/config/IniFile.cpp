@@ -354,7 +354,7 @@ void IniFile::apply(const Change &change)
 {
     switch (change.kind) {
     case ChangeKind::Write:
-        applyWrite(change);  // keeps the index itself: a run of writes stays linear
+        applyWrite(change);  // keeps the index itself
         return;
     case ChangeKind::EraseKey:
         applyEraseKey(change.section, change.key);
@@ -366,21 +366,12 @@ void IniFile::apply(const Change &change)
     rebuildIndex();
 }
 
-void IniFile::insertLine(std::size_t at, Line line, std::string_view section)
+void IniFile::insertLine(std::size_t at, Line line)
 {
-    for (auto &entry : m_keyIndex) {
-        if (entry.second >= at)
-            ++entry.second;
-    }
-    for (auto &entry : m_sectionIndex) {
-        if (entry.second >= at)
-            ++entry.second;
-    }
-    if (line.kind == LineKind::Section)
-        m_sectionIndex.try_emplace(upperAscii(line.name), at);
-    else if (line.kind == LineKind::Key)
-        m_keyIndex.try_emplace(indexKey(section, line.name), at);
     m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    // Every index behind the insert moves: rebuilding keeps one rule for where a name lives. An insert
+    // moves the lines behind it anyway, so this costs no more than the insert itself.
+    rebuildIndex();
 }
 
 void IniFile::applyWrite(const Change &change)
@@ -417,17 +408,17 @@ void IniFile::applyWrite(const Change &change)
         }
         if (m_lines[after].end.empty())
             m_lines[after].end = lineEnd();
-        insertLine(after + 1, std::move(newLine), change.section);
+        insertLine(after + 1, std::move(newLine));
         return;
     }
     if (!m_lines.empty()) {
         if (m_lines.back().end.empty())
             m_lines.back().end = lineEnd();
         if (!trimmedView(m_lines.back().raw).empty())
-            insertLine(m_lines.size(), parseLine({}, lineEnd()), change.section);
+            insertLine(m_lines.size(), parseLine({}, lineEnd()));
     }
-    insertLine(m_lines.size(), parseLine("[" + change.section + "]", lineEnd()), change.section);
-    insertLine(m_lines.size(), std::move(newLine), change.section);
+    insertLine(m_lines.size(), parseLine("[" + change.section + "]", lineEnd()));
+    insertLine(m_lines.size(), std::move(newLine));
 }
 
 void IniFile::applyEraseKey(std::string_view section, std::string_view key)

@@ -114,7 +114,7 @@ private:
     void applyWrite(const Change &change);
     static bool holds(const Line &line, const Change &change);
     bool write(std::string_view section, std::string_view key, std::string_view value, ValueKind kind);
-    void insertLine(std::size_t at, Line line, std::string_view section);
+    void insertLine(std::size_t at, Line line);
     void applyEraseKey(std::string_view section, std::string_view key);
     void applyEraseSection(std::string_view section);
     std::string lineEnd() const;

@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <climits>
 
 using namespace zelicon;
@@ -187,6 +188,66 @@ TEST(IniFile, AddsKeysAtTheEndOfTheirSectionAndNewSectionsAtTheEnd)
     ASSERT_TRUE(file.save());
     EXPECT_EQ(readFile(path), "[Main]\r\na=1\r\nnew=3\r\n\r\n; about Other\r\n[Other]\r\nb=2\r\nc=4\r\n\r\n"
                               "[Third]\r\nd=5\r\n");
+}
+
+TEST(IniFile, KeysWrittenIntoNeighbouringSectionsLandInTheirOwn)
+{
+    struct Write { const char *section, *key, *value; };
+    struct Case {
+        const char *fault;
+        const char *before;
+        std::vector<Write> writes;
+        const char *after;
+        // Each section's keys in file order, as a fresh reader sees them.
+        std::vector<std::pair<std::string, std::vector<std::string>>> keys;
+    };
+    const Case cases[] = {
+        {"a section right above another", "[A]\na=1\n[B]\nb=2\n",
+         {{"A", "new", "x"}, {"B", "c", "y"}},
+         "[A]\na=1\nnew=x\n[B]\nb=2\nc=y\n",
+         {{"A", {"a", "new"}}, {"B", {"b", "c"}}}},
+        {"first, middle and last of three, twice each", "[A]\na=1\n[B]\nb=1\n[C]\nc=1\n",
+         {{"C", "c2", "3"}, {"A", "a2", "1"}, {"B", "b2", "2"}, {"A", "a3", "1"}, {"C", "c3", "3"},
+          {"B", "b3", "2"}, {"A", "a2", "changed"}},
+         "[A]\na=1\na2=changed\na3=1\n[B]\nb=1\nb2=2\nb3=2\n[C]\nc=1\nc2=3\nc3=3\n",
+         {{"A", {"a", "a2", "a3"}}, {"B", {"b", "b2", "b3"}}, {"C", {"c", "c2", "c3"}}}},
+        {"an empty section above a full one", "[A]\n[B]\nb=1\n",
+         {{"A", "a", "1"}, {"B", "c", "2"}, {"A", "d", "3"}},
+         "[A]\na=1\nd=3\n[B]\nb=1\nc=2\n",
+         {{"A", {"a", "d"}}, {"B", {"b", "c"}}}},
+        {"a last line without a line end", "[A]\na=1\n[B]\nb=2",
+         {{"B", "c", "3"}, {"A", "d", "4"}, {"B", "e", "5"}},
+         "[A]\na=1\nd=4\n[B]\nb=2\nc=3\ne=5\n",
+         {{"A", {"a", "d"}}, {"B", {"b", "c", "e"}}}},
+        {"a new section after them, then writes above it", "[A]\na=1\n[B]\nb=2\n",
+         {{"N", "n", "1"}, {"A", "x", "2"}, {"B", "y", "3"}, {"N", "m", "4"}, {"N", "n", "5"}},
+         "[A]\na=1\nx=2\n[B]\nb=2\ny=3\n\n[N]\nn=5\nm=4\n",
+         {{"A", {"a", "x"}}, {"B", {"b", "y"}}, {"N", {"n", "m"}}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        ScratchFolder folder;
+        const std::string path = folder.file("a.ini");
+        writeFile(path, c.before);
+        IniFile file(path);
+        for (const Write &w : c.writes) {
+            ASSERT_TRUE(file.writeString(w.section, w.key, w.value));
+            EXPECT_EQ(file.readString(w.section, w.key), w.value) << w.section << "." << w.key;
+        }
+        EXPECT_EQ(file.text(), c.after);
+        ASSERT_TRUE(file.save()) << file.error();
+        EXPECT_EQ(readFile(path), c.after);
+
+        const IniFile reread(path);
+        for (const auto &[section, keys] : c.keys)
+            EXPECT_EQ(reread.keys(section), keys) << section;
+        for (const Write &w : c.writes) {
+            const auto &last = *std::find_if(c.writes.rbegin(), c.writes.rend(), [&](const Write &o) {
+                return std::string_view(o.section) == w.section && std::string_view(o.key) == w.key;
+            });
+            EXPECT_EQ(reread.readString(w.section, w.key, "missing"), last.value) << w.section << "." << w.key;
+        }
+    }
 }
 
 TEST(IniFile, WrittenValuesReadBackAsTheyWere)
