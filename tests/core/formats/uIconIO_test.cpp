@@ -23,6 +23,12 @@ namespace {
 
 const std::string kIcons = "/usr/share/nsis/Contrib/Graphics/Icons/";
 
+// A valid image block from a committed fixture, for tests that need any icon image but no particular one.
+Bytes committedBlock()
+{
+    return test::icoBlocks(test::readBytes(test::dataPath("qvgraph/cur-masked.cur"))).at(0);
+}
+
 class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override { io.Init(dir.file("options.ini")); }
@@ -55,6 +61,13 @@ std::string asText(const Bytes &bytes)
 }
 
 } // namespace
+
+// Skips the test visibly when Debian's nsis-common icons, the real files some tests read, are missing.
+#define ZELICON_REQUIRE_NSIS_ICONS()                                                                   \
+    do {                                                                                               \
+        if (!std::filesystem::is_directory(kIcons))                                                    \
+            GTEST_SKIP() << "nsis-common's icons are not installed (scripts/setup-debian.sh)";         \
+    } while (0)
 
 TEST_F(RegistryTest, RegistersImportersAndExportersInOrder)
 {
@@ -150,6 +163,7 @@ TEST_F(RegistryTest, Filters)
 
 TEST_F(RegistryTest, ImportsEveryDebianIconFile)
 {
+    ZELICON_REQUIRE_NSIS_ICONS();
     int files = 0;
     for (const auto &entry : std::filesystem::directory_iterator(kIcons)) {
         if (entry.path().extension() != ".ico")
@@ -178,7 +192,7 @@ TEST_F(RegistryTest, ImportsEveryDebianIconFile)
 TEST_F(RegistryTest, BrokenIconFiles)
 {
     // Four directory entries naming the same valid image: each block would be copied again.
-    const Bytes block = test::icoBlocks(test::readBytes(kIcons + "box-install.ico")).at(0);
+    const Bytes block = committedBlock();
     ByteWriter shared;
     shared.u16le(0), shared.u16le(1), shared.u16le(4);
     for (int i = 0; i < 4; ++i) {
@@ -230,16 +244,6 @@ TEST_F(RegistryTest, ImportsImagesExecutablesAndLibraries)
     EXPECT_EQ(count, 1);
     EXPECT_EQ(list.Icon(3)->Name(), "photo");
 
-    for (const char *stub : {"zlib-x86-unicode", "zlib-amd64-unicode"}) {
-        const std::string from = std::string("/usr/share/nsis/Stubs/") + stub;
-        if (!std::filesystem::exists(from))
-            GTEST_SKIP() << "nsis-common's stubs are not installed";
-        std::filesystem::copy_file(from, dir.file(std::string(stub) + ".exe"));
-        TQVIconList icons;
-        ASSERT_TRUE(io.ImportFile(icons, dir.file(std::string(stub) + ".exe"), count)) << io.LastError;
-        EXPECT_EQ(count, 1) << stub;
-    }
-
     // A legacy library: its header, no lock block (version 1), one icon record.
     {
         ByteWriter ilb;
@@ -248,7 +252,7 @@ TEST_F(RegistryTest, ImportsImagesExecutablesAndLibraries)
         for (int i = 0; i < 5; ++i)
             ilb.u16le(0);
         ilb.u16le(1);
-        const Bytes block = test::icoBlocks(test::readBytes(kIcons + "box-install.ico")).at(0);
+        const Bytes block = committedBlock();
         ilb.u16le(1), ilb.u32le(static_cast<std::uint32_t>(block.size()));
         ilb.bytes(block);
         ilb.u16le(3), ilb.bytes(asBytes("Old", 3));
@@ -258,8 +262,26 @@ TEST_F(RegistryTest, ImportsImagesExecutablesAndLibraries)
         ASSERT_EQ(count, 1);
         EXPECT_EQ(icons.Icon(0)->Name(), "Old");
     }
+}
 
-    // An exported library reads back equal.
+TEST_F(RegistryTest, ImportsExecutables)
+{
+    for (const char *stub : {"zlib-x86-unicode", "zlib-amd64-unicode"}) {
+        const std::string from = std::string("/usr/share/nsis/Stubs/") + stub;
+        if (!std::filesystem::exists(from))
+            GTEST_SKIP() << "nsis-common's stubs are not installed (scripts/setup-debian.sh)";
+        std::filesystem::copy_file(from, dir.file(std::string(stub) + ".exe"));
+        TQVIconList icons;
+        int count = 0;
+        ASSERT_TRUE(io.ImportFile(icons, dir.file(std::string(stub) + ".exe"), count)) << io.LastError;
+        EXPECT_EQ(count, 1) << stub;
+    }
+}
+
+TEST_F(RegistryTest, ExportedLibraryReadsBackEqual)
+{
+    ZELICON_REQUIRE_NSIS_ICONS();
+    int count = 0;
     TQVIconList source;
     for (const char *name : {"box-install.ico", "llama-grey.ico"}) {
         int n = 0;
@@ -282,6 +304,7 @@ TEST_F(RegistryTest, ImportsImagesExecutablesAndLibraries)
 
 TEST_F(RegistryTest, ExportsImagesWithTheirFileNames)
 {
+    ZELICON_REQUIRE_NSIS_ICONS();
     TQVIconList list;
     int count = 0;
     ASSERT_TRUE(io.ImportFile(list, kIcons + "orange-install.ico", count));
@@ -329,6 +352,7 @@ TEST_F(RegistryTest, ExportsImagesWithTheirFileNames)
 
 TEST_F(RegistryTest, OptionsAreReadFromTheIniAtEverySave)
 {
+    ZELICON_REQUIRE_NSIS_ICONS();
     TQVIconList list;
     int count = 0;
     ASSERT_TRUE(io.ImportFile(list, kIcons + "orange-install.ico", count));
@@ -357,6 +381,7 @@ TEST_F(RegistryTest, OptionsAreReadFromTheIniAtEverySave)
 
 TEST_F(RegistryTest, StaleIndicesFailBeforeTheirIconIsWritten)
 {
+    ZELICON_REQUIRE_NSIS_ICONS();
     TQVIconList list;
     int count = 0;
     ASSERT_TRUE(io.ImportFile(list, kIcons + "box-install.ico", count));
@@ -401,6 +426,7 @@ TEST_F(RegistryTest, ControlPanelFilesGiveASmallAndALargeSixteenColourImage)
     EXPECT_FALSE(io.ImportFile(none, dir.file("missing.cpl"), count)) << "a file that cannot be read fails";
 
     ZELICON_REQUIRE_WINDRES("i686");
+    ZELICON_REQUIRE_NSIS_ICONS();
     // box-install holds 16 × 16 and 32 × 32 images; llama-grey a single 32 × 32 image.
     std::string error;
     ASSERT_FALSE(test::buildIconLibrary(dir, "i686", {"1 ICON \"" + kIcons + "box-install.ico\"", "2 ICON \"" + kIcons + "llama-grey.ico\""},
@@ -443,6 +469,7 @@ TEST_F(RegistryTest, PagesOfImageFiles)
 
 TEST_F(RegistryTest, LongNamesAreCutToTheFileNameLimit)
 {
+    ZELICON_REQUIRE_NSIS_ICONS();
     TQVIconList list;
     int count = 0;
     ASSERT_TRUE(io.ImportFile(list, kIcons + "orange-install.ico", count));
@@ -482,6 +509,7 @@ TEST_F(RegistryTest, ForceFolderPathStartsAtTheGivenLevel)
 
 TEST_F(RegistryTest, SixteenBitImagesAreWrittenToJpegWith24Bits)
 {
+    ZELICON_REQUIRE_NSIS_ICONS();
     TQVIcon source;
     source.AddImage(test::icoBlocks(test::readBytes(kIcons + "box-install.ico")).at(2));
     ASSERT_TRUE(source.AddRenderedImage(0, 32, 32, 16)) << source.LastError();
