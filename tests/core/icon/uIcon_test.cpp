@@ -619,8 +619,11 @@ TEST(Icon, RenderedImages)
 
 TEST(Icon, SaveImageToIcoAtTheImagesOwnSizeWritesTheBlock)
 {
+    const std::string path = std::string(kNsisIcons) + "/modern-install.ico";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "nsis-common's icons are not installed (scripts/setup-debian.sh)";
     TQVIcon icon;
-    const Bytes file = readBytes(std::string(kNsisIcons) + "/modern-install.ico");
+    const Bytes file = readBytes(path);
     for (const Bytes &block : icoBlocks(file))
         ASSERT_TRUE(icon.AddImage(block));
     ASSERT_EQ(icon.ImageCount(), 7);
