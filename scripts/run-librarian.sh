@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, configures, builds everything and starts Librarian from the program folder.
+# Installs what the programs need, configures and builds them (no tests, no benchmarks) and starts Librarian
+# from the program folder.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ZELICON_BUILD_DIR:-$top/build}"
 
 "$top/scripts/setup-debian.sh"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${ZELICON_BUILD_TYPE:-Release}"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${ZELICON_BUILD_TYPE:-Release}" \
+    -DZELICON_TESTS=OFF -DZELICON_BENCH=OFF
 cmake --build "$build" --parallel
 
 program="$build/bin/Librarian"

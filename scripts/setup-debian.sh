@@ -1,21 +1,32 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package that the build, the programs and the tests need, skipping what is
-# already installed. Works as root or through sudo. Packages that only a benchmark needs are installed by
-# that benchmark's own command, not here.
+# Installs the Debian 12 packages that the build and the programs need, skipping what is already installed;
+# with --tests also those that only the tests need (test libraries, a display server, oracle tools and
+# files, clang for the fuzz targets). Works as root or through sudo. Packages that only a benchmark needs
+# are installed by that benchmark's own command, not here.
 set -euo pipefail
 
-packages=(
+program_packages=(
     # build
-    build-essential cmake ninja-build pkg-config clang
+    build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev
     libgraphicsmagick++1-dev libpng-dev libarchive-dev libemf2svg-dev libwmf-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+)
+test_packages=(
+    # test and benchmark libraries, fuzz targets
+    libgtest-dev libgmock-dev libbenchmark-dev clang
     # programs and tests on a display
     xvfb xdotool x11-utils x11-xserver-utils xauth
     # outside tools and files used as test oracles
     icoutils python3-pefile netpbm jbigkit-bin imagemagick nsis-common fonts-wine file
     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
 )
+
+packages=("${program_packages[@]}")
+case "${1:-}" in
+    --tests) packages+=("${test_packages[@]}") ;;
+    "") ;;
+    *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -39,4 +50,5 @@ fi
 
 echo "setup: installing ${missing[*]}"
 "${as_root[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Through env, so the setting reaches apt-get also when sudo resets the environment.
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
