@@ -2,10 +2,10 @@
 // without a window manager). The root window is painted with xsetroot, other programs' windows come from
 // xmessage, the pointer and keyboard are driven with xdotool, and xwininfo says where windows are.
 
-#include "core/formats/fCapture.h"
+#include "core/ui/fCapture.h"
 
-#include "core/formats/CaptureOverlay.h"
-#include "core/formats/capture3.h"
+#include "core/ui/CaptureOverlay.h"
+#include "core/ui/capture3.h"
 
 #include "ScriptedDialogHook.h"
 #include "TestSupport.h"
