@@ -4,11 +4,12 @@
 // captured, and the window records of the window overlay (which window is under a point, and which record
 // a point highlights). No widget header here; the forms only show what these answer.
 
+#include "platform/WindowLocator.h"
+
 #include <QSize>
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace zelicon {
@@ -32,42 +33,9 @@ struct CaptureControlStates {
 };
 CaptureControlStates captureControlStates(TCaptureStyle style, int sizeIndex);
 
-// A rectangle on the screen in the toolkit's form: right and bottom lie just outside it.
-struct TScreenRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
-    std::int64_t area() const { return std::int64_t(right - left) * std::int64_t(bottom - top); }
-    // Edges included on all four sides, as the window records are searched.
-    bool containsInclusive(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
-    // The pixels the rectangle covers.
-    bool covers(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-    friend bool operator==(const TScreenRect &, const TScreenRect &) = default;
-};
-
 // A dragged area or a placed frame can be captured only when it is neither empty nor reversed: a click
 // without a drag, a drag up or to the left, a frame never placed.
 bool isUsableSelection(const TScreenRect &rect);
-
-using TWindowId = std::uint32_t;
-
-struct TWindowRecord {
-    TWindowId window = 0;
-    TScreenRect rect;  // the window's frame on the screen
-    friend bool operator==(const TWindowRecord &, const TWindowRecord &) = default;
-};
-
-// Which window is on top at a point of the screen: the topmost visible window, or the deepest child
-// control of it, that covers the point.
-class TWindowLocator {
-public:
-    virtual ~TWindowLocator() = default;
-    virtual std::optional<TWindowRecord> windowAt(int x, int y) const = 0;
-};
 
 // The grid spacing of the window records.
 constexpr int kWindowGridStep = 5;

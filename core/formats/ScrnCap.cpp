@@ -1,6 +1,6 @@
 #include "core/formats/ScrnCap.h"
 
-#include "core/formats/XWindowTree.h"
+#include "platform/XWindowTree.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,8 +1,7 @@
 #include "uPlugInImp.h"
 
+#include "FormatDialogHook.h"
 #include "ISee.h"
-#include "fCapture.h"
-#include "fPlugInOpt.h"
 
 #include "base/AtomicFile.h"
 #include "base/TextUtil.h"
@@ -42,7 +41,7 @@ bool TIconImport_ScnCap::LoadPage(const std::string &, int &page, TBitmap *bitma
 {
     TBitmap unused;
     TCaptureStyle style = TCaptureStyle::Desktop;
-    if (!RunCaptureDialog(bitmap ? *bitmap : unused, style)) {
+    if (!formatDialogHook().captureScreen(bitmap ? *bitmap : unused, style)) {
         LastError = Translate("User canceled.");
         return false;
     }
@@ -446,7 +445,7 @@ TIconExport_Jpeg::TIconExport_Jpeg(const TISeeImageIO &row, std::string optionsF
 void TIconExport_Jpeg::Options()
 {
     std::int32_t quality = readOption(OptionsFile, "PlugIn_Jpeg_SavePara", "Quality", 75);
-    if (EditJpegQuality(quality))
+    if (formatDialogHook().editJpegQuality(quality))
         writeOption(OptionsFile, "PlugIn_Jpeg_SavePara", "Quality", quality);
 }
 
@@ -466,7 +465,7 @@ TIconExport_Tiff::TIconExport_Tiff(const TISeeImageIO &row, std::string optionsF
 void TIconExport_Tiff::Options()
 {
     auto compression = static_cast<std::uint8_t>(readOption(OptionsFile, "PlugIn_Tiff_SavePara", "Compress", 0));
-    if (EditTiffCompression(compression))
+    if (formatDialogHook().editTiffCompression(compression))
         writeOption(OptionsFile, "PlugIn_Tiff_SavePara", "Compress", compression);
 }
 
@@ -486,7 +485,7 @@ TIconExport_Pbm::TIconExport_Pbm(const TISeeImageIO &row, std::string optionsFil
 void TIconExport_Pbm::Options()
 {
     auto storeType = static_cast<std::uint8_t>(readOption(OptionsFile, "PlugIn_Pnm_SavePara", "StoredType", 0));
-    if (EditPnmStoreType(storeType))
+    if (formatDialogHook().editPnmStoreType(storeType))
         writeOption(OptionsFile, "PlugIn_Pnm_SavePara", "StoredType", storeType);
 }
 

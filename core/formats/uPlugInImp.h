@@ -17,7 +17,8 @@ struct ResourceIcon;
 class TIconImport_ScnCap : public TIconImport {
 public:
     TIconImport_ScnCap();
-    // Runs the screen capture dialog into the bitmap; `page` = the capture style. The file name is unused.
+    // Runs the screen capture into the bitmap through the format dialog hook; `page` = the capture style.
+    // Without an installed hook it fails as cancelled. The file name is unused.
     bool LoadPage(const std::string &fileName, int &page, TBitmap *bitmap) override;
 };
 

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -48,6 +50,29 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
         QThread::msleep(2);
     }
     return true;
+}
+
+void sendMouse(QWidget *window, QEvent::Type type, QPoint at, Qt::MouseButton button)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button)
+                                  : type == QEvent::MouseMove      ? Qt::MouseButtons(button)
+                                                                   : Qt::MouseButtons(Qt::NoButton);
+    QMouseEvent event(type, QPointF(window->mapFromGlobal(at)), QPointF(at),
+                      type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &event);
+}
+
+void drag(QWidget *window, QPoint from, QPoint to)
+{
+    sendMouse(window, QEvent::MouseButtonPress, from);
+    sendMouse(window, QEvent::MouseMove, to);
+    sendMouse(window, QEvent::MouseButtonRelease, to);
+}
+
+void sendKey(QWidget *window, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
 }
 
 } // namespace zelicon::test

@@ -7,6 +7,8 @@
 // ScriptedDialogHook.
 
 #include <QApplication>
+#include <QEvent>
+#include <QPoint>
 #include <QWidget>
 
 #include <functional>
@@ -30,5 +32,11 @@ template <typename T> T *findTopLevel()
 
 // Processes events until `condition` holds or `timeoutMs` pass; whether it holds.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
+
+// Mouse and key events sent to a window as the window system would deliver them. The mouse event is at a
+// screen position, for a window that covers the screen from (0, 0); a drag is a press, a move and a release.
+void sendMouse(QWidget *window, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton);
+void drag(QWidget *window, QPoint from, QPoint to);
+void sendKey(QWidget *window, int key);
 
 } // namespace zelicon::test

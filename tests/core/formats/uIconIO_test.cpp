@@ -1,7 +1,7 @@
 #include "core/formats/uIconIO.h"
 #include "core/formats/uPlugInImp.h"
 
-#include "FormatsTestSupport.h"
+#include "ScopedLanguage.h"
 #include "IcoFile.h"
 #include "TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "core/formats/capture4.h"
+#include "core/ui/capture4.h"
 
 #include <QMouseEvent>
 #include <QPainter>

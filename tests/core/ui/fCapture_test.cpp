@@ -1,11 +1,11 @@
-#include "core/formats/fCapture.h"
+#include "core/ui/fCapture.h"
 
 #include "core/formats/ScrnCap.h"
-#include "core/formats/capture2.h"
-#include "core/formats/capture3.h"
-#include "core/formats/capture4.h"
+#include "core/ui/capture2.h"
+#include "core/ui/capture3.h"
+#include "core/ui/capture4.h"
 
-#include "FormatsTestSupport.h"
+#include "ScopedLanguage.h"
 #include "ScriptedDialogHook.h"
 #include "WidgetTest.h"
 

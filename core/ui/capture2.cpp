@@ -1,4 +1,4 @@
-#include "core/formats/capture2.h"
+#include "core/ui/capture2.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "core/formats/XWindowTree.h"
+#include "platform/XWindowTree.h"
 
 #include <QGuiApplication>
 

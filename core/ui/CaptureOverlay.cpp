@@ -1,4 +1,4 @@
-#include "core/formats/CaptureOverlay.h"
+#include "core/ui/CaptureOverlay.h"
 
 #include "core/formats/ScrnCap.h"
 

@@ -5,7 +5,8 @@
 // screen to settle, lets the user choose on a frozen picture of the screen (TForm2, TForm3, TForm4),
 // copies the chosen part of the live screen and shows the windows again.
 //
-// RunCaptureDialog is the one entry for other units. Everything here runs on the user-interface thread.
+// RunCaptureDialog is the one entry for other units; the capture importer reaches it through the format
+// dialog hook (FormatDialogs.h). Everything here runs on the user-interface thread.
 
 #include "core/bitmap/uBitmap.h"
 #include "core/formats/CaptureRules.h"

@@ -3,7 +3,7 @@
 // corner. Moves count only once the overlay has painted itself (until then the user cannot see the frozen
 // screen). Releasing any button closes with OK; a frame never placed is left empty.
 
-#include "core/formats/CaptureOverlay.h"
+#include "core/ui/CaptureOverlay.h"
 
 namespace zelicon {
 

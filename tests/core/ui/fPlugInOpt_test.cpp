@@ -1,6 +1,6 @@
-#include "core/formats/fPlugInOpt.h"
+#include "core/ui/fPlugInOpt.h"
 
-#include "FormatsTestSupport.h"
+#include "ScopedLanguage.h"
 #include "WidgetTest.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // any button closes it with OK, also without a drag; whether the rectangle can be used is the capture's
 // decision (isUsableSelection).
 
-#include "core/formats/CaptureOverlay.h"
+#include "core/ui/CaptureOverlay.h"
 
 namespace zelicon {
 

@@ -1,4 +1,4 @@
-#include "core/formats/capture3.h"
+#include "core/ui/capture3.h"
 
 #include <QCursor>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "core/formats/fPlugInOpt.h"
+#include "core/ui/fPlugInOpt.h"
 
 #include "core/config/uLanguage.h"
 

@@ -2,20 +2,19 @@
 // without a window manager). The root window is painted with xsetroot, other programs' windows come from
 // xmessage, the pointer and keyboard are driven with xdotool, and xwininfo says where windows are.
 
-#include "core/formats/fCapture.h"
+#include "core/ui/fCapture.h"
 
-#include "core/formats/CaptureOverlay.h"
-#include "core/formats/capture3.h"
+#include "core/ui/CaptureOverlay.h"
+#include "core/ui/capture3.h"
 
 #include "ScriptedDialogHook.h"
 #include "TestSupport.h"
 #include "WidgetTest.h"
+#include "XWindows.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QWindow>
 
 #include <deque>
@@ -57,14 +56,6 @@ void run(const std::string &program, const std::vector<std::string> &arguments)
 {
     const test::ToolResult result = runTool(program, arguments, 20000);
     ASSERT_EQ(result.exitCode, 0) << program << ": " << result.errors;
-}
-
-int xwininfoField(const std::string &report, const char *field)
-{
-    const QRegularExpression pattern(QString("%1:\\s*(-?\\d+)").arg(QRegularExpression::escape(field)));
-    const QRegularExpressionMatch match = pattern.match(QString::fromStdString(report));
-    EXPECT_TRUE(match.hasMatch()) << field << " in " << report;
-    return match.captured(1).toInt();
 }
 
 using OverlayAction = std::function<void(TCaptureOverlay *)>;
@@ -148,14 +139,15 @@ void expectRootPixels(const TBitmap &picture, int left, int top, int right, int 
 TEST_F(CaptureOnX, DesktopIsTheWholeScreenWithoutTheProgramsWindows)
 {
     run("xsetroot", {"-solid", "#3366cc"});
-    const test::ToolResult root = runTool("xwininfo", {"-root"});
+    const std::optional<test::XFrame> root = test::xwininfoFrame("-root");
+    ASSERT_TRUE(root.has_value());
     arrangeCapture(TCaptureStyle::Desktop, 2, {});
     TBitmap picture;
     TCaptureStyle style = TCaptureStyle::Icon;
     ASSERT_TRUE(RunCaptureDialog(picture, style, kNoWait));
     EXPECT_EQ(style, TCaptureStyle::Desktop);
-    ASSERT_EQ(picture.width(), xwininfoField(root.output, "Width"));
-    ASSERT_EQ(picture.height(), xwininfoField(root.output, "Height"));
+    ASSERT_EQ(picture.width(), root->width);
+    ASSERT_EQ(picture.height(), root->height);
     int others = 0;
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
@@ -226,39 +218,14 @@ TEST_F(CaptureOnX, IconFrameAtTheRightEdgeKeepsItsSizePaddedBlack)
 TEST_F(CaptureOnX, PointingAtAnotherProgramsButtonCapturesThatButton)
 {
     ZELICON_REQUIRE_TOOL("xmessage");
-    QProcess message;
-    message.start("xmessage", {"-geometry", "+500+400", "-title", "zelicon-capture-probe", "-buttons", "okay,later",
-                               "pick a button"});
-    ASSERT_TRUE(message.waitForStarted());
-    std::string id;
-    ASSERT_TRUE(test::waitUntil([&] {
-        const test::ToolResult found = runTool("xdotool", {"search", "--onlyvisible", "--name", "zelicon-capture-probe"});
-        id = found.output.substr(0, found.output.find('\n'));
-        return found.exitCode == 0 && !id.empty();
-    }));
-
-    // The buttons are the lowest windows in the message's tree; the left one is "okay".
-    const test::ToolResult tree = runTool("xwininfo", {"-tree", "-id", id});
-    const QRegularExpression line(R"((0x[0-9a-f]+) .*\s(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))");
-    QString button;
-    int bestY = -1, bestX = 0;
-    for (auto it = line.globalMatch(QString::fromStdString(tree.output)); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const int x = m.captured(4).toInt(), y = m.captured(5).toInt();
-        if (y > bestY || (y == bestY && x < bestX)) {
-            bestY = y;
-            bestX = x;
-            button = m.captured(1);
-        }
-    }
-    ASSERT_FALSE(button.isEmpty()) << tree.output;
-    const std::string info = runTool("xwininfo", {"-id", button.toStdString()}).output;
-    // xwininfo gives the outer corner (border included) and the size inside the border.
-    const int border = xwininfoField(info, "Border width");
-    const int left = xwininfoField(info, "Absolute upper-left X");
-    const int top = xwininfoField(info, "Absolute upper-left Y");
-    const int width = xwininfoField(info, "Width") + 2 * border;
-    const int height = xwininfoField(info, "Height") + 2 * border;
+    test::XMessageWindow message(500, 400, "zelicon-capture-probe");
+    ASSERT_FALSE(message.id().empty()) << "the message window was not shown";
+    const std::string button = message.leftButton();
+    ASSERT_FALSE(button.empty());
+    const std::optional<test::XFrame> frame = test::xwininfoFrame(button);
+    ASSERT_TRUE(frame.has_value());
+    const int border = frame->border, left = frame->left, top = frame->top;
+    const int width = frame->width, height = frame->height;
 
     const std::string cx = std::to_string(left + width / 2), cy = std::to_string(top + height / 2);
     bool highlighted = false;
@@ -296,8 +263,6 @@ TEST_F(CaptureOnX, PointingAtAnotherProgramsButtonCapturesThatButton)
             }
         }
     }
-    message.kill();
-    message.waitForFinished();
 }
 
 TEST_F(CaptureOnX, EscapeOnTheOverlayCancels)

@@ -5,7 +5,7 @@
 // highlight waits for Timer1's next tick. Releasing any button closes with OK; the capture then takes the
 // window under the pointer afresh.
 
-#include "core/formats/CaptureOverlay.h"
+#include "core/ui/CaptureOverlay.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "core/formats/ExportOptionRules.h"
+#include "core/ui/ExportOptionRules.h"
 
 #include <algorithm>
 

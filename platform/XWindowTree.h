@@ -6,7 +6,7 @@
 //
 // A snapshot is a plain value made and used on the user-interface thread; it does not follow later changes.
 
-#include "core/formats/CaptureRules.h"
+#include "platform/WindowLocator.h"
 
 #include <memory>
 #include <vector>

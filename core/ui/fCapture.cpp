@@ -1,12 +1,12 @@
-#include "core/formats/fCapture.h"
+#include "core/ui/fCapture.h"
 
 #include "core/config/uLanguage.h"
 #include "core/formats/ScrnCap.h"
-#include "core/formats/XWindowTree.h"
-#include "core/formats/capture2.h"
-#include "core/formats/capture3.h"
-#include "core/formats/capture4.h"
 #include "core/ui/DialogHook.h"
+#include "core/ui/capture2.h"
+#include "core/ui/capture3.h"
+#include "core/ui/capture4.h"
+#include "platform/XWindowTree.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -2,11 +2,12 @@
 // TfrmPlugInOpt: the small dialog in which the user sets the save option of the image formats that have
 // one: the JPEG quality (a slider, a number and a level list kept in step), the PBM/PGM/PPM store type and
 // the TIF compression. Only the tab of the current mode is shown. The dialog writes nothing; the three entry
-// functions below hand the value back to the exporter, which stores it.
+// functions below hand the value back to the exporter, which stores it; the exporters reach them through
+// the format dialog hook (FormatDialogs.h).
 //
 // User-interface thread only.
 
-#include "core/formats/ExportOptionRules.h"
+#include "core/ui/ExportOptionRules.h"
 
 #include <QDialog>
 
