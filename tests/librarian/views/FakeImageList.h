@@ -1,6 +1,6 @@
 #pragma once
 // A data source for grid tests and benchmarks: items of given cell and picture sizes, captions, selected
-// flags and a view mode. Drawing fills the cell (the picture area in a darker tone when selected) and
+// flags and a view mode. Drawing fills the cell and its picture area (darker when selected) and
 // writes the caption, or places the rename box over the caption line while an item is edited; it notes
 // which items it drew and how often a caption was set.
 
@@ -86,6 +86,7 @@ public:
     {
         drawn.push_back(Index);
         const Item &item = items[std::size_t(Index)];
+        Canvas.fillRect(QRect(Left, Top, item.cellWidth, item.cellHeight), item.selected ? QColor(200, 210, 240) : BackColor);
         const QRect picture(Left + (item.cellWidth - item.imageWidth) / 2, Top + 3, item.imageWidth, item.imageHeight);
         Canvas.fillRect(picture, item.selected ? QColor(0, 0, 128) : QColor(128, 160, 224));
         const QRect caption(Left + 5, Top + item.cellHeight - 20, item.cellWidth - 10, 18);
