@@ -532,12 +532,13 @@ QImage decodedByQt(const std::string &path)
 TEST_F(RegistryTest, ImportedPngsKeepTheShapeOfTheirAlpha)
 {
     ZELICON_REQUIRE_TOOL("icotool");
-    if (adwaitaIcons().empty())
+    const std::vector<std::string> files = adwaitaIcons();
+    if (files.empty())
         GTEST_SKIP() << "Debian's adwaita-icon-theme is not installed (scripts/setup-debian.sh)";
-    for (const char *name : {"actions/address-book-new-symbolic.symbolic.png", "status/alarm-symbolic.symbolic.png",
-                             "legacy/text-editor-symbolic.symbolic.png"}) {
-        SCOPED_TRACE(name);
-        const std::string path = kAdwaita16 + "/" + name;
+    // Every 50th icon, whatever the package's version holds.
+    for (std::size_t i = 0; i < files.size(); i += 50) {
+        const std::string &path = files[i];
+        SCOPED_TRACE(path);
         const QImage original = decodedByQt(path);
         ASSERT_FALSE(original.isNull());
         TQVIconList list;
