@@ -1,6 +1,7 @@
 // H1, H2, H3, H6 and H8: the image list, the choice of the best image, icon blocks and mask rebuilding.
 #include "QVIcon.h"
 
+#include "IconAlpha.h"
 #include "LastError.h"
 #include "PngImage.h"
 
@@ -25,15 +26,6 @@ std::unique_ptr<DrawableIcon> MakeIconFromImage(const IconImageEntry *entry)
     if (!icon)
         setLastError(kInvalidImage);
     return icon;
-}
-
-// The value that stands for black in the rows: at 4 and 8 bits the table entry nearest to black, at 1 bit
-// index 0 whatever colour it has, else 0 (a 32-bit pixel turns transparent black, alpha 0 included).
-std::uint32_t blackRaw(const DibLayout &layout)
-{
-    if (layout.bitCount == 4 || layout.bitCount == 8)
-        return static_cast<std::uint32_t>(nearestIndex(std::span<const Rgb>(layout.palette.data(), std::size_t(1) << layout.bitCount), 0));
-    return 0;
 }
 
 // A PNG image gets its 32-bit block, owned by the entry, so that pixels can be changed.
@@ -168,6 +160,7 @@ int H8(IconImageEntry *Entry, std::int32_t X, std::int32_t Y)
     // A point outside the image has no colour, so no pixel matches it.
     const bool keyInside = X >= 0 && X < layout.width && Y >= 0 && Y < layout.height;
     const Rgb key = keyInside ? colourOfRaw(rawPixel(colours, layout, X, Y), layout) : 0;
+    const AlphaUse alphaBefore = alphaUse(colours, layout);
     const std::uint32_t black = blackRaw(layout);
     for (int x = 0; x < layout.width; ++x) {
         for (int y = 0; y < layout.height; ++y) {
@@ -176,6 +169,15 @@ int H8(IconImageEntry *Entry, std::int32_t X, std::int32_t Y)
             if (matches)
                 setRawPixel(colours, layout, x, y, black);
         }
+    }
+    // At 32 bits the matches are now transparent black, alpha 0 included. An image without alpha takes the
+    // new mask into its alpha; in one with alpha the other pixels keep theirs, and the mask follows it.
+    if (layout.bitCount == 32) {
+        const std::span<std::byte> block(Entry->ImageBits, Entry->ImageSize);
+        if (alphaBefore == AlphaUse::None)
+            alphaFromMask(block, layout);
+        else
+            maskFromAlpha(block, layout, colours, layout);
     }
     return 1;
 }

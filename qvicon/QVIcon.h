@@ -43,8 +43,11 @@ int H7(ByteView Bmp, std::byte *Dst, std::uint32_t *Size);
 int H6(std::byte *Dst, ByteView Src, std::uint32_t *Size);
 
 // Rebuilds the mask of the entry's block from the colour at (X, Y), counted from the top-left: pixels of
-// that colour become transparent black, all others opaque. A PNG image is first replaced, in the entry
-// only, by its 32-bit block (Entry->OwnedBits).
+// that colour become transparent black, all others opaque. At 32 bits readers that go by alpha see the
+// same shape: an image whose alpha is all 0 takes the new mask into its alpha (255 opaque, 0 transparent);
+// in any other the matching pixels get alpha 0, the others keep theirs, and the mask is made from the
+// alpha (qvicon/IconAlpha.h). A PNG image is first replaced, in the entry only, by its 32-bit block
+// (Entry->OwnedBits).
 int H8(IconImageEntry *Entry, std::int32_t X, std::int32_t Y);
 
 // Puts the entry's image on the clipboard as a device-independent bitmap (the block, height halved).
