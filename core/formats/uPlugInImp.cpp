@@ -265,10 +265,10 @@ bool TIconExport_Icon::Export(const TQVIconList &list, std::span<const std::uint
     exported = 0;
     indices = usedIndices(indices);
     for (std::size_t i = 0; i < indices.size(); ++i) {
-        TQVIcon *found = iconAt(list, indices[i]);
+        const TQVIcon *found = iconAt(list, indices[i]);
         if (!found)
             return false;
-        TQVIcon &icon = *found;
+        const TQVIcon &icon = *found;
         const std::string fileName = ExportFileName(icon, folder, baseName, "ico", static_cast<int>(i) + 1, -1);
         if (!icon.SaveToIco(fileName, wholeIcon, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height))) {
             LastError = icon.LastError();
