@@ -5,6 +5,7 @@
 #include "fPlugInOpt.h"
 
 #include "base/AtomicFile.h"
+#include "base/MappedFile.h"
 #include "base/TextUtil.h"
 #include "core/config/IniFile.h"
 #include "core/config/uLanguage.h"
@@ -107,11 +108,11 @@ TIconImport_Apps::TIconImport_Apps()
 bool TIconImport_Apps::Import(TQVIconList &list, const std::string &fileName, int &count)
 {
     count = 0;
-    Bytes file;
-    if (!readWholeFile(fileName, file, LastError))
+    MappedFile file;
+    if (!file.map(fileName, LastError))
         return false;
     std::string notPe;
-    const ReadResult<ExecutableIcons> found = readExecutableIcons(file, notPe);
+    const ReadResult<ExecutableIcons> found = readExecutableIcons(file.bytes(), notPe);
     if (!found)
         return true;  // what is no executable holds no icons, as the system's extraction finds none
     for (const ResourceIcon &group : found->icons) {
