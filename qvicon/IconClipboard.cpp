@@ -64,11 +64,12 @@ int H10(std::byte *Dst, std::uint32_t *Size)
         return 1;
     const std::uint32_t capacity = *Size;
     *Size = static_cast<std::uint32_t>(size);
+    if (Dst == nullptr)
+        return 1;
     // Another program may have put a larger bitmap there since the size query.
-    if (Dst != nullptr && !hasRoom(capacity, size))
+    if (!hasRoom(capacity, size))
         return 0;
-    if (Dst != nullptr)
-        std::memcpy(Dst, view.data(), static_cast<std::size_t>(colourEnd));
+    std::memcpy(Dst, view.data(), static_cast<std::size_t>(colourEnd));
     return 1;
 }
 

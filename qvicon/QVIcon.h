@@ -6,10 +6,9 @@
 // asks only for the size; the caller then allocates that many bytes and calls again, with *Size the room
 // in the buffer: a result larger than that fails with kBufferTooSmall and nothing is written to the
 // buffer. Results are 1 for success and 0 for failure (a null image for H3); a failure leaves its text
-// for H1. Every block and
-// bitmap from outside is checked before a pixel of it is touched. Exports on different lists and blocks
-// may run on different threads at once; the failure text is kept per thread. H9 and H10 use the
-// clipboard and so run on the GUI thread only.
+// for H1. Every block and bitmap from outside is checked before a pixel of it is touched. Exports on
+// different lists and blocks may run on different threads at once; the failure text is kept per thread.
+// H9 and H10 use the clipboard and so run on the GUI thread only.
 
 #include "qvicon/DrawableIcon.h"
 #include "qvicon/IconImageList.h"
