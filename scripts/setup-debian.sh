@@ -10,10 +10,11 @@ packages=(
     qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev
     libgraphicsmagick++1-dev libpng-dev libarchive-dev libemf2svg-dev libwmf-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    # programs and tests on a display
-    xvfb xdotool x11-utils x11-xserver-utils xauth
+    # programs and tests on a display; the desktop's mail hand-over
+    xvfb xdotool x11-utils x11-xserver-utils xauth xdg-utils
     # outside tools and files used as test oracles
     icoutils python3-pefile netpbm jbigkit-bin imagemagick nsis-common fonts-wine file
+    xdg-user-dirs desktop-file-utils
     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
 )
 

@@ -74,8 +74,10 @@ TEST(DragOut, AnotherProgramCopiesTheFilesAfterTheDropAndTheyGoAfterTheGracePeri
 {
     ZELICON_REQUIRE_TOOL("xdotool");
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run through run-under-xvfb.sh";
-    for (const char *icon : kIcons)
-        ASSERT_TRUE(QFileInfo::exists(kIconFolder + icon)) << "nsis-common is needed (scripts/setup-debian.sh)";
+    for (const char *icon : kIcons) {
+        if (!QFileInfo::exists(kIconFolder + icon))
+            GTEST_SKIP() << "the icons of nsis-common are not installed (scripts/setup-debian.sh)";
+    }
     test::ScratchFolder scratch;
     test::ScratchFolder copies;
 
