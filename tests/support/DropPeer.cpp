@@ -6,7 +6,7 @@
 //   drop-peer send X Y FILE...              a 200 x 200 window at X,Y; a button press on it drags FILE… out
 //
 // It writes one line per step to standard output ("ready", "dropped N", "copied NAME", "failed NAME",
-// "dragged ACTION") and ends after its one drop or drag, or after a minute.
+// "dragged ACTION") and ends once its one drop or drag is over, or after a minute.
 
 #include <QApplication>
 #include <QDir>
@@ -79,9 +79,10 @@ protected:
         data->setUrls(urls);
         auto *drag = new QDrag(this);
         drag->setMimeData(data);
+        // The receiver asks for the files after the drop; Qt frees the drag once it reports it has them.
+        connect(drag, &QObject::destroyed, qApp, &QApplication::quit, Qt::QueuedConnection);
         const Qt::DropAction action = drag->exec(Qt::CopyAction);
         say(QString("dragged %1").arg(int(action)));
-        QTimer::singleShot(0, qApp, &QApplication::quit);
     }
 
 private:

@@ -39,6 +39,15 @@ protected:
     }
 };
 
+// Presses at (fromX, fromY), moves in steps to (toX, toY) and releases there; runs beside the event loop.
+void startGesture(QProcess &gesture, int fromX, int fromY, int toX, int toY)
+{
+    const auto at = [](int x, int y) { return QStringList{"mousemove", QString::number(x), QString::number(y)}; };
+    gesture.start("xdotool", at(fromX, fromY) + QStringList{"sleep", "0.3", "mousedown", "1", "sleep", "0.3"}
+                                 + at(fromX + 60, fromY + 60) + QStringList{"sleep", "0.3"} + at(toX - 50, toY - 50)
+                                 + QStringList{"sleep", "0.3"} + at(toX, toY) + QStringList{"sleep", "0.5", "mouseup", "1"});
+}
+
 class Peer {
 public:
     explicit Peer(const QStringList &arguments)
@@ -114,9 +123,7 @@ TEST(DragOut, AnotherProgramCopiesTheFilesAfterTheDropAndTheyGoAfterTheGracePeri
 
     // Press on the source, move in steps onto the receiver and release there.
     QProcess gesture;
-    gesture.start("xdotool", {"mousemove", "200", "200", "sleep", "0.3", "mousedown", "1", "sleep", "0.3",
-                              "mousemove", "260", "260", "sleep", "0.3", "mousemove", "650", "350", "sleep", "0.3",
-                              "mousemove", "700", "400", "sleep", "0.5", "mouseup", "1"});
+    startGesture(gesture, 200, 200, 700, 400);
     ASSERT_TRUE(test::waitUntil([&] { return source.dragEnded; }, 30000)) << "the drag did not end";
     gesture.waitForFinished();
     EXPECT_EQ(source.result, Qt::CopyAction);
@@ -143,6 +150,26 @@ TEST(DragOut, AnotherProgramCopiesTheFilesAfterTheDropAndTheyGoAfterTheGracePeri
     EXPECT_EQ(deleted, written);
     for (const QString &file : std::as_const(written))
         EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+}
+
+// The peer's other side, which the grid's tests drop files from.
+TEST(DropPeer, DragsFilesOut)
+{
+    ZELICON_REQUIRE_TOOL("xdotool");
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run through run-under-xvfb.sh";
+    test::ScratchFolder files;
+    test::ScratchFolder copies;
+    test::writeFile(files.file("a b#.ico"), "icon bytes");
+    Peer receiver({"receive", "600", "300", QString::fromStdString(copies.path()), "0"});
+    Peer sender({"send", "100", "100", QString::fromStdString(files.file("a b#.ico"))});
+    ASSERT_TRUE(receiver.waitFor("ready")) << receiver.output().toStdString();
+    ASSERT_TRUE(sender.waitFor("ready")) << sender.output().toStdString();
+    QProcess gesture;
+    startGesture(gesture, 200, 200, 700, 400);
+    ASSERT_TRUE(receiver.waitFor("copied a b#.ico")) << receiver.output().toStdString();
+    EXPECT_TRUE(sender.waitFor(QString("dragged %1").arg(int(Qt::CopyAction)))) << sender.output().toStdString();
+    EXPECT_EQ(test::readFile(copies.file("a b#.ico")), "icon bytes");
+    gesture.waitForFinished();
 }
 
 } // namespace
