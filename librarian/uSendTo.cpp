@@ -3,6 +3,7 @@
 #include "librarian/uRegistry.h"
 
 #include "base/AtomicFile.h"
+#include "base/PathCodec.h"
 #include "core/config/uLanguage.h"
 #include "core/ui/Product.h"
 #include "platform/DesktopLink.h"
@@ -35,12 +36,12 @@ bool isSameFile(const QString &a, const QString &b)
         && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-DialogButton askThroughHook(const QString &question)
+} // namespace
+
+DialogButton askYesNoCancel(const QString &question)
 {
     return askQuestion(question, DialogButton::Yes | DialogButton::No | DialogButton::Cancel, DialogButton::Yes);
 }
-
-} // namespace
 
 bool TSendTo::fail(const QString &errorText)
 {
@@ -81,7 +82,7 @@ bool TSendTo_DesktopShortcut::Send(const QString &FileName, const QString &Libra
 }
 
 TSendTo_Folder::TSendTo_Folder(QString TargetFolder, QuestionAsker ask)
-    : m_targetFolder(std::move(TargetFolder)), m_ask(ask ? std::move(ask) : QuestionAsker(askThroughHook))
+    : m_targetFolder(std::move(TargetFolder)), m_ask(ask ? std::move(ask) : QuestionAsker(askYesNoCancel))
 {
 }
 
@@ -89,7 +90,8 @@ bool TSendTo_Folder::Send(const QString &FileName, const QString &)
 {
     if (!isUsableFolder(m_targetFolder))
         return fail(Translate(QStringLiteral("Destination folder not found")));
-    const QString target = m_targetFolder + (m_targetFolder.endsWith('/') ? "" : "/") + QFileInfo(FileName).fileName();
+    const QString target = QString::fromStdString(
+        joinPath(m_targetFolder.toStdString(), QFileInfo(FileName).fileName().toStdString()));
     if (isSameFile(FileName, target))
         return true;
     if (QFileInfo::exists(target)

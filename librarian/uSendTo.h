@@ -12,9 +12,11 @@
 
 namespace zelicon {
 
-// Asks a Yes/No/Cancel question and returns the answer; the default asks through the dialog hook on the
-// calling thread.
+// Asks a Yes/No/Cancel question and returns the answer; the default is askYesNoCancel.
 using QuestionAsker = std::function<DialogButton(const QString &question)>;
+
+// The question through the dialog hook, on the calling thread (the user-interface thread).
+DialogButton askYesNoCancel(const QString &question);
 
 class TSendTo {
 public:

@@ -88,8 +88,7 @@ DialogButton TSendToThread::askOnOwnerThread(const QString &question)
         m_pending = pending;
         QMetaObject::invokeMethod(m_owner.data(), [pending, question] {
             if (!pending->isGiven())
-                pending->give(askQuestion(question, DialogButton::Yes | DialogButton::No | DialogButton::Cancel,
-                                          DialogButton::Yes));
+                pending->give(askYesNoCancel(question));
         }, Qt::QueuedConnection);
     }
     const DialogButton answer = pending->wait();
