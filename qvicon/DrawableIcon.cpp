@@ -1,5 +1,6 @@
 #include "DrawableIcon.h"
 
+#include "IconAlpha.h"
 #include "PngImage.h"
 
 #include <QPaintEngine>
@@ -8,15 +9,6 @@
 namespace qvicon {
 
 namespace {
-
-bool hasAnyAlpha(const std::byte *rows, const DibLayout &layout)
-{
-    for (int y = 0; y < layout.height; ++y)
-        for (int x = 0; x < layout.width; ++x)
-            if (rawPixel(rows, layout, x, y) >> 24)
-                return true;
-    return false;
-}
 
 QImage stretched(const QImage &image, QSize size)
 {
@@ -47,7 +39,7 @@ std::unique_ptr<DrawableIcon> DrawableIcon::fromBlock(ByteView block)
     const DibLayout &layout = checked.value();
     const std::byte *colours = block.data() + layout.colourOffset;
     const ByteView mask = block.subspan(layout.maskOffset);
-    if (layout.bitCount == 32 && hasAnyAlpha(colours, layout)) {
+    if (alphaUse(colours, layout) != AlphaUse::None) {
         icon->m_argb = QImage(layout.width, layout.height, QImage::Format_ARGB32);
         for (int y = 0; y < layout.height; ++y) {
             auto *line = reinterpret_cast<QRgb *>(icon->m_argb.scanLine(y));

@@ -1,6 +1,7 @@
 // H1, H2, H3, H6 and H8: the image list, the choice of the best image, icon blocks and mask rebuilding.
 #include "QVIcon.h"
 
+#include "IconAlpha.h"
 #include "LastError.h"
 #include "PngImage.h"
 
@@ -27,15 +28,6 @@ std::unique_ptr<DrawableIcon> MakeIconFromImage(const IconImageEntry *entry)
     return icon;
 }
 
-// The value that stands for black in the rows: at 4 and 8 bits the table entry nearest to black, at 1 bit
-// index 0 whatever colour it has, else 0 (a 32-bit pixel turns transparent black, alpha 0 included).
-std::uint32_t blackRaw(const DibLayout &layout)
-{
-    if (layout.bitCount == 4 || layout.bitCount == 8)
-        return static_cast<std::uint32_t>(nearestIndex(std::span<const Rgb>(layout.palette.data(), std::size_t(1) << layout.bitCount), 0));
-    return 0;
-}
-
 // A PNG image gets its 32-bit block, owned by the entry, so that pixels can be changed.
 bool replacePngByBitmap(IconImageEntry &entry)
 {
@@ -54,6 +46,14 @@ bool replacePngByBitmap(IconImageEntry &entry)
 void setLastError(std::string_view text) { t_lastError.assign(text); }
 
 const char *lastError() { return t_lastError.c_str(); }
+
+bool hasRoom(std::uint32_t capacity, std::uint64_t needed)
+{
+    if (needed <= capacity)
+        return true;
+    setLastError(kBufferTooSmall);
+    return false;
+}
 
 void FixupImageEntry(IconImageEntry &entry)
 {
@@ -140,9 +140,12 @@ int H6(std::byte *Dst, ByteView Src, std::uint32_t *Size)
     const DibLayout &layout = checked.value();
     const std::size_t colourBytes = layout.rowBytes * std::size_t(layout.height);
     const std::size_t maskBytes = maskRowBytes(layout.width) * std::size_t(layout.height);
+    const std::uint32_t capacity = *Size;
     *Size = static_cast<std::uint32_t>(layout.colourOffset + colourBytes + maskBytes);
     if (Dst == nullptr)
         return 1;
+    if (!hasRoom(capacity, *Size))
+        return 0;
     std::memcpy(Dst, Src.data(), layout.colourOffset + colourBytes);
     DibHeader header = layout.header;
     header.height *= 2;
@@ -168,6 +171,7 @@ int H8(IconImageEntry *Entry, std::int32_t X, std::int32_t Y)
     // A point outside the image has no colour, so no pixel matches it.
     const bool keyInside = X >= 0 && X < layout.width && Y >= 0 && Y < layout.height;
     const Rgb key = keyInside ? colourOfRaw(rawPixel(colours, layout, X, Y), layout) : 0;
+    const AlphaUse alphaBefore = alphaUse(colours, layout);
     const std::uint32_t black = blackRaw(layout);
     for (int x = 0; x < layout.width; ++x) {
         for (int y = 0; y < layout.height; ++y) {
@@ -176,6 +180,15 @@ int H8(IconImageEntry *Entry, std::int32_t X, std::int32_t Y)
             if (matches)
                 setRawPixel(colours, layout, x, y, black);
         }
+    }
+    // At 32 bits the matches are now transparent black, alpha 0 included. An image without alpha takes the
+    // new mask into its alpha; in one with alpha the other pixels keep theirs, and the mask follows it.
+    if (layout.bitCount == 32) {
+        const std::span<std::byte> block(Entry->ImageBits, Entry->ImageSize);
+        if (alphaBefore == AlphaUse::None)
+            alphaFromMask(block, layout);
+        else
+            maskFromAlpha(block, layout, colours, layout);
     }
     return 1;
 }

@@ -3,6 +3,7 @@
 #include "base/TextUtil.h"
 #include "core/bitmap/uBitmap.h"
 #include "core/config/uLanguage.h"
+#include "qvicon/IconAlpha.h"
 #include "qvicon/LastError.h"
 #include "qvicon/PngImage.h"
 #include "qvicon/QVIcon.h"
@@ -69,7 +70,7 @@ void TQVIcon::changed()
     m_changeCount = ++g_changeStamp;
 }
 
-bool TQVIcon::fail(std::string message)
+bool TQVIcon::fail(std::string message) const
 {
     m_lastError = truncatedUtf8(message, kMaxIconNameBytes);
     return false;
@@ -190,6 +191,29 @@ bool TQVIcon::SameAs(const TQVIcon &other) const
     return true;
 }
 
+namespace {
+
+// Converts a packed bitmap through the library, size query first; false leaves the library's text.
+bool convertDib(ByteView dib, int width, int height, int bitCount, Bytes &out)
+{
+    // A depth the converter cannot take goes to it as 0, which it refuses with its own text.
+    const auto depth = static_cast<std::uint16_t>(bitCount > 0 && bitCount <= 32 ? bitCount : 0);
+    std::uint32_t size = 0;
+    if (!qvicon::H4(dib, nullptr, width, height, depth, 1, &size))
+        return false;
+    out.resize(size);
+    return qvicon::H4(dib, out.data(), width, height, depth, 1, &size) != 0;
+}
+
+// How a packed bitmap uses its alpha; None for one that fails the check (the converter refuses it anyway).
+qvicon::AlphaUse dibAlphaUse(ByteView dib)
+{
+    const auto checked = qvicon::checkPackedBitmap(dib, qvicon::kMaxBitmapSide);
+    return checked ? qvicon::alphaUse(dib.data() + checked->colourOffset, checked.value()) : qvicon::AlphaUse::None;
+}
+
+} // namespace
+
 bool TQVIcon::AddFromDib(ByteView dib, bool exact, int width, int height, int bitCount, bool setTransparent, int x, int y)
 {
     const auto header = qvicon::readDibHeader(dib);
@@ -211,13 +235,7 @@ bool TQVIcon::AddFromDib(ByteView dib, bool exact, int width, int height, int bi
     Bytes converted;
     ByteView source = dib;
     if (convert) {
-        // A depth the converter cannot take goes to it as 0, which it refuses with its own text.
-        const auto depth = static_cast<std::uint16_t>(targetBits > 0 && targetBits <= 32 ? targetBits : 0);
-        std::uint32_t size = 0;
-        if (!qvicon::H4(dib, nullptr, targetWidth, targetHeight, depth, 1, &size))
-            return fail(libraryText());
-        converted.resize(size);
-        if (!qvicon::H4(dib, converted.data(), targetWidth, targetHeight, depth, 1, &size))
+        if (!convertDib(dib, targetWidth, targetHeight, targetBits, converted))
             return fail(libraryText());
         source = converted;
     }
@@ -230,6 +248,8 @@ bool TQVIcon::AddFromDib(ByteView dib, bool exact, int width, int height, int bi
     Bytes block(blockSize);
     if (!qvicon::H6(block.data(), source, &blockSize))
         return fail(libraryText());
+    if (!matchAlphaAndMask(block, dib, source))
+        return false;
     if (!appendBlock(std::move(block)))
         return false;
 
@@ -244,8 +264,45 @@ bool TQVIcon::AddFromDib(ByteView dib, bool exact, int width, int height, int bi
     return true;
 }
 
+bool TQVIcon::matchAlphaAndMask(Bytes &block, ByteView dib, ByteView source)
+{
+    const auto checked = qvicon::checkIconBlock(block);
+    if (!checked)
+        return fail(std::string(qvicon::kInvalidImage));
+    const qvicon::DibLayout &layout = checked.value();
+    if (dibAlphaUse(dib) != qvicon::AlphaUse::InUse) {
+        if (layout.bitCount == 32 && qvicon::alphaUse(block.data() + layout.colourOffset, layout) == qvicon::AlphaUse::None)
+            qvicon::alphaFromMask(block, layout);
+        return true;
+    }
+    // The bitmap's alpha at the image's size: the image's own rows at 32 bits, else the bitmap itself or,
+    // at another size, the bitmap stretched as the image was, kept at 32 bits.
+    ByteView alphaSource = layout.bitCount == 32 ? source : dib;
+    Bytes stretched;
+    const auto ownSize = qvicon::readDibHeader(alphaSource);
+    if (!ownSize)
+        return fail(std::string(qvicon::kInvalidImage));
+    if (ownSize->width != layout.width || ownSize->height != layout.height) {
+        if (!convertDib(dib, layout.width, layout.height, 32, stretched))
+            return fail(libraryText());
+        alphaSource = stretched;
+    }
+    const auto alphaLayout = qvicon::checkPackedBitmap(alphaSource, qvicon::kMaxBitmapSide);
+    if (!alphaLayout)
+        return fail(std::string(qvicon::kInvalidImage));
+    qvicon::maskFromAlpha(block, layout, alphaSource.data() + alphaLayout->colourOffset, alphaLayout.value());
+    return true;
+}
+
 bool TQVIcon::AddFromBitmap(TBitmap &bitmap, bool exact, int width, int height, bool setTransparent, int x, int y)
 {
+    // A 32-bit bitmap whose alpha is in use goes as it is, so that a 32-bit image keeps its alpha and
+    // every depth takes its mask from it; the depth step below would drop the alpha.
+    if (bitmap.pixelFormat() == PixelFormat::Bits32) {
+        const Bytes dib = bitmap.toDib();
+        if (dibAlphaUse(dib) == qvicon::AlphaUse::InUse)
+            return AddFromDib(dib, exact, width, height, 32, setTransparent, x, y);
+    }
     int bitCount = 24;
     switch (bitmap.pixelFormat()) {
     case PixelFormat::Bits1: bitCount = 1; break;
@@ -421,7 +478,7 @@ bool TQVIcon::HasBitCount(int bitCount) const
                        [&](const qvicon::IconImageEntry &e) { return e.BitCount == bitCount; });
 }
 
-bool TQVIcon::SaveToIco(const std::string &fileName, bool single, int width, int height)
+bool TQVIcon::SaveToIco(const std::string &fileName, bool single, int width, int height) const
 {
     if (single)
         return SaveImageToIco(fileName, width, height);
@@ -430,7 +487,7 @@ bool TQVIcon::SaveToIco(const std::string &fileName, bool single, int width, int
     return true;
 }
 
-bool TQVIcon::SaveImageToIco(const std::string &fileName, int width, int height)
+bool TQVIcon::SaveImageToIco(const std::string &fileName, int width, int height) const
 {
     if (m_blocks.empty())
         return fail(Translate(kNoImages));

@@ -75,12 +75,17 @@ public:
 
     // Appends an image made from a packed bitmap (header, colour table, rows). Exact: Width × Height at
     // BitCount. Otherwise the bitmap's own size capped at 128 a side, at BitCount when above 0, else at the
-    // bitmap's own depth. SetTransparent: the colour at (X, Y), from the top left, becomes transparent in
-    // the image just added.
+    // bitmap's own depth. A 32-bit bitmap whose alpha is in use (neither all 0 nor all 255) gives the
+    // image its mask at every depth (alpha below 128 transparent, transparent pixels black below 32 bits);
+    // a 32-bit image whose alpha would be all 0, as one made from another depth, takes its mask into its
+    // alpha. SetTransparent: the colour at (X, Y), from the top left, becomes transparent in the image
+    // just added.
     bool AddFromDib(ByteView dib, bool exact, int width, int height, int bitCount, bool setTransparent = false,
                     int x = 0, int y = 0);
     // As AddFromDib, from a bitmap. Its depth comes from the pixel format (1, 4, 8, 16, 32; any other 24);
-    // the bitmap itself is changed to 24 bits on the way.
+    // the bitmap itself is changed to 24 bits on the way. A 32-bit bitmap whose alpha is in use is taken
+    // as it is instead, and left unchanged, so that its image keeps the alpha (stretched with the colours)
+    // and takes its mask from it.
     bool AddFromBitmap(TBitmap &bitmap, bool exact, int width, int height, bool setTransparent = false, int x = 0,
                        int y = 0);
     // Appends the image of a drawable icon, always at 4 bits with the standard 16 colours. False without a
@@ -109,10 +114,10 @@ public:
     bool HasBitCount(int bitCount) const;
 
     // Single: SaveImageToIco. Otherwise every image, in order, as one .ico file.
-    bool SaveToIco(const std::string &fileName, bool single = false, int width = 0, int height = 0);
+    bool SaveToIco(const std::string &fileName, bool single = false, int width = 0, int height = 0) const;
     // One image of Width × Height as a one-image .ico file: the image FindImage(Width, Height, 32) gives,
     // as it is when it has that size, else stretched (colours and mask alike).
-    bool SaveImageToIco(const std::string &fileName, int width, int height);
+    bool SaveImageToIco(const std::string &fileName, int width, int height) const;
     // Rebuilds the mask of image `index` from the colour at `point`; Modified = true.
     bool SetTransparentPixel(int index, QPoint point);
 
@@ -120,16 +125,20 @@ private:
     struct DrawCache;
 
     void changed();
-    bool fail(std::string message);
+    bool fail(std::string message) const;
     bool checkIndex(int index);
     // Builds the library's list anew from the blocks, in order.
     void rebuildImages();
     // Takes over a block the library made in place of an image (a PNG image turned into a bitmap).
     void adoptOwnedBits(int index);
     bool appendBlock(Bytes block);
+    // Makes a block just made from the packed bitmap `dib` (through `source`, its conversion or itself) show
+    // one shape by alpha and by mask: a bitmap whose alpha is in use gives the mask at every depth; a
+    // 32-bit image whose alpha is all 0 (as every one made from another depth) takes its mask into its alpha.
+    bool matchAlphaAndMask(Bytes &block, ByteView dib, ByteView source);
 
     std::string m_name;
-    std::string m_lastError;
+    mutable std::string m_lastError;  // saving leaves the icon as it is and still reports its failure
     bool m_modified = false;
     std::uint64_t m_changeCount = 0;
     std::vector<Bytes> m_blocks;

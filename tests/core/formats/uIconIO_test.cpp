@@ -11,10 +11,13 @@
 #include "core/icon/uIcon.h"
 #include "core/icon/uIconList.h"
 #include "core/library/uICL.h"
+#include "qvicon/DibLayout.h"
 
 #include <QImage>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
 using namespace zelicon;
 using zelicon::test::ScratchFolder;
@@ -523,4 +526,103 @@ TEST_F(RegistryTest, SixteenBitImagesAreWrittenToJpegWith24Bits)
     ASSERT_TRUE(io.FindExporter("jpg")->Export(list, firstIndices(1), false, 0, 0, dir.file("jpg"), "x", exported));
     const Bytes file = test::readBytes(dir.file("jpg/deep_32_32_16b.JPG"));
     EXPECT_EQ(jpegComponents(file), 3);
+}
+
+namespace {
+
+const std::string kAdwaita16 = "/usr/share/icons/Adwaita/16x16";
+
+// The 16-pixel PNG icons of Debian's adwaita-icon-theme, sorted; none when the package is missing. Every
+// one of them keeps its shape in its alpha channel alone.
+std::vector<std::string> adwaitaIcons()
+{
+    std::vector<std::string> files;
+    std::error_code error;
+    if (!std::filesystem::is_directory(kAdwaita16, error))
+        return files;
+    for (auto it = std::filesystem::recursive_directory_iterator(kAdwaita16, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (it->is_regular_file() && it->path().extension() == ".png")
+            files.push_back(it->path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+QImage decodedByQt(const std::string &path)
+{
+    return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+// A PNG whose shape lives only in its alpha imports as a 32-bit image that keeps that alpha, with the mask
+// made from it; the .ico written from it shows the same picture to icotool.
+TEST_F(RegistryTest, ImportedPngsKeepTheShapeOfTheirAlpha)
+{
+    ZELICON_REQUIRE_TOOL("icotool");
+    const std::vector<std::string> files = adwaitaIcons();
+    if (files.empty())
+        GTEST_SKIP() << "Debian's adwaita-icon-theme is not installed (scripts/setup-debian.sh)";
+    // Every 50th icon, whatever the package's version holds.
+    for (std::size_t i = 0; i < files.size(); i += 50) {
+        const std::string &path = files[i];
+        SCOPED_TRACE(path);
+        const QImage original = decodedByQt(path);
+        ASSERT_FALSE(original.isNull());
+        TQVIconList list;
+        int count = 0;
+        ASSERT_TRUE(io.ImportFile(list, path, count)) << io.LastError;
+        ASSERT_EQ(count, 1);
+        TQVIcon icon;
+        icon.Assign(*list.Icon(0));
+        ASSERT_EQ(icon.ImageCount(), 1);
+        const auto layout = qvicon::checkIconBlock(icon.Image(0));
+        ASSERT_TRUE(layout.ok());
+        ASSERT_EQ(layout->bitCount, 32);
+
+        const std::string ico = dir.file("shape.ico");
+        ASSERT_TRUE(icon.SaveToIco(ico)) << icon.LastError();
+        ScratchFolder out;
+        const test::ToolResult extracted = test::runTool("icotool", {"-x", "-o", out.path(), ico});
+        ASSERT_EQ(extracted.exitCode, 0) << extracted.errors;
+        const QImage shown = decodedByQt(out.file("shape_1_16x16x32.png"));
+        ASSERT_EQ(shown.size(), QSize(16, 16));
+        const ByteView mask = icon.Image(0).subspan(layout->maskOffset);
+        int transparent = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
+                const QRgb want = original.pixel(x, y);
+                EXPECT_EQ(qAlpha(shown.pixel(x, y)), qAlpha(want));
+                if (qAlpha(want) > 0) {
+                    EXPECT_EQ(shown.pixel(x, y), want);
+                }
+                EXPECT_EQ(qvicon::maskBitAt(mask, 16, 16, x, y), qAlpha(want) < 128) << "mask from alpha";
+                transparent += qAlpha(want) == 0;
+            }
+        EXPECT_GT(transparent, 0) << "the icon has a shape to keep";
+        EXPECT_LT(transparent, 256);
+    }
+}
+
+// Duplicate removal over icons imported from PNG files removes exactly the pictures that are equal.
+TEST_F(RegistryTest, DuplicateRemovalOverAdwaitaKeepsEveryDistinctPicture)
+{
+    const std::vector<std::string> files = adwaitaIcons();
+    if (files.empty())
+        GTEST_SKIP() << "Debian's adwaita-icon-theme is not installed (scripts/setup-debian.sh)";
+    TQVIconList list;
+    std::set<QByteArray> pictures;
+    for (const std::string &file : files) {
+        int count = 0;
+        ASSERT_TRUE(io.ImportFile(list, file, count)) << file << ": " << io.LastError;
+        const QImage picture = decodedByQt(file);
+        ASSERT_FALSE(picture.isNull()) << file;
+        pictures.insert(QByteArray(reinterpret_cast<const char *>(picture.constBits()), picture.sizeInBytes()));
+    }
+    ASSERT_EQ(list.Count(), int(files.size()));
+    int removed = 0;
+    ASSERT_TRUE(list.RemoveDuplicates(removed));
+    EXPECT_EQ(removed, int(files.size() - pictures.size())) << files.size() << " icons, " << pictures.size() << " distinct pictures";
+    EXPECT_EQ(list.Count(), int(pictures.size()));
 }

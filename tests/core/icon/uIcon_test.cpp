@@ -260,6 +260,199 @@ TEST(Icon, AddFromBitmapComesBackThroughTheFixedTables)
     expectShape(icon, 2, {128, 100, 24});
 }
 
+namespace {
+
+// A picture whose fourth byte is in use: alpha and colour vary from pixel to pixel (0xAARRGGBB).
+std::uint32_t alphaPicture(int x, int y)
+{
+    static constexpr std::uint32_t kAlphas[] = {0, 60, 127, 128, 200, 255, 255, 30};
+    return (kAlphas[(x + 3 * y) % 8] << 24) | qvicon::rgb(unsigned(x) * 30, unsigned(y) * 60, 200 - unsigned(x) * 10);
+}
+
+TBitmap bitmap32(int width, int height, const std::function<std::uint32_t(int, int)> &argb)
+{
+    TBitmap bitmap(width, height, PixelFormat::Bits32);
+    for (int y = 0; y < height; ++y) {
+        const std::span<std::uint8_t> line = bitmap.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = argb(x, y);
+            line[std::size_t(4 * x)] = std::uint8_t(p);
+            line[std::size_t(4 * x + 1)] = std::uint8_t(p >> 8);
+            line[std::size_t(4 * x + 2)] = std::uint8_t(p >> 16);
+            line[std::size_t(4 * x + 3)] = std::uint8_t(p >> 24);
+        }
+    }
+    return bitmap;
+}
+
+std::uint32_t rawAt(ByteView block, int x, int y)
+{
+    const qvicon::DibLayout layout = layoutOf(block);
+    return qvicon::rawPixel(block.data() + layout.colourOffset, layout, x, y);
+}
+
+// The colour a depth shows for an opaque source colour: the nearest entry of its fixed table, 5-5-5, or itself.
+Rgb shownAtDepth(int bitCount, Rgb colour)
+{
+    const auto table = qvicon::fixedPalette(bitCount);
+    if (!table.empty())
+        return table[std::size_t(qvicon::nearestIndex(table, colour))];
+    return bitCount == 16 ? qvicon::fromRgb555(qvicon::toRgb555(colour)) : colour;
+}
+
+// The picture icotool extracts from the icon written as an .ico file (its only image): what every reader
+// that goes by alpha shows.
+QImage shownByIcotool(TQVIcon &icon, const test::ScratchFolder &folder)
+{
+    const std::string path = folder.file("shown.ico");
+    EXPECT_TRUE(icon.SaveToIco(path)) << icon.LastError();
+    const test::ToolResult extracted = test::runTool("icotool", {"-x", "-o", folder.path(), path});
+    EXPECT_EQ(extracted.exitCode, 0) << extracted.errors;
+    const qvicon::IconImageEntry *entry = icon.Entry(0);
+    const std::string png = folder.file("shown_1_" + std::to_string(entry->Width) + "x" + std::to_string(entry->Height)
+                                        + "x" + std::to_string(entry->BitCount) + ".png");
+    QImage shown = QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_ARGB32);
+    std::filesystem::remove(path);
+    std::filesystem::remove(png);
+    return shown;
+}
+
+} // namespace
+
+// A 32-bit bitmap whose alpha is in use keeps it in a 32-bit image, stretched with the colours, and gives
+// every depth its mask (alpha below 128 is transparent; transparent pixels below 32 bits turn black).
+// Bitmaps go to 32 bits by their pixel format; the other depths are asked of its packed bitmap.
+TEST(Icon, AlphaInUseIsKeptAndGivesTheMask)
+{
+    struct Case {
+        const char *what;
+        bool exact;
+        Shape expected;
+    } const cases[] = {
+        {"not exact: its own size and depth", false, {8, 4, 32}},
+        {"stretched larger at 32 bits", true, {16, 10, 32}},
+        {"stretched smaller at 32 bits", true, {5, 3, 32}},
+        {"24 bits at another size", true, {12, 6, 24}},
+        {"16 bits", true, {8, 4, 16}},
+        {"8 bits", true, {8, 4, 8}},
+        {"4 bits at another size", true, {16, 8, 4}},
+        {"1 bit", true, {8, 4, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TBitmap bitmap = bitmap32(8, 4, alphaPicture);
+        const Bytes dib = bitmap.toDib();
+        TQVIcon icon;
+        if (c.expected.bitCount == 32) {
+            ASSERT_TRUE(icon.AddFromBitmap(bitmap, c.exact, c.expected.width, c.expected.height)) << icon.LastError();
+            EXPECT_TRUE(bitmap.toDib() == dib) << "the caller's bitmap keeps its alpha";
+        } else {
+            ASSERT_TRUE(icon.AddFromDib(dib, c.exact, c.expected.width, c.expected.height, c.expected.bitCount)) << icon.LastError();
+        }
+        expectShape(icon, 0, c.expected);
+        const ByteView image = icon.Image(0);
+        for (int y = 0; y < c.expected.height; ++y)
+            for (int x = 0; x < c.expected.width; ++x) {
+                SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
+                const std::uint32_t source = alphaPicture(qvicon::sourcePosition(x, 8, c.expected.width),
+                                                          qvicon::sourcePosition(y, 4, c.expected.height));
+                const bool transparent = (source >> 24) < 128;
+                EXPECT_EQ(transparentAt(image, x, y), transparent);
+                if (c.expected.bitCount == 32) {
+                    EXPECT_EQ(rawAt(image, x, y), source);
+                } else {
+                    EXPECT_EQ(colourAt(image, x, y), transparent ? 0u : shownAtDepth(c.expected.bitCount, source & 0xFFFFFF));
+                }
+            }
+    }
+}
+
+// Readers that go by alpha and readers that go by the mask see one shape in a 32-bit image made from
+// another depth, and in one whose all-zero alpha meets a rebuilt mask; in an image whose alpha is in use,
+// the transparent colour's pixels lose their alpha and the others keep theirs. Checked with icotool.
+TEST(Icon, ThirtyTwoBitImagesShowOneShapeByAlphaAndByMask)
+{
+    ZELICON_REQUIRE_TOOL("icotool");
+    // The key colour covers the top-left 3 × 3 pixels; (1, 2) is one of them.
+    constexpr Rgb kKey = 0x0000FF;
+    const auto inKey = [](int x, int y) { return x < 3 && y < 3; };
+    const auto colour = [inKey](int x, int y) { return inKey(x, y) ? kKey : qvicon::rgb(unsigned(x) * 20, unsigned(y) * 20, 100); };
+    const Bytes dib24 = makePackedBitmap({.width = 8, .height = 8, .bitCount = 24, .pixel = colour});
+    const auto keyedAlpha = [inKey](std::function<int(int, int)> others) {
+        return [inKey, others](int x, int y) { return inKey(x, y) ? 0 : others(x, y); };
+    };
+    const auto opaque = [](int, int) { return 255; };
+    const auto pictureAlpha = [](int x, int y) { return int(alphaPicture(x, y) >> 24); };
+
+    struct Case {
+        const char *what;
+        std::function<bool(TQVIcon &)> make;
+        std::function<int(int, int)> alpha;  // wanted at each pixel of the 8 × 8 image
+    } const cases[] = {
+        {"made from 24 bits", [&](TQVIcon &icon) { return icon.AddFromDib(dib24, false, 0, 0, 32); }, opaque},
+        {"made from 24 bits and made transparent",
+         [&](TQVIcon &icon) { return icon.AddFromDib(dib24, false, 0, 0, 32, true, 1, 2); }, keyedAlpha(opaque)},
+        {"made from 8 bits at another size",
+         [](TQVIcon &icon) {
+             return icon.AddFromDib(makePackedBitmap({.width = 4, .height = 4, .bitCount = 8, .pixel = [](int x, int) { return std::uint32_t(x * 40); }}),
+                                    true, 8, 8, 32);
+         },
+         opaque},
+        {"from a 32-bit bitmap whose alpha is all 255",
+         [&](TQVIcon &icon) {
+             TBitmap bitmap = bitmap32(8, 8, [&](int x, int y) { return 0xFF000000 | colour(x, y); });
+             const bool added = icon.AddFromBitmap(bitmap, false, 0, 0, true, 1, 2);
+             EXPECT_EQ(bitmap.pixelFormat(), PixelFormat::Bits24) << "its depth path, as for any other bitmap";
+             return added;
+         },
+         keyedAlpha(opaque)},
+        {"from a 32-bit bitmap whose alpha is all 0",
+         [&](TQVIcon &icon) {
+             TBitmap bitmap = bitmap32(8, 8, colour);
+             return icon.AddFromBitmap(bitmap, false, 0, 0);
+         },
+         opaque},
+        {"read with alpha all 0, then made transparent",
+         [&](TQVIcon &icon) {
+             const Bytes block = makeIconBlock({.width = 8, .height = 8, .bitCount = 32, .pixel = colour});
+             EXPECT_TRUE(icon.AddImage(block));
+             EXPECT_EQ(Bytes(icon.Image(0).begin(), icon.Image(0).end()), block) << "an image read keeps its bytes";
+             return icon.SetTransparentPixel(0, QPoint(1, 2));
+         },
+         keyedAlpha(opaque)},
+        {"read with alpha in use, then made transparent",
+         [&](TQVIcon &icon) {
+             const Bytes block = makeIconBlock({.width = 8, .height = 8, .bitCount = 32,
+                                                .pixel = [&](int x, int y) { return inKey(x, y) ? 0xFF000000 | kKey : alphaPicture(x, y); },
+                                                .mask = [](int, int) { return true; }});
+             EXPECT_TRUE(icon.AddImage(block));
+             EXPECT_EQ(Bytes(icon.Image(0).begin(), icon.Image(0).end()), block) << "an image read keeps its bytes";
+             return icon.SetTransparentPixel(0, QPoint(1, 2));
+         },
+         keyedAlpha(pictureAlpha)},
+    };
+    test::ScratchFolder folder;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TQVIcon icon;
+        ASSERT_TRUE(c.make(icon)) << icon.LastError();
+        expectShape(icon, 0, {8, 8, 32});
+        const QImage shown = shownByIcotool(icon, folder);
+        ASSERT_EQ(shown.size(), QSize(8, 8));
+        const ByteView image = icon.Image(0);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
+                const int alpha = c.alpha(x, y);
+                EXPECT_EQ(qAlpha(shown.pixel(x, y)), alpha) << "by alpha";
+                EXPECT_EQ(transparentAt(image, x, y), alpha < 128) << "by mask";
+                if (alpha > 0) {
+                    EXPECT_EQ(shown.pixel(x, y) & 0xFFFFFF, colourAt(image, x, y));
+                }
+            }
+    }
+}
+
 TEST(Icon, FindImageAgainstTheLibrarysChoice)
 {
     struct Case {
