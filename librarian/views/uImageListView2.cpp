@@ -88,13 +88,15 @@ void TQVImageListView2::MouseUp(Qt::KeyboardModifiers Shift, QPoint point)
 void TQVImageListView2::StartDrag()
 {
     guarded([&] {
+        auto *data = new TKyDataObject(this);
+        data->OnGenerateTemplateFileNames = OnDataObjectGenerateTempFiles;
+        data->OnCopyTemplateFiles = OnDataObjectCopyTempFiles;
+        data->OnDeleteTemplateFiles = OnDataObjectDeleteTempFiles;
         auto *drag = new QDrag(this);
-        drag->setMimeData(makeDragData());
+        drag->setMimeData(data);
         drag->exec(Qt::CopyAction);
     });
 }
-
-QMimeData *TQVImageListView2::makeDragData() { return new QMimeData; }
 
 // ---- layout and painting -----------------------------------------------------------------------------
 

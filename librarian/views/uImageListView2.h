@@ -11,13 +11,13 @@
 
 #include "ImageGridEngine.h"
 #include "ImageList2.h"
+#include "uILV2DD.h"
 
 #include <QWidget>
 
 #include <functional>
 
 class QLineEdit;
-class QMimeData;
 class QScrollBar;
 
 namespace zelicon {
@@ -53,6 +53,10 @@ public:
     TQVImageListView2_SelectedChangeEvent OnSelectedChange;
     TQVImageListView2_RefreshEvent OnRefresh;
     TQVImageListView2_DropFilesEvent OnDropFiles;
+    // Handed, as they are when a drag-out starts, to its data: name the files, write them, remove them.
+    TDataObject_GenerateTemplateFileNames OnDataObjectGenerateTempFiles;
+    TDataObject_CopyTemplateFiles OnDataObjectCopyTempFiles;
+    TDataObject_DeleteTemplateFiles OnDataObjectDeleteTempFiles;
     // Raised before the grid's own handling; a double click before its second press is handled.
     TQVImageListView2_MouseEvent OnMouseDown;
     TQVImageListView2_MouseMoveEvent OnMouseMove;
@@ -92,8 +96,6 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // The data a drag-out carries; owned by the drag it is handed to.
-    virtual QMimeData *makeDragData();
 
 private:
     // ImageGridHost
