@@ -88,6 +88,13 @@ convert ref-rgb.ppm -define bmp:subtype=RGB565 bmp:bmp-565.bmp
 convert ref-rgb.ppm -define bmp:subtype=RGB555 bmp:bmp-555.bmp
 convert ref16.ppm mask16.pgm -alpha off -compose CopyOpacity -composite bmp:bmp-32-alpha.bmp
 convert ref256.ppm -type Palette -compress RLE bmp3:bmp-rle8.bmp
+# bmp-565-ramp: 16 x 4 with all 64 levels of a six-bit green, so that no lost bit can hide.
+python3 - > "$tmp/ramp.ppm" <<'PY'
+print("P3"); print(16, 4); print(255)
+for y in range(4):
+    print("  ".join(f"{(i % 32) * 8} {i * 4 + i // 16} {255 - i * 4}" for i in range(y * 16, y * 16 + 16)))
+PY
+convert "$tmp/ramp.ppm" -alpha off -define bmp:subtype=RGB565 bmp:bmp-565-ramp.bmp
 python3 - <<'EOF'
 import struct
 # bmp-topdown-24: bmp-24 with its rows reversed and a negative height.
