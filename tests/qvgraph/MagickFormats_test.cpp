@@ -84,6 +84,24 @@ TEST(MagickLoad, TransparencyIsKeptAsAlpha)
     }
 }
 
+// One grey channel loads as 8-bit grey whatever its sample size, as netpbm and PIL read it (GraphicsMagick
+// alone puts a 16-bit grey into the red channel).
+TEST(MagickLoad, OneChannelSgiFilesOfEitherSampleSizeAreGrey)
+{
+    ZELICON_REQUIRE_TOOL("sgitopnm");
+    ZELICON_REQUIRE_PIL();
+    for (const char *file : {"sgi-grey.bw", "sgi-grey16.sgi"}) {
+        SCOPED_TRACE(file);
+        Loaded loaded = loadFixture(sgi_load_image, file);
+        ASSERT_EQ(loaded.code, kOk);
+        EXPECT_EQ(loaded.record.bitCount, 8);
+        EXPECT_TRUE(isGreyPalette(loaded.record));
+        const Picture ours = pictureOf(loaded.record);
+        EXPECT_EQ(comparePictures(netpbmReading("sgitopnm", imageFixture(file)), ours), "");
+        EXPECT_EQ(comparePictures(pilReading(imageFixture(file)), ours), "");
+    }
+}
+
 // Pixmaps are X11 files: "Green" is 0,255,0 there, where the web's table (GraphicsMagick's) says 0,128,0.
 TEST(MagickLoad, PixmapColourNamesMeanTheirX11Colours)
 {

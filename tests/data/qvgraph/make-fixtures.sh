@@ -199,6 +199,7 @@ pnmtosgi -rle ref-grey.pgm > sgi-grey.bw 2>/dev/null
 pnmtosgi -verbatim ref-rgb.ppm > sgi-rgb.rgb 2>/dev/null
 pnmtosgi -rle ref16.ppm > sgi-rle.sgi 2>/dev/null
 convert ref16.ppm mask16.pgm -alpha off -compose CopyOpacity -composite sgi:sgi-alpha.rgba
+convert ref-grey.pgm -alpha off -colorspace Gray -depth 16 sgi:sgi-grey16.sgi   # one channel of 16 bits
 pbmtojbg ref-bw.pbm jbig-bw.jbg
 ppmtopict ref256.ppm > pict-8.pct 2>/dev/null      # colour-mapped (netpbm writes no other kind)
 convert ref-rgb.ppm pict:pict-24.pct                # direct colour
