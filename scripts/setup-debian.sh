@@ -13,7 +13,7 @@ packages=(
     # programs and tests on a display
     xvfb xdotool x11-utils x11-xserver-utils xauth
     # outside tools and files used as test oracles
-    icoutils python3-pefile python3-pil netpbm jbigkit-bin imagemagick nsis-common fonts-wine file
+    icoutils python3-pefile python3-pil netpbm jbigkit-bin imagemagick openimageio-tools nsis-common fonts-wine file
     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
 )
 

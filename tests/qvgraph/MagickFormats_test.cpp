@@ -117,6 +117,45 @@ TEST(MagickLoad, PixmapColourNamesMeanTheirX11Colours)
 
 namespace {
 
+// OpenImageIO's reading of an RLA file, its colours divided by the matte when it has one.
+Picture oiioReading(const std::string &file, bool matte, const ScratchFolder &scratch)
+{
+    const std::string colours = scratch.file("oiio.ppm"), alpha = scratch.file("oiio.pgm");
+    const ToolResult rgb = runTool("oiiotool", {file, "--unpremult", "--ch", "R,G,B", "-d", "uint8", "-o", colours});
+    EXPECT_EQ(rgb.exitCode, 0) << rgb.errors;
+    if (!matte)
+        return readNetpbm(colours);
+    const ToolResult a = runTool("oiiotool", {file, "--ch", "A", "-d", "uint8", "-o", alpha});
+    EXPECT_EQ(a.exitCode, 0) << a.errors;
+    return withMask(readNetpbm(colours), readNetpbm(alpha));
+}
+
+} // namespace
+
+// OpenImageIO stores the colours under a matte multiplied by it: they load divided back, as oiiotool reads
+// them, where the matte is neither 0 nor full (the fixture has both and many levels between). A file
+// without a matte loads as it stands.
+TEST(RlaLoad, ColoursUnderAMatteAreDividedBackAsOpenImageIoReadsThem)
+{
+    ZELICON_REQUIRE_TOOL("oiiotool");
+    struct Case {
+        const char *file;
+        bool matte;
+        int bitCount;
+    };
+    ScratchFolder scratch;
+    for (const Case &c : {Case {"rla-matte.rla", true, 32}, Case {"rla-24.rla", false, 24}}) {
+        SCOPED_TRACE(c.file);
+        Loaded loaded = loadFixture(rla_load_image, c.file);
+        ASSERT_EQ(loaded.code, kOk);
+        EXPECT_EQ(loaded.record.bitCount, c.bitCount);
+        const Picture oiio = oiioReading(imageFixture(c.file), c.matte, scratch);
+        EXPECT_EQ(comparePictures(oiio, pictureOf(loaded.record), 0, c.matte), "");
+    }
+}
+
+namespace {
+
 Loaded loadSource(const std::string &name)
 {
     const std::string extension = name.substr(name.rfind('.') + 1);
@@ -288,7 +327,8 @@ TEST(TgaSave, ThirtyTwoBitsKeepTheirAlpha)
     EXPECT_EQ(comparePictures(expected, pictureOf(again), 0, true), "");
 }
 
-// No installed tool reads PIX or RLA: our readers, checked above on hand-built files, read the saves back.
+// No installed tool reads PIX: our readers, checked above on hand-built files, read the saves back (RLA
+// saves are read by OpenImageIO as well, below).
 TEST(OwnSave, PixAndRlaAreReadBackExactly)
 {
     struct Case {
@@ -315,6 +355,19 @@ TEST(OwnSave, PixAndRlaAreReadBackExactly)
     Loaded ref16 = loadFixture(pnm_load_image, "ref16.ppm");
     ASSERT_EQ(pix_save_image(scratch.file("ref16.pix"), ref16.record, SAVESTR {}), kOk);
     EXPECT_EQ(readFile(scratch.file("ref16.pix")), readFile(imageFixture("pix-24.pix")));
+}
+
+TEST(RlaSave, OpenImageIoReadsOurFilesAsWeDo)
+{
+    ZELICON_REQUIRE_TOOL("oiiotool");
+    ScratchFolder scratch;
+    for (const char *source : {"png-rgb.png", "bmp-24.bmp"}) {
+        SCOPED_TRACE(source);
+        Loaded loaded = loadSource(source);
+        ASSERT_EQ(loaded.code, kOk);
+        ASSERT_EQ(rla_save_image(scratch.file("a.rla"), loaded.record, SAVESTR {}), kOk);
+        EXPECT_EQ(comparePictures(pictureOf(loaded.record), oiioReading(scratch.file("a.rla"), false, scratch)), "");
+    }
 }
 
 TEST(OwnLoad, BrokenPixRunsAreRefused)
