@@ -4,7 +4,10 @@
 #include "qvgraph/Codecs.h"
 #include "qvgraph/Pixels.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <regex>
 
 using namespace zelicon::test;
 using namespace qvgraph;
@@ -368,6 +371,43 @@ TEST(RlaSave, OpenImageIoReadsOurFilesAsWeDo)
         ASSERT_EQ(rla_save_image(scratch.file("a.rla"), loaded.record, SAVESTR {}), kOk);
         EXPECT_EQ(comparePictures(pictureOf(loaded.record), oiioReading(scratch.file("a.rla"), false, scratch)), "");
     }
+}
+
+// Readers map colour names by tables of their own ("green", "navy", "gray", "maroon" and "purple" differ
+// between X11, the web, GraphicsMagick and netpbm): our pixmaps name no colour, so PIL, netpbm, ImageMagick
+// and our reader all see the palette we wrote, and the transparent colour as None.
+TEST(XpmSave, EveryReaderSeesTheColoursWeWrote)
+{
+    ZELICON_REQUIRE_PIL();
+    ZELICON_REQUIRE_TOOL("xpmtoppm");
+    ZELICON_REQUIRE_TOOL("convert");
+    const std::uint32_t palette[16] = {0x00FF00, 0x008000, 0x000080, 0x00008E, 0x808080, 0xBEBEBE, 0x800000, 0xB03060,
+                                       0x800080, 0xA020F0, 0xC0C0C0, 0x00FFFF, 0xFFFFFF, 0x000000, 0x102030, 0x123456};
+    INFOSTR record;
+    ASSERT_TRUE(record.allocate(8, 2, 4));
+    record.paletteCount = 16;
+    std::copy(std::begin(palette), std::end(palette), record.palette.begin());
+    for (int i = 0; i < 16; ++i)
+        setIndex(record, i % 8, i / 8, i);
+    record.transparentColour = 0x123456;
+    Picture expected = pictureOf(record);
+    expected.argb.back() &= 0xFFFFFF;  // the last pixel is the transparent one
+    expected.hasAlpha = true;
+
+    ScratchFolder scratch;
+    const std::string out = scratch.file("a.xpm");
+    ASSERT_EQ(xpm_save_image(out, record, SAVESTR {}), kOk);
+    const std::string text = readFile(out);
+    const std::regex colourLine("\"(.) c (#[0-9A-F]{6}|None)\",");
+    EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), colourLine), std::sregex_iterator()), 16)
+        << text;
+
+    EXPECT_EQ(comparePictures(expected, pilReading(out), 0, true), "");
+    EXPECT_EQ(comparePictures(expected, parseNetpbm(runTool("convert", {out, "pam:-"}).output), 0, true), "");
+    EXPECT_EQ(comparePictures(expected, netpbmReading("xpmtoppm", out)), "");
+    INFOSTR again;
+    ASSERT_EQ(xpm_load_image(out, again), kOk);
+    EXPECT_EQ(comparePictures(expected, pictureOf(again), 0, true), "");
 }
 
 TEST(OwnLoad, BrokenPixRunsAreRefused)
