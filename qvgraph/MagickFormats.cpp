@@ -267,24 +267,6 @@ int checkWmf(ByteView file)
     return width < 0 ? kOk : checkImageSize(width, height);
 }
 
-// An 8-bit grey palette body of the image's red channel, for files of one grey channel.
-int readGreyImage(const ::Image *image, ImageBody &body)
-{
-    body.rowOrder = kTopRowFirst;
-    if (!body.allocate(int(image->columns), int(image->rows), 8))
-        return kOutOfResources;
-    setGreyPalette(body, 8);
-    MagickException exception;
-    for (int y = 0; y < body.height; ++y) {
-        const PixelPacket *pixels = AcquireImagePixels(image, 0, y, image->columns, 1, exception.get());
-        if (!pixels)
-            return kBadImage;
-        for (int x = 0; x < body.width; ++x)
-            body.row(y)[x] = channelOf(pixels[x].red);
-    }
-    return kOk;
-}
-
 // How many channels an SGI file holds: one for one- and two-dimensional files, else its z size.
 int sgiChannels(ByteView file)
 {
@@ -326,7 +308,7 @@ int decodeSgi(ByteView file, INFOSTR &record)
     if (const int result = decodeBlob(file, "SGI", 1, images); result != kOk)
         return result;
     INFOSTR loaded;
-    if (const int result = readGreyImage(images.get(), loaded); result != kOk)
+    if (const int result = readGreyImage(images.get(), 8, loaded); result != kOk)
         return result;
     record = std::move(loaded);
     return kOk;
@@ -384,7 +366,7 @@ int decodePnm(ByteView file, INFOSTR &record)
     if (kind == '1' || kind == '4') {
         result = readAnyImage(image, loaded);
     } else if (kind == '2' || kind == '5') {
-        result = readGreyImage(image, loaded);
+        result = readGreyImage(image, 8, loaded);
     } else {
         result = readColourImage(image, loaded);
     }
