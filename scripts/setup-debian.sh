@@ -15,6 +15,8 @@ packages=(
     # outside tools and files used as test oracles
     icoutils python3-pefile netpbm jbigkit-bin imagemagick nsis-common fonts-wine file
     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
+    # the coverage report of scripts/coverage-report.sh
+    gcovr
 )
 
 missing=()
