@@ -36,24 +36,37 @@ Picture magickReading(const ScratchFolder &scratch, const std::string &coder, co
     return parseNetpbm(run.output);
 }
 
-// A bitmap file: the 14-byte file header, a 40-byte info header, the palette (0x00RRGGBB entries) and
-// the pixel data.
-std::string bitmapFile(int width, int height, int bits, int compression, const std::vector<std::uint32_t> &palette,
-                       const std::string &pixels)
+// A bitmap file: the 14-byte file header, an info header of `headerSize` bytes (16 and 64: OS/2 2.x;
+// 40: Windows, with `masks` after it; 52 and 56: the masks inside it), the palette (0x00RRGGBB entries)
+// and the pixel data.
+struct Dib {
+    int headerSize = 40;
+    int width = 0, height = 0, bits = 8, compression = 0;
+    std::vector<std::uint32_t> palette;
+    std::vector<std::uint32_t> masks;
+};
+
+std::string bitmapFile(const Dib &dib, const std::string &pixels)
 {
     std::string info;
-    putLe(info, 40, 4);
-    putLe(info, std::uint32_t(width), 4);
-    putLe(info, std::uint32_t(height), 4);
+    putLe(info, std::uint32_t(dib.headerSize), 4);
+    putLe(info, std::uint32_t(dib.width), 4);
+    putLe(info, std::uint32_t(dib.height), 4);
     putLe(info, 1, 2);
-    putLe(info, std::uint32_t(bits), 2);
-    putLe(info, std::uint32_t(compression), 4);
-    putLe(info, std::uint32_t(pixels.size()), 4);
-    putLe(info, 2835, 4);
-    putLe(info, 2835, 4);
-    putLe(info, std::uint32_t(palette.size()), 4);
-    putLe(info, 0, 4);
-    for (const std::uint32_t c : palette)
+    putLe(info, std::uint32_t(dib.bits), 2);
+    if (dib.headerSize > 16) {
+        putLe(info, std::uint32_t(dib.compression), 4);
+        putLe(info, std::uint32_t(pixels.size()), 4);
+        putLe(info, 2835, 4);
+        putLe(info, 2835, 4);
+        putLe(info, std::uint32_t(dib.palette.size()), 4);
+        putLe(info, 0, 4);
+    }
+    for (const std::uint32_t mask : dib.masks)
+        putLe(info, mask, 4);
+    if (info.size() < std::size_t(dib.headerSize))
+        info.resize(std::size_t(dib.headerSize), '\0');
+    for (const std::uint32_t c : dib.palette)
         putLe(info, c, 4);
     std::string file = "BM";
     const std::uint32_t offset = 14 + std::uint32_t(info.size());
@@ -63,25 +76,36 @@ std::string bitmapFile(int width, int height, int bits, int compression, const s
     return file + info + pixels;
 }
 
+std::string bitmapFile(int width, int height, int bits, int compression, const std::vector<std::uint32_t> &palette,
+                       const std::string &pixels)
+{
+    return bitmapFile(Dib {40, width, height, bits, compression, palette, {}}, pixels);
+}
+
 const std::vector<std::uint32_t> kSixteenColours = {
     0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0x808080,
     0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
 };
 
-struct BitmapCase {
+struct DecodeCase {
     const char *path;  // what the file shows
     std::string file;
+    bool compareAlpha = false;
+    // What ImageMagick reads instead, where it does not know this form: the same picture in the form
+    // the rarer one extends.
+    std::string twin = {};
 };
 
-void expectSameAsMagick(const std::vector<BitmapCase> &cases, const std::string &coder,
+void expectSameAsMagick(const std::vector<DecodeCase> &cases, const std::string &coder,
                         int (*decode)(zelicon::ByteView, INFOSTR &))
 {
     ScratchFolder scratch;
-    for (const BitmapCase &c : cases) {
+    for (const DecodeCase &c : cases) {
         SCOPED_TRACE(c.path);
         INFOSTR record;
         ASSERT_EQ(decode(zelicon::asBytes(c.file), record), kOk);
-        EXPECT_EQ(comparePictures(magickReading(scratch, coder, c.file), pictureOf(record)), "");
+        const Picture expected = magickReading(scratch, coder, c.twin.empty() ? c.file : c.twin);
+        EXPECT_EQ(comparePictures(expected, pictureOf(record), 0, c.compareAlpha), "");
     }
 }
 
@@ -122,4 +146,53 @@ TEST(DecodingPaths, BitmapRunLengthCommandsMatchImageMagick)
                            {"RLE4 with a delta along the row", bitmapFile(8, 2, 4, 2, kSixteenColours, rle4Odd)},
                        },
                        "bmp", decodeBmp);
+}
+
+TEST(DecodingPaths, BitmapHeaderVersionsMatchImageMagick)
+{
+    ZELICON_REQUIRE_TOOL("convert");
+    std::string pixels;  // 2 x 2 at 32 bits: red in the low byte, the alpha in the high one
+    for (const std::uint32_t p : {0x110000FFu, 0x2200FF00u, 0x33FF0000u, 0x44808080u})
+        putLe(pixels, p, 4);
+    const std::vector<std::uint32_t> lowRed = {0xFF, 0xFF00, 0xFF0000};
+    const std::vector<std::uint32_t> lowRedAlpha = {0xFF, 0xFF00, 0xFF0000, 0xFF000000};
+    // The 16-byte header has no colour count: the palette is full, 16 entries at 4 bits.
+    const std::string nibbles = bytesOf({0x12, 0x30, 0, 0, 0x9A, 0xF0, 0, 0});
+    const std::string windows4 = bitmapFile(Dib {40, 3, 2, 4, 0, kSixteenColours, {}}, nibbles);
+    expectSameAsMagick({
+                           {"OS/2 2.x, 16 bytes", bitmapFile(Dib {16, 3, 2, 4, 0, kSixteenColours, {}}, nibbles), false, windows4},
+                           {"OS/2 2.x, 64 bytes", bitmapFile(Dib {64, 3, 2, 4, 0, kSixteenColours, {}}, nibbles), false, windows4},
+                           {"40 bytes, bit fields after the header", bitmapFile(Dib {40, 2, 2, 32, 3, {}, lowRed}, pixels)},
+                           {"52 bytes, bit fields inside", bitmapFile(Dib {52, 2, 2, 32, 3, {}, lowRed}, pixels)},
+                           {"56 bytes, with an alpha mask", bitmapFile(Dib {56, 2, 2, 32, 3, {}, lowRedAlpha}, pixels), true},
+                           {"40 bytes, alpha bit fields after the header",
+                            bitmapFile(Dib {40, 2, 2, 32, 6, {}, lowRedAlpha}, pixels), true,
+                            bitmapFile(Dib {56, 2, 2, 32, 3, {}, lowRedAlpha}, pixels)},
+                       },
+                       "bmp", decodeBmp);
+}
+
+TEST(DecodingPaths, BitmapHeadersOutsideTheReadSetAreRefused)
+{
+    const std::string indices = bytesOf({0, 1, 2, 0, 3, 2, 1, 0});
+    const struct {
+        const char *fault;
+        std::string file;
+        int expected;
+    } cases[] = {
+        {"OS/2 2.x Huffman coding", bitmapFile(Dib {64, 3, 2, 1, 3, {0, 0xFFFFFF}, {}}, indices), kFileTypeNotSupported},
+        {"OS/2 2.x RLE24", bitmapFile(Dib {64, 3, 2, 24, 4, {}, {}}, indices), kFileTypeNotSupported},
+        {"a JPEG inside", bitmapFile(Dib {40, 3, 2, 24, 4, {}, {}}, indices), kFileTypeNotSupported},
+        {"RLE8 at four bits", bitmapFile(Dib {40, 3, 2, 4, 1, {0, 0xFFFFFF}, {}}, indices), kBadImage},
+        {"RLE4 at eight bits", bitmapFile(Dib {40, 3, 2, 8, 2, {0, 0xFFFFFF}, {}}, indices), kBadImage},
+        {"bit fields at eight bits", bitmapFile(Dib {40, 3, 2, 8, 3, {}, {1, 2, 4}}, indices), kBadImage},
+        {"two bits per pixel", bitmapFile(Dib {40, 3, 2, 2, 0, {0, 0xFFFFFF}, {}}, indices), kBadImage},
+        {"a 13-byte header", bitmapFile(Dib {13, 3, 2, 8, 0, {}, {}}, indices), kBadImage},
+        {"masks cut off", bitmapFile(Dib {40, 3, 2, 32, 6, {}, {}}, "").substr(0, 60), kBadImage},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault);
+        INFOSTR record;
+        EXPECT_EQ(decodeBmp(zelicon::asBytes(c.file), record), c.expected);
+    }
 }
