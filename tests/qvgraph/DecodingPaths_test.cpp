@@ -196,3 +196,147 @@ TEST(DecodingPaths, BitmapHeadersOutsideTheReadSetAreRefused)
         EXPECT_EQ(decodeBmp(zelicon::asBytes(c.file), record), c.expected);
     }
 }
+
+namespace {
+
+// An icon image block: a 40-byte header of twice the height, 32-bit pixels (bottom row first) and, when
+// `maskRows` is given, the 1-bit AND mask (one bit string per row, bottom row first, "1" hides).
+std::string iconBlock32(int width, int height, const std::vector<std::uint32_t> &argb,
+                        const std::vector<std::string> &maskRows = {})
+{
+    std::string block;
+    for (const std::uint32_t v : {40u, std::uint32_t(width), std::uint32_t(2 * height)})
+        putLe(block, v, 4);
+    putLe(block, 1, 2);
+    putLe(block, 32, 2);
+    block.append(24, '\0');
+    for (const std::uint32_t p : argb)
+        putLe(block, p, 4);
+    for (const std::string &row : maskRows) {
+        std::string bits(std::size_t((width + 31) / 32 * 4), '\0');
+        for (std::size_t x = 0; x < row.size(); ++x)
+            if (row[x] == '1')
+                bits[x / 8] = char(bits[x / 8] | 0x80 >> (x % 8));
+        block += bits;
+    }
+    return block;
+}
+
+// An icon (type 1) or cursor (type 2) file of one block.
+std::string iconFile(int width, int height, const std::string &block, int type = 1)
+{
+    std::string file;
+    for (const int v : {0, type, 1})
+        putLe(file, std::uint32_t(v), 2);
+    file += char(width), file += char(height), file += '\0', file += '\0';
+    putLe(file, 1, 2);
+    putLe(file, 32, 2);
+    putLe(file, std::uint32_t(block.size()), 4);
+    putLe(file, 22, 4);
+    return file + block;
+}
+
+// A RIFF chunk, padded to an even size.
+std::string riffChunk(const std::string &id, const std::string &data)
+{
+    std::string chunk = id;
+    putLe(chunk, std::uint32_t(data.size()), 4);
+    chunk += data;
+    if (data.size() % 2)
+        chunk += '\0';
+    return chunk;
+}
+
+std::string aniHeader(std::uint32_t frames, std::uint32_t rate, std::uint32_t flags)
+{
+    std::string anih;
+    for (const std::uint32_t v : {36u, frames, frames, 0u, 0u, 0u, 0u, rate, flags})
+        putLe(anih, v, 4);
+    return riffChunk("anih", anih);
+}
+
+std::string riffFile(const std::string &chunks)
+{
+    std::string file = "RIFF";
+    putLe(file, std::uint32_t(4 + chunks.size()), 4);
+    return file + "ACON" + chunks;
+}
+
+const std::vector<std::uint32_t> kFourPixels = {0x80FF0000, 0xFF00FF00, 0x400000FF, 0xFFFFFFFF};
+
+} // namespace
+
+// A 32-bit block may leave its mask out: its alpha says it all.
+TEST(DecodingPaths, IconBlockWithoutItsMaskMatchesImageMagick)
+{
+    ZELICON_REQUIRE_TOOL("convert");
+    expectSameAsMagick({{"32 bits, no mask", iconFile(2, 2, iconBlock32(2, 2, kFourPixels)), true}}, "ico", decodeIco);
+}
+
+// A 32-bit block whose alpha is all zero was drawn by its mask: its colours are ImageMagick's, its shape
+// the mask's (ImageMagick and icotool leave such a block wholly transparent).
+TEST(DecodingPaths, IconBlockWithZeroAlphaTakesItsShapeFromTheMask)
+{
+    ZELICON_REQUIRE_TOOL("convert");
+    const std::string file = iconFile(2, 2, iconBlock32(2, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}, {"10", "01"}));
+    INFOSTR record;
+    ASSERT_EQ(decodeIco(zelicon::asBytes(file), record), kOk);
+    ScratchFolder scratch;
+    Picture expected = magickReading(scratch, "ico", file);
+    ASSERT_EQ(expected.argb.size(), 4u);
+    const bool hidden[4] = {false, true, true, false};  // top row first: the mask's rows "01", "10"
+    for (std::size_t i = 0; i < 4; ++i)
+        expected.argb[i] = (expected.argb[i] & 0xFFFFFF) | (hidden[i] ? 0u : 0xFF000000u);
+    expected.hasAlpha = true;
+    EXPECT_EQ(comparePictures(expected, pictureOf(record), 0, true), "");
+}
+
+// Chunks the reader passes over (an INFO list, an odd-sized name with its pad byte, a foreign chunk among
+// the frames); without "seq " and "rate" the frames play in order at the header's rate.
+TEST(DecodingPaths, AnimatedCursorWithoutSequenceOrRatesPlaysItsFramesInOrder)
+{
+    ZELICON_REQUIRE_TOOL("convert");
+    const std::string frames[2] = {
+        iconFile(2, 2, iconBlock32(2, 2, kFourPixels), 2),
+        iconFile(2, 2, iconBlock32(2, 2, {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0})),
+    };
+    const std::string file = riffFile(aniHeader(2, 12, 1) + riffChunk("LIST", "INFO" + riffChunk("INAM", "Arrow")) +
+                                      riffChunk("LIST", "fram" + riffChunk("icon", frames[0]) + riffChunk("junk", "odd") +
+                                                            riffChunk("icon", frames[1])));
+    INFOSTR record;
+    ASSERT_EQ(decodeAni(zelicon::asBytes(file), record), kOk);
+    ASSERT_EQ(record.subImages.size(), 1u);
+    EXPECT_EQ(record.playOrder, (std::vector<std::int32_t> {0, 1}));
+    EXPECT_EQ(record.frameDelay, 200);  // 12 jiffies of 1/60 s
+    EXPECT_EQ(record.subImages[0].delayMs, 200);
+    ScratchFolder scratch;
+    EXPECT_EQ(comparePictures(magickReading(scratch, "cur", frames[0]), pictureOf(record), 0, true), "");
+    EXPECT_EQ(comparePictures(magickReading(scratch, "ico", frames[1]), pictureOf(record.subImages[0]), 0, true), "");
+}
+
+TEST(DecodingPaths, IconFilesOutsideTheReadSetAreRefused)
+{
+    const std::string frame = iconFile(2, 2, iconBlock32(2, 2, kFourPixels));
+    const std::string frameList = riffChunk("LIST", "fram" + riffChunk("icon", frame));
+    std::string noImages = frame.substr(0, 6);
+    noImages[4] = 0;
+    const struct {
+        const char *fault;
+        int (*decode)(zelicon::ByteView, INFOSTR &);
+        std::string file;
+        int expected;
+    } cases[] = {
+        {"a directory of no images", decodeIco, noImages, kBadImage},
+        {"a 24-bit block without its mask", decodeIco, iconFile(2, 2, iconBlock32(2, 2, kFourPixels).replace(14, 1, "\x18")),
+         kBadImage},
+        {"raw frames without icon headers", decodeAni, riffFile(aniHeader(1, 6, 0) + frameList), kFileTypeNotSupported},
+        {"a header cut short", decodeAni, riffFile(riffChunk("anih", std::string(20, '\0')) + frameList), kBadImage},
+        {"a frame that is not an icon", decodeAni,
+         riffFile(aniHeader(1, 6, 1) + riffChunk("LIST", "fram" + riffChunk("icon", "BM" + frame))), kBadImage},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault);
+        INFOSTR record;
+        EXPECT_EQ(c.decode(zelicon::asBytes(c.file), record), c.expected);
+    }
+}
