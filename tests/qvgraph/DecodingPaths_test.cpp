@@ -340,3 +340,126 @@ TEST(DecodingPaths, IconFilesOutsideTheReadSetAreRefused)
         EXPECT_EQ(c.decode(zelicon::asBytes(c.file), record), c.expected);
     }
 }
+
+namespace {
+
+void putBe(std::string &out, std::uint32_t v, int size)
+{
+    for (int i = size - 1; i >= 0; --i)
+        out.push_back(char(v >> (8 * i)));
+}
+
+// A Photoshop file with empty sections and the composite `data` (compression word included).
+std::string psdFile(int mode, int channels, int width, int height, const std::string &data)
+{
+    std::string file = "8BPS";
+    putBe(file, 1, 2);
+    file.append(6, '\0');
+    putBe(file, std::uint32_t(channels), 2);
+    putBe(file, std::uint32_t(height), 4);
+    putBe(file, std::uint32_t(width), 4);
+    putBe(file, 8, 2);
+    putBe(file, std::uint32_t(mode), 2);
+    file.append(12, '\0');  // colour mode data, image resources, layers: all empty
+    return file + data;
+}
+
+} // namespace
+
+TEST(DecodingPaths, PhotoshopCompositesMatchImageMagick)
+{
+    ZELICON_REQUIRE_TOOL("convert");
+    // PackBits rows of 3 x 2 grey: a no-op byte (-128) before three literal bytes, then a repeat of three.
+    std::string packed;
+    putBe(packed, 1, 2);
+    putBe(packed, 5, 2);
+    putBe(packed, 2, 2);
+    packed += bytesOf({128, 2, 10, 20, 30, 0xFE, 40});
+    expectSameAsMagick({
+                           {"grey with an alpha channel (ImageMagick's own file)", readFile(imageFixture("psd-grey-alpha.psd")), true},
+                           {"PackBits with a no-op byte", psdFile(1, 1, 3, 2, packed)},
+                       },
+                       "psd", decodePsd);
+}
+
+TEST(DecodingPaths, PhotoshopFilesOutsideTheReadSetAreRefused)
+{
+    std::string zip;
+    putBe(zip, 2, 2);
+    zip.append(6, '\0');
+    const std::string rgb = psdFile(3, 3, 3, 2, zip);
+    std::string indexed = rgb;
+    indexed[25] = 2;  // indexed, but the colour mode data has no palette
+    std::string tooFew = rgb;
+    tooFew[13] = 2;  // two channels of an RGB image
+    const struct {
+        const char *fault;
+        std::string file;
+        int expected;
+    } cases[] = {
+        {"zip-compressed composite", rgb, kFileTypeNotSupported},
+        {"indexed without its palette", indexed, kBadImage},
+        {"fewer channels than the mode needs", tooFew, kBadImage},
+        {"raw rows cut short", psdFile(3, 3, 3, 2, std::string(2, '\0') + std::string(10, '\x7F')), kBadImage},
+        {"row lengths cut short", psdFile(3, 3, 3, 2, bytesOf({0, 1, 0, 4})), kBadImage},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault);
+        INFOSTR record;
+        EXPECT_EQ(decodePsd(zelicon::asBytes(c.file), record), c.expected);
+    }
+}
+
+namespace {
+
+// A SoftImage picture: the 104-byte header, one packet description per (compression, channel mask), the
+// rows.
+std::string picFile(int width, int height, std::initializer_list<std::pair<int, int>> packets, const std::string &rows)
+{
+    std::string file;
+    putBe(file, 0x5380F634, 4);
+    putBe(file, 0x406D70A4, 4);  // version 3.71
+    file.append(80, '\0');
+    file += "PICT";
+    putBe(file, std::uint32_t(width), 2);
+    putBe(file, std::uint32_t(height), 2);
+    putBe(file, 0x3F800000, 4);  // pixel ratio 1.0
+    putBe(file, 3, 2);
+    putBe(file, 0, 2);
+    std::size_t left = packets.size();
+    for (const auto &[compression, mask] : packets)
+        file += bytesOf({--left > 0 ? 1 : 0, 8, compression, mask});
+    return file + rows;
+}
+
+} // namespace
+
+// No outside program reads SoftImage pictures: the expected pixels are the ones the bytes spell out.
+TEST(DecodingPaths, SoftImagePacketsOfEveryCodingAndChannelSplit)
+{
+    const struct {
+        const char *path;
+        std::string file;
+        std::vector<std::uint32_t> expected;  // top row first
+    } cases[] = {
+        {"mixed runs with short repeats", picFile(3, 2, {{2, 0xE0}},
+                                                  bytesOf({129, 10, 20, 30, 0, 40, 50, 60,  // two repeats, one literal
+                                                           130, 1, 2, 3})),               // three repeats
+         {0xFF0A141E, 0xFF0A141E, 0xFF28323C, 0xFF010203, 0xFF010203, 0xFF010203}},
+        {"pure runs of colour, raw alpha", picFile(3, 1, {{1, 0xE0}, {0, 0x10}},
+                                                   bytesOf({2, 9, 8, 7, 1, 6, 5, 4,  // colour runs of two and one
+                                                            0x00, 0x80, 0xFF})),     // alpha, pixel by pixel
+         {0x00090807, 0x80090807, 0xFF060504}},
+        {"red and green apart from blue", picFile(2, 1, {{2, 0xC0}, {1, 0x20}},
+                                                  bytesOf({1, 11, 12, 13, 14,  // two literal red-green pairs
+                                                           2, 99})),           // one blue run of two
+         {0xFF0B0C63, 0xFF0D0E63}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        INFOSTR record;
+        ASSERT_EQ(decodePic(zelicon::asBytes(c.file), record), kOk);
+        const Picture picture = pictureOf(record);
+        EXPECT_EQ(picture.argb, c.expected);
+    }
+}
