@@ -463,3 +463,77 @@ TEST(DecodingPaths, SoftImagePacketsOfEveryCodingAndChannelSplit)
         EXPECT_EQ(picture.argb, c.expected);
     }
 }
+
+// Files read through GraphicsMagick once our header check has passed them, in shapes the fixture writers
+// never make; netpbm reads the same bytes.
+TEST(DecodingPaths, CheckedFormatsInRarerShapesMatchNetpbm)
+{
+    // Targa, RLE, 24 bits, 3 x 2 stored bottom row first: a run of four and a raw packet of two, each
+    // reaching across the row's end.
+    std::string tga = bytesOf({0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 24, 0});
+    tga += bytesOf({0x83, 10, 20, 30, 0x01, 40, 50, 60, 70, 80, 90});
+    const struct {
+        const char *path;
+        const char *tool;
+        const char *fileName;
+        int (*decode)(zelicon::ByteView, INFOSTR &);
+        std::string file;
+    } cases[] = {
+        {"Targa run-length packets across rows", "tgatoppm", "a.tga", decodeTga, tga},
+        {"anymap with comments between its numbers", "pnmtopnm", "a.ppm", decodePnm,
+         "P3\n# made by hand\n3 # width\n# height next\n2\n255\n1 2 3 4 5 6 7 8 9\n10 11 12 13 14 15 16 17 18\n"},
+        {"X bitmap after a C comment", "xbmtopbm", "a.xbm", decodeXbm,
+         "/* made by hand */\n#define t_width 3\n#define t_height 2\nstatic char t_bits[] = {\n   0x05, 0x02 };\n"},
+    };
+    ScratchFolder scratch;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        ZELICON_REQUIRE_TOOL(c.tool);
+        INFOSTR record;
+        ASSERT_EQ(c.decode(zelicon::asBytes(c.file), record), kOk);
+        writeFile(scratch.file(c.fileName), c.file);
+        EXPECT_EQ(comparePictures(netpbmReading(c.tool, scratch.file(c.fileName)), pictureOf(record)), "");
+    }
+}
+
+// Our writers in the shapes the other tests never give them, read back by netpbm.
+TEST(DecodingPaths, WritersInRarerShapesAreReadBackByNetpbm)
+{
+    Loaded odd = loadFixture(bmp_load_image, "bmp-24.bmp");  // 7 wide: each RLE byte run takes a pad byte
+    ASSERT_EQ(odd.code, kOk);
+    INFOSTR wide;  // 300 wide: the RLE opcodes take their long form
+    ASSERT_TRUE(wide.allocate(300, 2, 24));
+    wide.setStandardMasks(false);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 300; ++x)
+            setColour(wide, x, y, 0xFF000000u | std::uint32_t(x % 256) << 16 | std::uint32_t(y * 100) << 8 | std::uint32_t(x / 2));
+    Loaded grey = loadFixture(png_load_image, "png-grey8.png");  // grey at 24 bits: still a greymap
+    ASSERT_EQ(grey.code, kOk);
+    ASSERT_TRUE(convertBody(grey.record, 24));
+    Loaded coloured = loadFixture(bmp_load_image, "bmp-1.bmp");  // two colours that are not black and white
+    ASSERT_EQ(coloured.code, kOk);
+    coloured.record.palette[0] = 0xC00000;
+    coloured.record.palette[1] = 0x0000C0;
+    const struct {
+        const char *shape;
+        SaveFunction save;
+        const INFOSTR &record;
+        const char *tool;
+        const char *fileName;
+        const char *magic;
+    } cases[] = {
+        {"RLE of odd width", rle_save_image, odd.record, "rletopnm", "odd.rle", ""},
+        {"RLE wider than 256", rle_save_image, wide, "rletopnm", "wide.rle", ""},
+        {"grey anymap from 24 bits", pnm_save_image, grey.record, "pamtopnm", "grey.pnm", "P5"},
+        {"coloured anymap from 1 bit", pnm_save_image, coloured.record, "pamtopnm", "coloured.pnm", "P6"},
+    };
+    ScratchFolder scratch;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shape);
+        ZELICON_REQUIRE_TOOL(c.tool);
+        const std::string out = scratch.file(c.fileName);
+        ASSERT_EQ(c.save(out, c.record, SAVESTR {1, {}}), kOk);
+        EXPECT_EQ(readFile(out).substr(0, std::string(c.magic).size()), c.magic);
+        EXPECT_EQ(comparePictures(pictureOf(c.record), netpbmReading(c.tool, out)), "");
+    }
+}
