@@ -26,6 +26,12 @@ void putLe(std::string &out, std::uint32_t v, int size)
         out.push_back(char(v >> (8 * i)));
 }
 
+void putBe(std::string &out, std::uint32_t v, int size)
+{
+    for (int i = size - 1; i >= 0; --i)
+        out.push_back(char(v >> (8 * i)));
+}
+
 // ImageMagick's reading of a file, `coder` naming its format.
 Picture magickReading(const ScratchFolder &scratch, const std::string &coder, const std::string &content)
 {
@@ -262,6 +268,26 @@ std::string riffFile(const std::string &chunks)
     return file + "ACON" + chunks;
 }
 
+// The start of a PNG file: its signature and header chunk (checksum left zero), no pixels.
+std::string pngStart(std::uint32_t width, std::uint32_t height)
+{
+    std::string png = "\x89PNG\r\n\x1a\n";
+    putBe(png, 13, 4);
+    png += "IHDR";
+    putBe(png, width, 4);
+    putBe(png, height, 4);
+    return png + bytesOf({8, 6, 0, 0, 0, 0, 0, 0, 0});
+}
+
+// An animated cursor's frame list of more frames than a file may hold.
+std::string manyFramesList()
+{
+    std::string frames = "fram";
+    for (std::size_t i = 0; i <= kMaxImagesPerFile; ++i)
+        frames += riffChunk("icon", "");
+    return riffChunk("LIST", frames);
+}
+
 const std::vector<std::uint32_t> kFourPixels = {0x80FF0000, 0xFF00FF00, 0x400000FF, 0xFFFFFFFF};
 
 } // namespace
@@ -333,6 +359,20 @@ TEST(DecodingPaths, IconFilesOutsideTheReadSetAreRefused)
         {"a header cut short", decodeAni, riffFile(riffChunk("anih", std::string(20, '\0')) + frameList), kBadImage},
         {"a frame that is not an icon", decodeAni,
          riffFile(aniHeader(1, 6, 1) + riffChunk("LIST", "fram" + riffChunk("icon", "BM" + frame))), kBadImage},
+        {"more images than a file may hold", decodeIco, bytesOf({0, 0, 1, 0, 0xFF, 0xFF}), kOutOfResources},
+        {"a run-length coded block", decodeIco, iconFile(2, 2, iconBlock32(2, 2, kFourPixels).replace(16, 1, "\x01")),
+         kBadImage},
+        {"a block with the 12-byte header", decodeIco, iconFile(2, 2, bytesOf({12, 0, 0, 0, 2, 0, 4, 0, 1, 0, 32, 0}) +
+                                                                          std::string(24, '\0')),
+         kBadImage},
+        {"a block wider than an icon may be", decodeIco, iconFile(0, 2, iconBlock32(1100, 2, std::vector<std::uint32_t>(2200))),
+         kOutOfResources},
+        {"a PNG block cut in its header", decodeIco, iconFile(2, 2, pngStart(2, 2).substr(0, 20)), kBadImage},
+        {"a PNG block wider than an icon may be", decodeIco, iconFile(0, 2, pngStart(1100, 2)), kOutOfResources},
+        {"a PNG block without its pixels", decodeIco, iconFile(2, 2, pngStart(2, 2)), kBadImage},
+        {"more steps than a file may hold", decodeAni,
+         riffFile(aniHeader(1, 6, 1) + riffChunk("seq ", std::string(4 * 65537, '\0')) + frameList), kOutOfResources},
+        {"more frames than a file may hold", decodeAni, riffFile(aniHeader(1, 6, 1) + manyFramesList()), kOutOfResources},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fault);
@@ -341,13 +381,33 @@ TEST(DecodingPaths, IconFilesOutsideTheReadSetAreRefused)
     }
 }
 
-namespace {
-
-void putBe(std::string &out, std::uint32_t v, int size)
+// A damaged image does not cost the file its other images: the first block that decodes becomes the
+// main image.
+TEST(DecodingPaths, IconFileWithABrokenFirstImageKeepsTheNextOne)
 {
-    for (int i = size - 1; i >= 0; --i)
-        out.push_back(char(v >> (8 * i)));
+    ZELICON_REQUIRE_TOOL("convert");
+    const std::string good = iconBlock32(2, 2, kFourPixels);
+    std::string broken = good;
+    broken[14] = 7;  // seven bits per pixel
+    std::string file;
+    for (const int v : {0, 1, 2})
+        putLe(file, std::uint32_t(v), 2);
+    std::uint32_t offset = 6 + 2 * 16;
+    for (const std::string &block : {broken, good}) {
+        file += bytesOf({2, 2, 0, 0, 1, 0, 32, 0});
+        putLe(file, std::uint32_t(block.size()), 4);
+        putLe(file, offset, 4);
+        offset += std::uint32_t(block.size());
+    }
+    file += broken + good;
+    INFOSTR record;
+    ASSERT_EQ(decodeIco(zelicon::asBytes(file), record), kOk);
+    EXPECT_TRUE(record.subImages.empty());
+    ScratchFolder scratch;
+    EXPECT_EQ(comparePictures(magickReading(scratch, "ico", iconFile(2, 2, good)), pictureOf(record), 0, true), "");
 }
+
+namespace {
 
 // A Photoshop file with empty sections and the composite `data` (compression word included).
 std::string psdFile(int mode, int channels, int width, int height, const std::string &data)
@@ -535,5 +595,56 @@ TEST(DecodingPaths, WritersInRarerShapesAreReadBackByNetpbm)
         ASSERT_EQ(c.save(out, c.record, SAVESTR {1, {}}), kOk);
         EXPECT_EQ(readFile(out).substr(0, std::string(c.magic).size()), c.magic);
         EXPECT_EQ(comparePictures(pictureOf(c.record), netpbmReading(c.tool, out)), "");
+    }
+}
+
+// Every cut of a file in one of our own formats is refused: none is read as far as it goes (only a
+// run-length bitmap ends where its stream stops, below).
+TEST(DecodingPaths, EveryCutOfOurOwnFormatsIsRefused)
+{
+    const struct {
+        const char *file;
+        int (*decode)(zelicon::ByteView, INFOSTR &);
+    } cases[] = {
+        {"pic-alpha.pic", decodePic},       {"pic-mixed.pic", decodePic},     {"pix-24.pix", decodePix},
+        {"pix-grey.matte", decodePix},      {"psd-grey-alpha.psd", decodePsd}, {"psd-indexed.psd", decodePsd},
+        {"psd-bitmap.psd", decodePsd},      {"cur-masked.cur", decodeCur},     {"ani-0121.ani", decodeAni},
+        {"bmp-os2-4.bmp", decodeBmp},       {"bmp-32-alpha.bmp", decodeBmp},
+    };
+    for (const auto &c : cases) {
+        const std::string whole = readFile(imageFixture(c.file));
+        INFOSTR record;
+        ASSERT_EQ(c.decode(zelicon::asBytes(whole), record), kOk) << c.file;
+        for (std::size_t length = 0; length < whole.size(); ++length) {
+            INFOSTR cut;
+            const int code = c.decode(zelicon::asBytes(whole.data(), length), cut);
+            ASSERT_NE(code, kOk) << c.file << " cut at " << length;
+            ASSERT_FALSE(cut.hasPixels()) << c.file << " cut at " << length;
+        }
+    }
+}
+
+// A run-length stream that stops inside a command reads like one that ends before that command.
+TEST(DecodingPaths, BitmapRunLengthStreamCutInsideACommandMatchesImageMagick)
+{
+    ZELICON_REQUIRE_TOOL("convert");
+    const std::vector<std::uint32_t> palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    const std::string start = bytesOf({0, 3, 1, 2, 3, 0, 3, 4, 0, 0, 2, 5});
+    const std::string end = bytesOf({0, 1, 0, 0});  // ImageMagick reads two bytes past the end of the picture
+    const struct {
+        const char *cut;
+        std::string stream;
+        std::string ended;
+    } cases[] = {
+        {"inside an absolute run", start + bytesOf({0, 3, 6}), start + end},
+        {"inside a delta", start + bytesOf({0, 2, 3}), start + end},
+        {"after a run's count", start + bytesOf({4}), start + end},
+    };
+    ScratchFolder scratch;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cut);
+        INFOSTR record;
+        ASSERT_EQ(decodeBmp(zelicon::asBytes(bitmapFile(6, 4, 8, 1, palette, c.stream)), record), kOk);
+        EXPECT_EQ(comparePictures(magickReading(scratch, "bmp", bitmapFile(6, 4, 8, 1, palette, c.ended)), pictureOf(record)), "");
     }
 }
