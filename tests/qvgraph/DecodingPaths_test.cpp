@@ -195,6 +195,7 @@ TEST(DecodingPaths, BitmapHeadersOutsideTheReadSetAreRefused)
         {"two bits per pixel", bitmapFile(Dib {40, 3, 2, 2, 0, {0, 0xFFFFFF}, {}}, indices), kBadImage},
         {"a 13-byte header", bitmapFile(Dib {13, 3, 2, 8, 0, {}, {}}, indices), kBadImage},
         {"masks cut off", bitmapFile(Dib {40, 3, 2, 32, 6, {}, {}}, "").substr(0, 60), kBadImage},
+        {"alpha mask cut off", bitmapFile(Dib {40, 3, 2, 32, 6, {}, {0xFF, 0xFF00, 0xFF0000}}, ""), kBadImage},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fault);
@@ -462,6 +463,8 @@ TEST(DecodingPaths, PhotoshopFilesOutsideTheReadSetAreRefused)
         {"fewer channels than the mode needs", tooFew, kBadImage},
         {"raw rows cut short", psdFile(3, 3, 3, 2, std::string(2, '\0') + std::string(10, '\x7F')), kBadImage},
         {"row lengths cut short", psdFile(3, 3, 3, 2, bytesOf({0, 1, 0, 4})), kBadImage},
+        {"a literal run past the row's end", psdFile(1, 1, 3, 1, bytesOf({0, 1, 0, 5, 3, 1, 2, 3, 4})), kBadImage},
+        {"a repeat past the row's end", psdFile(1, 1, 3, 1, bytesOf({0, 1, 0, 2, 0xFC, 9})), kBadImage},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fault);
@@ -521,6 +524,54 @@ TEST(DecodingPaths, SoftImagePacketsOfEveryCodingAndChannelSplit)
         ASSERT_EQ(decodePic(zelicon::asBytes(c.file), record), kOk);
         const Picture picture = pictureOf(record);
         EXPECT_EQ(picture.argb, c.expected);
+    }
+}
+
+TEST(DecodingPaths, SoftImageRunsThatBreakTheRowAreRefused)
+{
+    const struct {
+        const char *fault;
+        std::string file;
+    } cases[] = {
+        {"a mixed repeat past the row's end", picFile(2, 1, {{2, 0xE0}}, bytesOf({131, 1, 2, 3, 0, 0}))},
+        {"a pure run of no pixels", picFile(2, 1, {{1, 0xE0}}, bytesOf({0, 1, 2, 3, 2, 1, 2, 3}))},
+        {"a long count cut off", picFile(2, 1, {{2, 0xE0}}, bytesOf({0, 1, 2, 3, 128, 0}))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault);
+        INFOSTR record;
+        EXPECT_EQ(decodePic(zelicon::asBytes(c.file), record), kBadImage);
+    }
+}
+
+// Four pixels, three of them equal: both writers code the three as one run, and our readers give the
+// four back.
+TEST(DecodingPaths, PixAndSoftImageWritersCodeRunsOfEqualPixels)
+{
+    INFOSTR record;
+    ASSERT_TRUE(record.allocate(4, 1, 24));
+    record.setStandardMasks(false);
+    for (int x = 0; x < 4; ++x)
+        setColour(record, x, 0, x < 3 ? 0xFFFF0000u : 0xFF0000FFu);
+    const struct {
+        const char *format;
+        int (*encode)(const INFOSTR &, zelicon::Bytes &);
+        int (*decode)(zelicon::ByteView, INFOSTR &);
+        std::size_t pixelsAt;
+        std::string pixels;
+    } cases[] = {
+        {"PIX", encodePix, decodePix, 10, bytesOf({3, 0, 0, 255, 1, 255, 0, 0})},         // count, blue, green, red
+        {"PIC", encodePic, decodePic, 108, bytesOf({130, 255, 0, 0, 0, 0, 0, 255})},      // three repeats, one literal
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        zelicon::Bytes file;
+        ASSERT_EQ(c.encode(record, file), kOk);
+        const std::string bytes(reinterpret_cast<const char *>(file.data()), file.size());
+        EXPECT_EQ(bytes.substr(c.pixelsAt), c.pixels);
+        INFOSTR again;
+        ASSERT_EQ(c.decode(file, again), kOk);
+        EXPECT_EQ(comparePictures(pictureOf(record), pictureOf(again)), "");
     }
 }
 
@@ -647,4 +698,53 @@ TEST(DecodingPaths, BitmapRunLengthStreamCutInsideACommandMatchesImageMagick)
         ASSERT_EQ(decodeBmp(zelicon::asBytes(bitmapFile(6, 4, 8, 1, palette, c.stream)), record), kOk);
         EXPECT_EQ(comparePictures(magickReading(scratch, "bmp", bitmapFile(6, 4, 8, 1, palette, c.ended)), pictureOf(record)), "");
     }
+}
+
+// Headers our checks refuse before GraphicsMagick sees a byte of the file.
+TEST(DecodingPaths, HeadersTheChecksRefuseNeverReachGraphicsMagick)
+{
+    std::string pcx = bytesOf({10, 1, 1, 8, 0, 0, 0, 0, 3, 0, 1, 0});
+    pcx.resize(66, '\0');
+    pcx[65] = 1;
+    std::string pcxBits = pcx;
+    pcxBits[1] = 5;
+    pcxBits[3] = 3;
+    std::string rla(740, '\0');
+    rla[17] = 1;  // frame 1
+    rla[19] = 5;  // storage type 5
+    rla[21] = 3;  // three colour channels
+    const std::string tgaMappedWithoutMap = bytesOf({0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 8, 0});
+    const struct {
+        const char *fault;
+        int (*decode)(zelicon::ByteView, INFOSTR &);
+        std::string file;
+        int expected;
+    } cases[] = {
+        {"SGI storage 2", decodeSgi, bytesOf({1, 0xDA, 2, 1, 0, 2, 0, 2, 0, 2, 0, 3}), kBadImage},
+        {"JBIG of two bit planes", decodeJbig, bytesOf({0, 0, 2, 0, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 0}),
+         kFileTypeNotSupported},
+        {"JBIG stripes of no rows", decodeJbig, bytesOf({0, 0, 1, 0, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0}),
+         kBadImage},
+        {"Sun raster cut after its magic", decodeRas, bytesOf({0x59, 0xA6, 0x6A, 0x95, 0, 0, 0, 1}), kBadImage},
+        {"Sun raster of four bits", decodeRas,
+         bytesOf({0x59, 0xA6, 0x6A, 0x95, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0}),
+         kBadImage},
+        {"PCX version 1", decodePcx, pcx, kNotThisFormat},
+        {"PCX of three bits", decodePcx, pcxBits, kBadImage},
+        {"Targa colour-mapped without a map", decodeTga, tgaMappedWithoutMap, kNotThisFormat},
+        {"Utah RLE of 16-bit channels", decodeUtahRle, bytesOf({0x52, 0xCC, 0, 0, 0, 0, 2, 0, 2, 0, 2, 3, 16}), kBadImage},
+        {"RLA shorter than its header", decodeRla, rla.substr(0, 100), kNotThisFormat},
+        {"RLA storage type 5", decodeRla, rla, kNotThisFormat},
+        {"X bitmap without its height", decodeXbm, "#define a_width 3\nstatic char a_bits[] = {\n 0x01 };\n", kNotThisFormat},
+        {"metafile of two bytes", decodeWmf, bytesOf({1, 0}), kNotThisFormat},
+        {"placeable header alone", decodeWmf,
+         bytesOf({0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 64, 0, 48, 0, 96, 0, 0, 0, 0, 0, 0, 0}), kNotThisFormat},
+    };
+    const std::uint64_t handedOver = magickBlobsDecoded();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault);
+        INFOSTR record;
+        EXPECT_EQ(c.decode(zelicon::asBytes(c.file), record), c.expected);
+    }
+    EXPECT_EQ(magickBlobsDecoded(), handedOver);
 }
