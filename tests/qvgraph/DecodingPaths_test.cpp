@@ -1,6 +1,8 @@
-// The decoding paths of our own readers that the writers of the other fixtures never take (run-length
-// commands, rarer headers and layouts), each on a small file built here byte by byte and decoded by
-// ImageMagick too: both readings must agree pixel for pixel.
+// The decoding paths of our own readers (and of the header checks in front of GraphicsMagick) that the
+// writers of the other fixtures never take: run-length commands, rarer headers and layouts, cut and broken
+// files. Each file is built here byte by byte, or made by make-decoding-path-fixtures.sh, and read by an
+// outside decoder too (ImageMagick, netpbm): both readings must agree pixel for pixel. Where no outside
+// program reads a format (SoftImage PIC), the expected pixels are the ones the bytes spell out.
 #include "Fixtures.h"
 #include "qvgraph/Codecs.h"
 #include "qvgraph/Pixels.h"
@@ -32,12 +34,12 @@ void putBe(std::string &out, std::uint32_t v, int size)
         out.push_back(char(v >> (8 * i)));
 }
 
-// ImageMagick's reading of a file, `coder` naming its format.
+// ImageMagick's reading of a file, `coder` naming its format, in sRGB colours.
 Picture magickReading(const ScratchFolder &scratch, const std::string &coder, const std::string &content)
 {
     const std::string path = scratch.file("decoded." + coder);
     writeFile(path, content);
-    const ToolResult run = runTool("convert", {coder + ":" + path, "-depth", "8", "pam:-"});
+    const ToolResult run = runTool("convert", {coder + ":" + path, "-colorspace", "sRGB", "-depth", "8", "pam:-"});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     return parseNetpbm(run.output);
 }
@@ -438,6 +440,7 @@ TEST(DecodingPaths, PhotoshopCompositesMatchImageMagick)
     packed += bytesOf({128, 2, 10, 20, 30, 0xFE, 40});
     expectSameAsMagick({
                            {"grey with an alpha channel (ImageMagick's own file)", readFile(imageFixture("psd-grey-alpha.psd")), true},
+                           {"CMYK with an alpha channel (ImageMagick's own file)", readFile(imageFixture("psd-cmyk-alpha.psd")), true},
                            {"PackBits with a no-op byte", psdFile(1, 1, 3, 2, packed)},
                        },
                        "psd", decodePsd);

@@ -7,3 +7,6 @@ cd "$(dirname "$0")"
 
 # psd-grey-alpha: ref-grey with an alpha channel (its negative): a grey composite of two channels.
 convert ref-grey.pgm \( ref-grey.pgm -negate \) -alpha off -compose CopyOpacity -composite psd:psd-grey-alpha.psd
+# psd-cmyk-alpha: ref-rgb in CMYK with an alpha channel (ref-grey stretched over it): five channels.
+convert ref-rgb.ppm \( ref-grey.pgm -resize 20x15\! \) -alpha off -compose CopyOpacity -composite -colorspace CMYK \
+    psd:psd-cmyk-alpha.psd
