@@ -53,6 +53,28 @@ TEST(ExecutableReaderPaths, NamedAndDataResourceTypesArePassedOverAsWrestoolDoes
     EXPECT_EQ(read->icons[0].images.size(), countListed(listed.output, "3"));
 }
 
+// A 16-bit executable whose header names no resident-name table: no name block, so its icons keep the
+// names the caller gives them.
+TEST(ExecutableReaderPaths, SixteenBitFileWithoutResidentNamesHasNoNameBlock)
+{
+    ByteWriter out;
+    out.bytes(asBytes("MZ", 2));
+    out.zeros(58);
+    out.u32le(64);
+    out.bytes(asBytes("NE", 2));  // at 64: checksum at +8, resource table at +36, resident names at +38
+    out.zeros(34);
+    out.u16le(64);
+    out.u16le(0);
+    out.zeros(24);
+    out.u16le(4);  // the resource table: alignment shift, then the end of its types
+    out.u16le(0);
+    const Bytes file = out.take();
+    const auto read = readNeIcons(file);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read->groupCount, 0u);
+    EXPECT_FALSE(read->nameBlock);
+}
+
 namespace {
 
 // A legacy library's header: signature, version, five string lengths, icon count, the strings and, from
