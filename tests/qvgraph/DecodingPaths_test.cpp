@@ -703,6 +703,26 @@ TEST(DecodingPaths, BitmapRunLengthStreamCutInsideACommandMatchesImageMagick)
     }
 }
 
+TEST(DecodingPaths, OwnWritersRefuseDepthsOutsideTheirSet)
+{
+    Loaded twoBits = loadFixture(png_load_image, "png-grey2.png");
+    ASSERT_EQ(twoBits.code, kOk);
+    ASSERT_EQ(twoBits.record.bitCount, 2);
+    const struct {
+        const char *format;
+        int (*encode)(const INFOSTR &, zelicon::Bytes &);
+    } cases[] = {
+        {"PCX", encodePcx}, {"TGA", encodeTga}, {"PIX", encodePix}, {"RLA", encodeRla}, {"PIC", encodePic},
+        {"RLE", encodeUtahRle}, {"PNM", [](const INFOSTR &r, zelicon::Bytes &out) { return encodePnm(r, true, out); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        zelicon::Bytes out;
+        EXPECT_EQ(c.encode(twoBits.record, out), kCommandNotSupported);
+        EXPECT_TRUE(out.empty());
+    }
+}
+
 // Headers our checks refuse before GraphicsMagick sees a byte of the file.
 TEST(DecodingPaths, HeadersTheChecksRefuseNeverReachGraphicsMagick)
 {
