@@ -22,6 +22,8 @@ test_packages=(
     icoutils python3-pefile python3-pil netpbm jbigkit-bin imagemagick openimageio-tools nsis-common fonts-wine file
     adwaita-icon-theme xdg-user-dirs desktop-file-utils
     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
+    # the coverage report of scripts/coverage-report.sh
+    gcovr
 )
 
 packages=("${program_packages[@]}")
