@@ -8,7 +8,7 @@ packages=(
     # build
     build-essential cmake ninja-build pkg-config clang
     qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev
-    libgraphicsmagick++1-dev libpng-dev libarchive-dev libemf2svg-dev libwmf-dev
+    libgraphicsmagick++1-dev libpng-dev libjbig-dev libarchive-dev libemf2svg-dev libwmf-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     # programs and tests on a display
     xvfb xdotool x11-utils x11-xserver-utils xauth
