@@ -2,11 +2,11 @@
 // of the picture frame the header gives (in 0.01 mm) taken at 96 dots per inch.
 //
 // libemf2svg is opened at run time in a link-map namespace of its own: its helper library exports functions
-// named like libwmf's (wmf_free, ...), which GraphicsMagick brings into the process. In one namespace one
-// library's calls would end in the other's functions (seen as a crash in wmf_attr_free, in either order of
-// loading). Deep binding kept them apart before, but the sanitizer runtimes refuse it; a namespace of its
-// own keeps them apart under both. That namespace has its own C library, so the SVG text it returns goes
-// back to that library's free.
+// named like libwmf's (wmf_free, ...), which GraphicsMagick brings into the process. Linked in, those
+// replaced the ones GraphicsMagick's metafile reader calls (seen as a crash in wmf_attr_free); opened
+// local, the helper's own calls to such names would still bind to libwmf's first. Deep binding kept them
+// apart before, but the sanitizer runtimes refuse it; a namespace of its own keeps them apart in every
+// build. That namespace has its own C library, so the SVG text it returns goes back to that library's free.
 #include "qvgraph/Codecs.h"
 #include "qvgraph/Pixels.h"
 
