@@ -66,7 +66,7 @@ done
 
 for target in "${targets[@]}"; do
     log="$build/fuzz-logs/$target.log"
-    status="$(grep -E '^#[0-9]+ +(pulse|NEW|REDUCE|DONE)' "$log" | tail -n 1 | grep -oE 'cov: [0-9]+ ft: [0-9]+' || true)"
+    status="$(grep -E '^#[0-9]+[[:space:]]+(pulse|NEW|REDUCE|DONE)' "$log" | tail -n 1 | grep -oE 'cov: [0-9]+ ft: [0-9]+' || true)"
     speed="$(grep -oE 'stat::average_exec_per_sec: *[0-9]+' "$log" | grep -oE '[0-9]+$' || true)"
     runs="$(grep -oE 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -oE '[0-9]+$' || true)"
     echo "run-fuzzers: $target: ${runs:-?} runs, ${speed:-?} exec/s, ${status:-no coverage line}"
