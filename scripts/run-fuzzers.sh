@@ -13,6 +13,8 @@ seconds="${1:-600}"
 shift || true
 at_once="${ZELICON_FUZZ_JOBS:-3}"
 
+"$top/scripts/setup-debian.sh" --tests
+
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

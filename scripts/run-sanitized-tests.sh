@@ -9,7 +9,7 @@ top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ZELICON_ASAN_BUILD_DIR:-$top/build-asan}"
 jobs="${ZELICON_JOBS:-$(nproc)}"
 
-"$top/scripts/setup-debian.sh"
+"$top/scripts/setup-debian.sh" --tests
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
