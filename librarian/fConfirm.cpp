@@ -30,7 +30,6 @@ TfrmConfirm::TfrmConfirm(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lbMsg, 1);
     layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetMinimumSize);
 }
 
 bool ShowConfirm(const QString &Message, const QString &CheckCaption, bool &Checked, QWidget *parent)
@@ -40,6 +39,7 @@ bool ShowConfirm(const QString &Message, const QString &CheckCaption, bool &Chec
     dialog.lbMsg->setText(Message);
     dialog.ckCheck->setText(CheckCaption);
     dialog.ckCheck->setChecked(false);
+    dialog.adjustSize();  // tall enough for the wrapped message
     if (dialog.exec() != QDialog::Accepted)
         return false;
     Checked = dialog.ckCheck->isChecked();
