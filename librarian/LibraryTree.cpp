@@ -195,12 +195,12 @@ LibraryNode *TLibraryTree::FindSubFolder(const LibraryNode *parent, std::string_
 TLibListItem *TLibraryTree::FindLibrary(std::string_view path) const
 {
     LibraryNode *node = FindLibraryNode(path);
-    return node ? node->m_item.get() : nullptr;
+    return node ? &*node->m_item : nullptr;
 }
 
 LibraryNode *TLibraryTree::FindLibraryNode(std::string_view path) const
 {
-    const auto found = m_byPath.find(std::string(path));
+    const auto found = m_byPath.find(path);
     return found == m_byPath.end() ? nullptr : found->second;
 }
 
@@ -210,15 +210,15 @@ LibraryNode *TLibraryTree::AddLibraryNode(std::string_view path, LibraryNode *no
     LibraryNode *folder = node ? (node->isLibrary() ? node->m_parent : node) : ensureRoot();
     if (folder == m_holder.get())
         folder = ensureRoot();
-    const std::string resolved = ResolveLibraryPath(trimmedView(path));
-    if (FindLibrary(resolved))
+    std::string resolved = ResolveLibraryPath(trimmedView(path));
+    const auto [entry, isNew] = m_byPath.try_emplace(resolved, nullptr);
+    if (!isNew)
         return nullptr;
     auto library = std::make_unique<LibraryNode>();
     library->m_caption = libraryCaption(resolved);
-    library->m_item = std::make_unique<TLibListItem>(TLibListItem{resolved, iconCount, openCount});
-    LibraryNode *added = addChild(folder, std::move(library));
-    m_byPath.emplace(resolved, added);
-    return added;
+    library->m_item = TLibListItem{std::move(resolved), iconCount, openCount};
+    entry->second = addChild(folder, std::move(library));
+    return entry->second;
 }
 
 LibraryNode *TLibraryTree::AddLibrary(std::string_view path, std::string_view category)

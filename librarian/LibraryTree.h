@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,10 +39,10 @@ struct TLibListItem {
 
 class LibraryNode {
 public:
-    bool isLibrary() const { return m_item != nullptr; }
-    bool isFolder() const { return m_item == nullptr; }
+    bool isLibrary() const { return m_item.has_value(); }
+    bool isFolder() const { return !m_item.has_value(); }
     const std::string &Caption() const { return m_caption; }
-    const TLibListItem *Item() const { return m_item.get(); }
+    const TLibListItem *Item() const { return m_item ? &*m_item : nullptr; }
     LibraryNode *Parent() const { return m_parent; }
     int Row() const { return m_row; }
     int ChildCount() const { return static_cast<int>(m_children.size()); }
@@ -54,7 +55,7 @@ public:
 private:
     friend class TLibraryTree;
     std::string m_caption;
-    std::unique_ptr<TLibListItem> m_item;
+    std::optional<TLibListItem> m_item;
     bool m_countReported = false;
     LibraryNode *m_parent = nullptr;
     int m_row = 0;
@@ -104,7 +105,13 @@ public:
     LibraryNode *Holder() const { return m_holder.get(); }
     LibraryNode *Root() const;
     bool isRoot(const LibraryNode *node) const { return node && node == Root(); }
-    const std::unordered_map<std::string, LibraryNode *> &LibraryItems() const { return m_byPath; }
+    // The library records by path; looked up with any string type.
+    struct PathHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+    };
+    using PathIndex = std::unordered_map<std::string, LibraryNode *, PathHash, std::equal_to<>>;
+    const PathIndex &LibraryItems() const { return m_byPath; }
     int nodeCount() const;
     void Clear();
 
@@ -175,7 +182,7 @@ private:
     bool fail(std::string text);
 
     std::unique_ptr<LibraryNode> m_holder;
-    std::unordered_map<std::string, LibraryNode *> m_byPath;
+    PathIndex m_byPath;
     LibraryTreeListener *m_listener = nullptr;
     bool m_resetting = false;
     bool m_listLoaded = false;
