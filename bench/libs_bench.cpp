@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace zelicon;
 
@@ -53,34 +54,31 @@ const std::string &dataFolder()
 void BM_LoadWithModelAndFirstPaint(benchmark::State &state)
 {
     dataFolder();
-    // Measured from the pane's creation to its first paint; freeing it afterwards is not.
+    // Measured from the pane's creation to its first paint. The panes are freed after the loop, so no
+    // iteration loads into a heap busy with the last one's 80,000 freed records (the program loads once).
+    std::vector<std::unique_ptr<TfrmLibs>> panes;
     for (auto _ : state) {
-        auto pane = std::make_unique<TfrmLibs>();
+        auto &pane = panes.emplace_back(std::make_unique<TfrmLibs>());
         pane->resize(300, 800);
         pane->LoadLibraryList();  // the root open, its 400 folders closed
         pane->grab();
         benchmark::DoNotOptimize(pane->LibraryItems().LibraryItems().size());
-        state.PauseTiming();
-        pane.reset();
-        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LoadWithModelAndFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWithModelAndFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The same load into the tree alone: what the list file and the tree cost without the view.
 void BM_LoadTreeOnly(benchmark::State &state)
 {
     dataFolder();
+    std::vector<std::unique_ptr<TLibraryTree>> trees;
     for (auto _ : state) {
-        auto tree = std::make_unique<TLibraryTree>();
+        auto &tree = trees.emplace_back(std::make_unique<TLibraryTree>());
         tree->LoadLibraryList();
         benchmark::DoNotOptimize(tree->LibraryItems().size());
-        state.PauseTiming();
-        tree.reset();
-        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LoadTreeOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTreeOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Save(benchmark::State &state)
 {

@@ -211,14 +211,14 @@ LibraryNode *TLibraryTree::AddLibraryNode(std::string_view path, LibraryNode *no
     if (folder == m_holder.get())
         folder = ensureRoot();
     std::string resolved = ResolveLibraryPath(trimmedView(path));
-    const auto [entry, isNew] = m_byPath.try_emplace(resolved, nullptr);
-    if (!isNew)
+    if (FindLibraryNode(resolved))
         return nullptr;
     auto library = std::make_unique<LibraryNode>();
     library->m_caption = libraryCaption(resolved);
     library->m_item = TLibListItem{std::move(resolved), iconCount, openCount};
-    entry->second = addChild(folder, std::move(library));
-    return entry->second;
+    LibraryNode *added = addChild(folder, std::move(library));
+    m_byPath.emplace(added->m_item->Path, added);
+    return added;
 }
 
 LibraryNode *TLibraryTree::AddLibrary(std::string_view path, std::string_view category)
@@ -332,14 +332,17 @@ bool TLibraryTree::fail(std::string text)
     return false;
 }
 
-bool TLibraryTree::readList(const std::string &file, int layout)
+bool TLibraryTree::readList(const std::string &file, ListLayout layout)
 {
     Bytes bytes;
     std::string error;
     if (!readWholeFile(file, bytes, error))
         return false;
+    // A library record takes some 30 bytes or more: room for that many saves rehashing a large list.
+    constexpr std::size_t kTypicalRecordBytes = 32, kMaxReserved = std::size_t(1) << 20;
+    m_byPath.reserve(m_byPath.size() + std::min(bytes.size() / kTypicalRecordBytes, kMaxReserved));
     ListTreeBuilder builder(*this);
-    return walkLibraryList(bytes, static_cast<ListLayout>(layout), builder);
+    return walkLibraryList(bytes, layout, builder);
 }
 
 bool TLibraryTree::LoadLibraryList()
@@ -352,13 +355,13 @@ bool TLibraryTree::LoadLibraryList()
     const std::string backup = AppPaths::dataFile(kLibraryListBackup);
     m_listReadWhole = true;
     if (pathExists(list)) {
-        m_listReadWhole = readList(list, int(ListLayout::Counts));
+        m_listReadWhole = readList(list, ListLayout::Counts);
     } else if (pathExists(backup)) {
         Bytes bytes;
         std::string error;
         // Restored byte for byte; when the copy fails the backup is read where it is.
         const bool restored = readWholeFile(backup, bytes, error) && writeFileAtomically(list, bytes, error);
-        m_listReadWhole = readList(restored ? list : backup, int(ListLayout::Counts));
+        m_listReadWhole = readList(restored ? list : backup, ListLayout::Counts);
     }
     std::vector<std::string> oldFiles;
     const bool imported = importOlderLists(oldFiles);
@@ -381,9 +384,9 @@ bool TLibraryTree::importOlderLists(std::vector<std::string> &oldFiles)
     const std::string l35 = AppPaths::dataFile(kOldListFile);
     const std::string b35 = AppPaths::dataFile(kOldListBackup);
     if (pathExists(l35))
-        readList(l35, int(ListLayout::PathOnly));
+        readList(l35, ListLayout::PathOnly);
     else if (pathExists(b35))
-        readList(b35, int(ListLayout::PathOnly));
+        readList(b35, ListLayout::PathOnly);
     bool added = nodeCount() != before;
     for (const std::string &file : {l35, b35}) {
         if (pathExists(file))
@@ -531,7 +534,7 @@ RenameOutcome TLibraryTree::Rename(LibraryNode *node, std::string_view answer, s
         newPath = target;
         m_byPath.erase(oldPath);
         node->m_item->Path = target;
-        m_byPath.emplace(target, node);
+        m_byPath.emplace(node->m_item->Path, node);
     }
     node->m_caption = name;
     if (m_listener)

@@ -21,6 +21,7 @@
 namespace zelicon {
 
 class TFolder;
+enum class ListLayout;
 
 // File names of the list files, in the data folder (found ignoring case).
 inline constexpr const char *kLibraryListFile = "brill35.l40";
@@ -105,12 +106,8 @@ public:
     LibraryNode *Holder() const { return m_holder.get(); }
     LibraryNode *Root() const;
     bool isRoot(const LibraryNode *node) const { return node && node == Root(); }
-    // The library records by path; looked up with any string type.
-    struct PathHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
-    };
-    using PathIndex = std::unordered_map<std::string, LibraryNode *, PathHash, std::equal_to<>>;
+    // The library records by path. Keys view the records' own paths, so a path is stored once.
+    using PathIndex = std::unordered_map<std::string_view, LibraryNode *>;
     const PathIndex &LibraryItems() const { return m_byPath; }
     int nodeCount() const;
     void Clear();
@@ -172,12 +169,11 @@ public:
     void Sort(SortColumn column, bool descending);
 
 private:
-    friend class ListTreeBuilder;
     LibraryNode *ensureRoot();
     LibraryNode *addChild(LibraryNode *parent, std::unique_ptr<LibraryNode> node);
     std::unique_ptr<LibraryNode> detach(LibraryNode *node);
     void forgetRecords(const LibraryNode *node, bool destroyFiles);
-    bool readList(const std::string &file, int layout);
+    bool readList(const std::string &file, ListLayout layout);
     bool importOlderLists(std::vector<std::string> &oldFiles);
     bool fail(std::string text);
 

@@ -9,7 +9,6 @@
 #include "core/ui/DialogHook.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
