@@ -285,19 +285,10 @@ void TLibraryTree::GetLibraryFiles(std::vector<std::string> &list) const
     });
 }
 
-bool TLibraryTree::GetCategory(std::string_view path, std::string &category, const LibraryNode *firstSelected) const
+bool TLibraryTree::GetCategory(std::string_view path, std::string &category) const
 {
-    const std::string_view wanted = trimmedView(path);
-    const LibraryNode *node = nullptr;
-    if (firstSelected && firstSelected->isLibrary() && trimmedView(firstSelected->m_item->Path) == wanted)
-        node = firstSelected;
-    if (!node) {
-        forEachBelow(m_holder.get(), [&](const LibraryNode *n) {
-            if (n->isLibrary() && trimmedView(n->m_item->Path) == wanted)
-                node = n;
-            return node == nullptr;
-        });
-    }
+    // Records hold trimmed paths, each once: the selected node with that path is the only one.
+    const LibraryNode *node = FindLibraryNode(trimmedView(path));
     if (!node)
         return false;
     std::vector<std::string> parts;

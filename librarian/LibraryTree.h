@@ -138,9 +138,9 @@ public:
     LibraryNode *FindLibraryNode(std::string_view path) const;
     // Every library's path in tree order.
     void GetLibraryFiles(std::vector<std::string> &list) const;
-    // The folder path ("\", "\A", "\A\B") of the node holding `path`; false (and `category` untouched)
-    // when no node holds it.
-    bool GetCategory(std::string_view path, std::string &category, const LibraryNode *firstSelected) const;
+    // The folder path ("\", "\A", "\A\B") of the node holding `path` (trimmed); false (and `category`
+    // untouched) when no node holds it.
+    bool GetCategory(std::string_view path, std::string &category) const;
     // The main window opened `path`: the first selected node's counts follow when it is that library.
     bool LibraryOpened(std::string_view path, std::int32_t iconCount, std::int32_t openIncrement, std::int32_t flag,
                        const LibraryNode *firstSelected);

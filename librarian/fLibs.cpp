@@ -241,7 +241,7 @@ void TfrmLibs::GetLibraryFiles(QStringList &List) const
 void TfrmLibs::GetCategory(const QString &Path, QString &Category) const
 {
     std::string category;
-    if (m_tree.GetCategory(s(Path), category, firstSelected()))
+    if (m_tree.GetCategory(s(Path), category))
         Category = q(category);
 }
 

@@ -408,14 +408,16 @@ TEST(LibraryTree, AddLibraryFollowsTheCategory)
             folders.insert(folders.begin(), f->Caption());
         EXPECT_EQ(folders, c.folders);
         std::string category = "unchanged";
-        ASSERT_TRUE(tree.GetCategory(path, category, nullptr));
+        ASSERT_TRUE(tree.GetCategory(path, category));
         EXPECT_EQ(tree.AddLibrary("/again" + path, category)->Parent(), node->Parent()) << "the category round trip";
     }
     EXPECT_EQ(tree.AddLibrary("/lib/0.icl", "Other"), nullptr) << "a listed path is not added again";
     EXPECT_EQ(tree.AddLibrary("/lib/0.icl ", "Other"), nullptr) << "trimmed, then found";
     std::string category = "unchanged";
-    EXPECT_FALSE(tree.GetCategory("/LIB/0.icl", category, nullptr)) << "paths compare exactly";
+    EXPECT_FALSE(tree.GetCategory("/LIB/0.icl", category)) << "paths compare exactly";
     EXPECT_EQ(category, "unchanged");
+    EXPECT_TRUE(tree.GetCategory(" /lib/3.icl\t", category)) << "trimmed";
+    EXPECT_EQ(category, "\\Games\\Old");
     EXPECT_EQ(std::string(tree.AddLibrary("/x/long.icl", std::string(600, 'p'))->Parent()->Caption().size(), 'p'),
               std::string(512, 'p'));
 }
