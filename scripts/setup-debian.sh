@@ -21,6 +21,8 @@ test_packages=(
     # outside tools and files used as test oracles
     icoutils python3-pefile netpbm jbigkit-bin imagemagick nsis-common fonts-wine file adwaita-icon-theme
     xdg-user-dirs desktop-file-utils
+    # chattr, to make a folder read-only for root in the tests
+    e2fsprogs
     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
 )
 
