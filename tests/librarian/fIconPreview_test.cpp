@@ -11,6 +11,7 @@
 #include "qvicon/DibLayout.h"
 
 #include "PreviewIcons.h"
+#include "ScopedLanguage.h"
 #include "ScriptedDialogHook.h"
 #include "WidgetTest.h"
 
@@ -376,6 +377,30 @@ TEST_F(PreviewPane, PictureIsCentredOneToOne)
         EXPECT_EQ(pane.imgFormat->pixmap().size(), QSize(48, 48));
     }
     pane.ShowIcon(nullptr);
+}
+
+TEST_F(PreviewPane, TextsPassThroughTheLanguageAndTheListFollowsThePanel)
+{
+    const test::ScopedLanguage language("Mono=Einfarbig\nRemove the active image format=Bildformat entfernen\n"
+                                        "Creates a new image format=Neues Bildformat\n"
+                                        "Makes the active image format transparent=Durchsichtig machen\n"
+                                        "Saves the current image format to file=Bildformat speichern\n");
+    pane.ApplyLanguage();
+    EXPECT_EQ(pane.atDeleteFormat->toolTip(), "Bildformat entfernen");
+    EXPECT_EQ(pane.atNewFormat->toolTip(), "Neues Bildformat");
+    EXPECT_EQ(pane.atTrasparent->toolTip(), "Durchsichtig machen");
+    EXPECT_EQ(pane.atSave->toolTip(), "Bildformat speichern");
+    EXPECT_EQ(pane.imgFormat->toolTip(), "Durchsichtig machen");
+    const auto icon = test::iconOfFormats({{16, 16, 1}});
+    pane.ShowIcon(icon.get());
+    EXPECT_EQ(entries(*pane.combFormats), QStringList{"16x16, Einfarbig"});
+    pane.ShowIcon(nullptr);
+
+    for (int width : {300, 201}) {
+        pane.resize(width, 320);
+        ASSERT_TRUE(test::waitUntil([&] { return pane.paneDelete->width() == width; }));
+        EXPECT_EQ(pane.combFormats->width(), width - 3);
+    }
 }
 
 TEST(ConvertFormat, PresetsTypedSizesAndTheCustomEdits)
