@@ -8,7 +8,6 @@
 #include "core/formats/uPlugIn.h"
 #include "core/icon/uIconList.h"
 
-#include <algorithm>
 #include <exception>
 #include <filesystem>
 
