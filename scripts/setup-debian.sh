@@ -24,6 +24,8 @@ test_packages=(
     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
     # the coverage report of scripts/coverage-report.sh
     gcovr
+    # chattr, to make a folder read-only for root in the tests
+    e2fsprogs
 )
 
 packages=("${program_packages[@]}")
