@@ -1,4 +1,5 @@
 // The icon image library on its two hot paths: the grid drawing each icon's best image, and conversion.
+#include "qvicon/PaletteGrid.h"
 #include "qvicon/QVIcon.h"
 
 #include <QImage>
@@ -104,5 +105,19 @@ BENCHMARK(BM_Convert128Square24To8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Convert4096Square24To8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Convert128Square24To4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Convert4096Square24To4)->Unit(benchmark::kMillisecond);
+
+// The cost a palette other than the fixed ones pays once: its own search grid.
+void BM_BuildGridFor256EntryPalette(benchmark::State &state)
+{
+    std::mt19937 random(11);
+    std::vector<Rgb> palette(256);
+    for (Rgb &entry : palette)
+        entry = random() & 0xFFFFFF;
+    for (auto _ : state) {
+        const PaletteGrid grid(palette);
+        benchmark::DoNotOptimize(&grid);
+    }
+}
+BENCHMARK(BM_BuildGridFor256EntryPalette)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,0 +1,237 @@
+#include "PaletteGrid.h"
+
+#include <algorithm>
+#include <array>
+
+namespace qvicon {
+
+namespace {
+
+constexpr int kCubeSide = 256;
+
+} // namespace
+
+// The colours lo … hi on each axis, hi − lo + 1 = side, a power of two from 256 down to one cell.
+struct PaletteGrid::Box {
+    static constexpr int kCellSide = 1 << kCellBits;
+
+    int lo[3];
+    int hi[3];
+    int side;
+
+    Box(int r, int g, int b, int side_) : lo {r, g, b}, hi {r + side_ - 1, g + side_ - 1, b + side_ - 1}, side(side_) {}
+
+    Box child(int i) const
+    {
+        const int half = side / 2;
+        return Box(lo[0] + (i & 1) * half, lo[1] + (i >> 1 & 1) * half, lo[2] + (i >> 2 & 1) * half, half);
+    }
+
+    int minDistance(const Entry &e) const
+    {
+        const int r = std::max({lo[0] - e.red, e.red - hi[0], 0});
+        const int g = std::max({lo[1] - e.green, e.green - hi[1], 0});
+        const int b = std::max({lo[2] - e.blue, e.blue - hi[2], 0});
+        return r * r + g * g + b * b;
+    }
+
+    int maxDistance(const Entry &e) const
+    {
+        const int r = std::max(e.red - lo[0], hi[0] - e.red);
+        const int g = std::max(e.green - lo[1], hi[1] - e.green);
+        const int b = std::max(e.blue - lo[2], hi[2] - e.blue);
+        return r * r + g * g + b * b;
+    }
+
+    // Whether `f` wins over `e` at every colour of the box: strictly nearer, or as near with a lower index.
+    // distance(e) − distance(f) is linear in the colour, so its least value over the box is at a corner:
+    // on each axis the end that favours e.
+    bool beatsEverywhere(const Entry &f, const Entry &e) const
+    {
+        const int x = e.red > f.red ? hi[0] : lo[0];
+        const int y = e.green > f.green ? hi[1] : lo[1];
+        const int z = e.blue > f.blue ? hi[2] : lo[2];
+        const int least = e.norm - f.norm - 2 * (x * (e.red - f.red) + y * (e.green - f.green) + z * (e.blue - f.blue));
+        return least > 0 || (least == 0 && f.index < e.index);
+    }
+};
+
+// Cuts the cube down box by box, each box halved on every axis until it is one cell or keeps one entry.
+// A box's list comes from its parent's: whatever loses everywhere in the parent loses everywhere in the box.
+class PaletteGrid::Builder {
+public:
+    explicit Builder(PaletteGrid &grid) : m_grid(grid) {}
+
+    void refine(const Box &box, std::span<const Entry> candidates, std::size_t depth)
+    {
+        const std::span<const Entry> kept = survivors(box, candidates, m_kept[depth]);
+        if (kept.size() == 1 || box.side == Box::kCellSide) {
+            fill(box, kept);
+            return;
+        }
+        for (int i = 0; i < 8; ++i)
+            refine(box.child(i), kept, depth + 1);
+    }
+
+private:
+    // A list of at most kMaxEntries, kept where it is for the whole build.
+    struct List {
+        std::array<Entry, kMaxEntries> entries;
+        std::size_t size = 0;
+        void add(const Entry &e) { entries[size++] = e; }
+        std::span<const Entry> view() const { return {entries.data(), size}; }
+    };
+
+    std::span<const Entry> survivors(const Box &box, std::span<const Entry> candidates, List &kept);
+    std::span<const Entry> witnesses(const Box &box);
+    void fill(const Box &box, std::span<const Entry> entries);
+
+    static constexpr std::size_t kDepths = 9;  // boxes of 256 down to 1
+    static constexpr std::size_t kTestAllUpTo = 12;
+    PaletteGrid &m_grid;
+    List m_near;
+    List m_witnesses;
+    std::array<List, kDepths> m_kept;  // the list of the box being refined at each depth
+};
+
+// The candidates that may still be nearest somewhere in the box, in index order. A cheap bound goes
+// first: an entry whose nearest point of the box is farther than another's farthest point loses
+// everywhere. Then each survivor is tested against entries that may beat it everywhere: all the others
+// when few are left, else those nearest to the box's corners and centre, which beat most. Leaving in an
+// entry that could have gone costs time, never a wrong answer.
+std::span<const PaletteGrid::Entry> PaletteGrid::Builder::survivors(const Box &box, std::span<const Entry> candidates,
+                                                                     List &kept)
+{
+    const Entry *bound = &candidates.front();
+    int boundDistance = box.maxDistance(*bound);
+    for (const Entry &e : candidates.subspan(1)) {
+        const int distance = box.maxDistance(e);
+        if (distance < boundDistance) {
+            bound = &e;
+            boundDistance = distance;
+        }
+    }
+    m_near.size = 0;
+    for (const Entry &e : candidates) {
+        const int distance = box.minDistance(e);
+        if (distance < boundDistance || (distance == boundDistance && e.index <= bound->index))
+            m_near.add(e);
+    }
+    const std::span<const Entry> rivals = m_near.size <= kTestAllUpTo ? m_near.view() : witnesses(box);
+    kept.size = 0;
+    for (const Entry &e : m_near.view()) {
+        const bool beaten = std::any_of(rivals.begin(), rivals.end(), [&](const Entry &f) {
+            return f.index != e.index && box.beatsEverywhere(f, e);
+        });
+        if (!beaten)
+            kept.add(e);
+    }
+    return kept.view();
+}
+
+// The entries of m_near nearest to the box's eight corners and its centre, each once.
+std::span<const PaletteGrid::Entry> PaletteGrid::Builder::witnesses(const Box &box)
+{
+    m_witnesses.size = 0;
+    for (int i = 0; i < 9; ++i) {
+        const int half = box.side / 2;
+        const int r = i == 8 ? box.lo[0] + half : box.lo[0] + (i & 1) * (box.side - 1);
+        const int g = i == 8 ? box.lo[1] + half : box.lo[1] + (i >> 1 & 1) * (box.side - 1);
+        const int b = i == 8 ? box.lo[2] + half : box.lo[2] + (i >> 2 & 1) * (box.side - 1);
+        const Entry *nearest = nullptr;
+        int nearestDistance = 0;
+        for (const Entry &e : m_near.view()) {
+            const int distance = (e.red - r) * (e.red - r) + (e.green - g) * (e.green - g) + (e.blue - b) * (e.blue - b);
+            if (nearest == nullptr || distance < nearestDistance) {
+                nearest = &e;
+                nearestDistance = distance;
+            }
+        }
+        const auto known = m_witnesses.view();
+        if (std::none_of(known.begin(), known.end(), [nearest](const Entry &w) { return w.index == nearest->index; }))
+            m_witnesses.add(*nearest);
+    }
+    return m_witnesses.view();
+}
+
+// Gives every cell of the box the same list.
+void PaletteGrid::Builder::fill(const Box &box, std::span<const Entry> entries)
+{
+    Cell cell {std::uint32_t(entries.front().index), 1};
+    if (entries.size() > 1) {
+        cell = {static_cast<std::uint32_t>(m_grid.m_entries.size()), static_cast<std::uint32_t>(entries.size())};
+        m_grid.m_entries.insert(m_grid.m_entries.end(), entries.begin(), entries.end());
+    }
+    const int from[3] = {box.lo[0] >> kCellBits, box.lo[1] >> kCellBits, box.lo[2] >> kCellBits};
+    const int cells = box.side >> kCellBits;
+    for (int r = from[0]; r < from[0] + cells; ++r)
+        for (int g = from[1]; g < from[1] + cells; ++g)
+            for (int b = from[2]; b < from[2] + cells; ++b)
+                m_grid.m_cells[std::size_t((r << (2 * kAxisBits)) | (g << kAxisBits) | b)] = cell;
+}
+
+PaletteGrid::PaletteGrid(std::span<const Rgb> palette) : m_cells(std::size_t(1) << (3 * kAxisBits))
+{
+    std::vector<Entry> all;
+    all.reserve(palette.size());
+    const auto add = [&all](Rgb colour, std::size_t index) {
+        const int r = int(redOf(colour)), g = int(greenOf(colour)), b = int(blueOf(colour));
+        all.push_back({r, g, b, int(index), r * r + g * g + b * b});
+    };
+    for (std::size_t i = 0; i < palette.size() && i < kMaxEntries; ++i)
+        add(palette[i], i);
+    if (all.empty())
+        add(0, 0);
+    const auto builder = std::make_unique<Builder>(*this);  // its lists are too large for the stack
+    builder->refine(Box(0, 0, 0, kCubeSide), all, 0);
+}
+
+std::shared_ptr<const PaletteGrid> PaletteGrid::ofFixedPalette(std::span<const Rgb> palette)
+{
+    const auto isSameAs = [palette](std::span<const Rgb> fixed) {
+        return std::equal(palette.begin(), palette.end(), fixed.begin(), fixed.end(),
+                          [](Rgb a, Rgb b) { return (a & 0xFFFFFF) == b; });
+    };
+    if (isSameAs(halftonePalette())) {
+        static const auto grid = std::make_shared<const PaletteGrid>(halftonePalette());
+        return grid;
+    }
+    if (isSameAs(standardPalette16())) {
+        static const auto grid = std::make_shared<const PaletteGrid>(standardPalette16());
+        return grid;
+    }
+    if (isSameAs(monochromePalette())) {
+        static const auto grid = std::make_shared<const PaletteGrid>(monochromePalette());
+        return grid;
+    }
+    return nullptr;
+}
+
+std::size_t PaletteGrid::longestCell() const
+{
+    std::size_t longest = 0;
+    for (const Cell &cell : m_cells)
+        longest = std::max<std::size_t>(longest, cell.count);
+    return longest;
+}
+
+int PaletteGrid::nearestInList(Cell cell, Rgb colour) const
+{
+    const int r = int(redOf(colour)), g = int(greenOf(colour)), b = int(blueOf(colour));
+    const Entry *entry = m_entries.data() + cell.first;
+    const Entry *const end = entry + cell.count;
+    int best = entry->index;
+    int bestDistance = (entry->red - r) * (entry->red - r) + (entry->green - g) * (entry->green - g)
+        + (entry->blue - b) * (entry->blue - b);
+    for (++entry; entry != end; ++entry) {
+        const int distance = (entry->red - r) * (entry->red - r) + (entry->green - g) * (entry->green - g)
+            + (entry->blue - b) * (entry->blue - b);
+        if (distance < bestDistance) {  // the lists keep index order: the first of equals stays
+            best = entry->index;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+} // namespace qvicon
