@@ -158,9 +158,12 @@ std::span<const PaletteGrid::Entry> PaletteGrid::Builder::witnesses(const Box &b
 void PaletteGrid::Builder::fill(const Box &box, std::span<const Entry> entries)
 {
     Cell cell {std::uint32_t(entries.front().index), 1};
+    m_grid.m_longestList = std::max(m_grid.m_longestList, entries.size());
     if (entries.size() > 1) {
-        cell = {static_cast<std::uint32_t>(m_grid.m_entries.size()), static_cast<std::uint32_t>(entries.size())};
-        m_grid.m_entries.insert(m_grid.m_entries.end(), entries.begin(), entries.end());
+        cell = {static_cast<std::uint32_t>(m_grid.m_lists.size()), static_cast<std::uint32_t>(entries.size())};
+        for (const Entry &e : entries)
+            m_grid.m_lists.push_back({e.norm, std::int16_t(2 * e.red), std::int16_t(2 * e.green), std::int16_t(2 * e.blue),
+                                      std::uint16_t(e.index)});
     }
     const int from[3] = {box.lo[0] >> kCellBits, box.lo[1] >> kCellBits, box.lo[2] >> kCellBits};
     const int cells = box.side >> kCellBits;
@@ -170,7 +173,7 @@ void PaletteGrid::Builder::fill(const Box &box, std::span<const Entry> entries)
                 m_grid.m_cells[std::size_t((r << (2 * kAxisBits)) | (g << kAxisBits) | b)] = cell;
 }
 
-PaletteGrid::PaletteGrid(std::span<const Rgb> palette) : m_cells(std::size_t(1) << (3 * kAxisBits))
+PaletteGrid::PaletteGrid(std::span<const Rgb> palette, Lookup lookup) : m_cells(std::size_t(1) << (3 * kAxisBits))
 {
     std::vector<Entry> all;
     all.reserve(palette.size());
@@ -184,6 +187,8 @@ PaletteGrid::PaletteGrid(std::span<const Rgb> palette) : m_cells(std::size_t(1) 
         add(0, 0);
     const auto builder = std::make_unique<Builder>(*this);  // its lists are too large for the stack
     builder->refine(Box(0, 0, 0, kCubeSide), all, 0);
+    if (lookup == Lookup::ReadAnswerTables)
+        storeAnswers();
 }
 
 std::shared_ptr<const PaletteGrid> PaletteGrid::ofFixedPalette(std::span<const Rgb> palette)
@@ -193,11 +198,11 @@ std::shared_ptr<const PaletteGrid> PaletteGrid::ofFixedPalette(std::span<const R
                           [](Rgb a, Rgb b) { return (a & 0xFFFFFF) == b; });
     };
     if (isSameAs(halftonePalette())) {
-        static const auto grid = std::make_shared<const PaletteGrid>(halftonePalette());
+        static const auto grid = std::make_shared<const PaletteGrid>(halftonePalette(), Lookup::ReadAnswerTables);
         return grid;
     }
     if (isSameAs(standardPalette16())) {
-        static const auto grid = std::make_shared<const PaletteGrid>(standardPalette16());
+        static const auto grid = std::make_shared<const PaletteGrid>(standardPalette16(), Lookup::ReadAnswerTables);
         return grid;
     }
     if (isSameAs(monochromePalette())) {
@@ -207,31 +212,42 @@ std::shared_ptr<const PaletteGrid> PaletteGrid::ofFixedPalette(std::span<const R
     return nullptr;
 }
 
-std::size_t PaletteGrid::longestCell() const
+// Settles every colour of every cell. Cells of one entry share one table for that entry.
+void PaletteGrid::storeAnswers()
 {
-    std::size_t longest = 0;
-    for (const Cell &cell : m_cells)
-        longest = std::max<std::size_t>(longest, cell.count);
-    return longest;
-}
-
-int PaletteGrid::nearestInList(Cell cell, Rgb colour) const
-{
-    const int r = int(redOf(colour)), g = int(greenOf(colour)), b = int(blueOf(colour));
-    const Entry *entry = m_entries.data() + cell.first;
-    const Entry *const end = entry + cell.count;
-    int best = entry->index;
-    int bestDistance = (entry->red - r) * (entry->red - r) + (entry->green - g) * (entry->green - g)
-        + (entry->blue - b) * (entry->blue - b);
-    for (++entry; entry != end; ++entry) {
-        const int distance = (entry->red - r) * (entry->red - r) + (entry->green - g) * (entry->green - g)
-            + (entry->blue - b) * (entry->blue - b);
-        if (distance < bestDistance) {  // the lists keep index order: the first of equals stays
-            best = entry->index;
-            bestDistance = distance;
+    constexpr std::size_t kCellColours = std::size_t(1) << (3 * kCellBits);
+    constexpr std::uint32_t kNoTable = ~std::uint32_t(0);
+    constexpr Rgb kMask = (1u << kAxisBits) - 1;
+    std::array<std::uint32_t, kMaxEntries> tableOfEntry;
+    tableOfEntry.fill(kNoTable);
+    const auto newTable = [this] {
+        const auto table = static_cast<std::uint32_t>(m_answers.size() / kCellColours);
+        m_answers.resize(m_answers.size() + kCellColours);
+        return table;
+    };
+    for (std::size_t c = 0; c < m_cells.size(); ++c) {
+        Cell &cell = m_cells[c];
+        if (cell.count == 1) {
+            std::uint32_t &table = tableOfEntry[cell.first];
+            if (table == kNoTable) {
+                table = newTable();
+                std::fill_n(m_answers.end() - kCellColours, kCellColours, std::uint8_t(cell.first));
+            }
+            cell = {table, kAnswered};
+            continue;
         }
+        const std::uint32_t table = newTable();
+        const Rgb corner = rgb(unsigned(c >> (2 * kAxisBits)) << kCellBits, unsigned((c >> kAxisBits) & kMask) << kCellBits,
+                               unsigned(c & kMask) << kCellBits);
+        std::uint8_t *answers = m_answers.data() + std::size_t(table) * kCellColours;
+        for (std::size_t i = 0; i < kCellColours; ++i) {
+            constexpr std::size_t kInCell = (1u << kCellBits) - 1;
+            const Rgb colour = corner + rgb(unsigned(i >> (2 * kCellBits)), unsigned((i >> kCellBits) & kInCell), unsigned(i & kInCell));
+            answers[i] = static_cast<std::uint8_t>(searchList(cell, colour));
+        }
+        cell = {table, kAnswered};
     }
-    return best;
+    m_lists = {};
 }
 
 } // namespace qvicon

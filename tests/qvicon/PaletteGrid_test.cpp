@@ -89,7 +89,7 @@ TEST(PaletteGrid, FixedPalettesShareOneGrid)
     EXPECT_NE(PaletteGrid::ofFixedPalette(standardPalette16()), nullptr);
     EXPECT_NE(PaletteGrid::ofFixedPalette(monochromePalette()), nullptr);
     EXPECT_EQ(PaletteGrid::ofFixedPalette(randomPalette(256, 3)), nullptr);
-    EXPECT_LE(PaletteGrid::ofFixedPalette(halftonePalette())->longestCell(), 8u) << "cells stay short";
+    EXPECT_LE(PaletteGrid::ofFixedPalette(halftonePalette())->longestList(), 8u) << "cells list few entries";
 }
 
 TEST(ColourReducer, BuildsItsOwnGridWithoutChangingAnswers)
