@@ -60,17 +60,31 @@ struct PaletteGrid::Box {
 // A box's list comes from its parent's: whatever loses everywhere in the parent loses everywhere in the box.
 class PaletteGrid::Builder {
 public:
-    explicit Builder(PaletteGrid &grid) : m_grid(grid) {}
+    explicit Builder(PaletteGrid &grid) : m_grid(grid) { m_grid.m_lists.reserve(m_grid.m_cells.size() * 2); }
 
-    void refine(const Box &box, std::span<const Entry> candidates, std::size_t depth)
+    // `list` holds every entry that may be nearest somewhere in the box.
+    void refine(const Box &box, std::span<const Entry> list, std::size_t depth)
     {
-        const std::span<const Entry> kept = survivors(box, candidates, m_kept[depth]);
-        if (kept.size() == 1 || box.side == Box::kCellSide) {
-            fill(box, kept);
+        if (list.size() == 1 || box.side == Box::kCellSide) {
+            fill(box, list);
             return;
         }
-        for (int i = 0; i < 8; ++i)
-            refine(box.child(i), kept, depth + 1);
+        const bool few = list.size() <= kTestAllUpTo;
+        if (few)
+            findLosers(box, list, m_losesIn[depth]);
+        List &childList = m_lists[depth + 1];
+        for (int i = 0; i < 8; ++i) {
+            const Box child = box.child(i);
+            if (few) {
+                childList.size = 0;
+                for (std::size_t j = 0; j < list.size(); ++j)
+                    if (!(m_losesIn[depth][j] >> i & 1))
+                        childList.add(list[j]);
+            } else {
+                survivors(child, list, childList);
+            }
+            refine(child, childList.view(), depth + 1);
+        }
     }
 
 private:
@@ -81,9 +95,12 @@ private:
         void add(const Entry &e) { entries[size++] = e; }
         std::span<const Entry> view() const { return {entries.data(), size}; }
     };
+    using ChildMasks = std::array<std::uint8_t, kMaxEntries>;
 
+    void findLosers(const Box &box, std::span<const Entry> list, ChildMasks &losesIn) const;
     std::span<const Entry> survivors(const Box &box, std::span<const Entry> candidates, List &kept);
-    std::span<const Entry> witnesses(const Box &box);
+    std::span<const Entry> withinBound(const Box &box, std::span<const Entry> candidates);
+    std::span<const Entry> witnesses(const Box &box, std::span<const Entry> near);
     void fill(const Box &box, std::span<const Entry> entries);
 
     static constexpr std::size_t kDepths = 9;  // boxes of 256 down to 1
@@ -91,16 +108,64 @@ private:
     PaletteGrid &m_grid;
     List m_near;
     List m_witnesses;
-    std::array<List, kDepths> m_kept;  // the list of the box being refined at each depth
+    std::array<List, kDepths> m_lists;         // the list of the box being refined at each depth
+    std::array<ChildMasks, kDepths> m_losesIn;  // for each entry of that list, the children where it loses
 };
 
+// For each entry of a short list, the children of the box (bit i for child i) where another entry of the
+// list beats it everywhere. All eight children at once: on each axis a child takes the lower or upper
+// half, so the eight least values of distance(e) − distance(f) share their parts.
+void PaletteGrid::Builder::findLosers(const Box &box, std::span<const Entry> list, ChildMasks &losesIn) const
+{
+    const int half = box.side / 2;
+    for (std::size_t j = 0; j < list.size(); ++j) {
+        const Entry &e = list[j];
+        std::uint8_t loses = 0;
+        for (const Entry &f : list) {
+            if (f.index == e.index)
+                continue;
+            const int d[3] = {e.red - f.red, e.green - f.green, e.blue - f.blue};
+            int part[3][2];  // corner coordinate × d, for the lower and the upper half of each axis
+            for (int a = 0; a < 3; ++a) {
+                part[a][0] = (d[a] > 0 ? box.lo[a] + half - 1 : box.lo[a]) * d[a];
+                part[a][1] = (d[a] > 0 ? box.hi[a] : box.lo[a] + half) * d[a];
+            }
+            const int normDifference = e.norm - f.norm;
+            for (int i = 0; i < 8; ++i) {
+                const int least = normDifference - 2 * (part[0][i & 1] + part[1][i >> 1 & 1] + part[2][i >> 2 & 1]);
+                loses |= std::uint8_t((least > 0 || (least == 0 && f.index < e.index)) << i);
+            }
+            if (loses == 0xFF)
+                break;
+        }
+        losesIn[j] = loses;
+    }
+}
+
 // The candidates that may still be nearest somewhere in the box, in index order. A cheap bound goes
-// first: an entry whose nearest point of the box is farther than another's farthest point loses
-// everywhere. Then each survivor is tested against entries that may beat it everywhere: all the others
-// when few are left, else those nearest to the box's corners and centre, which beat most. Leaving in an
-// entry that could have gone costs time, never a wrong answer.
+// first when there are many: an entry whose nearest point of the box is farther than another's farthest
+// point loses everywhere. Then each one left is tested against entries that may beat it everywhere: all
+// the others when few are left, else those nearest to the box's corners and centre, which beat most.
+// Leaving in an entry that could have gone costs time, never a wrong answer.
 std::span<const PaletteGrid::Entry> PaletteGrid::Builder::survivors(const Box &box, std::span<const Entry> candidates,
                                                                      List &kept)
+{
+    const std::span<const Entry> near = candidates.size() <= kTestAllUpTo / 2 ? candidates : withinBound(box, candidates);
+    const std::span<const Entry> rivals = near.size() <= kTestAllUpTo ? near : witnesses(box, near);
+    kept.size = 0;
+    for (const Entry &e : near) {
+        const bool beaten = std::any_of(rivals.begin(), rivals.end(), [&](const Entry &f) {
+            return f.index != e.index && box.beatsEverywhere(f, e);
+        });
+        if (!beaten)
+            kept.add(e);
+    }
+    return kept.view();
+}
+
+// The candidates whose nearest point of the box is no farther than the farthest point of the entry whose
+// farthest point is nearest (and on a tie, of no higher index).
+std::span<const PaletteGrid::Entry> PaletteGrid::Builder::withinBound(const Box &box, std::span<const Entry> candidates)
 {
     const Entry *bound = &candidates.front();
     int boundDistance = box.maxDistance(*bound);
@@ -117,20 +182,11 @@ std::span<const PaletteGrid::Entry> PaletteGrid::Builder::survivors(const Box &b
         if (distance < boundDistance || (distance == boundDistance && e.index <= bound->index))
             m_near.add(e);
     }
-    const std::span<const Entry> rivals = m_near.size <= kTestAllUpTo ? m_near.view() : witnesses(box);
-    kept.size = 0;
-    for (const Entry &e : m_near.view()) {
-        const bool beaten = std::any_of(rivals.begin(), rivals.end(), [&](const Entry &f) {
-            return f.index != e.index && box.beatsEverywhere(f, e);
-        });
-        if (!beaten)
-            kept.add(e);
-    }
-    return kept.view();
+    return m_near.view();
 }
 
-// The entries of m_near nearest to the box's eight corners and its centre, each once.
-std::span<const PaletteGrid::Entry> PaletteGrid::Builder::witnesses(const Box &box)
+// The entries nearest to the box's eight corners and its centre, each once.
+std::span<const PaletteGrid::Entry> PaletteGrid::Builder::witnesses(const Box &box, std::span<const Entry> near)
 {
     m_witnesses.size = 0;
     for (int i = 0; i < 9; ++i) {
@@ -140,7 +196,7 @@ std::span<const PaletteGrid::Entry> PaletteGrid::Builder::witnesses(const Box &b
         const int b = i == 8 ? box.lo[2] + half : box.lo[2] + (i >> 2 & 1) * (box.side - 1);
         const Entry *nearest = nullptr;
         int nearestDistance = 0;
-        for (const Entry &e : m_near.view()) {
+        for (const Entry &e : near) {
             const int distance = (e.red - r) * (e.red - r) + (e.green - g) * (e.green - g) + (e.blue - b) * (e.blue - b);
             if (nearest == nullptr || distance < nearestDistance) {
                 nearest = &e;
@@ -186,7 +242,7 @@ PaletteGrid::PaletteGrid(std::span<const Rgb> palette, Lookup lookup) : m_cells(
     if (all.empty())
         add(0, 0);
     const auto builder = std::make_unique<Builder>(*this);  // its lists are too large for the stack
-    builder->refine(Box(0, 0, 0, kCubeSide), all, 0);
+    builder->refine(Box(0, 0, 0, kCubeSide), all, 0);  // at the top, any entry may be nearest somewhere
     if (lookup == Lookup::ReadAnswerTables)
         storeAnswers();
 }
