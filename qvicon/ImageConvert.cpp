@@ -46,10 +46,10 @@ public:
     }
 
     // map() for the first `width` pixels of row `y`. A reduction to a palette takes whole rows, since it is
-    // most of a conversion's time.
+    // most of a conversion's time; 32-bit sources keep to map(), which owns what alpha means.
     void mapRow(const std::byte *sourceRows, std::byte *rows, int y, int width)
     {
-        if (m_copiesIndexes || m_target.bitCount > 8) {
+        if (m_copiesIndexes || m_target.bitCount > 8 || m_source.bitCount == 32) {
             for (int x = 0; x < width; ++x)
                 setRawPixel(rows, m_target, x, y, map(rawPixel(sourceRows, m_source, x, y)));
             return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 #include <vector>
 
 using namespace qvicon;
@@ -68,9 +69,12 @@ TEST(PaletteGrid, AgreesWithTheRuleWhereTiesMatter)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
-        const PaletteGrid grid(c.palette);
-        for (const Rgb colour : coloursToTry(c.palette))
-            ASSERT_EQ(grid.indexOf(colour), nearestIndex(c.palette, colour)) << std::hex << colour;
+        const PaletteGrid searched(c.palette, PaletteGrid::Lookup::SearchCellLists);
+        const PaletteGrid answered(c.palette, PaletteGrid::Lookup::ReadAnswerTables);
+        for (const Rgb colour : coloursToTry(c.palette)) {
+            ASSERT_EQ(searched.indexOf(colour), nearestIndex(c.palette, colour)) << std::hex << colour;
+            ASSERT_EQ(answered.indexOf(colour), nearestIndex(c.palette, colour)) << "answer tables: " << std::hex << colour;
+        }
     }
 }
 
@@ -102,4 +106,25 @@ TEST(ColourReducer, BuildsItsOwnGridWithoutChangingAnswers)
         const Rgb colour = random() & 0xFFFFFF;
         ASSERT_EQ(reducer.indexOf(colour), nearestIndex(palette, colour)) << i << ": " << std::hex << colour;
     }
+}
+
+TEST(ColourReducer, ReducersOnSeveralThreadsShareTheFixedGrids)
+{
+    // As gallery workers do: one reducer per thread, the fixed palettes' grids read by all of them.
+    const std::vector<Rgb> own = randomPalette(64, 6);
+    std::vector<int> differences(4, 0);
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < differences.size(); ++t)
+        threads.emplace_back([&, t] {
+            const std::span<const Rgb> palette = t % 2 ? std::span<const Rgb>(halftonePalette()) : std::span<const Rgb>(own);
+            ColourReducer reducer(palette);
+            std::mt19937 random(t);
+            for (int i = 0; i < 20000; ++i) {
+                const Rgb colour = random() & 0xFFFFFF;
+                differences[t] += reducer.indexOf(colour) != nearestIndex(palette, colour);
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(differences, std::vector<int>(differences.size(), 0));
 }
