@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace qvicon {
 
@@ -69,7 +70,7 @@ public:
             fill(box, list);
             return;
         }
-        const bool few = list.size() <= kTestAllUpTo;
+        const bool few = list.size() <= kFewEntries;
         if (few)
             findLosers(box, list, m_losesIn[depth]);
         List &childList = m_lists[depth + 1];
@@ -104,7 +105,7 @@ private:
     void fill(const Box &box, std::span<const Entry> entries);
 
     static constexpr std::size_t kDepths = 9;  // boxes of 256 down to 1
-    static constexpr std::size_t kTestAllUpTo = 12;
+    static constexpr std::size_t kFewEntries = 12;  // tested all against all
     PaletteGrid &m_grid;
     List m_near;
     List m_witnesses;
@@ -142,16 +143,16 @@ void PaletteGrid::Builder::findLosers(const Box &box, std::span<const Entry> lis
     }
 }
 
-// The candidates that may still be nearest somewhere in the box, in index order. A cheap bound goes
-// first when there are many: an entry whose nearest point of the box is farther than another's farthest
-// point loses everywhere. Then each one left is tested against entries that may beat it everywhere: all
-// the others when few are left, else those nearest to the box's corners and centre, which beat most.
-// Leaving in an entry that could have gone costs time, never a wrong answer.
+// The candidates of a long list that may still be nearest somewhere in the box, in index order. A cheap
+// bound goes first: an entry whose nearest point of the box is farther than another's farthest point loses
+// everywhere. Then each one left is tested against entries that may beat it everywhere: all the others
+// when few are left, else those nearest to the box's corners and centre, which beat most. Leaving in an
+// entry that could have gone costs time, never a wrong answer.
 std::span<const PaletteGrid::Entry> PaletteGrid::Builder::survivors(const Box &box, std::span<const Entry> candidates,
                                                                      List &kept)
 {
-    const std::span<const Entry> near = candidates.size() <= kTestAllUpTo / 2 ? candidates : withinBound(box, candidates);
-    const std::span<const Entry> rivals = near.size() <= kTestAllUpTo ? near : witnesses(box, near);
+    const std::span<const Entry> near = withinBound(box, candidates);
+    const std::span<const Entry> rivals = near.size() <= kFewEntries ? near : witnesses(box, near);
     kept.size = 0;
     for (const Entry &e : near) {
         const bool beaten = std::any_of(rivals.begin(), rivals.end(), [&](const Entry &f) {
@@ -189,8 +190,8 @@ std::span<const PaletteGrid::Entry> PaletteGrid::Builder::withinBound(const Box 
 std::span<const PaletteGrid::Entry> PaletteGrid::Builder::witnesses(const Box &box, std::span<const Entry> near)
 {
     m_witnesses.size = 0;
+    const int half = box.side / 2;
     for (int i = 0; i < 9; ++i) {
-        const int half = box.side / 2;
         const int r = i == 8 ? box.lo[0] + half : box.lo[0] + (i & 1) * (box.side - 1);
         const int g = i == 8 ? box.lo[1] + half : box.lo[1] + (i >> 1 & 1) * (box.side - 1);
         const int b = i == 8 ? box.lo[2] + half : box.lo[2] + (i >> 2 & 1) * (box.side - 1);
@@ -268,14 +269,56 @@ std::shared_ptr<const PaletteGrid> PaletteGrid::ofFixedPalette(std::span<const R
     return nullptr;
 }
 
+// The answers for the colours of one cell of several entries, in colourInCell order. Along an axis the key
+// of an entry (see searchList) changes by a fixed step per colour, so the keys are sums of three short
+// tables, one entry at a time over the whole cell.
+void PaletteGrid::settleCell(std::size_t cellIndex, Cell cell, std::uint8_t *answers) const
+{
+    constexpr int kSide = 1 << kCellBits;
+    constexpr std::size_t kCellColours = std::size_t(1) << (3 * kCellBits);
+    constexpr std::size_t kMask = (1u << kAxisBits) - 1;
+    const int corner[3] = {int(cellIndex >> (2 * kAxisBits)) << kCellBits, int((cellIndex >> kAxisBits) & kMask) << kCellBits,
+                           int(cellIndex & kMask) << kCellBits};
+    std::array<int, kCellColours> bestKey;
+    std::array<int, kCellColours> best;
+    bestKey.fill(std::numeric_limits<int>::max());
+    for (const Candidate &candidate : std::span(m_lists).subspan(cell.first, cell.count)) {
+        int red[kSide], green[kSide], blue[kSide];
+        for (int i = 0; i < kSide; ++i) {
+            red[i] = candidate.twiceRed * (corner[0] + i);
+            green[i] = candidate.twiceGreen * (corner[1] + i);
+            blue[i] = candidate.twiceBlue * (corner[2] + i);
+        }
+        std::size_t at = 0;
+        for (int r = 0; r < kSide; ++r)
+            for (int g = 0; g < kSide; ++g)
+                for (int b = 0; b < kSide; ++b, ++at) {
+                    const int key = candidate.norm - red[r] - green[g] - blue[b];
+                    best[at] = key < bestKey[at] ? candidate.index : best[at];  // the first of equals stays
+                    bestKey[at] = std::min(key, bestKey[at]);
+                }
+    }
+    std::copy(best.begin(), best.end(), answers);
+}
+
 // Settles every colour of every cell. Cells of one entry share one table for that entry.
 void PaletteGrid::storeAnswers()
 {
     constexpr std::size_t kCellColours = std::size_t(1) << (3 * kCellBits);
     constexpr std::uint32_t kNoTable = ~std::uint32_t(0);
-    constexpr Rgb kMask = (1u << kAxisBits) - 1;
     std::array<std::uint32_t, kMaxEntries> tableOfEntry;
     tableOfEntry.fill(kNoTable);
+    std::array<bool, kMaxEntries> counted {};
+    std::size_t tables = 0;
+    for (const Cell &cell : m_cells) {
+        if (cell.count > 1) {
+            ++tables;
+        } else if (!counted[cell.first]) {
+            counted[cell.first] = true;
+            ++tables;
+        }
+    }
+    m_answers.reserve(tables * kCellColours);
     const auto newTable = [this] {
         const auto table = static_cast<std::uint32_t>(m_answers.size() / kCellColours);
         m_answers.resize(m_answers.size() + kCellColours);
@@ -293,14 +336,7 @@ void PaletteGrid::storeAnswers()
             continue;
         }
         const std::uint32_t table = newTable();
-        const Rgb corner = rgb(unsigned(c >> (2 * kAxisBits)) << kCellBits, unsigned((c >> kAxisBits) & kMask) << kCellBits,
-                               unsigned(c & kMask) << kCellBits);
-        std::uint8_t *answers = m_answers.data() + std::size_t(table) * kCellColours;
-        for (std::size_t i = 0; i < kCellColours; ++i) {
-            constexpr std::size_t kInCell = (1u << kCellBits) - 1;
-            const Rgb colour = corner + rgb(unsigned(i >> (2 * kCellBits)), unsigned((i >> kCellBits) & kInCell), unsigned(i & kInCell));
-            answers[i] = static_cast<std::uint8_t>(searchList(cell, colour));
-        }
+        settleCell(c, cell, m_answers.data() + std::size_t(table) * kCellColours);
         cell = {table, kAnswered};
     }
     m_lists = {};

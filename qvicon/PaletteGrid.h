@@ -103,6 +103,7 @@ private:
     }
 
     void storeAnswers();
+    void settleCell(std::size_t cellIndex, Cell cell, std::uint8_t *answers) const;
 
     std::vector<Cell> m_cells;
     std::vector<Candidate> m_lists;     // the lists of cells with more than one entry, one after another
