@@ -126,16 +126,17 @@ void PaletteGrid::Builder::findLosers(const Box &box, std::span<const Entry> lis
             if (f.index == e.index)
                 continue;
             const int d[3] = {e.red - f.red, e.green - f.green, e.blue - f.blue};
-            int part[3][2];  // corner coordinate × d, for the lower and the upper half of each axis
+            int part[3][2];  // 2 × corner coordinate × d, for the lower and the upper half of each axis
             for (int a = 0; a < 3; ++a) {
-                part[a][0] = (d[a] > 0 ? box.lo[a] + half - 1 : box.lo[a]) * d[a];
-                part[a][1] = (d[a] > 0 ? box.hi[a] : box.lo[a] + half) * d[a];
+                part[a][0] = 2 * (d[a] > 0 ? box.lo[a] + half - 1 : box.lo[a]) * d[a];
+                part[a][1] = 2 * (d[a] > 0 ? box.hi[a] : box.lo[a] + half) * d[a];
             }
-            const int normDifference = e.norm - f.norm;
-            for (int i = 0; i < 8; ++i) {
-                const int least = normDifference - 2 * (part[0][i & 1] + part[1][i >> 1 & 1] + part[2][i >> 2 & 1]);
-                loses |= std::uint8_t((least > 0 || (least == 0 && f.index < e.index)) << i);
-            }
+            // f wins where the least value of distance(e) − distance(f) is above 0, or is 0 and f comes first:
+            // where the parts stay below `bar`.
+            const int bar = e.norm - f.norm - (f.index < e.index ? -1 : 0);
+            const int redGreen[4] = {part[0][0] + part[1][0], part[0][1] + part[1][0], part[0][0] + part[1][1], part[0][1] + part[1][1]};
+            for (int i = 0; i < 8; ++i)
+                loses |= std::uint8_t((bar > redGreen[i & 3] + part[2][i >> 2]) << i);
             if (loses == 0xFF)
                 break;
         }
@@ -219,8 +220,7 @@ void PaletteGrid::Builder::fill(const Box &box, std::span<const Entry> entries)
     if (entries.size() > 1) {
         cell = {static_cast<std::uint32_t>(m_grid.m_lists.size()), static_cast<std::uint32_t>(entries.size())};
         for (const Entry &e : entries)
-            m_grid.m_lists.push_back({e.norm, std::int16_t(2 * e.red), std::int16_t(2 * e.green), std::int16_t(2 * e.blue),
-                                      std::uint16_t(e.index)});
+            m_grid.m_lists.push_back(candidateOf(e));
     }
     const int from[3] = {box.lo[0] >> kCellBits, box.lo[1] >> kCellBits, box.lo[2] >> kCellBits};
     const int cells = box.side >> kCellBits;
@@ -246,6 +246,8 @@ PaletteGrid::PaletteGrid(std::span<const Rgb> palette, Lookup lookup) : m_cells(
     builder->refine(Box(0, 0, 0, kCubeSide), all, 0);  // at the top, any entry may be nearest somewhere
     if (lookup == Lookup::ReadAnswerTables)
         storeAnswers();
+    else
+        m_lists.shrink_to_fit();
 }
 
 std::shared_ptr<const PaletteGrid> PaletteGrid::ofFixedPalette(std::span<const Rgb> palette)

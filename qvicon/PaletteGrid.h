@@ -66,6 +66,10 @@ private:
         std::uint16_t index;
         int key(int r, int g, int b) const { return norm - (twiceRed * r + twiceGreen * g + twiceBlue * b); }
     };
+    static Candidate candidateOf(const Entry &e)
+    {
+        return {e.norm, std::int16_t(2 * e.red), std::int16_t(2 * e.green), std::int16_t(2 * e.blue), std::uint16_t(e.index)};
+    }
     struct Cell {
         std::uint32_t first = 0;  // into m_lists; the entry's index itself when count is 1
         std::uint32_t count = 0;
