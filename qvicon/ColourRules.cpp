@@ -81,11 +81,15 @@ namespace {
 
 // Entries compared one by one before a palette's own grid pays: about what building one costs.
 constexpr std::size_t kSearchCostOfAGrid = std::size_t(1) << 20;
+// New colours before a fixed palette's grid is built: it serves the whole process, so one picture of some
+// thousands of colours is reason enough.
+constexpr std::size_t kNewColoursBeforeAFixedGrid = 4096;
 
 } // namespace
 
 ColourReducer::ColourReducer(std::span<const Rgb> palette)
-    : m_palette(palette), m_grid(PaletteGrid::ofFixedPalette(palette))
+    : m_palette(palette), m_grid(PaletteGrid::builtOfFixedPalette(palette)),
+      m_isFixedPalette(PaletteGrid::isFixedPalette(palette))
 {
     m_values.fill(-1);
 }
@@ -110,8 +114,13 @@ int ColourReducer::searchAndCache(Rgb colour)
     const std::size_t slot = ((colour >> 12) ^ colour) % kCacheSize;
     if (m_values[slot] >= 0 && m_keys[slot] == colour)
         return m_values[slot];
-    m_searchCost += m_palette.size();
-    if (m_searchCost >= kSearchCostOfAGrid && m_palette.size() <= PaletteGrid::kMaxEntries) {
+    ++m_newColours;
+    if (m_isFixedPalette && m_newColours >= kNewColoursBeforeAFixedGrid) {
+        m_grid = PaletteGrid::ofFixedPalette(m_palette);
+        return m_grid->indexOf(colour);
+    }
+    if (!m_isFixedPalette && m_newColours * m_palette.size() >= kSearchCostOfAGrid
+        && m_palette.size() <= PaletteGrid::kMaxEntries) {
         m_grid = std::make_shared<const PaletteGrid>(m_palette);
         return m_grid->indexOf(colour);
     }

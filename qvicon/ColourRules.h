@@ -36,11 +36,12 @@ int nearestIndex(std::span<const Rgb> palette, Rgb colour);
 
 class PaletteGrid;
 
-// nearestIndex for whole images, with the same answers. The fixed palettes are searched through their
-// shared grids (PaletteGrid.h) at once. Any other palette is searched entry by entry with a cache of recent
-// answers until the searches have cost about what building its own grid costs; then the grid is built, so a
-// small picture never pays for a grid and a large one pays at most twice. The palette is borrowed and must
-// outlive the reducer.
+// nearestIndex for whole images, with the same answers. A palette is searched entry by entry, with a cache
+// of recent answers, until the picture proves large enough for a grid (PaletteGrid.h): a fixed palette's
+// grid, shared by the whole process, after a few thousand new colours; a grid of the reducer's own once
+// the searches have cost about what building it costs, so that a large picture pays at most about twice.
+// Once a fixed palette's grid exists, every reducer of that palette uses it from the start. The palette is
+// borrowed and must outlive the reducer.
 class ColourReducer {
 public:
     explicit ColourReducer(std::span<const Rgb> palette);
@@ -55,7 +56,8 @@ private:
     static constexpr std::size_t kCacheSize = 4096;
     std::span<const Rgb> m_palette;
     std::shared_ptr<const PaletteGrid> m_grid;
-    std::size_t m_searchCost = 0;  // entries compared so far, while there is no grid
+    bool m_isFixedPalette = false;
+    std::size_t m_newColours = 0;  // searched entry by entry so far, while there is no grid
     std::array<Rgb, kCacheSize> m_keys {};
     std::array<std::int16_t, kCacheSize> m_values {};
 };

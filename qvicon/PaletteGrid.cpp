@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <limits>
+#include <mutex>
 
 namespace qvicon {
 
@@ -250,25 +252,55 @@ PaletteGrid::PaletteGrid(std::span<const Rgb> palette, Lookup lookup) : m_cells(
         m_lists.shrink_to_fit();
 }
 
+namespace {
+
+// A fixed palette's shared grid: built once, by whichever thread first needs it, then only read.
+struct FixedGrid {
+    FixedGrid(std::span<const Rgb> palette_, PaletteGrid::Lookup lookup_) : palette(palette_), lookup(lookup_) {}
+
+    const std::span<const Rgb> palette;
+    const PaletteGrid::Lookup lookup;
+    std::once_flag once;
+    std::atomic<bool> built {false};
+    std::shared_ptr<const PaletteGrid> grid;
+};
+
+FixedGrid *fixedGridOf(std::span<const Rgb> palette)
+{
+    static FixedGrid grids[] = {
+        {halftonePalette(), PaletteGrid::Lookup::ReadAnswerTables},
+        {standardPalette16(), PaletteGrid::Lookup::ReadAnswerTables},
+        {monochromePalette(), PaletteGrid::Lookup::SearchCellLists},
+    };
+    for (FixedGrid &fixed : grids)
+        if (std::equal(palette.begin(), palette.end(), fixed.palette.begin(), fixed.palette.end(),
+                       [](Rgb a, Rgb b) { return (a & 0xFFFFFF) == b; }))
+            return &fixed;
+    return nullptr;
+}
+
+} // namespace
+
 std::shared_ptr<const PaletteGrid> PaletteGrid::ofFixedPalette(std::span<const Rgb> palette)
 {
-    const auto isSameAs = [palette](std::span<const Rgb> fixed) {
-        return std::equal(palette.begin(), palette.end(), fixed.begin(), fixed.end(),
-                          [](Rgb a, Rgb b) { return (a & 0xFFFFFF) == b; });
-    };
-    if (isSameAs(halftonePalette())) {
-        static const auto grid = std::make_shared<const PaletteGrid>(halftonePalette(), Lookup::ReadAnswerTables);
-        return grid;
-    }
-    if (isSameAs(standardPalette16())) {
-        static const auto grid = std::make_shared<const PaletteGrid>(standardPalette16(), Lookup::ReadAnswerTables);
-        return grid;
-    }
-    if (isSameAs(monochromePalette())) {
-        static const auto grid = std::make_shared<const PaletteGrid>(monochromePalette());
-        return grid;
-    }
-    return nullptr;
+    FixedGrid *fixed = fixedGridOf(palette);
+    if (fixed == nullptr)
+        return nullptr;
+    std::call_once(fixed->once, [fixed] {
+        fixed->grid = std::make_shared<const PaletteGrid>(fixed->palette, fixed->lookup);
+        fixed->built.store(true, std::memory_order_release);
+    });
+    return fixed->grid;
+}
+
+bool PaletteGrid::isFixedPalette(std::span<const Rgb> palette) { return fixedGridOf(palette) != nullptr; }
+
+std::shared_ptr<const PaletteGrid> PaletteGrid::builtOfFixedPalette(std::span<const Rgb> palette)
+{
+    const FixedGrid *fixed = fixedGridOf(palette);
+    if (fixed == nullptr || !fixed->built.load(std::memory_order_acquire))
+        return nullptr;
+    return fixed->grid;
 }
 
 // The answers for the colours of one cell of several entries, in colourInCell order. Along an axis the key

@@ -32,9 +32,12 @@ public:
     // answers 0, as nearestIndex() does.
     explicit PaletteGrid(std::span<const Rgb> palette, Lookup lookup = Lookup::SearchCellLists);
 
-    // The grid of one of the fixed palettes (the same entries, in the same order), with answer tables,
-    // built on first use and shared for the life of the process; null for any other palette.
+    // The grid of one of the fixed palettes (the same entries, in the same order), with answer tables at
+    // 4 and 8 bits, built on first use and shared for the life of the process; null for any other palette.
     static std::shared_ptr<const PaletteGrid> ofFixedPalette(std::span<const Rgb> palette);
+    // The same grid if it has been built already, else null; never builds.
+    static std::shared_ptr<const PaletteGrid> builtOfFixedPalette(std::span<const Rgb> palette);
+    static bool isFixedPalette(std::span<const Rgb> palette);
 
     int indexOf(Rgb colour) const
     {

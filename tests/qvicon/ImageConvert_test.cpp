@@ -165,7 +165,7 @@ TEST(ImageConvert, EveryPixelReducedAsTheRuleSays)
             if (bitCount == source.bitCount)
                 continue;
             const auto table = FillTargetColorTable(bitCount, sourceLayout);
-            for (const auto [width, height] : {std::pair {9, 4}, {7, 3}, {11, 5}}) {
+            for (const auto &[width, height] : {std::pair {9, 4}, {7, 3}, {11, 5}}) {
                 SCOPED_TRACE(testing::Message() << source.bitCount << " -> " << bitCount << " at " << width << "x" << height);
                 const Bytes dst = convert(src, width, height, bitCount, 0);
                 for (int y = 0; y < height; ++y)

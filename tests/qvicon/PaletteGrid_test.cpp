@@ -90,6 +90,8 @@ TEST(PaletteGrid, FixedPalettesShareOneGrid)
     const std::vector<Rgb> copy(halftonePalette().begin(), halftonePalette().end());
     EXPECT_EQ(PaletteGrid::ofFixedPalette(copy), PaletteGrid::ofFixedPalette(halftonePalette()))
         << "found by its entries, not by where they are";
+    EXPECT_EQ(PaletteGrid::builtOfFixedPalette(copy), PaletteGrid::ofFixedPalette(halftonePalette()))
+        << "once built, every reducer finds it";
     EXPECT_NE(PaletteGrid::ofFixedPalette(standardPalette16()), nullptr);
     EXPECT_NE(PaletteGrid::ofFixedPalette(monochromePalette()), nullptr);
     EXPECT_EQ(PaletteGrid::ofFixedPalette(randomPalette(256, 3)), nullptr);
