@@ -226,6 +226,10 @@ void PaletteGrid::Builder::fill(const Box &box, std::span<const Entry> entries)
     }
     const int from[3] = {box.lo[0] >> kCellBits, box.lo[1] >> kCellBits, box.lo[2] >> kCellBits};
     const int cells = box.side >> kCellBits;
+    if (cells == 1) {  // most boxes
+        m_grid.m_cells[std::size_t((from[0] << (2 * kAxisBits)) | (from[1] << kAxisBits) | from[2])] = cell;
+        return;
+    }
     for (int r = from[0]; r < from[0] + cells; ++r)
         for (int g = from[1]; g < from[1] + cells; ++g)
             for (int b = from[2]; b < from[2] + cells; ++b)
