@@ -1,11 +1,11 @@
 #include "AppPaths.h"
 
 #include "TextUtil.h"
+#include "UniqueFd.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <dirent.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,15 +83,14 @@ std::string AppPaths::findIgnoringCase(const std::string &folder, const std::str
     struct stat st {};
     if (lstat(exact.c_str(), &st) == 0)
         return exact;
-    DIR *dir = opendir(folder.c_str());
+    const UniqueDir dir(opendir(folder.c_str()));
     if (!dir)
         return {};
     std::vector<std::string> matches;
-    while (const dirent *entry = readdir(dir)) {
+    while (const dirent *entry = readdir(dir.get())) {
         if (sameTextAscii(entry->d_name, name))
             matches.emplace_back(entry->d_name);
     }
-    closedir(dir);
     if (matches.empty())
         return {};
     std::sort(matches.begin(), matches.end());

@@ -63,8 +63,8 @@ bool AtomicFile::open()
     discard();
     m_error.clear();
     std::string pattern = folderOf(m_target) + "/.zelicon-save-XXXXXX";
-    m_fd = mkostemp(pattern.data(), O_CLOEXEC);
-    if (m_fd < 0)
+    m_fd = UniqueFd(mkostemp(pattern.data(), O_CLOEXEC));
+    if (!m_fd)
         return fail("Cannot save", errno);
     m_tempPath = pattern;
     return true;
@@ -72,14 +72,14 @@ bool AtomicFile::open()
 
 bool AtomicFile::write(ByteView data)
 {
-    if (m_fd < 0) {
+    if (!m_fd) {
         m_error = "Cannot save \"" + m_target + "\": the file is not open";
         return false;
     }
     const std::byte *p = data.data();
     std::size_t left = data.size();
     while (left > 0) {
-        const ssize_t n = ::write(m_fd, p, left);
+        const ssize_t n = ::write(m_fd.get(), p, left);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -93,20 +93,18 @@ bool AtomicFile::write(ByteView data)
 
 bool AtomicFile::commit()
 {
-    if (m_fd < 0) {
+    if (!m_fd) {
         m_error = "Cannot save \"" + m_target + "\": the file is not open";
         return false;
     }
     struct stat old {};
     const mode_t mode = stat(m_target.c_str(), &old) == 0 ? (old.st_mode & 07777)
                                                           : (0666 & ~currentUmask());
-    if (fchmod(m_fd, mode) != 0)
+    if (fchmod(m_fd.get(), mode) != 0)
         return fail("Cannot save", errno);
-    if (fsync(m_fd) != 0)
+    if (fsync(m_fd.get()) != 0)
         return fail("Cannot write", errno);
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0)
+    if (!m_fd.close())
         return fail("Cannot write", errno);
     if (std::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
         return fail("Cannot replace", errno);
@@ -116,10 +114,7 @@ bool AtomicFile::commit()
 
 void AtomicFile::discard()
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    m_fd.reset();
     if (!m_tempPath.empty()) {
         ::unlink(m_tempPath.c_str());
         m_tempPath.clear();
@@ -137,42 +132,27 @@ bool writeFileAtomically(const std::string &path, ByteView data, std::string &er
 bool readWholeFile(const std::string &path, Bytes &out, std::string &error, std::size_t maxBytes)
 {
     out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = "Cannot open \"" + path + "\": " + std::strerror(errno);
+    std::uint64_t sizeBytes = 0;
+    const UniqueFd fd = openRegularFile(path, maxBytes, sizeBytes, error);
+    if (!fd)
         return false;
-    }
-    struct stat st {};
-    bool ok = fstat(fd, &st) == 0;
-    if (ok && !S_ISREG(st.st_mode)) {
-        error = "Cannot open \"" + path + "\": not a file";
-        ::close(fd);
-        return false;
-    }
-    if (ok && static_cast<std::uint64_t>(st.st_size) > maxBytes) {
-        error = "Cannot open \"" + path + "\": the file is too large";
-        ::close(fd);
-        return false;
-    }
-    if (ok) {
-        out.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t done = 0;
-        while (ok && done < out.size()) {
-            const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                ok = false;
-            if (n <= 0)
-                break;  // at 0 the file shrank while it was read: keep what was there
-            done += static_cast<std::size_t>(n);
+    out.resize(static_cast<std::size_t>(sizeBytes));
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::read(fd.get(), out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = "Cannot read \"" + path + "\": " + std::strerror(errno);
+            out.clear();
+            return false;
         }
-        out.resize(done);
+        if (n == 0)
+            break;  // the file shrank while it was read: keep what was there
+        done += static_cast<std::size_t>(n);
     }
-    if (!ok)
-        error = "Cannot read \"" + path + "\": " + std::strerror(errno);
-    ::close(fd);
-    return ok;
+    out.resize(done);
+    return true;
 }
 
 } // namespace zelicon

@@ -8,6 +8,7 @@
 // followed, so the file it names is replaced and the link stays. One AtomicFile per save, on one thread.
 
 #include "ByteReader.h"
+#include "UniqueFd.h"
 
 #include <string>
 
@@ -36,7 +37,7 @@ private:
     std::string m_target;
     std::string m_tempPath;
     std::string m_error;
-    int m_fd = -1;
+    UniqueFd m_fd;
 };
 
 // Writes `data` as the whole new content of `path`; false with `error` set on failure.

@@ -2,9 +2,9 @@
 
 #include "PathCodec.h"
 #include "TextUtil.h"
+#include "UniqueFd.h"
 
 #include <algorithm>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,10 +60,10 @@ bool pathExists(const std::string &path)
 std::vector<FolderEntry> listFolder(const std::string &folder, const std::atomic<bool> *stop)
 {
     std::vector<FolderEntry> entries;
-    DIR *dir = opendir(folder.c_str());
+    const UniqueDir dir(opendir(folder.c_str()));
     if (!dir)
         return entries;
-    while (const dirent *d = readdir(dir)) {
+    while (const dirent *d = readdir(dir.get())) {
         if (stopped(stop)) {
             entries.clear();
             break;
@@ -75,7 +75,6 @@ std::vector<FolderEntry> listFolder(const std::string &folder, const std::atomic
         if (describe(folder, d->d_name, entry))
             entries.push_back(std::move(entry));
     }
-    closedir(dir);
     std::sort(entries.begin(), entries.end(), byName);
     return entries;
 }

@@ -1,9 +1,10 @@
 #include "TempFolder.h"
 
+#include "UniqueFd.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <dirent.h>
 #include <filesystem>
 #include <mutex>
 #include <signal.h>
@@ -40,10 +41,10 @@ int TempFolder::removeStale(const std::string &parent)
 {
     const std::string prefix = prefixFor(getuid());
     int removed = 0;
-    DIR *dir = opendir(parent.c_str());
+    const UniqueDir dir(opendir(parent.c_str()));
     if (!dir)
         return 0;
-    while (const dirent *entry = readdir(dir)) {
+    while (const dirent *entry = readdir(dir.get())) {
         const std::string name = entry->d_name;
         if (name.rfind(prefix, 0) != 0)
             continue;
@@ -65,7 +66,6 @@ int TempFolder::removeStale(const std::string &parent)
         if (!ec)
             ++removed;
     }
-    closedir(dir);
     return removed;
 }
 

@@ -1,13 +1,14 @@
-// Icon library files: writing and reading a library of 10,000 icons, and counting the icon groups of
-// real executables (the folder scan's question). The executables come from Debian's libwine, which
-// scripts/bench-library.sh installs; without it that benchmark reports itself skipped.
+// Icon library files: writing and reading a library of 10,000 icons, counting the icon groups of real
+// executables from their files (the folder scan's question: the walk, and each file opened and counted),
+// and reading every icon of one large executable. The executables come from Debian's libwine, which
+// scripts/bench-library.sh installs; without it those benchmarks report themselves skipped. Every
+// iteration after the first finds the files in the page cache: the figures are warm ones.
 
 #include "core/icon/uIcon.h"
 #include "core/icon/uIconList.h"
 #include "core/library/UResourceFunction.h"
 #include "core/library/uICL.h"
 
-#include "base/AtomicFile.h"
 #include "base/FolderWalk.h"
 #include "base/TempFolder.h"
 
@@ -32,6 +33,9 @@ Bytes iconBlock(int seed)
     out.zeros(4 * 32);
     return out.take();
 }
+
+const std::string kWineFolder = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows";
+constexpr const char *kNoWine = "libwine is not installed: run scripts/bench-library.sh";
 
 TQVIconList &library()
 {
@@ -82,27 +86,41 @@ BENCHMARK(BM_LoadLibraryOf10000Icons)->Unit(benchmark::kMillisecond);
 
 static void BM_CountIconGroupsOfWineExecutables(benchmark::State &state)
 {
-    std::vector<Bytes> files;
-    walkFolder("/usr/lib/x86_64-linux-gnu/wine/x86_64-windows", {}, [&](const FolderEntry &entry) {
-        Bytes bytes;
-        std::string error;
-        if (!entry.isFolder() && readWholeFile(entry.path, bytes, error))
-            files.push_back(std::move(bytes));
-        return WalkStep::Continue;
-    });
-    if (files.empty()) {
-        state.SkipWithError("libwine is not installed: run scripts/bench-library.sh");
+    if (listFolder(kWineFolder).empty()) {
+        state.SkipWithError(kNoWine);
         return;
     }
-    std::size_t groups = 0;
+    std::size_t files = 0, groups = 0;
     for (auto _ : state) {
-        groups = 0;
-        for (const Bytes &file : files)
-            groups += countIconGroups(file);
+        files = groups = 0;
+        walkFolder(kWineFolder, {}, [&](const FolderEntry &entry) {
+            if (!entry.isFolder()) {
+                groups += countIconGroupsInFile(entry.path);
+                ++files;
+            }
+            return WalkStep::Continue;
+        });
         benchmark::DoNotOptimize(groups);
     }
-    state.counters["files"] = static_cast<double>(files.size());
+    state.counters["files"] = static_cast<double>(files);
     state.counters["groups"] = static_cast<double>(groups);
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(files.size()));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(files));
 }
 BENCHMARK(BM_CountIconGroupsOfWineExecutables)->Unit(benchmark::kMillisecond);
+
+static void BM_ExtractShell32Icons(benchmark::State &state)
+{
+    const std::string path = kWineFolder + "/shell32.dll";
+    int count = 0;
+    for (auto _ : state) {
+        TQVIconList list;
+        TQVIcl reader;
+        if (!reader.LoadFromFile(path, list, count)) {
+            state.SkipWithError(kNoWine);
+            return;
+        }
+        benchmark::DoNotOptimize(count);
+    }
+    state.counters["groups"] = count;
+}
+BENCHMARK(BM_ExtractShell32Icons)->Unit(benchmark::kMillisecond);

@@ -91,27 +91,27 @@ int H5(const std::string &Path, std::byte *Dst, std::uint32_t *Size)
         *Size = parts->packedSize;
         return 1;
     }
-    // The file is read again for the copy and may have changed since the size query: never write past
-    // the buffer the caller sized from that answer.
-    if (parts->packedSize > *Size) {
-        setLastError(kErrorReadingFile);
+    if (!hasRoom(*Size, parts->packedSize))
         return 0;
-    }
     copyPacked(file, parts.value(), Dst);
     return 1;
 }
 
 int H7(ByteView Bmp, std::byte *Dst, std::uint32_t *Size)
 {
+    const std::uint32_t capacity = *Size;
     *Size = 0;
     const auto parts = parseBmp(Bmp);
     if (!parts) {
         setLastError(parts.failure().message);
         return 0;
     }
-    *Size = parts->packedSize;
-    if (Dst != nullptr)
+    if (Dst != nullptr) {
+        if (!hasRoom(capacity, parts->packedSize))
+            return 0;
         copyPacked(Bmp, parts.value(), Dst);
+    }
+    *Size = parts->packedSize;
     return 1;
 }
 

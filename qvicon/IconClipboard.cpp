@@ -62,14 +62,14 @@ int H10(std::byte *Dst, std::uint32_t *Size)
     const std::uint64_t size = colourEnd + maskRowBytes(checked->width) * std::uint64_t(checked->height);
     if (size > 0xFFFFFFFFu)
         return 1;
-    if (Dst != nullptr) {
-        // Another program may have changed the clipboard since the size query: a bitmap larger than
-        // the buffer the caller sized from that answer counts as no bitmap.
-        if (size > *Size)
-            return 1;
-        std::memcpy(Dst, view.data(), static_cast<std::size_t>(colourEnd));
-    }
+    const std::uint32_t capacity = *Size;
     *Size = static_cast<std::uint32_t>(size);
+    if (Dst == nullptr)
+        return 1;
+    // Another program may have put a larger bitmap there since the size query.
+    if (!hasRoom(capacity, size))
+        return 0;
+    std::memcpy(Dst, view.data(), static_cast<std::size_t>(colourEnd));
     return 1;
 }
 

@@ -99,9 +99,12 @@ int H4(ByteView Src, std::byte *Dst, std::int32_t Width, std::int32_t Height, st
     target.bitCount = BitCount;
     target.rowBytes = static_cast<std::size_t>(DibRowBytes(header));
     const std::size_t rowsBytes = target.rowBytes * std::size_t(Height);
+    const std::uint32_t capacity = *Size;
     *Size = static_cast<std::uint32_t>(kConvertedHeaderBytes + rowsBytes);
     if (Dst == nullptr)
         return 1;
+    if (!hasRoom(capacity, *Size))
+        return 0;
 
     const auto checked = checkPackedBitmap(Src, kMaxBitmapSide);
     if (!checked) {

@@ -2,6 +2,7 @@
 // The last failure text of the library's exports, one per thread so that a worker thread's failure never
 // overwrites the text the main thread is about to read. Successful calls leave it as it was.
 
+#include <cstdint>
 #include <string_view>
 
 namespace qvicon {
@@ -18,8 +19,13 @@ inline constexpr std::string_view kErrorWritingIco = "Error Writing ICO File";
 inline constexpr std::string_view kInvalidImage = "Invalid or unsupported icon image";
 inline constexpr std::string_view kImageSizeOutOfRange = "Image size out of range";
 inline constexpr std::string_view kUnsupportedDepth = "Unsupported colour depth";
+inline constexpr std::string_view kBufferTooSmall = "The buffer is too small for the result";
 
 void setLastError(std::string_view text);
 const char *lastError();
+
+// The check of every copy call: whether the caller's buffer of `capacity` bytes takes `needed` bytes;
+// false with kBufferTooSmall when it does not.
+bool hasRoom(std::uint32_t capacity, std::uint64_t needed);
 
 } // namespace qvicon

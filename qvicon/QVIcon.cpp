@@ -47,6 +47,14 @@ void setLastError(std::string_view text) { t_lastError.assign(text); }
 
 const char *lastError() { return t_lastError.c_str(); }
 
+bool hasRoom(std::uint32_t capacity, std::uint64_t needed)
+{
+    if (needed <= capacity)
+        return true;
+    setLastError(kBufferTooSmall);
+    return false;
+}
+
 void FixupImageEntry(IconImageEntry &entry)
 {
     const BlockInfo info = inspectBlock(entryBytes(entry));
@@ -132,9 +140,12 @@ int H6(std::byte *Dst, ByteView Src, std::uint32_t *Size)
     const DibLayout &layout = checked.value();
     const std::size_t colourBytes = layout.rowBytes * std::size_t(layout.height);
     const std::size_t maskBytes = maskRowBytes(layout.width) * std::size_t(layout.height);
+    const std::uint32_t capacity = *Size;
     *Size = static_cast<std::uint32_t>(layout.colourOffset + colourBytes + maskBytes);
     if (Dst == nullptr)
         return 1;
+    if (!hasRoom(capacity, *Size))
+        return 0;
     std::memcpy(Dst, Src.data(), layout.colourOffset + colourBytes);
     DibHeader header = layout.header;
     header.height *= 2;

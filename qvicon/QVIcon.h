@@ -3,11 +3,12 @@
 // bitmaps, make icon image blocks, read BMP files, rebuild masks, use the clipboard and write .ico files.
 //
 // The library owns no image memory. Where an export has an output buffer and a size pointer, a null buffer
-// asks only for the size; the caller then allocates that many bytes and calls again. Results are 1 for
-// success and 0 for failure (a null image for H3); a failure leaves its text for H1. Every block and
-// bitmap from outside is checked before a pixel of it is touched. Exports on different lists and blocks
-// may run on different threads at once; the failure text is kept per thread. H9 and H10 use the
-// clipboard and so run on the GUI thread only.
+// asks only for the size; the caller then allocates that many bytes and calls again, with *Size the room
+// in the buffer: a result larger than that fails with kBufferTooSmall and nothing is written to the
+// buffer. Results are 1 for success and 0 for failure (a null image for H3); a failure leaves its text
+// for H1. Every block and bitmap from outside is checked before a pixel of it is touched. Exports on
+// different lists and blocks may run on different threads at once; the failure text is kept per thread.
+// H9 and H10 use the clipboard and so run on the GUI thread only.
 
 #include "qvicon/DrawableIcon.h"
 #include "qvicon/IconImageList.h"
@@ -31,15 +32,17 @@ std::unique_ptr<DrawableIcon> H3(const IconImageList *List, std::int32_t *Width,
                                  std::int32_t *BitCount);
 
 // Converts the packed bitmap Src to Width × Height (1..4096) at BitCount bits: stretched when Stretch is
-// non-zero, else copied from the top-left corner. *Size = 1068 + row bytes × Height.
+// non-zero, else copied from the top-left corner. *Size = 1068 + row bytes × Height, written by both calls.
 int H4(ByteView Src, std::byte *Dst, std::int32_t Width, std::int32_t Height, std::uint16_t BitCount,
        int Stretch, std::uint32_t *Size);
 
-// Reads a .bmp file (H5) or a whole .bmp file in memory (H7) into a packed bitmap.
+// Reads a .bmp file (H5) or a whole .bmp file in memory (H7) into a packed bitmap. H5 writes *Size in the
+// size query only; H7 sets it to 0 first and to the size on success.
 int H5(const std::string &Path, std::byte *Dst, std::uint32_t *Size);
 int H7(ByteView Bmp, std::byte *Dst, std::uint32_t *Size);
 
 // Makes an icon image block of the packed bitmap Src with an all-opaque mask; an empty Src fails with no text.
+// *Size is written by both calls.
 int H6(std::byte *Dst, ByteView Src, std::uint32_t *Size);
 
 // Rebuilds the mask of the entry's block from the colour at (X, Y), counted from the top-left: pixels of
@@ -52,7 +55,8 @@ int H8(IconImageEntry *Entry, std::int32_t X, std::int32_t Y);
 
 // Puts the entry's image on the clipboard as a device-independent bitmap (the block, height halved).
 int H9(const IconImageEntry *Entry);
-// Copies the clipboard's device-independent bitmap into Dst with room for a mask after its rows.
+// Copies the clipboard's device-independent bitmap into Dst with room for a mask after its rows; *Size is
+// written by both calls. Nothing usable on the clipboard: 1, *Size unchanged.
 int H10(std::byte *Dst, std::uint32_t *Size);
 
 // Writes the list as an .ico file, atomically; the blocks are left exactly as they were.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the icon library benchmarks, first installing Debian's libwine: about 700 real Windows
-# executables whose icon groups the counting benchmark reads. Only this benchmark needs it, so the
-# project's setup and CI leave it out.
+# executables whose icon groups the counting benchmark reads, shell32.dll among them, whose icons the
+# extraction benchmark reads. Only these benchmarks need it, so the project's setup and CI leave it out.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ZELICON_BUILD_DIR:-$top/build-release}"

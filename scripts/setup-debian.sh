@@ -10,6 +10,8 @@ program_packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev
     libgraphicsmagick++1-dev libpng-dev libarchive-dev libemf2svg-dev libwmf-dev
+    # run time: the desktop's mail program, user folders
+    xdg-utils
 )
 test_packages=(
     # test and benchmark libraries, fuzz targets
@@ -18,6 +20,7 @@ test_packages=(
     xvfb xdotool x11-utils x11-xserver-utils xauth
     # outside tools and files used as test oracles
     icoutils python3-pefile netpbm jbigkit-bin imagemagick nsis-common fonts-wine file adwaita-icon-theme
+    xdg-user-dirs desktop-file-utils
     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
 )
 

@@ -1,5 +1,7 @@
 #include "core/config/ProtectedText.h"
 
+#include "base/UniqueFd.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
@@ -40,29 +42,26 @@ enum class KeyRead { Found, Missing, Failed };
 
 KeyRead readKey(const std::string &path, QByteArray &key, std::string &error)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) {
         if (errno == ENOENT)
             return KeyRead::Missing;
         error = systemError("cannot open the key file", errno);
         return KeyRead::Failed;
     }
     struct stat st {};
-    KeyRead result = KeyRead::Failed;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_size != kKeyBytes) {
+    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_size != kKeyBytes) {
         error = "the key file " + path + " is not a 32-byte file of this user";
-    } else {
-        key.resize(kKeyBytes);
-        if (::read(fd, key.data(), kKeyBytes) == kKeyBytes) {
-            if ((st.st_mode & 077) != 0)
-                fchmod(fd, 0600);
-            result = KeyRead::Found;
-        } else {
-            error = "cannot read the key file " + path;
-        }
+        return KeyRead::Failed;
     }
-    ::close(fd);
-    return result;
+    key.resize(kKeyBytes);
+    if (::read(fd.get(), key.data(), kKeyBytes) != kKeyBytes) {
+        error = "cannot read the key file " + path;
+        return KeyRead::Failed;
+    }
+    if ((st.st_mode & 077) != 0)
+        fchmod(fd.get(), 0600);
+    return KeyRead::Found;
 }
 
 // Writes a new key beside the target and links it into place, so two programs making the key at the same
@@ -77,15 +76,15 @@ bool createKey(const std::string &folder, const std::string &path, std::string &
     }
     chmod(folder.c_str(), 0700);
     std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());  // mode 0600
-    if (fd < 0) {
+    UniqueFd fd(mkstemp(temp.data()));  // mode 0600
+    if (!fd) {
         error = systemError("cannot write the key file", errno);
         return false;
     }
     QByteArray key(kKeyBytes, '\0');
     QRandomGenerator::system()->generate(key.begin(), key.end());
-    const bool written = ::write(fd, key.constData(), kKeyBytes) == kKeyBytes && fsync(fd) == 0;
-    ::close(fd);
+    const bool written = ::write(fd.get(), key.constData(), kKeyBytes) == kKeyBytes && fsync(fd.get()) == 0;
+    fd.reset();
     const bool linked = written && (::link(temp.c_str(), path.c_str()) == 0 || errno == EEXIST);
     const int linkError = errno;
     ::unlink(temp.c_str());

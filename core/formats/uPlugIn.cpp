@@ -90,7 +90,7 @@ std::span<const std::uint16_t> TIconExport::usedIndices(std::span<const std::uin
     return indices.first(std::min(indices.size(), kMaxIndices));
 }
 
-TQVIcon *TIconExport::iconAt(const TQVIconList &list, std::uint16_t index)
+const TQVIcon *TIconExport::iconAt(const TQVIconList &list, std::uint16_t index)
 {
     if (static_cast<int>(index) >= list.Count()) {
         LastError = TranslateFormat("List index out of bounds (%d)", {static_cast<int>(index)});

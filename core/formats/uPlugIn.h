@@ -67,7 +67,7 @@ protected:
     // The indices an export uses: at most kMaxIndices of them.
     static std::span<const std::uint16_t> usedIndices(std::span<const std::uint16_t> indices);
     // The icon at `index` of `list`, or null with LastError set when the list no longer holds it.
-    TQVIcon *iconAt(const TQVIconList &list, std::uint16_t index);
+    const TQVIcon *iconAt(const TQVIconList &list, std::uint16_t index);
 };
 
 constexpr std::size_t kMaxFileNameBytes = 255;  // one path component on Linux file systems

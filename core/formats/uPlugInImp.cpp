@@ -4,6 +4,7 @@
 #include "ISee.h"
 
 #include "base/AtomicFile.h"
+#include "base/MappedFile.h"
 #include "base/TextUtil.h"
 #include "core/config/IniFile.h"
 #include "core/config/uLanguage.h"
@@ -106,11 +107,11 @@ TIconImport_Apps::TIconImport_Apps()
 bool TIconImport_Apps::Import(TQVIconList &list, const std::string &fileName, int &count)
 {
     count = 0;
-    Bytes file;
-    if (!readWholeFile(fileName, file, LastError))
+    MappedFile file;
+    if (!file.map(fileName, LastError))
         return false;
     std::string notPe;
-    const ReadResult<ExecutableIcons> found = readExecutableIcons(file, notPe);
+    const ReadResult<ExecutableIcons> found = readExecutableIcons(file.bytes(), notPe);
     if (!found)
         return true;  // what is no executable holds no icons, as the system's extraction finds none
     for (const ResourceIcon &group : found->icons) {
@@ -264,10 +265,10 @@ bool TIconExport_Icon::Export(const TQVIconList &list, std::span<const std::uint
     exported = 0;
     indices = usedIndices(indices);
     for (std::size_t i = 0; i < indices.size(); ++i) {
-        TQVIcon *found = iconAt(list, indices[i]);
+        const TQVIcon *found = iconAt(list, indices[i]);
         if (!found)
             return false;
-        TQVIcon &icon = *found;
+        const TQVIcon &icon = *found;
         const std::string fileName = ExportFileName(icon, folder, baseName, "ico", static_cast<int>(i) + 1, -1);
         if (!icon.SaveToIco(fileName, wholeIcon, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height))) {
             LastError = icon.LastError();

@@ -70,7 +70,7 @@ void TQVIcon::changed()
     m_changeCount = ++g_changeStamp;
 }
 
-bool TQVIcon::fail(std::string message)
+bool TQVIcon::fail(std::string message) const
 {
     m_lastError = truncatedUtf8(message, kMaxIconNameBytes);
     return false;
@@ -478,7 +478,7 @@ bool TQVIcon::HasBitCount(int bitCount) const
                        [&](const qvicon::IconImageEntry &e) { return e.BitCount == bitCount; });
 }
 
-bool TQVIcon::SaveToIco(const std::string &fileName, bool single, int width, int height)
+bool TQVIcon::SaveToIco(const std::string &fileName, bool single, int width, int height) const
 {
     if (single)
         return SaveImageToIco(fileName, width, height);
@@ -487,7 +487,7 @@ bool TQVIcon::SaveToIco(const std::string &fileName, bool single, int width, int
     return true;
 }
 
-bool TQVIcon::SaveImageToIco(const std::string &fileName, int width, int height)
+bool TQVIcon::SaveImageToIco(const std::string &fileName, int width, int height) const
 {
     if (m_blocks.empty())
         return fail(Translate(kNoImages));

@@ -114,10 +114,10 @@ public:
     bool HasBitCount(int bitCount) const;
 
     // Single: SaveImageToIco. Otherwise every image, in order, as one .ico file.
-    bool SaveToIco(const std::string &fileName, bool single = false, int width = 0, int height = 0);
+    bool SaveToIco(const std::string &fileName, bool single = false, int width = 0, int height = 0) const;
     // One image of Width × Height as a one-image .ico file: the image FindImage(Width, Height, 32) gives,
     // as it is when it has that size, else stretched (colours and mask alike).
-    bool SaveImageToIco(const std::string &fileName, int width, int height);
+    bool SaveImageToIco(const std::string &fileName, int width, int height) const;
     // Rebuilds the mask of image `index` from the colour at `point`; Modified = true.
     bool SetTransparentPixel(int index, QPoint point);
 
@@ -125,7 +125,7 @@ private:
     struct DrawCache;
 
     void changed();
-    bool fail(std::string message);
+    bool fail(std::string message) const;
     bool checkIndex(int index);
     // Builds the library's list anew from the blocks, in order.
     void rebuildImages();
@@ -138,7 +138,7 @@ private:
     bool matchAlphaAndMask(Bytes &block, ByteView dib, ByteView source);
 
     std::string m_name;
-    std::string m_lastError;
+    mutable std::string m_lastError;  // saving leaves the icon as it is and still reports its failure
     bool m_modified = false;
     std::uint64_t m_changeCount = 0;
     std::vector<Bytes> m_blocks;

@@ -34,7 +34,13 @@ void TQVIconList::checkIndex(int index) const
         throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
 }
 
-TQVIcon *TQVIconList::Icon(int index) const
+TQVIcon *TQVIconList::Icon(int index)
+{
+    checkIndex(index);
+    return m_items[std::size_t(index)].get();
+}
+
+const TQVIcon *TQVIconList::Icon(int index) const
 {
     checkIndex(index);
     return m_items[std::size_t(index)].get();
@@ -59,12 +65,7 @@ void TQVIconList::AddCopies(const TQVIconList &other)
     }
 }
 
-void TQVIconList::Delete(int index, bool freeIt)
-{
-    std::unique_ptr<TQVIcon> icon = Take(index);
-    if (!freeIt)
-        static_cast<void>(icon.release());  // the caller holds it and owns it now
-}
+void TQVIconList::Delete(int index) { Take(index); }
 
 std::unique_ptr<TQVIcon> TQVIconList::Take(int index)
 {

@@ -21,18 +21,18 @@ public:
     TQVIconList &operator=(const TQVIconList &) = delete;
 
     int Count() const { return static_cast<int>(m_items.size()); }
-    // The icon at `index`; std::out_of_range outside the list.
-    TQVIcon *Icon(int index) const;
+    // The icon at `index`, still owned by the list; std::out_of_range outside the list.
+    TQVIcon *Icon(int index);
+    const TQVIcon *Icon(int index) const;
 
     // Appends the icon, which the list now owns (a null icon is not added); Modified = true.
     void Add(std::unique_ptr<TQVIcon> icon);
     // Appends a copy (TQVIcon::Assign) of each icon of `other`, in order. The list's own flag stays as it
     // is; every copy is modified.
     void AddCopies(const TQVIconList &other);
-    // Removes the icon at `index` (std::out_of_range outside the list); Modified = true. With freeIt false
-    // the icon is not freed: the caller, who holds it through Icon(index), owns it from now on. Take is
-    // the safe form of that.
-    void Delete(int index, bool freeIt = true);
+    // Removes the icon at `index` and frees it (std::out_of_range outside the list); Modified = true.
+    void Delete(int index);
+    // Removes the icon at `index` and hands it to the caller, who owns it from now on; as Delete otherwise.
     std::unique_ptr<TQVIcon> Take(int index);
     // Frees every icon; Modified = true, also when the list was empty.
     void Clear();

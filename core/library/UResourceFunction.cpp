@@ -1,5 +1,6 @@
 #include "UResourceFunction.h"
 
+#include "base/MappedFile.h"
 #include "base/TextUtil.h"
 #include "qvicon/IcoWrite.h"
 
@@ -386,6 +387,13 @@ std::size_t countIconGroups(ByteView file)
     if (const auto ne = readNeIcons(file, ReadDepth::CountGroups))
         return ne->groupCount;
     return 0;
+}
+
+std::size_t countIconGroupsInFile(const std::string &path)
+{
+    MappedFile file;
+    std::string error;
+    return file.map(path, error) ? countIconGroups(file.bytes()) : 0;
 }
 
 NameBlock parseNameBlock(ByteView block, std::size_t iconCount)

@@ -5,7 +5,7 @@
 // Readers work on the whole file in memory and check every offset, size and count against it; a bad or
 // truncated file fails with the reader's text and never reads past the end. The same walk answers the cheap
 // question (how many icon groups) and the full one (every image's bytes), so the two never disagree.
-// Pure functions over byte buffers; any thread.
+// Pure functions over byte buffers, except countIconGroupsInFile; any thread.
 
 #include "base/ByteReader.h"
 
@@ -44,6 +44,9 @@ ReadResult<ExecutableIcons> readNeIcons(ByteView file, ReadDepth depth = ReadDep
 ReadResult<ExecutableIcons> readExecutableIcons(ByteView file, std::string &peFailure);
 // The number of icon groups of a PE or NE file, walking only the resource directory; 0 for other files.
 std::size_t countIconGroups(ByteView file);
+// The same count for a file on disk, read through a mapping so that only the pages the walk touches are
+// read; 0 also for a file that cannot be read.
+std::size_t countIconGroupsInFile(const std::string &path);
 
 // The names and catalogue of a name block: strings (a length byte and that many bytes, cut at a 0 byte)
 // until a length of 0; strings before "ICL" are ignored, later ones name the icons in order; the string

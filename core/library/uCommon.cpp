@@ -3,6 +3,7 @@
 #include "base/FolderWalk.h"
 #include "base/TempFolder.h"
 #include "base/TextUtil.h"
+#include "base/UniqueFd.h"
 
 #include <chrono>
 #include <cstdio>
@@ -37,10 +38,8 @@ std::string TempFileName(std::string_view extension)
     if (folder.empty())
         return {};
     std::string pattern = folder + "/VNXXXXXX.tmp";
-    const int fd = mkostemps(pattern.data(), 4, O_CLOEXEC);
-    if (fd < 0)
+    if (!UniqueFd(mkostemps(pattern.data(), 4, O_CLOEXEC)))
         return {};
-    ::close(fd);
     const std::string ext = trimmed(extension);
     if (ext.empty())
         return pattern;

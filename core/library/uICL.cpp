@@ -1,6 +1,7 @@
 #include "uICL.h"
 
 #include "base/AtomicFile.h"
+#include "base/MappedFile.h"
 #include "base/SafeFormat.h"
 #include "base/TextUtil.h"
 #include "core/config/uLanguage.h"
@@ -70,14 +71,15 @@ bool TQVIcl::LoadFromFile(const std::string &fileName, TQVIconList &list, int &c
     count = 0;
     FileName = fileName;
     Catalogue.clear();
-    Bytes file;
+    // Mapped, not read: the icons are a small part of most executables.
+    MappedFile file;
     std::string error;
-    if (!readWholeFile(fileName, file, error)) {
+    if (!file.map(fileName, error)) {
         LastError = std::string(kPeCannotOpen) + fileName;
         return false;
     }
     std::string peFailure;
-    const ReadResult<ExecutableIcons> found = readExecutableIcons(file, peFailure);
+    const ReadResult<ExecutableIcons> found = readExecutableIcons(file.bytes(), peFailure);
     if (!peFailure.empty())
         LastError = peFailure;  // kept after a successful 16-bit read, as the callers expect
     if (!found)

@@ -3,7 +3,7 @@
 // as an icon library (.icl), a minimal 32-bit executable whose resources hold the icons, their names and
 // the library's catalogue text (its folder in the Libraries tree).
 //
-// Made for one load or one save and freed after it. Reads the whole file once and never past its end.
+// Made for one load or one save and freed after it. Reads a file through a mapping, never past its end.
 // One thread at a time per object; objects share nothing.
 
 #include "UResourceFunction.h"

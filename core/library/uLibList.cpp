@@ -6,6 +6,7 @@
 #include "base/PathCodec.h"
 #include "base/FolderWalk.h"
 #include "base/TextUtil.h"
+#include "base/UniqueFd.h"
 #include "core/config/IniFile.h"
 #include "core/config/uLanguage.h"
 
@@ -37,14 +38,16 @@ namespace {
 // Copies `from` to `to`, failing when `to` exists; a partial copy is removed.
 bool copyExclusive(const std::string &from, const std::string &to)
 {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
+    const UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in)
         return false;
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    bool ok = out >= 0;
+    UniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!out)
+        return false;
+    bool ok = true;
     char buffer[65536];
     while (ok) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -52,17 +55,16 @@ bool copyExclusive(const std::string &from, const std::string &to)
             break;
         }
         for (ssize_t done = 0; ok && done < n;) {
-            const ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
+            const ssize_t w = ::write(out.get(), buffer + done, static_cast<std::size_t>(n - done));
             if (w < 0 && errno == EINTR)
                 continue;
             ok = w > 0;
             done += ok ? w : 0;
         }
     }
-    ::close(in);
-    if (out >= 0 && ::close(out) != 0)
+    if (!out.close())
         ok = false;
-    if (!ok && out >= 0)
+    if (!ok)
         ::unlink(to.c_str());
     return ok;
 }

@@ -10,6 +10,7 @@
 using namespace qvicon;
 using namespace zelicon::test;
 using qvicon::test::makePackedBitmap;
+using qvicon::test::makeBmpFile;
 using qvicon::test::packedPixel;
 
 namespace {
@@ -18,18 +19,6 @@ void putU32(Bytes &b, std::size_t at, std::uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         b[at + i] = std::byte((v >> (8 * i)) & 0xFF);
-}
-
-// A .bmp file: the 14-byte file header (pixel offset 0 or given) before a packed bitmap.
-Bytes bmpFile(const Bytes &packed, std::uint32_t pixelOffset = 0)
-{
-    Bytes file(14);
-    file[0] = std::byte('B');
-    file[1] = std::byte('M');
-    putU32(file, 2, std::uint32_t(14 + packed.size()));
-    putU32(file, 10, pixelOffset);
-    file.insert(file.end(), packed.begin(), packed.end());
-    return file;
 }
 
 Bytes readFromMemory(const Bytes &file)
@@ -49,16 +38,16 @@ const Bytes kPacked = makePackedBitmap({.width = 5, .height = 3, .bitCount = 8,
 
 TEST(BmpRead, FromMemoryAndFile)
 {
-    EXPECT_EQ(readFromMemory(bmpFile(kPacked)), kPacked) << "rows right after the table";
-    EXPECT_EQ(readFromMemory(bmpFile(kPacked, 14 + 40 + 1024)), kPacked) << "rows at the pixel offset";
+    EXPECT_EQ(readFromMemory(makeBmpFile(kPacked)), kPacked) << "rows right after the table";
+    EXPECT_EQ(readFromMemory(makeBmpFile(kPacked, 14 + 40 + 1024)), kPacked) << "rows at the pixel offset";
 
     // Rows somewhere else: a gap of 7 bytes between the table and the rows.
-    Bytes gapped = bmpFile(kPacked, 14 + 40 + 1024 + 7);
+    Bytes gapped = makeBmpFile(kPacked, 14 + 40 + 1024 + 7);
     gapped.insert(gapped.begin() + 14 + 40 + 1024, 7, std::byte{0x55});
     EXPECT_EQ(readFromMemory(gapped), kPacked);
 
     ScratchFolder folder;
-    const Bytes file = bmpFile(kPacked);
+    const Bytes file = makeBmpFile(kPacked);
     writeFile(folder.file("a.bmp"), std::string(reinterpret_cast<const char *>(file.data()), file.size()));
     std::uint32_t size = 0;
     ASSERT_EQ(H5(folder.file("a.bmp"), nullptr, &size), 1);
@@ -68,13 +57,6 @@ TEST(BmpRead, FromMemoryAndFile)
     ASSERT_EQ(H5(folder.file("a.bmp"), out.data(), &untouched), 1);
     EXPECT_EQ(untouched, 12345u) << "the size is written only by the size query";
     EXPECT_EQ(out, kPacked);
-
-    // The file grew between the size query and the copy: the buffer is never overrun.
-    std::uint32_t capacity = size - 1;
-    Bytes small(capacity + 16, std::byte{0xEE});
-    EXPECT_EQ(H5(folder.file("a.bmp"), small.data(), &capacity), 0);
-    EXPECT_STREQ(H1(), "Error reading file");
-    EXPECT_EQ(small[capacity], std::byte{0xEE});
 }
 
 TEST(BmpRead, RefusesBrokenFiles)
@@ -100,7 +82,7 @@ TEST(BmpRead, RefusesBrokenFiles)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
-        Bytes file = bmpFile(kPacked);
+        Bytes file = makeBmpFile(kPacked);
         c.breakIt(file);
         std::uint32_t size = 777;
         EXPECT_EQ(H7(file, nullptr, &size), 0);

@@ -50,6 +50,14 @@ Bytes build(const BitmapSpec &spec, bool withMask)
 Bytes makePackedBitmap(const BitmapSpec &spec) { return build(spec, false); }
 Bytes makeIconBlock(const BitmapSpec &spec) { return build(spec, true); }
 
+Bytes makeBmpFile(const Bytes &packed, std::uint32_t pixelOffset)
+{
+    zelicon::ByteWriter out;
+    out.u8('B'), out.u8('M'), out.u32le(std::uint32_t(14 + packed.size())), out.u32le(0), out.u32le(pixelOffset);
+    out.bytes(packed);
+    return out.take();
+}
+
 std::uint32_t packedPixel(ByteView packed, int x, int y)
 {
     const auto layout = checkPackedBitmap(packed, kMaxBitmapSide);

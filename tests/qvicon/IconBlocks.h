@@ -25,6 +25,8 @@ struct BitmapSpec {
 Bytes makePackedBitmap(const BitmapSpec &spec);
 // An icon image block: header with doubled height, table, rows, mask.
 Bytes makeIconBlock(const BitmapSpec &spec);
+// A .bmp file: the 14-byte file header (pixel offset 0 or given) before a packed bitmap.
+Bytes makeBmpFile(const Bytes &packed, std::uint32_t pixelOffset = 0);
 
 // Reads back pixel (x, y) of a packed bitmap that passed the check.
 std::uint32_t packedPixel(ByteView packed, int x, int y);

@@ -39,11 +39,12 @@ TEST(IconClipboard, RoundTrip)
             EXPECT_EQ(packedPixel(dst, x, y), std::uint32_t(x * 3 + y));
     EXPECT_EQ(dst.back(), std::byte{0xEE}) << "the mask room is left to the caller";
 
-    // The clipboard changed to a larger bitmap after the size query: nothing is copied past the buffer.
+    // The clipboard changed to a larger bitmap after the size query: nothing is copied into the buffer.
     std::uint32_t capacity = 8;
     Bytes tiny(16, std::byte{0xEE});
-    ASSERT_EQ(H10(tiny.data(), &capacity), 1);
-    EXPECT_EQ(capacity, 8u);
+    ASSERT_EQ(H10(tiny.data(), &capacity), 0);
+    EXPECT_STREQ(H1(), "The buffer is too small for the result");
+    EXPECT_EQ(capacity, block.size()) << "the size it needs";
     EXPECT_EQ(tiny, Bytes(16, std::byte{0xEE}));
 }
 

@@ -1,6 +1,8 @@
 // The image list, the choice of the best image, icon blocks from bitmaps, mask rebuilding, the failure text.
 #include "IconBlocks.h"
 
+#include "TestSupport.h"
+
 #include "qvicon/LastError.h"
 #include "qvicon/PngImage.h"
 #include "qvicon/QVIcon.h"
@@ -11,10 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <thread>
 
 using namespace qvicon;
 using qvicon::test::BitmapSpec;
+using qvicon::test::makeBmpFile;
 using qvicon::test::makeIconBlock;
 using qvicon::test::makePackedBitmap;
 
@@ -160,10 +164,11 @@ TEST(QVIcon, IconBlockFromBitmap)
         std::uint32_t size = 0;
         ASSERT_EQ(H6(nullptr, src, &size), 1);
         EXPECT_EQ(size, c.size);
-        Bytes dst(size, std::byte{0xEE});
-        size = 0;
+        Bytes dst(size + 8, std::byte{0xEE});
+        size = std::uint32_t(dst.size());
         ASSERT_EQ(H6(dst.data(), src, &size), 1);
         EXPECT_EQ(size, c.size) << "written by the second call too";
+        dst.resize(size);
         const auto layout = checkIconBlock(dst);
         ASSERT_TRUE(layout);
         EXPECT_EQ(layout->header.height, c.height * 2);
@@ -177,6 +182,41 @@ TEST(QVIcon, IconBlockFromBitmap)
     cut.pop_back();
     EXPECT_EQ(H6(nullptr, cut, &size), 0);
     EXPECT_STREQ(H1(), "Invalid or unsupported icon image");
+}
+
+TEST(QVIcon, CopyCallsRefuseABufferTooSmall)
+{
+    const Bytes packed = makePackedBitmap({.width = 5, .height = 3, .bitCount = 8});
+    const Bytes bmp = makeBmpFile(packed);
+    zelicon::test::ScratchFolder folder;
+    zelicon::test::writeFile(folder.file("a.bmp"), std::string(reinterpret_cast<const char *>(bmp.data()), bmp.size()));
+    using Call = std::function<int(std::byte *, std::uint32_t *)>;
+    struct Case { const char *exportName; Call call; };
+    const Case cases[] = {
+        {"H4", [&](std::byte *dst, std::uint32_t *size) { return H4(packed, dst, 7, 7, 4, 1, size); }},
+        {"H5", [&](std::byte *dst, std::uint32_t *size) { return H5(folder.file("a.bmp"), dst, size); }},
+        {"H6", [&](std::byte *dst, std::uint32_t *size) { return H6(dst, packed, size); }},
+        {"H7", [&](std::byte *dst, std::uint32_t *size) { return H7(bmp, dst, size); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.exportName);
+        std::uint32_t needed = 0;
+        ASSERT_EQ(c.call(nullptr, &needed), 1);
+        ASSERT_GT(needed, 0u);
+        for (const std::uint32_t capacity : {0u, 1u, needed - 1}) {
+            SCOPED_TRACE(capacity);
+            Bytes buffer(needed + 16, std::byte{0xEE});
+            std::uint32_t size = capacity;
+            setLastError("");
+            EXPECT_EQ(c.call(buffer.data(), &size), 0);
+            EXPECT_STREQ(H1(), "The buffer is too small for the result");
+            EXPECT_EQ(buffer, Bytes(needed + 16, std::byte{0xEE})) << "nothing written";
+        }
+        Bytes buffer(needed + 16, std::byte{0xEE});
+        std::uint32_t size = needed;
+        EXPECT_EQ(c.call(buffer.data(), &size), 1) << "exactly the room needed";
+        EXPECT_EQ(Bytes(buffer.begin() + needed, buffer.end()), Bytes(16, std::byte{0xEE})) << "nothing past it";
+    }
 }
 
 TEST(QVIcon, MaskFromKeyColour)

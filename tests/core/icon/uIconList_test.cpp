@@ -157,8 +157,6 @@ TEST(IconList, IndexErrorsAndOwnership)
     EXPECT_EQ(taken->Name(), "b");
     EXPECT_EQ(names(list), (std::vector<std::string> {"a", "c"}));
 
-    std::unique_ptr<TQVIcon> held(list.Icon(0));
-    list.Delete(0, false);  // the caller holds it and owns it now
-    EXPECT_EQ(held->Name(), "a");
+    list.Delete(0);
     EXPECT_EQ(names(list), (std::vector<std::string> {"c"}));
 }

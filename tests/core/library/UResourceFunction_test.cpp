@@ -198,6 +198,7 @@ TEST(ExecutableIcons, GroupCountsAgreeWithWrestoolOnRealExecutables)
             ++images;
         const Bytes exe = test::readBytes(entry.path().string());
         EXPECT_EQ(countIconGroups(exe), groups);
+        EXPECT_EQ(countIconGroupsInFile(entry.path().string()), groups);
         const auto read = readPeIcons(exe);
         ASSERT_TRUE(read.ok());
         std::size_t readImages = 0;
@@ -335,6 +336,29 @@ TEST(ExecutableIcons, BrokenFilesFailWithTheirText)
         EXPECT_EQ(read.failure().message, c.text);
         EXPECT_FALSE(readNeIcons(bytesOf(c.bytes)).ok());
         EXPECT_EQ(countIconGroups(bytesOf(c.bytes)), 0u);
+    }
+}
+
+TEST(ExecutableIcons, CountsGroupsOfFilesOnDisk)
+{
+    ScratchFolder dir;
+    const Bytes image(300, std::byte{7});
+    const std::vector<LibraryIcon> icons = {{"A", {fakeImage(image, 16, 8)}}, {"B", {fakeImage(image, 48, 8)}}};
+    std::string error;
+    ASSERT_TRUE(writeFileAtomically(dir.file("two.icl"), buildLibraryFile(icons, "", 1), error)) << error;
+    test::writeFile(dir.file("empty.dll"), "");
+    test::writeFile(dir.file("text.exe"), "hello world");
+    struct Case { const char *what; std::string path; std::size_t groups; };
+    const Case cases[] = {
+        {"a library", dir.file("two.icl"), 2},
+        {"an empty file", dir.file("empty.dll"), 0},
+        {"no executable", dir.file("text.exe"), 0},
+        {"a folder", dir.path(), 0},
+        {"a missing file", dir.file("missing.dll"), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(countIconGroupsInFile(c.path), c.groups);
     }
 }
 
