@@ -108,12 +108,12 @@ HandoverClient::Attempt HandoverClient::attempt(const std::string &socketPath, c
         return Attempt::Failed;
     }
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_fd < 0) {
+    m_fd.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!m_fd) {
         m_lastError = std::strerror(errno);
         return Attempt::Failed;
     }
-    if (::connect(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0) {
+    if (::connect(m_fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0) {
         const int error = errno;
         m_lastError = socketPath + ": " + std::strerror(error);
         close();
@@ -122,7 +122,7 @@ HandoverClient::Attempt HandoverClient::attempt(const std::string &socketPath, c
     const Bytes hello = handover::encodeConnect(service, topic);
     std::byte reply[handover::kHeaderBytes];
     const auto deadline = Clock::now() + std::chrono::milliseconds(acceptWaitMs);
-    if (!sendAll(hello.data(), hello.size()) || !readUntil(m_fd, reply, sizeof(reply), deadline)) {
+    if (!sendAll(hello.data(), hello.size()) || !readUntil(m_fd.get(), reply, sizeof(reply), deadline)) {
         m_lastError = "no answer from " + socketPath;
         close();
         return Attempt::Failed;
@@ -140,7 +140,7 @@ bool HandoverClient::sendAll(const void *data, std::size_t size)
 {
     const auto *at = static_cast<const char *>(data);
     while (size > 0) {
-        const ssize_t sent = ::send(m_fd, at, size, MSG_NOSIGNAL);
+        const ssize_t sent = ::send(m_fd.get(), at, size, MSG_NOSIGNAL);
         if (sent < 0 && errno == EINTR)
             continue;
         if (sent <= 0) {
@@ -171,13 +171,12 @@ bool HandoverClient::poke(const std::string &item, const std::string &data)
 
 void HandoverClient::close()
 {
-    if (m_fd < 0)
+    if (!m_fd)
         return;
     // Blocking sends have handed every byte to the kernel; shutting the writing side down tells the
     // server the conversation is over, and it still reads what is queued.
-    ::shutdown(m_fd, SHUT_WR);
-    ::close(m_fd);
-    m_fd = -1;
+    ::shutdown(m_fd.get(), SHUT_WR);
+    m_fd.reset();
 }
 
 } // namespace zelicon

@@ -8,6 +8,8 @@
 // `startBoundMs`; then the client gives up. A server that answers must accept within `acceptWaitMs`.
 // The object owns its socket; one thread.
 
+#include "base/UniqueFd.h"
+
 #include <cstdint>
 #include <string>
 
@@ -32,7 +34,7 @@ public:
     bool open(const std::string &service, const std::string &topic);
     // The same through an explicit socket path (tests, tools); the service application is not started.
     bool openSocket(const std::string &socketPath, const std::string &service, const std::string &topic);
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return bool(m_fd); }
 
     // Sends one request and does not wait for its handling; false when the conversation is not open or
     // the bytes could not be written.
@@ -51,7 +53,7 @@ private:
     Attempt attempt(const std::string &socketPath, const std::string &service, const std::string &topic);
     bool sendAll(const void *data, std::size_t size);
 
-    int m_fd = -1;
+    UniqueFd m_fd;
     std::string m_serviceApplication;
     bool m_started = false;
     std::string m_lastError;

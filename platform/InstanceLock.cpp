@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-#include <utility>
 
 namespace zelicon {
 
@@ -22,14 +21,14 @@ InstanceLock InstanceLock::acquire(std::string_view name)
         return lock;
     }
     const std::string path = folder + "/" + std::string(name) + ".lock";
-    lock.m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lock.m_fd < 0) {
+    lock.m_fd.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!lock.m_fd) {
         lock.m_error = path + ": " + std::strerror(errno);
         return lock;
     }
     int result = 0;
     do {
-        result = ::flock(lock.m_fd, LOCK_EX | LOCK_NB);
+        result = ::flock(lock.m_fd.get(), LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     if (result == 0) {
         lock.m_state = State::Held;
@@ -39,30 +38,6 @@ InstanceLock InstanceLock::acquire(std::string_view name)
         lock.m_error = path + ": " + std::strerror(errno);
     }
     return lock;
-}
-
-InstanceLock::~InstanceLock()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-InstanceLock::InstanceLock(InstanceLock &&other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_state(std::exchange(other.m_state, State::Unavailable)),
-      m_error(std::move(other.m_error))
-{
-}
-
-InstanceLock &InstanceLock::operator=(InstanceLock &&other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = std::exchange(other.m_fd, -1);
-        m_state = std::exchange(other.m_state, State::Unavailable);
-        m_error = std::move(other.m_error);
-    }
-    return *this;
 }
 
 } // namespace zelicon

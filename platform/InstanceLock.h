@@ -4,6 +4,8 @@
 // however it ends, so a crashed instance never blocks the next one. Taken in main() before any Qt object
 // exists; the object owns the open file and keeps the lock while it lives. Not shared between threads.
 
+#include "base/UniqueFd.h"
+
 #include <string>
 #include <string_view>
 
@@ -19,19 +21,13 @@ public:
 
     static InstanceLock acquire(std::string_view name);
 
-    InstanceLock() = default;
-    ~InstanceLock();
-    InstanceLock(InstanceLock &&other) noexcept;
-    InstanceLock &operator=(InstanceLock &&other) noexcept;
-    InstanceLock(const InstanceLock &) = delete;
-    InstanceLock &operator=(const InstanceLock &) = delete;
 
     State state() const { return m_state; }
     bool isHeld() const { return m_state == State::Held; }
     const std::string &error() const { return m_error; }
 
 private:
-    int m_fd = -1;
+    UniqueFd m_fd;
     State m_state = State::Unavailable;
     std::string m_error;
 };
