@@ -42,10 +42,21 @@ public:
 
     void readMore()
     {
-        if (m_dropped)
+        // An answer written to a client that has gone closes the socket at once, which calls back in here.
+        if (m_dropped || m_reading)
             return;
-        m_buffer += m_socket->readAll();
+        m_reading = true;
+        if (m_socket->isOpen())
+            m_buffer += m_socket->readAll();
         m_idle.start();
+        handleBuffer();
+        m_reading = false;
+    }
+
+private:
+    // Every complete frame in the buffer, also those that came before the client closed.
+    void handleBuffer()
+    {
         while (!m_dropped) {
             const ByteView bytes(reinterpret_cast<const std::byte *>(m_buffer.constData()),
                                  static_cast<std::size_t>(m_buffer.size()));
@@ -61,20 +72,29 @@ public:
         }
     }
 
-private:
+    qsizetype indexOfTopic(const QString &topic) const
+    {
+        for (qsizetype i = 0; i < m_topics.size(); ++i) {
+            if (m_topics[i].compare(topic, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    }
+
     void handle(const handover::Frame &frame)
     {
         if (frame.kind == handover::FrameKind::Connect && m_topic.isEmpty()) {
             const QString service = QString::fromUtf8(frame.service);
             const QString topic = QString::fromUtf8(frame.topic);
-            const bool served = service.compare(m_service, Qt::CaseInsensitive) == 0 &&
-                                m_topics.contains(topic, Qt::CaseInsensitive);
-            send(served ? handover::encodeAccept() : handover::encodeRefuse());
-            if (!served) {
+            const qsizetype offered = service.compare(m_service, Qt::CaseInsensitive) == 0 ? indexOfTopic(topic) : -1;
+            if (offered < 0) {
+                send(handover::encodeRefuse());
                 drop("refused");
                 return;
             }
-            m_topic = topic;
+            m_topic = m_topics[offered];
+            send(handover::encodeAccept());
+            emit m_server->conversationOpened(m_topic);
         } else if (frame.kind == handover::FrameKind::Execute && !m_topic.isEmpty()) {
             emit m_server->executeReceived(m_topic, frame.format, QByteArray::fromStdString(frame.data));
         } else if (frame.kind == handover::FrameKind::Poke && !m_topic.isEmpty()) {
@@ -87,6 +107,8 @@ private:
 
     void send(const Bytes &bytes)
     {
+        if (!m_socket->isOpen())
+            return;
         m_socket->write(reinterpret_cast<const char *>(bytes.data()), static_cast<qint64>(bytes.size()));
         m_socket->flush();
     }
@@ -108,6 +130,7 @@ private:
     QByteArray m_buffer;
     QTimer m_idle;
     bool m_dropped = false;
+    bool m_reading = false;
 };
 
 } // namespace

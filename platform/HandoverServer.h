@@ -45,6 +45,7 @@ public:
     int idleTimeoutMs = 5000;
 
 signals:
+    void conversationOpened(const QString &topic);
     void executeReceived(const QString &topic, quint16 format, const QByteArray &data);
     void pokeReceived(const QString &topic, const QString &item, quint16 format, const QByteArray &data);
 
