@@ -26,6 +26,9 @@ public:
         std::filesystem::create_directories(applications());
         std::filesystem::create_directories(m_root.file("config"));
         std::filesystem::create_directories(m_root.file("data/applications"));
+        // The system's MIME database, without the system's applications.
+        if (std::filesystem::is_directory("/usr/share/mime"))
+            std::filesystem::create_directory_symlink("/usr/share/mime", m_root.file("sys/mime"));
         if (!withAssociations)
             return;
         writeEntry("zel-painter.desktop", "Zel Painter", "zel-painter", "true --paint %U");
