@@ -122,7 +122,7 @@ bool normaliseBody(ImageBody &body)
     else if (bits >= 5 && bits <= 7)
         ok = convertBody(body, 8);
     else if (bits >= 9 && bits <= 16)
-        ok = convertBody(body, 16);
+        ok = convertBody(body, isFiveFiveFive(body) ? 16 : body.alphaMask != 0 ? 32 : 24);
     else if ((bits >= 17 && bits <= 23) || (bits == 24 && !hasStandardMasks(body)))
         ok = convertBody(body, 24);
     else if ((bits >= 25 && bits <= 31) || (bits == 32 && !hasStandardMasks(body)))

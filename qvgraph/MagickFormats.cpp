@@ -267,6 +267,16 @@ int checkWmf(ByteView file)
     return width < 0 ? kOk : checkImageSize(width, height);
 }
 
+// How many channels an SGI file holds: one for one- and two-dimensional files, else its z size.
+int sgiChannels(ByteView file)
+{
+    ByteReader in(file);
+    std::uint16_t dimension = 0, zsize = 0;
+    if (!in.seek(4) || !in.u16be(dimension) || !in.seek(10) || !in.u16be(zsize))
+        return 0;
+    return dimension < 3 ? 1 : zsize;
+}
+
 } // namespace
 
 int decodeWithMagick(ByteView file, INFOSTR &record, const char *coder, int (*check)(ByteView), const BlobOptions &options)
@@ -286,7 +296,23 @@ int decodeWithMagick(ByteView file, INFOSTR &record, const char *coder, int (*ch
     return kOk;
 }
 
-int decodeSgi(ByteView file, INFOSTR &record) { return decodeWithMagick(file, record, "SGI", checkSgi); }
+// One-channel files load as grey of either sample size: GraphicsMagick gives 16-bit ones with the grey in
+// the red channel alone (netpbm's and PIL's readers see grey).
+int decodeSgi(ByteView file, INFOSTR &record)
+{
+    if (sgiChannels(file) != 1)
+        return decodeWithMagick(file, record, "SGI", checkSgi);
+    if (const int result = checkSgi(file); result != kOk)
+        return result;
+    UniqueImage images;
+    if (const int result = decodeBlob(file, "SGI", 1, images); result != kOk)
+        return result;
+    INFOSTR loaded;
+    if (const int result = readGreyImage(images.get(), 8, loaded); result != kOk)
+        return result;
+    record = std::move(loaded);
+    return kOk;
+}
 int decodeJbig(ByteView file, INFOSTR &record) { return decodeWithMagick(file, record, "JBIG", checkJbig); }
 int decodePict(ByteView file, INFOSTR &record) { return decodeWithMagick(file, record, "PICT", checkPict); }
 int decodeRas(ByteView file, INFOSTR &record) { return decodeWithMagick(file, record, "SUN", checkSunRaster); }
@@ -340,18 +366,7 @@ int decodePnm(ByteView file, INFOSTR &record)
     if (kind == '1' || kind == '4') {
         result = readAnyImage(image, loaded);
     } else if (kind == '2' || kind == '5') {
-        loaded.rowOrder = kTopRowFirst;
-        if (!loaded.allocate(int(image->columns), int(image->rows), 8))
-            return kOutOfResources;
-        setGreyPalette(loaded, 8);
-        MagickException exception;
-        for (int y = 0; y < loaded.height && result == kOk; ++y) {
-            const PixelPacket *pixels = AcquireImagePixels(image, 0, y, image->columns, 1, exception.get());
-            if (!pixels)
-                result = kBadImage;
-            for (int x = 0; pixels && x < loaded.width; ++x)
-                loaded.row(y)[x] = channelOf(pixels[x].red);
-        }
+        result = readGreyImage(image, 8, loaded);
     } else {
         result = readColourImage(image, loaded);
     }

@@ -121,6 +121,24 @@ int readColourImage(const ::Image *image, ImageBody &body)
     return kOk;
 }
 
+int readGreyImage(const ::Image *image, int bits, ImageBody &body)
+{
+    body.rowOrder = kTopRowFirst;
+    if (!body.allocate(int(image->columns), int(image->rows), bits))
+        return kOutOfResources;
+    setGreyPalette(body, bits);
+    const unsigned top = (1u << bits) - 1;
+    MagickException exception;
+    for (int y = 0; y < body.height; ++y) {
+        const PixelPacket *pixels = AcquireImagePixels(image, 0, y, image->columns, 1, exception.get());
+        if (!pixels)
+            return kBadImage;
+        for (int x = 0; x < body.width; ++x)
+            setIndex(body, x, y, int((channelOf(pixels[x].red) * top + 127) / 255));
+    }
+    return kOk;
+}
+
 int readAnyImage(const ::Image *image, ImageBody &body)
 {
     if (image->storage_class == PseudoClass && image->colors >= 1 && image->colors <= 256 && image->colormap)

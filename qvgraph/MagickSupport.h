@@ -63,6 +63,8 @@ inline std::uint32_t colourOf(const PixelPacket &p)
 int readPaletteImage(const ::Image *image, ImageBody &body);
 // Any image as 24 bits, or 32 bits with alpha when it has an alpha channel.
 int readColourImage(const ::Image *image, ImageBody &body);
+// An image of one grey channel (read from its red channel) as a grey palette body of 1 to 8 bits.
+int readGreyImage(const ::Image *image, int bits, ImageBody &body);
 // A palette body when the image is colour-mapped with at most 256 colours, else readColourImage.
 int readAnyImage(const ::Image *image, ImageBody &body);
 

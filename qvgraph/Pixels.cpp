@@ -137,6 +137,12 @@ std::array<std::uint32_t, 3> effectiveMasks(const ImageBody &body)
 
 } // namespace
 
+bool isFiveFiveFive(const ImageBody &body)
+{
+    const auto masks = effectiveMasks(body);
+    return masks[0] == 0x7C00 && masks[1] == 0x03E0 && masks[2] == 0x001F && body.alphaMask == 0;
+}
+
 ColourReader::ColourReader(const ImageBody &body)
     : m_body(body), m_storage(storageBits(body.bitCount)), m_red(effectiveMasks(body)[0]),
       m_green(effectiveMasks(body)[1]), m_blue(effectiveMasks(body)[2]), m_alpha(body.alphaMask)

@@ -5,6 +5,7 @@
 #include "qvgraph/MagickSupport.h"
 #include "qvgraph/Pixels.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace qvgraph {
@@ -15,6 +16,7 @@ using zelicon::ByteView;
 namespace {
 
 constexpr std::size_t kRlaHeaderSize = 740;
+constexpr std::size_t kMatteCountOffset = 22;
 constexpr std::size_t kColourChannelOffset = 580;  // the channel layout as text: readers want "rgb"
 constexpr std::size_t kChannelBitsOffset = 658;
 
@@ -38,6 +40,31 @@ int checkRla(ByteView file)
         return size;
     // The scanline table must fit in the file.
     return zelicon::fits(kRlaHeaderSize, std::size_t(height) * 4, file.size()) ? kOk : kBadImage;
+}
+
+bool hasMatte(ByteView file)
+{
+    ByteReader in(file);
+    std::uint16_t mattes = 0;
+    return in.seek(kMatteCountOffset) && in.u16be(mattes) && mattes > 0;
+}
+
+void unpremultiply(ImageBody &body)
+{
+    const ColourReader colours(body);
+    for (int y = 0; y < body.height; ++y)
+        for (int x = 0; x < body.width; ++x) {
+            const Argb c = colours.at(x, y);
+            const unsigned alpha = c >> 24;
+            if (alpha == 0 || alpha == 255)
+                continue;
+            Argb straight = c & 0xFF000000u;
+            for (const int shift : {16, 8, 0}) {
+                const unsigned stored = (c >> shift) & 0xFF;
+                straight |= std::min(255u, (stored * 255 + alpha / 2) / alpha) << shift;
+            }
+            setColour(body, x, y, straight);
+        }
 }
 
 void putBig16(zelicon::ByteWriter &out, unsigned v)
@@ -105,7 +132,18 @@ void writeRlaHeader(const INFOSTR &record, zelicon::ByteWriter &out)
 
 } // namespace
 
-int decodeRla(ByteView file, INFOSTR &record) { return decodeWithMagick(file, record, "RLA", checkRla); }
+// The colours of a file with a matte are stored multiplied by it, and GraphicsMagick returns them so: they
+// are divided back (rounded, as OpenImageIO's reader gives them) where the matte is neither 0 nor full.
+int decodeRla(ByteView file, INFOSTR &record)
+{
+    INFOSTR loaded;
+    if (const int result = decodeWithMagick(file, loaded, "RLA", checkRla); result != kOk)
+        return result;
+    if (hasMatte(file) && loaded.bitCount == 32 && loaded.alphaMask != 0)
+        unpremultiply(loaded);
+    record = std::move(loaded);
+    return kOk;
+}
 
 int encodeRla(const INFOSTR &record, zelicon::Bytes &out)
 {

@@ -60,26 +60,6 @@ int readTiffIfd(ByteView file, TiffIfd &ifd)
     return checkImageSize(ifd.width, ifd.height);
 }
 
-// A one-sample grey image of up to 8 bits, indexed by its grey level.
-int readGreyImage(const ::Image *image, const TiffIfd &ifd, ImageBody &body)
-{
-    const int bits = int(ifd.bitsPerSample);
-    body.rowOrder = kTopRowFirst;
-    if (!body.allocate(int(image->columns), int(image->rows), bits))
-        return kOutOfResources;
-    setGreyPalette(body, bits);
-    const unsigned top = (1u << bits) - 1;
-    MagickException exception;
-    for (int y = 0; y < body.height; ++y) {
-        const PixelPacket *pixels = AcquireImagePixels(image, 0, y, image->columns, 1, exception.get());
-        if (!pixels)
-            return kBadImage;
-        for (int x = 0; x < body.width; ++x)
-            setIndex(body, x, y, int((channelOf(pixels[x].red) * top + 127) / 255));
-    }
-    return kOk;
-}
-
 } // namespace
 
 int decodeTiff(ByteView file, INFOSTR &record)
@@ -99,7 +79,7 @@ int decodeTiff(ByteView file, INFOSTR &record)
     if (oneSample && ifd.photometric == 3 && image->storage_class == PseudoClass)
         result = readPaletteImage(image, loaded);
     else if (oneSample && ifd.photometric <= 1)
-        result = readGreyImage(image, ifd, loaded);
+        result = readGreyImage(image, int(ifd.bitsPerSample), loaded);
     else
         result = readColourImage(image, loaded);
     if (result != kOk)

@@ -1,6 +1,9 @@
-// X pixmaps through GraphicsMagick. Its colour names follow the web's table, where four X11 names mean
-// other colours ("green" is 0,128,0 there, 0,255,0 in X11); pixmaps are X11 files, so the colour lines
-// are read here and those names written as their X11 values before GraphicsMagick sees the text.
+// X pixmaps. GraphicsMagick reads them; its colour names follow the web's table, where four X11 names
+// mean other colours ("green" is 0,128,0 there, 0,255,0 in X11); pixmaps are X11 files, so the colour
+// lines are read here and those names written as their X11 values before GraphicsMagick sees the text.
+// The writer is ours and names no colour at all: every reader maps names by a table of its own, so each
+// colour is written as #RRGGBB, and the transparent colour as None. No comment parts the colours from the
+// pixel rows, which PIL's reader cannot skip.
 #include "qvgraph/MagickSupport.h"
 #include "qvgraph/Pixels.h"
 
@@ -138,6 +141,31 @@ std::string withX11Colours(ByteView file, const XpmHeader &header)
     return text;
 }
 
+// The characters that name palette entries in the pixel rows: printable, none of them a quote or a
+// backslash; two of them per pixel above 92 colours.
+constexpr std::string_view kXpmKeys =
+    " .XoO+@#$%&*=-;:>,<1234567890qwertyuipasdfghjklzxcvbnmMNBVCZASDFGHJKLPIUYTREWQ!~^/()_`'][{}|";
+
+std::string xpmKey(int index, int charsPerPixel)
+{
+    const std::size_t n = kXpmKeys.size();
+    std::string key(1, kXpmKeys[std::size_t(index) % n]);
+    if (charsPerPixel == 2)
+        key += kXpmKeys[std::size_t(index) / n];
+    return key;
+}
+
+// A palette entry's colour as #RRGGBB, or None when it is the transparent colour.
+std::string xpmColour(const ImageBody &body, int index)
+{
+    const std::uint32_t colour = body.palette[std::size_t(index)] & 0xFFFFFF;
+    if (body.transparentColour != kNoTransparentColour && colour == (std::uint32_t(body.transparentColour) & 0xFFFFFF))
+        return "None";
+    char value[8];
+    std::snprintf(value, sizeof value, "#%06X", unsigned(colour));
+    return value;
+}
+
 } // namespace
 
 int decodeXpm(ByteView file, INFOSTR &record)
@@ -158,9 +186,27 @@ int decodeXpm(ByteView file, INFOSTR &record)
 
 int encodeXpm(const INFOSTR &record, zelicon::Bytes &out)
 {
-    if (record.bitCount != 1 && record.bitCount != 4 && record.bitCount != 8)
+    const int bits = record.bitCount;
+    if ((bits != 1 && bits != 4 && bits != 8) || !record.hasPixels())
         return kCommandNotSupported;
-    return encodeWithMagick(record, "XPM", PaletteType, out);
+    const int full = 1 << bits;
+    const int count = record.paletteCount >= 1 && record.paletteCount <= full ? record.paletteCount : full;
+    const int charsPerPixel = count <= int(kXpmKeys.size()) ? 1 : 2;
+    std::string text = "/* XPM */\nstatic char *image[] = {\n/* columns rows colors chars-per-pixel */\n";
+    text += '"' + std::to_string(record.width) + ' ' + std::to_string(record.height) + ' ' + std::to_string(count) +
+            ' ' + std::to_string(charsPerPixel) + "\",\n";
+    for (int i = 0; i < count; ++i)
+        text += '"' + xpmKey(i, charsPerPixel) + " c " + xpmColour(record, i) + "\",\n";
+    for (int y = 0; y < record.height; ++y) {
+        text += '"';
+        for (int x = 0; x < record.width; ++x)
+            text += xpmKey(std::min(indexAt(record, x, y), count - 1), charsPerPixel);
+        text += y + 1 < record.height ? "\",\n" : "\"\n";
+    }
+    text += "};\n";
+    const zelicon::ByteView bytes = zelicon::asBytes(text);
+    out.assign(bytes.begin(), bytes.end());
+    return kOk;
 }
 
 } // namespace qvgraph

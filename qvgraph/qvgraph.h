@@ -115,9 +115,13 @@ InfoPtr _25_26_27_28_29_30_31to32(const INFOSTR &record);
 // The same conversion on one image body in place (a main image or a sub-image block): to 4, 8, 16, 24 or
 // 32 bits. False, with the body unchanged, when it cannot be converted.
 bool convertBody(ImageBody &body, int targetBitCount);
+// Whether the pixels of a 9- to 16-bit body are 5-5-5, the one 16-bit layout a bitmap draws: masks
+// 0x7C00, 0x3E0 and 0x1F without alpha, or masks that cannot describe 16-bit pixels at all.
+bool isFiveFiveFive(const ImageBody &body);
 // Brings one image body into the form a caller draws directly: 1, 4, 8, 16 (5-5-5), 24 or 32 bits with
-// standard masks, bottom row first. False when a conversion fails. Sub-images go through the same rule as
-// the main image, so a 2-bit frame is not left with a depth nobody draws.
+// standard masks, bottom row first. 9 to 16 bits that are not 5-5-5 (5-6-5, 4-4-4, an alpha bit) go to 24
+// bits, or 32 with an alpha mask, which hold every bit of them. False when a conversion fails. Sub-images
+// go through the same rule as the main image, so a 2-bit frame is not left with a depth nobody draws.
 bool normaliseBody(ImageBody &body);
 
 } // namespace qvgraph

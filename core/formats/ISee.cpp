@@ -51,8 +51,13 @@ void normaliseMainImage(InfoPtr &record)
         _4_to_cross(*record);
     } else if (bits >= 5 && bits <= 7) {
         replaceRecord(record, _567to8(*record));
-    } else if (bits >= 9 && bits <= 16) {
+    } else if (bits >= 9 && bits <= 16 && isFiveFiveFive(*record)) {
         replaceRecord(record, _9_10_11_12_13_14_15to16(*record));
+    } else if (bits >= 9 && bits <= 16) {
+        // 5-6-5 and the other layouts keep every bit at the depth that holds them: the bitmap's 16 bits
+        // are 5-5-5 alone.
+        replaceRecord(record, record->alphaMask != 0 ? _25_26_27_28_29_30_31to32(*record)
+                                                     : _17_18_19_20_21_22_23to24(*record));
     } else if ((bits >= 17 && bits <= 23) || (bits == 24 && !hasStandardMasks(*record))) {
         replaceRecord(record, _17_18_19_20_21_22_23to24(*record));
     } else if ((bits >= 25 && bits <= 31) || (bits == 32 && !hasStandardMasks(*record))) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -72,6 +73,8 @@ public:
         dialog.setAttribute(Qt::WA_QuitOnClose, false);
         const bool saving = request.kind == FileDialogKind::Save;
         dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        // The patterns dialogFilter() writes are for matching, not for reading: the description says it.
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
         dialog.setFileMode(saving                                        ? QFileDialog::AnyFile
                            : request.kind == FileDialogKind::OpenMany ? QFileDialog::ExistingFiles
                                                                         : QFileDialog::ExistingFile);
@@ -109,7 +112,36 @@ public:
             return std::nullopt;
         return dialog.selectedColor();
     }
+
+    std::optional<QString> askText(QWidget *parent, const TextRequest &request) override
+    {
+        QInputDialog dialog(parent);
+        dialog.setAttribute(Qt::WA_QuitOnClose, false);
+        dialog.setWindowTitle(captionOr(request.caption));
+        dialog.setLabelText(request.prompt);
+        dialog.setTextValue(request.text);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.textValue();
+    }
 };
+
+// "*.ICO" → "*.[iI][cC][oO]": a letter matches in either case, everything else as it stands.
+QString anyCase(const QString &pattern)
+{
+    if (pattern == QLatin1String("*.*"))
+        return QStringLiteral("*");
+    QString out;
+    for (const QChar c : pattern) {
+        const QChar lower = c.toLower();
+        const QChar upper = c.toUpper();
+        if (c.isLetter() && lower != upper)
+            out += QLatin1Char('[') + lower + upper + QLatin1Char(']');
+        else
+            out += c;
+    }
+    return out;
+}
 
 WidgetDialogHook &widgetHook()
 {
@@ -166,6 +198,28 @@ std::optional<QString> chooseFolder(QWidget *parent, const QString &caption, con
 std::optional<QColor> chooseColour(QWidget *parent, const QString &caption, const QColor &initial)
 {
     return dialogHook().chooseColour(parent, caption, initial);
+}
+
+std::optional<QString> askText(QWidget *parent, const QString &caption, const QString &prompt, const QString &text)
+{
+    return dialogHook().askText(parent, TextRequest{caption, prompt, text});
+}
+
+QString dialogFilter(const QString &suiteFilter)
+{
+    const QStringList parts = suiteFilter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString &pattern : parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString trimmedPattern = pattern.trimmed();
+            if (!trimmedPattern.isEmpty())
+                patterns += anyCase(trimmedPattern);
+        }
+        if (!patterns.isEmpty())
+            entries += parts.at(i).trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return entries.join(QStringLiteral(";;"));
 }
 
 } // namespace zelicon

@@ -52,6 +52,13 @@ struct FileAnswer {
     int filterIndex = 0;
 };
 
+// A line of text asked for in a small box (the "Input!" boxes): caption, prompt and the text it starts with.
+struct TextRequest {
+    QString caption;
+    QString prompt;
+    QString text;
+};
+
 class DialogHook {
 public:
     virtual ~DialogHook() = default;
@@ -63,6 +70,8 @@ public:
     virtual std::optional<QString> chooseFolder(QWidget *parent, const QString &caption, const QString &folder) = 0;
     // The chosen colour; nothing when the user cancelled.
     virtual std::optional<QColor> chooseColour(QWidget *parent, const QString &caption, const QColor &initial) = 0;
+    // The text as the user left it; nothing when the user cancelled.
+    virtual std::optional<QString> askText(QWidget *parent, const TextRequest &request) = 0;
 };
 
 // The installed hook: the real dialogs unless another is installed.
@@ -94,5 +103,13 @@ QStringList chooseOpenFiles(QWidget *parent, const QString &caption, const QStri
 QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &fileName, const QString &filter);
 std::optional<QString> chooseFolder(QWidget *parent, const QString &caption, const QString &folder);
 std::optional<QColor> chooseColour(QWidget *parent, const QString &caption, const QColor &initial);
+std::optional<QString> askText(QWidget *parent, const QString &caption, const QString &prompt, const QString &text);
+
+// The suite's filters are written "description|pattern;pattern|description|pattern…" (entry n of the
+// suite is entry n - 1 of the hook's). This gives the hook's form, one "description (patterns)" entry per
+// pair, with each pattern matching its extension in any case ("*.ICO" also finds "star.ico") and "*.*"
+// matching every file as it did where the filters were written. A description without a pattern is
+// dropped.
+QString dialogFilter(const QString &suiteFilter);
 
 } // namespace zelicon

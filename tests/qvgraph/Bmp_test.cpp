@@ -31,7 +31,7 @@ TEST(BmpLoad, FilesOfEveryKindMatchTheirReferencePixels)
         {"bmp-24.bmp", "ref16.ppm", 24, 24, 0},
         {"bmp-topdown-24.bmp", "ref16.ppm", 24, 24, 0},
         {"bmp-555.bmp", "ref-rgb.ppm", 16, 16, 8},   // bit fields 5-5-5
-        {"bmp-565.bmp", "ref-rgb.ppm", 16, 16, 8},   // bit fields 5-6-5: converted to 5-5-5
+        {"bmp-565.bmp", "ref-rgb.ppm", 16, 24, 8},   // bit fields 5-6-5: 24 bits hold them
     };
     for (const DecodeCase &c : cases) {
         SCOPED_TRACE(c.file);
@@ -148,4 +148,20 @@ TEST(BmpSave, SixteenBitsWithoutUsableMasksAreTakenAsFiveFiveFive)
         ASSERT_EQ(bmp_save_image(scratch.file("16.bmp"), record, SAVESTR {}), kOk);
         EXPECT_EQ(comparePictures(expected, netpbmReading("bmptopnm", scratch.file("16.bmp")), 4), "");
     }
+}
+
+// ImageMagick's 5-6-5 file holds all 64 levels of a six-bit green. We load what PIL reads, before and after
+// normalisation, which must not narrow the green to five bits (PIL widens channels by rounding down, we by
+// repeating their bits: at most 1 apart).
+TEST(BmpLoad, FiveSixFiveKeepsEveryGreenLevelAsPilReadsIt)
+{
+    ZELICON_REQUIRE_PIL();
+    Loaded loaded = loadFixture(bmp_load_image, "bmp-565-ramp.bmp");
+    ASSERT_EQ(loaded.code, kOk);
+    ASSERT_EQ(loaded.record.bitCount, 16);
+    const Picture pil = pilReading(imageFixture("bmp-565-ramp.bmp"));
+    EXPECT_EQ(comparePictures(pil, pictureOf(loaded.record), 1), "");
+    ASSERT_TRUE(normaliseBody(loaded.record));
+    EXPECT_EQ(loaded.record.bitCount, 24);
+    EXPECT_EQ(comparePictures(pil, pictureOf(loaded.record), 1), "");
 }

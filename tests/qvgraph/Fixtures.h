@@ -56,6 +56,29 @@ inline Picture netpbmReading(const std::string &tool, const std::string &file, s
     return parseNetpbm(run.output);
 }
 
+// PIL (python3-pil) through Debian's own python3, which is where the package puts it.
+constexpr const char *kSystemPython = "/usr/bin/python3";
+inline bool hasPil() { return hasTool(kSystemPython) && runTool(kSystemPython, {"-c", "import PIL"}).exitCode == 0; }
+#define ZELICON_REQUIRE_PIL()                                                                            \
+    do {                                                                                                 \
+        if (!::zelicon::test::hasPil())                                                                  \
+            GTEST_SKIP() << "oracle python3-pil is not installed (scripts/setup-debian.sh)";             \
+    } while (0)
+
+// PIL's reading of a file, as a picture with alpha (opaque where the file has none).
+inline Picture pilReading(const std::string &file)
+{
+    const ToolResult run = runTool(kSystemPython, {"-c",
+        "import sys\n"
+        "from PIL import Image\n"
+        "im = Image.open(sys.argv[1]).convert('RGBA')\n"
+        "head = 'P7\\nWIDTH %d\\nHEIGHT %d\\nDEPTH 4\\nMAXVAL 255\\nTUPLTYPE RGB_ALPHA\\nENDHDR\\n' % im.size\n"
+        "sys.stdout.buffer.write(head.encode() + im.tobytes())\n",
+        file});
+    EXPECT_EQ(run.exitCode, 0) << "PIL: " << run.errors;
+    return parseNetpbm(run.output);
+}
+
 inline std::string fileDescription(const std::string &path)
 {
     return runTool("file", {"-b", path}).output;

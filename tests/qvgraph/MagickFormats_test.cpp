@@ -4,7 +4,10 @@
 #include "qvgraph/Codecs.h"
 #include "qvgraph/Pixels.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <regex>
 
 using namespace zelicon::test;
 using namespace qvgraph;
@@ -84,6 +87,24 @@ TEST(MagickLoad, TransparencyIsKeptAsAlpha)
     }
 }
 
+// One grey channel loads as 8-bit grey whatever its sample size, as netpbm and PIL read it (GraphicsMagick
+// alone puts a 16-bit grey into the red channel).
+TEST(MagickLoad, OneChannelSgiFilesOfEitherSampleSizeAreGrey)
+{
+    ZELICON_REQUIRE_TOOL("sgitopnm");
+    ZELICON_REQUIRE_PIL();
+    for (const char *file : {"sgi-grey.bw", "sgi-grey16.sgi"}) {
+        SCOPED_TRACE(file);
+        Loaded loaded = loadFixture(sgi_load_image, file);
+        ASSERT_EQ(loaded.code, kOk);
+        EXPECT_EQ(loaded.record.bitCount, 8);
+        EXPECT_TRUE(isGreyPalette(loaded.record));
+        const Picture ours = pictureOf(loaded.record);
+        EXPECT_EQ(comparePictures(netpbmReading("sgitopnm", imageFixture(file)), ours), "");
+        EXPECT_EQ(comparePictures(pilReading(imageFixture(file)), ours), "");
+    }
+}
+
 // Pixmaps are X11 files: "Green" is 0,255,0 there, where the web's table (GraphicsMagick's) says 0,128,0.
 TEST(MagickLoad, PixmapColourNamesMeanTheirX11Colours)
 {
@@ -95,6 +116,45 @@ TEST(MagickLoad, PixmapColourNamesMeanTheirX11Colours)
     const std::uint32_t expected[] = {0x00FF00, 0xBEBEBE, 0xB03060, 0xA020F0, 0x102030};
     for (int x = 0; x < 5; ++x)
         EXPECT_EQ(picture.at(x, 0) & 0xFFFFFF, expected[x]) << "pixel " << x;
+}
+
+namespace {
+
+// OpenImageIO's reading of an RLA file, its colours divided by the matte when it has one.
+Picture oiioReading(const std::string &file, bool matte, const ScratchFolder &scratch)
+{
+    const std::string colours = scratch.file("oiio.ppm"), alpha = scratch.file("oiio.pgm");
+    const ToolResult rgb = runTool("oiiotool", {file, "--unpremult", "--ch", "R,G,B", "-d", "uint8", "-o", colours});
+    EXPECT_EQ(rgb.exitCode, 0) << rgb.errors;
+    if (!matte)
+        return readNetpbm(colours);
+    const ToolResult a = runTool("oiiotool", {file, "--ch", "A", "-d", "uint8", "-o", alpha});
+    EXPECT_EQ(a.exitCode, 0) << a.errors;
+    return withMask(readNetpbm(colours), readNetpbm(alpha));
+}
+
+} // namespace
+
+// OpenImageIO stores the colours under a matte multiplied by it: they load divided back, as oiiotool reads
+// them, where the matte is neither 0 nor full (the fixture has both and many levels between). A file
+// without a matte loads as it stands.
+TEST(RlaLoad, ColoursUnderAMatteAreDividedBackAsOpenImageIoReadsThem)
+{
+    ZELICON_REQUIRE_TOOL("oiiotool");
+    struct Case {
+        const char *file;
+        bool matte;
+        int bitCount;
+    };
+    ScratchFolder scratch;
+    for (const Case &c : {Case {"rla-matte.rla", true, 32}, Case {"rla-24.rla", false, 24}}) {
+        SCOPED_TRACE(c.file);
+        Loaded loaded = loadFixture(rla_load_image, c.file);
+        ASSERT_EQ(loaded.code, kOk);
+        EXPECT_EQ(loaded.record.bitCount, c.bitCount);
+        const Picture oiio = oiioReading(imageFixture(c.file), c.matte, scratch);
+        EXPECT_EQ(comparePictures(oiio, pictureOf(loaded.record), 0, c.matte), "");
+    }
 }
 
 namespace {
@@ -270,7 +330,8 @@ TEST(TgaSave, ThirtyTwoBitsKeepTheirAlpha)
     EXPECT_EQ(comparePictures(expected, pictureOf(again), 0, true), "");
 }
 
-// No installed tool reads PIX or RLA: our readers, checked above on hand-built files, read the saves back.
+// No installed tool reads PIX: our readers, checked above on hand-built files, read the saves back (RLA
+// saves are read by OpenImageIO as well, below).
 TEST(OwnSave, PixAndRlaAreReadBackExactly)
 {
     struct Case {
@@ -297,6 +358,56 @@ TEST(OwnSave, PixAndRlaAreReadBackExactly)
     Loaded ref16 = loadFixture(pnm_load_image, "ref16.ppm");
     ASSERT_EQ(pix_save_image(scratch.file("ref16.pix"), ref16.record, SAVESTR {}), kOk);
     EXPECT_EQ(readFile(scratch.file("ref16.pix")), readFile(imageFixture("pix-24.pix")));
+}
+
+TEST(RlaSave, OpenImageIoReadsOurFilesAsWeDo)
+{
+    ZELICON_REQUIRE_TOOL("oiiotool");
+    ScratchFolder scratch;
+    for (const char *source : {"png-rgb.png", "bmp-24.bmp"}) {
+        SCOPED_TRACE(source);
+        Loaded loaded = loadSource(source);
+        ASSERT_EQ(loaded.code, kOk);
+        ASSERT_EQ(rla_save_image(scratch.file("a.rla"), loaded.record, SAVESTR {}), kOk);
+        EXPECT_EQ(comparePictures(pictureOf(loaded.record), oiioReading(scratch.file("a.rla"), false, scratch)), "");
+    }
+}
+
+// Readers map colour names by tables of their own ("green", "navy", "gray", "maroon" and "purple" differ
+// between X11, the web, GraphicsMagick and netpbm): our pixmaps name no colour, so PIL, netpbm, ImageMagick
+// and our reader all see the palette we wrote, and the transparent colour as None.
+TEST(XpmSave, EveryReaderSeesTheColoursWeWrote)
+{
+    ZELICON_REQUIRE_PIL();
+    ZELICON_REQUIRE_TOOL("xpmtoppm");
+    ZELICON_REQUIRE_TOOL("convert");
+    const std::uint32_t palette[16] = {0x00FF00, 0x008000, 0x000080, 0x00008E, 0x808080, 0xBEBEBE, 0x800000, 0xB03060,
+                                       0x800080, 0xA020F0, 0xC0C0C0, 0x00FFFF, 0xFFFFFF, 0x000000, 0x102030, 0x123456};
+    INFOSTR record;
+    ASSERT_TRUE(record.allocate(8, 2, 4));
+    record.paletteCount = 16;
+    std::copy(std::begin(palette), std::end(palette), record.palette.begin());
+    for (int i = 0; i < 16; ++i)
+        setIndex(record, i % 8, i / 8, i);
+    record.transparentColour = 0x123456;
+    Picture expected = pictureOf(record);
+    expected.argb.back() &= 0xFFFFFF;  // the last pixel is the transparent one
+    expected.hasAlpha = true;
+
+    ScratchFolder scratch;
+    const std::string out = scratch.file("a.xpm");
+    ASSERT_EQ(xpm_save_image(out, record, SAVESTR {}), kOk);
+    const std::string text = readFile(out);
+    const std::regex colourLine("\"(.) c (#[0-9A-F]{6}|None)\",");
+    EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), colourLine), std::sregex_iterator()), 16)
+        << text;
+
+    EXPECT_EQ(comparePictures(expected, pilReading(out), 0, true), "");
+    EXPECT_EQ(comparePictures(expected, parseNetpbm(runTool("convert", {out, "pam:-"}).output), 0, true), "");
+    EXPECT_EQ(comparePictures(expected, netpbmReading("xpmtoppm", out)), "");
+    INFOSTR again;
+    ASSERT_EQ(xpm_load_image(out, again), kOk);
+    EXPECT_EQ(comparePictures(expected, pictureOf(again), 0, true), "");
 }
 
 TEST(OwnLoad, BrokenPixRunsAreRefused)

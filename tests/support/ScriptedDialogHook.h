@@ -1,8 +1,8 @@
 #pragma once
 // A dialog hook for widget tests: it records every request and answers from scripted queues, so a window
 // that asks the user something runs offscreen without a person. Install it with zelicon::ScopedDialogHook.
-// When a queue runs dry the hook gives the default button, cancels file and folder dialogs and keeps the
-// colour. `onMessage` runs when a box would be shown (to look at the windows at that moment).
+// When a queue runs dry the hook gives the default button and cancels file, folder, colour and text
+// boxes. `onMessage` runs when a box would be shown (to look at the windows at that moment).
 
 #include "core/ui/DialogHook.h"
 
@@ -23,11 +23,13 @@ public:
     std::vector<FileRequest> fileRequests;
     std::vector<FolderRequest> folderRequests;
     std::vector<QColor> colourRequests;
+    std::vector<TextRequest> textRequests;
 
     std::deque<DialogButton> buttonAnswers;
     std::deque<FileAnswer> fileAnswers;
     std::deque<std::optional<QString>> folderAnswers;
     std::deque<std::optional<QColor>> colourAnswers;
+    std::deque<std::optional<QString>> textAnswers;
     std::function<void(const MessageRequest &)> onMessage;
 
     DialogButton message(QWidget *, const MessageRequest &request) override
@@ -51,6 +53,11 @@ public:
     {
         colourRequests.push_back(initial);
         return next(colourAnswers, std::optional<QColor>());
+    }
+    std::optional<QString> askText(QWidget *, const TextRequest &request) override
+    {
+        textRequests.push_back(request);
+        return next(textAnswers, std::optional<QString>());
     }
 
 private:

@@ -391,7 +391,7 @@ TEST(ISeeLoad, FilesAreDrawnAtTheDepthTheirBitCountGives)
         {"bmp-8.bmp", "ref256.ppm", PixelFormat::Bits8, 8, 0},
         {"png-grey8.png", "ref-grey.pgm", PixelFormat::Bits8, 8, 0},
         {"bmp-555.bmp", "ref-rgb.ppm", PixelFormat::Bits16, 16, 8},
-        {"bmp-565.bmp", "ref-rgb.ppm", PixelFormat::Bits16, 16, 8},
+        {"bmp-565.bmp", "ref-rgb.ppm", PixelFormat::Bits24, 24, 8},
         {"bmp-24.bmp", "ref16.ppm", PixelFormat::Bits24, 24, 0},
         {"bmp-topdown-24.bmp", "ref16.ppm", PixelFormat::Bits24, 24, 0},
         {"png-rgb.png", "ref-rgb.ppm", PixelFormat::Bits24, 24, 0},
@@ -428,6 +428,10 @@ TEST(ISeeLoad, EveryBitCountIsNormalisedBeforeDrawing)
         r.blueMask = blue;
         return r;
     };
+    auto withAlpha = [](INFOSTR r, std::uint32_t alpha) {
+        r.alphaMask = alpha;
+        return r;
+    };
     std::vector<std::uint32_t> palette64(64);
     palette64[40] = 0x405060;
     palette64[7] = 0x0A0B0C;
@@ -447,10 +451,17 @@ TEST(ISeeLoad, EveryBitCountIsNormalisedBeforeDrawing)
          PixelFormat::Bits4, 4, {0x555555, 0x222222}},
         {"6 bits", withPalette(recordOf(2, 1, 6, {40, 7, 0, 0}), palette64), PixelFormat::Bits8, 8,
          {0x405060, 0x0A0B0C}},
-        {"12 bits", withMasks(recordOf(2, 1, 12, {0x00, 0x0F, 0xF0, 0x00}), 0xF00, 0x0F0, 0x00F),
-         PixelFormat::Bits16, 16, {0xFF0000, 0x00FF00}},
-        {"16 bits 5-6-5", withMasks(recordOf(2, 1, 16, {0x00, 0xF8, 0xE0, 0x07}), 0xF800, 0x07E0, 0x001F),
-         PixelFormat::Bits16, 16, {0xFF0000, 0x00FF00}},
+        {"16 bits 5-5-5", withMasks(recordOf(2, 1, 16, {0x00, 0x7C, 0x01, 0x00}), 0x7C00, 0x03E0, 0x001F),
+         PixelFormat::Bits16, 16, {0xFF0000, 0x000008}},
+        // Wider or narrower channels than 5-5-5 would lose their lowest steps there (4-4-4 blue 1 is 0x11,
+        // 5-6-5 green 1 is 0x04).
+        {"12 bits 4-4-4", withMasks(recordOf(2, 1, 12, {0x00, 0x0F, 0x01, 0x00}), 0xF00, 0x0F0, 0x00F),
+         PixelFormat::Bits24, 24, {0xFF0000, 0x000011}},
+        {"16 bits 5-6-5", withMasks(recordOf(2, 1, 16, {0x00, 0xF8, 0x20, 0x00}), 0xF800, 0x07E0, 0x001F),
+         PixelFormat::Bits24, 24, {0xFF0000, 0x000400}},
+        {"16 bits 1-5-5-5",
+         withAlpha(withMasks(recordOf(2, 1, 16, {0x00, 0xFC, 0xE0, 0x03}), 0x7C00, 0x03E0, 0x001F), 0x8000),
+         PixelFormat::Bits32, 32, {0xFF0000, 0x00FF00}},
         {"24 bits, standard masks", withMasks(recordOf(1, 1, 24, {0x30, 0x20, 0x10, 0}), 0xFF0000, 0xFF00, 0xFF),
          PixelFormat::Bits24, 24, {0x102030}},
         {"24 bits, red and blue swapped", withMasks(recordOf(1, 1, 24, {0x30, 0x20, 0x10, 0}), 0xFF, 0xFF00, 0xFF0000),

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QPushButton>
 
 namespace zelicon {
@@ -60,12 +62,66 @@ TEST(DialogHooks, ShortFormsCarryTheirRequestAndReturnTheAnswer)
 
     EXPECT_EQ(chooseFolder(nullptr, "Folder", "/"), QString("/tmp"));
     EXPECT_EQ(chooseColour(nullptr, "Colour", Qt::blue), QColor(Qt::red));
+    hook.textAnswers = {QString("Games")};
+    EXPECT_EQ(askText(nullptr, "Input!", "Folder name:", "New folder"), QString("Games"));
+    ASSERT_EQ(hook.textRequests.size(), 1u);
+    EXPECT_EQ(hook.textRequests[0].caption, "Input!");
+    EXPECT_EQ(hook.textRequests[0].prompt, "Folder name:");
+    EXPECT_EQ(hook.textRequests[0].text, "New folder");
 
     // Once the script is used up, the user "cancels" and boxes close with their default button.
     EXPECT_EQ(chooseOpenFile(nullptr, "Open", "/tmp", "*"), QString());
     EXPECT_EQ(chooseFolder(nullptr, "Folder", "/"), std::nullopt);
     EXPECT_EQ(chooseColour(nullptr, "Colour", Qt::blue), std::nullopt);
     EXPECT_EQ(askQuestion("Again?"), DialogButton::Yes);
+    EXPECT_EQ(askText(nullptr, "Input!", "Name:", "x"), std::nullopt);
+}
+
+TEST(DialogHooks, SuiteFiltersBecomeTheHooksEntriesInOrder)
+{
+    struct Case { const char *fault; QString suite; QString hook; };
+    const Case cases[] = {
+        {"one pair", "Icon (*.ICO)|*.ICO", "Icon (*.ICO) (*.[iI][cC][oO])"},
+        {"several patterns and pairs keep their order",
+         "All support files|*.ICO;*.CUR|Brightmark Library (*.ILB)|*.ILB",
+         "All support files (*.[iI][cC][oO] *.[cC][uU][rR]);;Brightmark Library (*.ILB) (*.[iI][lL][bB])"},
+        {"every file", "All files|*.*", "All files (*)"},
+        {"digits and signs stay", "Bitmap|*.B?P;*.P2", "Bitmap (*.[bB]?[pP] *.[pP]2)"},
+        {"blanks around patterns, an empty pattern", "Icons| *.ico ;;|", "Icons (*.[iI][cC][oO])"},
+        {"a description without a pattern", "Icons|*.ico|Dangling", "Icons (*.[iI][cC][oO])"},
+        {"nothing", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        EXPECT_EQ(dialogFilter(c.suite), c.hook);
+    }
+
+    // What the patterns match, read the way the file dialog reads them.
+    const QString entry = dialogFilter("Icon|*.ICO");
+    const QString pattern = entry.mid(entry.lastIndexOf('(') + 1).chopped(1);
+    const QRegularExpression match = QRegularExpression::fromWildcard(pattern, Qt::CaseSensitive);
+    for (const char *name : {"star.ico", "STAR.ICO", "Star.Ico"})
+        EXPECT_TRUE(match.match(name).hasMatch()) << name;
+    for (const char *name : {"star.icon", "star.cur", "star_ico"})
+        EXPECT_FALSE(match.match(name).hasMatch()) << name;
+}
+
+TEST(DialogHooks, RealTextBoxStartsWithTheTextAndAnswersWhatWasTyped)
+{
+    QString prompt;
+    test::onNextModal([&](QWidget *modal) {
+        auto *box = qobject_cast<QInputDialog *>(modal);
+        ASSERT_NE(box, nullptr);
+        prompt = box->labelText();
+        EXPECT_EQ(box->textValue(), "New folder");
+        EXPECT_FALSE(box->testAttribute(Qt::WA_QuitOnClose));
+        box->setTextValue("Games");
+        box->accept();
+    });
+    EXPECT_EQ(askText(nullptr, "Input!", "Folder name:", "New folder"), QString("Games"));
+    EXPECT_EQ(prompt, "Folder name:");
+    test::onNextModal([](QWidget *modal) { modal->close(); });
+    EXPECT_EQ(askText(nullptr, "Input!", "Folder name:", "x"), std::nullopt);
 }
 
 // The real hook shows a real box; a box shown while the program's other windows are hidden must not end

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the image fixtures of the qvgraph tests with independent writers (netpbm, ImageMagick's convert,
-# icoutils' icotool) from small reference pictures written here as plain PNM text. The few variants no
-# installed tool writes (a top-down bitmap, RLE4, an animated cursor) are built byte by byte by the Python
-# parts below. Run from anywhere; it rewrites the files beside itself.
+# icoutils' icotool, OpenImageIO's oiiotool) from small reference pictures written here as plain PNM text.
+# The few variants no installed tool writes (a top-down bitmap, RLE4, an animated cursor) are built byte by
+# byte by the Python parts below. Run from anywhere; it rewrites the files beside itself.
 set -euo pipefail
 cd "$(dirname "$0")"
 tmp=$(mktemp -d)
@@ -88,6 +88,13 @@ convert ref-rgb.ppm -define bmp:subtype=RGB565 bmp:bmp-565.bmp
 convert ref-rgb.ppm -define bmp:subtype=RGB555 bmp:bmp-555.bmp
 convert ref16.ppm mask16.pgm -alpha off -compose CopyOpacity -composite bmp:bmp-32-alpha.bmp
 convert ref256.ppm -type Palette -compress RLE bmp3:bmp-rle8.bmp
+# bmp-565-ramp: 16 x 4 with all 64 levels of a six-bit green, so that no lost bit can hide.
+python3 - > "$tmp/ramp.ppm" <<'PY'
+print("P3"); print(16, 4); print(255)
+for y in range(4):
+    print("  ".join(f"{(i % 32) * 8} {i * 4 + i // 16} {255 - i * 4}" for i in range(y * 16, y * 16 + 16)))
+PY
+convert "$tmp/ramp.ppm" -alpha off -define bmp:subtype=RGB565 bmp:bmp-565-ramp.bmp
 python3 - <<'EOF'
 import struct
 # bmp-topdown-24: bmp-24 with its rows reversed and a negative height.
@@ -192,6 +199,7 @@ pnmtosgi -rle ref-grey.pgm > sgi-grey.bw 2>/dev/null
 pnmtosgi -verbatim ref-rgb.ppm > sgi-rgb.rgb 2>/dev/null
 pnmtosgi -rle ref16.ppm > sgi-rle.sgi 2>/dev/null
 convert ref16.ppm mask16.pgm -alpha off -compose CopyOpacity -composite sgi:sgi-alpha.rgba
+convert ref-grey.pgm -alpha off -colorspace Gray -depth 16 sgi:sgi-grey16.sgi   # one channel of 16 bits
 pbmtojbg ref-bw.pbm jbig-bw.jbg
 ppmtopict ref256.ppm > pict-8.pct 2>/dev/null      # colour-mapped (netpbm writes no other kind)
 convert ref-rgb.ppm pict:pict-24.pct                # direct colour
@@ -236,7 +244,7 @@ header = struct.pack(">8I", 0x59A66A95, 11, 5, 1, len(data), 1, 0, 0)
 open("ras-1.ras", "wb").write(header + data)
 PY
 
-# --- Alias PIX and Wavefront RLA, built byte by byte (no installed tool writes them) ----------------------
+# --- Alias PIX (no installed tool writes it) and Wavefront RLA without a matte, built byte by byte ------
 python3 - <<'PY'
 import struct
 def read_pnm(path):
@@ -305,6 +313,13 @@ for y in range(h):
         body += rla_channel([p[c] for p in row])
 open("rla-24.rla", "wb").write(hdr + b"".join(struct.pack(">I", o) for o in offsets) + body)
 PY
+
+# rla-matte: ref16 under a matte of soft levels (0, full and many between), written by OpenImageIO, which
+# stores the colours multiplied by the matte.
+printf 'P2\n7 5\n255\n0 1 2 3 5 17 34\n51 64 85 100 127 128 129\n150 170 191 200 213 230 240\n250 251 252 253 254 255 255\n255 255 255 255 255 255 0\n' \
+    > "$tmp/soft.pgm"
+pnmtopng -alpha="$tmp/soft.pgm" ref16.ppm > "$tmp/soft.png"
+oiiotool "$tmp/soft.png" -d uint8 -o rla-matte.rla
 
 # --- SoftImage PIC, built byte by byte ------------------------------------------------------------------
 python3 - <<'PY'

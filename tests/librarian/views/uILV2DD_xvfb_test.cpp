@@ -4,6 +4,7 @@
 
 #include "librarian/views/uILV2DD.h"
 
+#include "DropPeerProcess.h"
 #include "IcoFile.h"
 #include "TestSupport.h"
 #include "WidgetTest.h"
@@ -39,46 +40,6 @@ protected:
     }
 };
 
-// Presses at (fromX, fromY), moves in steps to (toX, toY) and releases there; runs beside the event loop.
-void startGesture(QProcess &gesture, int fromX, int fromY, int toX, int toY)
-{
-    const auto at = [](int x, int y) { return QStringList{"mousemove", QString::number(x), QString::number(y)}; };
-    gesture.start("xdotool", at(fromX, fromY) + QStringList{"sleep", "0.3", "mousedown", "1", "sleep", "0.3"}
-                                 + at(fromX + 60, fromY + 60) + QStringList{"sleep", "0.3"} + at(toX - 50, toY - 50)
-                                 + QStringList{"sleep", "0.3"} + at(toX, toY) + QStringList{"sleep", "0.5", "mouseup", "1"});
-}
-
-class Peer {
-public:
-    explicit Peer(const QStringList &arguments)
-    {
-        m_process.setProgram(ZELICON_DROP_PEER);
-        m_process.setArguments(arguments);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-    }
-    ~Peer()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    // Waits (serving events) until the peer has written `line`.
-    bool waitFor(const QString &line, int timeoutMs = 20000)
-    {
-        return test::waitUntil([&] {
-            m_output += QString::fromUtf8(m_process.readAllStandardOutput());
-            return m_output.split('\n').contains(line);
-        }, timeoutMs);
-    }
-    const QString &output() const { return m_output; }
-
-private:
-    QProcess m_process;
-    QString m_output;
-};
-
 TEST(DragOut, AnotherProgramCopiesTheFilesAfterTheDropAndTheyGoAfterTheGracePeriod)
 {
     ZELICON_REQUIRE_TOOL("xdotool");
@@ -90,7 +51,7 @@ TEST(DragOut, AnotherProgramCopiesTheFilesAfterTheDropAndTheyGoAfterTheGracePeri
     test::ScratchFolder scratch;
     test::ScratchFolder copies;
 
-    Peer receiver({"receive", "600", "300", QString::fromStdString(copies.path()), "2000"});
+    test::DropPeer receiver({"receive", "600", "300", QString::fromStdString(copies.path()), "2000"});
     ASSERT_TRUE(receiver.waitFor("ready")) << receiver.output().toStdString();
 
     QObject creator;
@@ -123,7 +84,7 @@ TEST(DragOut, AnotherProgramCopiesTheFilesAfterTheDropAndTheyGoAfterTheGracePeri
 
     // Press on the source, move in steps onto the receiver and release there.
     QProcess gesture;
-    startGesture(gesture, 200, 200, 700, 400);
+    test::startDragGesture(gesture, 200, 200, 700, 400);
     ASSERT_TRUE(test::waitUntil([&] { return source.dragEnded; }, 30000)) << "the drag did not end";
     gesture.waitForFinished();
     EXPECT_EQ(source.result, Qt::CopyAction);
@@ -160,12 +121,12 @@ TEST(DropPeer, DragsFilesOut)
     test::ScratchFolder files;
     test::ScratchFolder copies;
     test::writeFile(files.file("a b#.ico"), "icon bytes");
-    Peer receiver({"receive", "600", "300", QString::fromStdString(copies.path()), "0"});
-    Peer sender({"send", "100", "100", QString::fromStdString(files.file("a b#.ico"))});
+    test::DropPeer receiver({"receive", "600", "300", QString::fromStdString(copies.path()), "0"});
+    test::DropPeer sender({"send", "100", "100", QString::fromStdString(files.file("a b#.ico"))});
     ASSERT_TRUE(receiver.waitFor("ready")) << receiver.output().toStdString();
     ASSERT_TRUE(sender.waitFor("ready")) << sender.output().toStdString();
     QProcess gesture;
-    startGesture(gesture, 200, 200, 700, 400);
+    test::startDragGesture(gesture, 200, 200, 700, 400);
     ASSERT_TRUE(receiver.waitFor("copied a b#.ico")) << receiver.output().toStdString();
     EXPECT_TRUE(sender.waitFor(QString("dragged %1").arg(int(Qt::CopyAction)))) << sender.output().toStdString();
     EXPECT_EQ(test::readFile(copies.file("a b#.ico")), "icon bytes");

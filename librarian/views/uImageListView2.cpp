@@ -1,0 +1,336 @@
+#include "uImageListView2.h"
+
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace zelicon {
+
+namespace {
+
+// Runs one event handler's work; what the owner's events or the source throw ends there.
+template <typename Work> void guarded(Work &&work)
+{
+    try {
+        work();
+    } catch (...) {
+    }
+}
+
+ClickModifiers clickModifiers(Qt::KeyboardModifiers modifiers)
+{
+    return {modifiers.testFlag(Qt::ControlModifier), modifiers.testFlag(Qt::ShiftModifier)};
+}
+
+} // namespace
+
+TQVImageListView2::TQVImageListView2(QWidget *parent)
+    : QWidget(parent),
+      m_engine(*this),
+      m_scrollBar(new QScrollBar(Qt::Vertical, this)),
+      m_renameEdit(new QLineEdit(this))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    setMouseTracking(true);
+
+    m_scrollBar->setFocusPolicy(Qt::NoFocus);
+    m_scrollBar->setRange(0, 100);
+    m_scrollBar->setPageStep(1);
+    m_scrollBar->hide();
+    connect(m_scrollBar, &QScrollBar::actionTriggered, this, &TQVImageListView2::scrollAction);
+
+    m_renameEdit->setFrame(false);
+    m_renameEdit->hide();
+    m_renameEdit->installEventFilter(this);
+    layOutChildren();
+}
+
+TQVImageListView2::~TQVImageListView2() = default;
+
+void TQVImageListView2::SetSource(TQVImageList2 *source)
+{
+    m_engine.setSource(source);
+    Refresh();
+}
+
+void TQVImageListView2::Refresh()
+{
+    m_engine.refresh();
+    if (OnRefresh)
+        OnRefresh(this);
+}
+
+void TQVImageListView2::ScrollToEdge(std::uint8_t Edge) { m_engine.scrollToEdge(Edge); }
+
+int TQVImageListView2::HitTest(int X, int Y, std::uint8_t &Part) const
+{
+    HitPart part = HitPart::Elsewhere;
+    const int index = m_engine.hitTest(QPoint(X, Y), &part);
+    if (index >= 0)
+        Part = std::uint8_t(part);
+    return index;
+}
+
+void TQVImageListView2::MouseUp(Qt::KeyboardModifiers Shift, QPoint point)
+{
+    m_engine.mouseRelease(point, clickModifiers(Shift));
+}
+
+void TQVImageListView2::StartDrag()
+{
+    guarded([&] {
+        auto *data = new TKyDataObject(this);
+        data->OnGenerateTemplateFileNames = OnDataObjectGenerateTempFiles;
+        data->OnCopyTemplateFiles = OnDataObjectCopyTempFiles;
+        data->OnDeleteTemplateFiles = OnDataObjectDeleteTempFiles;
+        auto *drag = new QDrag(this);
+        drag->setMimeData(data);
+        drag->exec(Qt::CopyAction);
+    });
+}
+
+// ---- layout and painting -----------------------------------------------------------------------------
+
+void TQVImageListView2::layOutChildren()
+{
+    const int extent = m_scrollBar->sizeHint().width();
+    m_scrollBar->setGeometry(width() - extent, 0, extent, height());
+    m_engine.setSize(width(), height(), extent);
+}
+
+void TQVImageListView2::resizeEvent(QResizeEvent *)
+{
+    guarded([&] {
+        layOutChildren();
+        m_engine.calcLayout();
+        m_engine.invalidate();
+    });
+}
+
+void TQVImageListView2::paintEvent(QPaintEvent *event)
+{
+    guarded([&] {
+        QPainter painter(this);
+        TEditPlacement placement;
+        m_engine.paint(painter, placement, event->rect());
+        if (m_engine.disablePaint() || !Source())
+            return;
+        if (m_engine.bandActive()) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(Source()->TextColor, 1, Qt::DotLine));
+            painter.drawRect(m_engine.bandRect().adjusted(0, 0, -1, -1));
+        }
+        if (placement.isPlaced()) {
+            // Moving a child while this widget paints is unsafe: the box moves once painting is over.
+            const int index = m_engine.editIndex();
+            const QRect rect = placement.rect();
+            QMetaObject::invokeMethod(this, [this, index, rect] {
+                if (index >= 0 && m_engine.editIndex() == index)
+                    placeEditBox(rect);
+            }, Qt::QueuedConnection);
+        }
+    });
+}
+
+void TQVImageListView2::setScrollBar(bool visible, int maximum, int position)
+{
+    m_scrollBar->setRange(0, maximum);
+    m_scrollBar->setValue(position);
+    m_scrollBar->setVisible(visible);
+}
+
+// The bar has moved its slider already; setting its value here makes the grid's row the final one.
+void TQVImageListView2::scrollAction(int action)
+{
+    guarded([&] {
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: m_engine.scroll(ScrollCode::LineUp); break;
+        case QAbstractSlider::SliderSingleStepAdd: m_engine.scroll(ScrollCode::LineDown); break;
+        case QAbstractSlider::SliderPageStepSub: m_engine.scroll(ScrollCode::PageUp); break;
+        case QAbstractSlider::SliderPageStepAdd: m_engine.scroll(ScrollCode::PageDown); break;
+        case QAbstractSlider::SliderToMinimum: m_engine.scroll(ScrollCode::Top); break;
+        case QAbstractSlider::SliderToMaximum: m_engine.scroll(ScrollCode::Bottom); break;
+        case QAbstractSlider::SliderMove:
+            m_engine.scroll(ScrollCode::ThumbTrack, m_scrollBar->sliderPosition());
+            break;
+        default: break;
+        }
+    });
+}
+
+// ---- keys, wheel and mouse ---------------------------------------------------------------------------
+
+void TQVImageListView2::keyPressEvent(QKeyEvent *event)
+{
+    bool handled = false;
+    guarded([&] { handled = m_engine.keyDown(event->key(), event->modifiers().testFlag(Qt::ControlModifier)); });
+    if (!handled)
+        QWidget::keyPressEvent(event);
+}
+
+void TQVImageListView2::wheelEvent(QWheelEvent *event)
+{
+    guarded([&] { m_engine.wheel(event->angleDelta().y()); });
+    event->accept();
+}
+
+void TQVImageListView2::pressMouse(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    if (OnMouseDown)
+        OnMouseDown(this, event->button(), event->modifiers(), at.x(), at.y());
+    m_engine.mousePress(event->button() == Qt::LeftButton, at);
+}
+
+void TQVImageListView2::mousePressEvent(QMouseEvent *event)
+{
+    guarded([&] { pressMouse(event); });
+}
+
+// The main window reads PrepareDrag of the first press in its double-click event, so the event comes first.
+void TQVImageListView2::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    guarded([&] {
+        if (OnDblClick)
+            OnDblClick(this);
+        pressMouse(event);
+    });
+}
+
+void TQVImageListView2::mouseMoveEvent(QMouseEvent *event)
+{
+    guarded([&] {
+        const QPoint at = event->position().toPoint();
+        if (OnMouseMove)
+            OnMouseMove(this, event->modifiers(), at.x(), at.y());
+        m_engine.mouseMove(at, event->buttons().testFlag(Qt::LeftButton));
+    });
+}
+
+void TQVImageListView2::mouseReleaseEvent(QMouseEvent *event)
+{
+    guarded([&] {
+        const QPoint at = event->position().toPoint();
+        if (OnMouseUp)
+            OnMouseUp(this, event->button(), event->modifiers(), at.x(), at.y());
+        m_engine.mouseRelease(at, clickModifiers(event->modifiers()));
+    });
+}
+
+void TQVImageListView2::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
+    guarded([&] {
+        if (OnExit)
+            OnExit(this);
+    });
+}
+
+void TQVImageListView2::selectedChanged()
+{
+    if (OnSelectedChange)
+        OnSelectedChange(this);
+}
+
+// ---- rename box --------------------------------------------------------------------------------------
+
+void TQVImageListView2::showEditBox(const QString &text)
+{
+    m_renameEdit->setText(text);
+    m_renameEdit->selectAll();
+    m_renameEdit->show();
+    m_editShown = true;
+}
+
+void TQVImageListView2::placeEditBox(const QRect &rect)
+{
+    m_renameEdit->setGeometry(rect);
+    m_renameEdit->show();
+    m_renameEdit->setFocus(Qt::OtherFocusReason);
+    m_editShown = true;
+}
+
+void TQVImageListView2::hideEditBox()
+{
+    const bool hadFocus = m_renameEdit->hasFocus();
+    m_renameEdit->hide();
+    m_editShown = false;
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
+}
+
+QString TQVImageListView2::editBoxText() const { return m_renameEdit->text(); }
+
+// Enter and Esc act when the key goes up; their presses stop at the box, so no dialog around the grid
+// takes them for its own buttons.
+bool TQVImageListView2::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_renameEdit || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+        return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!enter && key != Qt::Key_Escape)
+        return false;
+    if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent *>(event)->isAutoRepeat()) {
+        guarded([&] {
+            if (enter)
+                m_engine.editEnter();
+            else
+                m_engine.editEscape();
+        });
+    }
+    return true;
+}
+
+// ---- drops -------------------------------------------------------------------------------------------
+
+// Entry looks only at the offered formats: reading the URL list of the grid's own drag would make its data
+// write its files.
+void TQVImageListView2::dragEnterEvent(QDragEnterEvent *event)
+{
+    bool accepted = false;
+    guarded([&] { accepted = m_engine.acceptsDragEnter(event->mimeData()->hasUrls(), event->source() == this); });
+    if (accepted)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TQVImageListView2::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->source() == this) {
+        event->ignore();
+        return;
+    }
+    guarded([&] { m_engine.dragOver(event->position().toPoint()); });
+    event->acceptProposedAction();
+}
+
+void TQVImageListView2::dropEvent(QDropEvent *event)
+{
+    if (event->source() == this) {
+        event->ignore();
+        return;
+    }
+    guarded([&] { m_engine.drop(event->mimeData()->urls()); });
+    event->acceptProposedAction();
+}
+
+void TQVImageListView2::dropFiles(const QStringList &files)
+{
+    if (OnDropFiles)
+        OnDropFiles(this, files);
+}
+
+} // namespace zelicon
