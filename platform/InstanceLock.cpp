@@ -40,4 +40,18 @@ InstanceLock InstanceLock::acquire(std::string_view name)
     return lock;
 }
 
+InstanceLock::InstanceLock(InstanceLock &&other) noexcept
+    : m_fd(std::move(other.m_fd)), m_state(std::exchange(other.m_state, State::Unavailable)),
+      m_error(std::move(other.m_error))
+{
+}
+
+InstanceLock &InstanceLock::operator=(InstanceLock &&other) noexcept
+{
+    m_fd = std::move(other.m_fd);
+    m_state = std::exchange(other.m_state, State::Unavailable);
+    m_error = std::move(other.m_error);
+    return *this;
+}
+
 } // namespace zelicon

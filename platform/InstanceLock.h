@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zelicon {
 
@@ -21,6 +22,10 @@ public:
 
     static InstanceLock acquire(std::string_view name);
 
+    InstanceLock() = default;
+    // A moved-from lock holds nothing and says so.
+    InstanceLock(InstanceLock &&other) noexcept;
+    InstanceLock &operator=(InstanceLock &&other) noexcept;
 
     State state() const { return m_state; }
     bool isHeld() const { return m_state == State::Held; }

@@ -23,7 +23,12 @@ TEST(InstanceLock, OneHolderAtATimeUntilItGoes)
         EXPECT_EQ(InstanceLock::acquire("Mutex_Test").state(), InstanceLock::State::HeldElsewhere);
         EXPECT_TRUE(InstanceLock::acquire("Mutex_Other").isHeld());
     }
-    EXPECT_TRUE(InstanceLock::acquire("Mutex_Test").isHeld());
+    InstanceLock moved = InstanceLock::acquire("Mutex_Test");
+    ASSERT_TRUE(moved.isHeld());
+    const InstanceLock keeper = std::move(moved);
+    EXPECT_TRUE(keeper.isHeld());
+    EXPECT_FALSE(moved.isHeld());  // a moved-from lock says it holds nothing
+    EXPECT_EQ(InstanceLock::acquire("Mutex_Test").state(), InstanceLock::State::HeldElsewhere);
 }
 
 TEST(InstanceLock, RuntimeFolderIsMadePrivateAndRefusedOtherwise)
