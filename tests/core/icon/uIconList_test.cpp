@@ -96,6 +96,8 @@ TEST(IconList, ChangesSetTheListsFlag)
         {"add nothing", [](TQVIconList &l) { l.Add(nullptr); }, false},
         {"delete", [](TQVIconList &l) { l.Delete(0); }, true},
         {"take", [](TQVIconList &l) { l.Take(1); }, true},
+        {"delete marked", [](TQVIconList &l) { l.DeleteMarked({false, true}); }, true},
+        {"delete none marked", [](TQVIconList &l) { l.DeleteMarked({false, false}); }, false},
         {"clear", [](TQVIconList &l) { l.Clear(); }, true},
         {"remove no duplicates", [](TQVIconList &l) { int n = 0; l.RemoveDuplicates(n); }, false},
     };
@@ -159,4 +161,11 @@ TEST(IconList, IndexErrorsAndOwnership)
 
     list.Delete(0);
     EXPECT_EQ(names(list), (std::vector<std::string> {"c"}));
+
+    for (const char *name : {"d", "e", "f", "g"})
+        list.Add(iconOf({4}, name));
+    EXPECT_THROW(list.DeleteMarked({true}), std::invalid_argument);
+    EXPECT_EQ(list.Count(), 5);
+    list.DeleteMarked({true, false, true, false, true});
+    EXPECT_EQ(names(list), (std::vector<std::string> {"d", "f"})) << "the rest keep their order";
 }
