@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <numeric>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace zelicon {
@@ -66,14 +65,64 @@ std::uint64_t formatKey(const ImageFormat &format)
     return std::uint64_t(format.Width) << 32 | std::uint64_t(format.Height) << 16 | format.BitCount;
 }
 
-// Where each icon of the list stands in it.
-std::unordered_map<const TQVIcon *, int> positionsOf(const TQVIconList &list)
+// Where each icon of a list stands in it: an open-addressing table keyed by the icon's address, built once
+// per operation so that finding every selected icon stays linear and touches no icon.
+class IconPositions {
+public:
+    explicit IconPositions(const TQVIconList &list)
+    {
+        int bits = 4;
+        while ((std::size_t(1) << bits) < 2 * std::size_t(list.Count()))
+            ++bits;
+        m_shift = 64 - bits;
+        m_mask = (std::size_t(1) << bits) - 1;
+        m_slots.resize(m_mask + 1);
+        for (int i = 0; i < list.Count(); ++i) {
+            const TQVIcon *icon = list.Icon(i);
+            std::size_t at = slotOf(icon);
+            while (m_slots[at].icon)
+                at = (at + 1) & m_mask;
+            m_slots[at] = {icon, i};
+        }
+    }
+    // -1 when the list does not hold the icon.
+    int find(const TQVIcon *icon) const
+    {
+        for (std::size_t at = slotOf(icon);; at = (at + 1) & m_mask) {
+            if (m_slots[at].icon == icon)
+                return m_slots[at].position;
+            if (!m_slots[at].icon)
+                return -1;
+        }
+    }
+
+private:
+    struct Slot {
+        const TQVIcon *icon = nullptr;
+        int position = -1;
+    };
+    std::size_t slotOf(const TQVIcon *icon) const
+    {
+        return std::size_t((std::uint64_t(reinterpret_cast<std::uintptr_t>(icon)) * 0x9E3779B97F4A7C15ull) >> m_shift);
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_mask = 0;
+    int m_shift = 0;
+};
+
+// Orders the entries stably by a key taken once from each icon, so that the comparisons touch no icon.
+template <typename KeyOf, typename Before>
+void sortEntriesByKey(std::vector<ViewEntry> &entries, KeyOf keyOf, Before before)
 {
-    std::unordered_map<const TQVIcon *, int> positions;
-    positions.reserve(std::size_t(list.Count()));
-    for (int i = 0; i < list.Count(); ++i)
-        positions.emplace(list.Icon(i), i);
-    return positions;
+    using Key = decltype(keyOf(std::declval<const TQVIcon &>()));
+    std::vector<std::pair<Key, TQVIcon *>> keyed;
+    keyed.reserve(entries.size());
+    for (const ViewEntry &entry : entries)
+        keyed.emplace_back(keyOf(*entry.Icon), entry.Icon);
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto &a, const auto &b) { return before(a.first, b.first); });
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i].Icon = keyed[i].second;
 }
 
 } // namespace
@@ -269,56 +318,54 @@ void TVNIconList2::DeleteSelected(bool Discard)
     m_undeleteList.Clear();
     if (!m_iconList)
         return;
-    // One pass over the entries marks the icons to go; the list and the entries then shrink in one pass
-    // each. A failure (an icon no longer in the list, a copy that cannot be made) ends the walk, and what
-    // was marked before it still goes.
-    const auto positions = positionsOf(*m_iconList);
+    // One pass over the entries marks the icons to go, in view order; an icon the list no longer holds
+    // ends the walk, and what was marked before it still goes. The list hands the marked icons over in
+    // one pass, and the undelete list keeps them themselves rather than copies of them.
+    const IconPositions positions(*m_iconList);
     std::vector<bool> marked(std::size_t(m_iconList->Count()), false);
-    std::size_t done = 0;
-    try {
-        for (const ViewEntry &entry : m_entries) {
-            if (!entry.Selected)
-                continue;
-            const auto found = positions.find(entry.Icon);
-            if (found == positions.end() || marked[std::size_t(found->second)])
-                break;
-            if (!Discard) {
-                auto copy = std::make_unique<TQVIcon>();
-                copy->Assign(*entry.Icon);
-                m_undeleteList.Add(std::move(copy));
-            }
-            marked[std::size_t(found->second)] = true;
-            ++done;
-        }
-    } catch (...) {
+    std::vector<int> deleted;
+    deleted.reserve(std::size_t(m_selectedCount));
+    for (const ViewEntry &entry : m_entries) {
+        if (!entry.Selected)
+            continue;
+        const int position = positions.find(entry.Icon);
+        if (position < 0 || marked[std::size_t(position)])
+            break;
+        marked[std::size_t(position)] = true;
+        deleted.push_back(position);
     }
     std::size_t removed = 0;
     std::size_t kept = 0;
-    for (ViewEntry &entry : m_entries) {
-        if (entry.Selected && removed < done)
+    for (const ViewEntry &entry : m_entries) {
+        if (entry.Selected && removed < deleted.size())
             ++removed;
         else
             m_entries[kept++] = entry;
     }
     m_entries.resize(kept);
     m_selectedCount -= int(removed);
-    if (done > 0)
-        m_iconList->DeleteMarked(marked);
+    if (deleted.empty())
+        return;
+    std::vector<std::unique_ptr<TQVIcon>> taken = m_iconList->TakeMarked(marked);
+    if (Discard)
+        return;
+    for (const int position : deleted) {
+        std::unique_ptr<TQVIcon> &icon = taken[std::size_t(position)];
+        icon->SetModified(true);
+        m_undeleteList.Add(std::move(icon));
+    }
 }
 
 void TVNIconList2::Undelete()
 {
     if (!m_iconList || m_undeleteList.Count() == 0)
         return;
-    try {
-        for (int i = 0; i < m_undeleteList.Count(); ++i) {
-            auto copy = std::make_unique<TQVIcon>();
-            copy->Assign(*m_undeleteList.Icon(i));
-            m_iconList->Add(std::move(copy));
-            appendEntry(m_iconList->Count() - 1);
-        }
-        m_undeleteList.Clear();
-    } catch (...) {
+    std::vector<std::unique_ptr<TQVIcon>> kept =
+        m_undeleteList.TakeMarked(std::vector<bool>(std::size_t(m_undeleteList.Count()), true));
+    m_entries.reserve(m_entries.size() + kept.size());
+    for (std::unique_ptr<TQVIcon> &icon : kept) {
+        m_iconList->Add(std::move(icon));
+        appendEntry(m_iconList->Count() - 1);
     }
 }
 
@@ -384,13 +431,13 @@ std::vector<int> TVNIconList2::GetSelectedIndices() const
     std::vector<int> indices;
     if (!m_iconList || m_selectedCount == 0)
         return indices;
-    const auto positions = positionsOf(*m_iconList);
+    const IconPositions positions(*m_iconList);
     indices.reserve(std::size_t(m_selectedCount));
     for (const ViewEntry &entry : m_entries) {
         if (!entry.Selected)
             continue;
-        if (const auto found = positions.find(entry.Icon); found != positions.end())
-            indices.push_back(found->second);
+        if (const int position = positions.find(entry.Icon); position >= 0)
+            indices.push_back(position);
     }
     return indices;
 }
@@ -412,14 +459,13 @@ void TVNIconList2::Sort(std::uint8_t Kind)
     AddItems(0, m_iconList->Count() - 1);
     switch (Kind) {
     case 1:
-        std::stable_sort(m_entries.begin(), m_entries.end(), [](const ViewEntry &a, const ViewEntry &b) {
-            return compareTextAscii(a.Icon->Name(), b.Icon->Name()) < 0;
-        });
+        // Names folded once compare byte for byte as compareTextAscii compares them.
+        sortEntriesByKey(m_entries, [](const TQVIcon &icon) { return upperAscii(icon.Name()); },
+                         [](const std::string &a, const std::string &b) { return a < b; });
         break;
     case 2:
-        std::stable_sort(m_entries.begin(), m_entries.end(), [](const ViewEntry &a, const ViewEntry &b) {
-            return a.Icon->ImageCount() > b.Icon->ImageCount();
-        });
+        sortEntriesByKey(m_entries, [](const TQVIcon &icon) { return icon.ImageCount(); },
+                         [](int a, int b) { return a > b; });
         break;
     case 3:
         // The size and the depth are two tests: they need not be met by the same image.

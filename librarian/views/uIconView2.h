@@ -5,8 +5,8 @@
 // the distinct image formats of the list for the Specific view mode.
 //
 // The icon list is borrowed: its owner calls SetIconList, AddItems or Sort after changing it and before the
-// grid paints again. The undelete list (copies of the icons the last deletion kept) is owned. UI thread
-// only; the gallery worker reads icons through Icons.
+// grid paints again. The undelete list (the icons the last deletion kept, taken out of the icon list) is
+// owned. UI thread only; the gallery worker reads icons through Icons.
 
 #include "ImageList2.h"
 
@@ -67,11 +67,11 @@ public:
     void SelectAll() override;
     void ClearSelection() override;
     void InvertSelection() override;
-    // Deletes the icons of the selected entries from the icon list; unless Discard, copies of them replace
-    // the undelete list, which is emptied either way.
+    // Deletes the icons of the selected entries from the icon list, in one pass. The undelete list is
+    // emptied; unless Discard, it then keeps the deleted icons (marked modified) in view order.
     void DeleteSelected(bool Discard) override;
-    // Appends copies of the kept icons to the icon list, each with an entry at the end; empties the
-    // undelete list.
+    // Moves the kept icons back to the end of the icon list, each with an unselected entry at the end;
+    // the undelete list is then empty.
     void Undelete() override;
     void ClearUndelete() override;
 
