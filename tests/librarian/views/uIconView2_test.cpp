@@ -211,6 +211,23 @@ TEST(IconView, PicturesSitWhereTheModePutsThem)
     }
 }
 
+TEST(IconView, RawModeDrawsEveryImage)
+{
+    // Past the 101 images a fixed table of drawn marks would allow. Images of one format all show the
+    // first of them, as an exact match finds it.
+    TQVIconList list;
+    list.Add(builtIcon("many", std::vector<BitmapSpec>(120, solid(4, 4, 24, 0xFF0000))));
+    TVNIconList2 view;
+    view.SetIconList(&list);
+    view.SetViewMode(2, 32, 32, 8);
+    int cw = 0, ch = 0;
+    view.GetCellSize(0, cw, ch);
+    ASSERT_EQ(cw, 120 * 4 + 119 * 5 + 40);
+    const std::vector<std::pair<int, int>> runs = runsOf(drawnItem(view, 0, QPoint(0, 0), QSize(cw, ch)), 2, 0xFF0000);
+    ASSERT_EQ(runs.size(), 120u);
+    EXPECT_EQ(runs.back(), std::make_pair(20 + 119 * 9, 20 + 119 * 9 + 3));
+}
+
 TEST(IconView, SpecificModeFillsSkyBlueWhereTheFormatIsMissing)
 {
     TQVIconList list;
