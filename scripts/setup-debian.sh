@@ -9,7 +9,7 @@ program_packages=(
     # build
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev
-    libgraphicsmagick++1-dev libpng-dev libarchive-dev libemf2svg-dev libwmf-dev
+    libgraphicsmagick++1-dev libpng-dev libjbig-dev libarchive-dev libemf2svg-dev libwmf-dev
     # run time: the desktop's mail program, user folders
     xdg-utils
 )
