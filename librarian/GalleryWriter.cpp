@@ -262,6 +262,7 @@ bool GalleryWriter::run(const std::atomic<bool> &stop, const Progress &progress)
     auto runTasks = [&](int first, int count, const std::function<void(int)> &task) {
         std::atomic<int> next{first};
         auto worker = [&] {
+            const BatchedFlush batch;  // one flush for the whole run, below
             for (int t = next++; t < first + count && !halted(); t = next++)
                 task(t);
         };
@@ -296,6 +297,11 @@ bool GalleryWriter::run(const std::atomic<bool> &stop, const Progress &progress)
             fail(error);
     });
 
+    if (!failed && !stop) {
+        std::string error;
+        if (!flushFileSystem(m_settings.folder, error))
+            fail(error);
+    }
     if (failed || stop) {
         m_stopped = !failed;
         m_error = failed ? failure : std::string();

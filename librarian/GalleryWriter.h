@@ -5,7 +5,7 @@
 // The writer works on copies (the icons of the run, taken on the UI thread before it starts), so it may
 // run on any thread while the grid keeps painting the live list. Every name of the run is fixed first (a
 // name taken earlier in the run counts as taken), then the images are drawn and saved on several threads
-// and the pages written. A failure, or a stop asked for through the stop flag (checked before each icon
+// and the pages written, each file atomically, with one flush to disk for the whole run at its end. A failure, or a stop asked for through the stop flag (checked before each icon
 // and each page), deletes the files of the names this run chose and nothing else.
 //
 // Pages are plain ASCII: every text put into them is HTML-escaped (non-ASCII and control characters as
