@@ -434,8 +434,11 @@ void GraphView::StatusBar1Resize()
     if (!m_statusBar)
         return;
     const std::array<int, 4> widths = statusPanelWidths(m_statusBar->width());
-    for (std::size_t i = 0; i < widths.size(); ++i)
-        m_statusPanels[i]->setFixedWidth(std::max(0, widths[i]));
+    // The hint panel takes what is left and never holds the bar wider than the window.
+    m_statusPanels[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_statusPanels[0]->setMaximumWidth(std::max(0, widths[0]));
+    for (std::size_t i = 1; i < widths.size(); ++i)
+        m_statusPanels[i]->setFixedWidth(widths[i]);
 }
 
 void GraphView::ChangeBackgroundColor1Click()
