@@ -4,6 +4,7 @@
 
 #include "Pages.h"
 #include "WidgetTest.h"
+#include "XWindows.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -50,10 +51,31 @@ protected:
     }
 };
 
-TEST_F(ViewOnX, DraggedFreeMarqueeBecomesTheWorkingImage)
+TEST_F(ViewOnX, DraggedFreeMarqueeBecomesTheWorkingImageEvenUnderAnotherWindow)
 {
+    ZELICON_REQUIRE_TOOL("xmessage");
+    ZELICON_REQUIRE_TOOL("xwininfo");
     view.atTool_MarqueeRandom->trigger();
-    const QPoint from(150, 120), to(70, 60);
+    const QPoint from(70, 60), to(150, 120);
+    // Another program's window covers the region's bottom-left corner, away from the pointer's path.
+    test::XMessageWindow other(0, 0, "covering");
+    ASSERT_FALSE(other.id().empty());
+    const std::optional<test::XFrame> frame = test::xwininfoFrame(other.id());
+    ASSERT_TRUE(frame);
+    const QPoint corner = screenOf(QPoint(100, 100));
+    ASSERT_EQ(test::runTool("xdotool", {"windowmove", other.id(), std::to_string(corner.x() - frame->width),
+                                        std::to_string(corner.y())}).exitCode, 0);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const std::optional<test::XFrame> moved = test::xwininfoFrame(other.id());
+        return moved && moved->left == corner.x() - frame->width;
+    }));
+
+    test::ScratchFolder scratch;
+    const std::string shot = scratch.file("screen.png");
+    ASSERT_EQ(test::runTool("import", {"-window", "root", shot}).exitCode, 0);
+    const QImage screen(QString::fromStdString(shot));
+    ASSERT_NE(screen.pixel(screenOf(QPoint(90, 110))) & 0xFFFFFF, positionColour(90, 110)) << "not covered";
+
     ASSERT_TRUE(pointer(moveTo(screenOf(from)) + QStringList{"mousedown", "1", "sleep", "0.3"} +
                         moveTo(screenOf(QPoint(110, 90))) + moveTo(screenOf(to)) + QStringList{"mouseup", "1"}));
     ASSERT_TRUE(test::waitUntil([&] { return view.WorkImage.width() == 80; }));
