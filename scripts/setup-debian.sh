@@ -9,7 +9,7 @@ program_packages=(
     # build
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev
-    libgraphicsmagick++1-dev libpng-dev libarchive-dev libemf2svg-dev libwmf-dev
+    libgraphicsmagick++1-dev libpng-dev libjbig-dev libarchive-dev libemf2svg-dev libwmf-dev
     # run time: the desktop's mail program, user folders
     xdg-utils
 )
@@ -22,6 +22,8 @@ test_packages=(
     icoutils python3-pefile python3-pil netpbm jbigkit-bin imagemagick openimageio-tools nsis-common fonts-wine file
     adwaita-icon-theme xdg-user-dirs desktop-file-utils
     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
+    # the coverage report of scripts/coverage-report.sh
+    gcovr
 )
 
 packages=("${program_packages[@]}")
