@@ -15,6 +15,3 @@ done
 # A 16-bit bitmap with an alpha bit (1-5-5-5): it loads at 32 bits.
 convert "$fixtures/ref16.ppm" "$fixtures/mask16.pgm" -alpha off -compose CopyOpacity -composite \
     -define bmp:subtype=ARGB1555 bmp:"$out/bmp-1555.bmp"
-# The zoom cursors (convertor/Cursor/make-cursors.py) seed the cursor file reader.
-mkdir -p fuzz_cursor_file
-cp ../../../convertor/Cursor/ZoomIn.cur ../../../convertor/Cursor/ZoomOut.cur fuzz_cursor_file/
