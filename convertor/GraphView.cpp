@@ -85,8 +85,11 @@ GraphView::GraphView(QWidget *parent) : QWidget(parent)
     layout->addWidget(paneImage, 1);
     layout->addWidget(paneClientLeft);
     buildToolActions();
-    for (QLabel *&panel : m_statusPanels)
-        panel = new QLabel(this), panel->hide();
+    // The panels wait hidden until the window installs its status bar.
+    for (QLabel *&panel : m_statusPanels) {
+        panel = new QLabel(this);
+        panel->hide();
+    }
 
     ApplyLanguage();
     loadZoomCursors();
