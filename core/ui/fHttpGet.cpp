@@ -151,7 +151,9 @@ void TfrmHttpGet::replyReadyRead()
 {
     m_stallTimer->start(g_stallTimeoutMs);
     if (const QString failure = statusFailure(); !failure.isEmpty()) {
-        abortWith(failure);  // an error page is never data
+        // An error page is never data. The reply is dropped, not aborted: Qt reports the status as the
+        // reply's error of its own, and a reply takes one error only. Deleting it closes the connection.
+        failWith(failure);
         return;
     }
     const QByteArray data = m_reply->readAll();
