@@ -15,9 +15,12 @@
 #include "WidgetTest.h"
 
 #include <QGroupBox>
+#include <QHostAddress>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTimer>
 
 #include <optional>
@@ -186,18 +189,53 @@ TEST_F(UpdateCheck, LiveLinkOpensItsAddress)
 // A failed download: the download dialog shows one message, then both dialogs are gone.
 TEST_F(UpdateCheck, FailedDownloadClosesBothDialogs)
 {
-    m_server.script(kPath, Server::status(404, "Not Found"));
-    EXPECT_EQ(runCheck(), std::nullopt);
-    ASSERT_EQ(m_hook.messages.size(), 1u);
-    EXPECT_EQ(m_hook.messages[0].text, "404 Not Found");
-
-    m_server.script(kPath, Server::ok(QByteArray(70 * 1024, 'x')));  // larger than an update document may be
-    m_hook.messages.clear();
-    EXPECT_EQ(runCheck(), std::nullopt);
-    ASSERT_EQ(m_hook.messages.size(), 1u);
-    EXPECT_EQ(m_hook.messages[0].text, "The download is larger than 65,536 bytes.");
-    EXPECT_EQ(test::findTopLevel<TfrmCheckNew>(), nullptr);
-    EXPECT_EQ(test::findTopLevel<TfrmHttpGet>(), nullptr);
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const std::string refused = "http://127.0.0.1:" + std::to_string(closed.serverPort()) + kPath;
+    closed.close();
+    TfrmHttpGet::setStallTimeoutForTesting(400);
+    struct Case {
+        const char *fault;
+        Server::Reply reply;
+        QString message;  // empty: any text the client gives
+        bool refused = false;
+        bool cancel = false;
+    };
+    const Case cases[] = {
+        {"refused port", Server::ok("[English]\n"), {}, true},
+        {"404", Server::status(404, "Not Found"), "404 Not Found"},
+        {"not HTTP", Server::garbage("\x16\x03\x01 no HTTP here\r\n\r\n"), {}},
+        {"cut body", Server::cut("[English]\nVersion_Major=6\n", 12), {}},
+        {"stall", Server::stall("[English]\nVersion_Major=6\n", 12), "Connection timed out"},
+        {"larger than an update document may be", Server::ok(QByteArray(70 * 1024, 'x')),
+         "The download is larger than 65,536 bytes."},
+        {"cancel mid-drip", Server::drip("[English]\nVersion_Major=6\n", 2, 50), "Operation canceled", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        m_hook.messages.clear();
+        m_server.script(kPath, c.reply);
+        test::writeFile(m_home.file("zeliconpro.ini"),
+                        "[Update]\nURL=" + (c.refused ? refused : m_server.url(kPath).toStdString()) + "\n");
+        QTimer cancel;
+        if (c.cancel) {
+            cancel.setInterval(5);
+            QObject::connect(&cancel, &QTimer::timeout, [] {
+                auto *download = test::findTopLevel<TfrmHttpGet>();
+                if (download && download->lbMsg->text() == "Downloading...")
+                    download->btnCancel->click();
+            });
+            cancel.start();
+        }
+        EXPECT_EQ(runCheck(), std::nullopt);
+        ASSERT_EQ(m_hook.messages.size(), 1u);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(m_hook.messages[0].text, c.message);
+        }
+        EXPECT_EQ(test::findTopLevel<TfrmCheckNew>(), nullptr);
+        EXPECT_EQ(test::findTopLevel<TfrmHttpGet>(), nullptr);
+    }
+    TfrmHttpGet::setStallTimeoutForTesting(0);
 }
 
 } // namespace
