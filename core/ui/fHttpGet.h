@@ -47,6 +47,9 @@ public:
     QLabel *lbMsg;
     QPushButton *btnCancel;
 
+    // Escape and the window's close button act as the Cancel button.
+    void reject() override { btnCancelClick(); }
+
 protected:
     void showEvent(QShowEvent *event) override;
 

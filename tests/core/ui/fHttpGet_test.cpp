@@ -184,7 +184,7 @@ TEST(fHttpGet, EveryFailureIsShownOnceAndLeavesTheTargetAsItWas)
         const char *fault;
         QString address;
         QString message;  // empty: any text the client gives
-        bool cancel = false;
+        enum { None, Button, Escape } cancel = None;
     };
     const Case cases[] = {
         {"refused port", refused, {}},
@@ -196,7 +196,8 @@ TEST(fHttpGet, EveryFailureIsShownOnceAndLeavesTheTargetAsItWas)
         {"stall", server.url("/stall"), "Connection timed out"},
         {"announced oversize", server.url("/announced"), "The download is larger than 3,000 bytes."},
         {"counted oversize", server.url("/counted"), "The download is larger than 3,000 bytes."},
-        {"cancel mid-drip", server.url("/drip"), "Operation canceled", true},
+        {"cancel mid-drip", server.url("/drip"), "Operation canceled", Case::Button},
+        {"escape mid-drip", server.url("/drip"), "Operation canceled", Case::Escape},
         {"a local file", "file:///etc/hostname", "Protocol \"file\" is unknown"},
     };
     test::ScratchFolder dir;
@@ -209,12 +210,15 @@ TEST(fHttpGet, EveryFailureIsShownOnceAndLeavesTheTargetAsItWas)
             test::ScriptedDialogHook hook;
             ScopedDialogHook installed(hook);
             QPointer<TfrmHttpGet> form;
-            if (c.cancel) {
+            if (c.cancel != Case::None) {
                 test::onNextModal([&](QWidget *modal) {
                     form = qobject_cast<TfrmHttpGet *>(modal);
                     ASSERT_TRUE(form);
                     ASSERT_TRUE(test::waitUntil([&] { return form->lbMsg->text() == "Downloading..."; }));
-                    form->btnCancel->click();
+                    if (c.cancel == Case::Button)
+                        form->btnCancel->click();
+                    else
+                        test::sendKey(form, Qt::Key_Escape);
                 });
             }
             EXPECT_FALSE(DownloadFile(c.address, QString::fromStdString(target), false, 3000));
