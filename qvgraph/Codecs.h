@@ -34,7 +34,6 @@ int decodeTiff(zelicon::ByteView file, INFOSTR &record);
 int encodeTiff(const INFOSTR &record, bool jpegCompression, zelicon::Bytes &out);
 int decodeSgi(zelicon::ByteView file, INFOSTR &record);  // SGI, RGB, RGBA and BW files
 int encodeSgi(const INFOSTR &record, zelicon::Bytes &out);
-int decodeJbig(zelicon::ByteView file, INFOSTR &record);
 int decodePict(zelicon::ByteView file, INFOSTR &record);
 int decodeRas(zelicon::ByteView file, INFOSTR &record);
 int encodeRas(const INFOSTR &record, zelicon::Bytes &out);
@@ -63,6 +62,9 @@ int encodePix(const INFOSTR &record, zelicon::Bytes &out);                 // 24
 int encodeRla(const INFOSTR &record, zelicon::Bytes &out);                 // 24 bits
 int encodePic(const INFOSTR &record, zelicon::Bytes &out);                 // 24 bits
 int encodeUtahRle(const INFOSTR &record, zelicon::Bytes &out);             // 8 (colour-mapped), 24 bits
+
+// Through jbigkit.
+int decodeJbig(zelicon::ByteView file, INFOSTR &record);
 
 // Through libemf2svg and Qt Svg.
 int decodeEmf(zelicon::ByteView file, INFOSTR &record);

@@ -1,10 +1,12 @@
 // Enhanced metafiles: libemf2svg turns the records into SVG and Qt Svg draws it, on white, at the size
 // of the picture frame the header gives (in 0.01 mm) taken at 96 dots per inch.
 //
-// libemf2svg is opened at run time with its own symbol scope: its helper library exports functions named
-// like libwmf's (wmf_free, ...), and linked into the process those would replace the ones GraphicsMagick's
-// metafile reader calls (seen as a crash in wmf_attr_free). Opened local and deep-bound, each library
-// keeps its own.
+// libemf2svg is opened at run time in a link-map namespace of its own: its helper library exports functions
+// named like libwmf's (wmf_free, ...), which GraphicsMagick brings into the process. Linked in, those
+// replaced the ones GraphicsMagick's metafile reader calls (seen as a crash in wmf_attr_free); opened
+// local, the helper's own calls to such names would still bind to libwmf's first. Deep binding kept them
+// apart before, but the sanitizer runtimes refuse it; a namespace of its own keeps them apart in every
+// build. That namespace has its own C library, so the SVG text it returns goes back to that library's free.
 #include "qvgraph/Codecs.h"
 #include "qvgraph/Pixels.h"
 
@@ -18,7 +20,6 @@
 #include <dlfcn.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -32,18 +33,30 @@ namespace {
 constexpr std::uint32_t kEmfSignature = 0x464D4520;  // " EMF"
 constexpr std::uint32_t kMinHeaderSize = 88;
 
-struct CFree { void operator()(char *p) const { std::free(p); } };
-
 using Emf2SvgFunction = decltype(&::emf2svg);
+using FreeFunction = void (*)(void *);
 
-// The converter, or none when the library cannot be opened. Opened once; never closed.
-Emf2SvgFunction emf2svgFunction()
+// The converter and the free of its namespace; both empty when the library cannot be opened.
+struct Converter {
+    Emf2SvgFunction convert = nullptr;
+    FreeFunction release = nullptr;
+};
+
+// Opened once; never closed.
+const Converter &converter()
 {
-    static const Emf2SvgFunction function = [] {
-        void *library = dlopen("libemf2svg.so.1", RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
-        return library ? reinterpret_cast<Emf2SvgFunction>(dlsym(library, "emf2svg")) : nullptr;
+    static const Converter loaded = [] {
+        Converter c;
+        void *library = dlmopen(LM_ID_NEWLM, "libemf2svg.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return c;
+        c.convert = reinterpret_cast<Emf2SvgFunction>(dlsym(library, "emf2svg"));
+        c.release = reinterpret_cast<FreeFunction>(dlsym(library, "free"));
+        if (!c.convert || !c.release)
+            c = Converter {};
+        return c;
     }();
-    return function;
+    return loaded;
 }
 
 // The header record: type 1, its size, bounds, the frame in 0.01 mm, then the signature.
@@ -82,8 +95,8 @@ int decodeEmf(ByteView file, INFOSTR &record)
     int width = 0, height = 0;
     if (const int result = readEmfSize(file, width, height); result != kOk)
         return result;
-    const Emf2SvgFunction convert = emf2svgFunction();
-    if (!convert)
+    const Converter &library = converter();
+    if (!library.convert)
         return kFileTypeNotSupported;
     // The converter wants writable bytes; it gets a copy.
     std::vector<char> contents(reinterpret_cast<const char *>(file.data()),
@@ -96,8 +109,8 @@ int decodeEmf(ByteView file, INFOSTR &record)
     options.imgHeight = height;
     char *svgText = nullptr;
     std::size_t svgLength = 0;
-    const int converted = convert(contents.data(), contents.size(), &svgText, &svgLength, &options);
-    const std::unique_ptr<char, CFree> svg(svgText);
+    const int converted = library.convert(contents.data(), contents.size(), &svgText, &svgLength, &options);
+    const std::unique_ptr<char, FreeFunction> svg(svgText, library.release);
     if (converted != 1 || !svg || svgLength == 0)
         return kBadImage;
     QSvgRenderer renderer(QByteArray(svg.get(), qsizetype(svgLength)));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace qvgraph {
 
@@ -53,6 +54,17 @@ void placeOnScreen(ImageBody &frame, int left, int top, const GifScreen &screen)
     frame = std::move(canvas);
 }
 
+// The frame's disposal method (0 to 7). GraphicsMagick stores the packed byte's reserved bits with it,
+// unchecked, in its enum, which then holds values the enum does not name (found by fuzzing): loading such
+// a value as the enum is undefined, so its bytes are read as the integer they are.
+std::int32_t disposalOf(const ::Image *frame)
+{
+    std::underlying_type_t<DisposeType> raw {};
+    static_assert(sizeof raw == sizeof frame->dispose);
+    std::memcpy(&raw, &frame->dispose, sizeof raw);
+    return std::int32_t(raw) & 7;
+}
+
 } // namespace
 
 int decodeGif(ByteView file, INFOSTR &record)
@@ -85,7 +97,7 @@ int decodeGif(ByteView file, INFOSTR &record)
             static_cast<ImageBody &>(block) = std::move(body);
             block.left = std::int32_t(frame->page.x);
             block.top = std::int32_t(frame->page.y);
-            block.disposal = std::int32_t(frame->dispose);
+            block.disposal = disposalOf(frame);
             block.delayMs = delayMs;
             loaded.subImages.push_back(std::move(block));
         }

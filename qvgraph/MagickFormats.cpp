@@ -31,24 +31,6 @@ int checkSgi(ByteView file)
     return checkImageSize(xsize, dimension == 1 ? 1 : ysize);
 }
 
-// JBIG: the 20-byte header of a one-plane bi-level image.
-int checkJbig(ByteView file)
-{
-    ByteReader in(file);
-    std::uint8_t lowest = 0, layers = 0, planes = 0, reserved = 0;
-    std::uint32_t width = 0, height = 0, stripeRows = 0;
-    if (!in.u8(lowest) || !in.u8(layers) || !in.u8(planes) || !in.u8(reserved) || !in.u32be(width) ||
-        !in.u32be(height) || !in.u32be(stripeRows))
-        return kNotThisFormat;
-    if (reserved != 0 || lowest > layers || planes < 1)
-        return kNotThisFormat;
-    if (planes != 1)
-        return kFileTypeNotSupported;  // grey or colour JBIG: several bit planes
-    if (stripeRows == 0)
-        return kBadImage;
-    return checkImageSize(width, height);
-}
-
 // PICT: a picture frame and a version opcode, after the 512-byte application header or without it.
 int checkPict(ByteView file)
 {
@@ -313,7 +295,6 @@ int decodeSgi(ByteView file, INFOSTR &record)
     record = std::move(loaded);
     return kOk;
 }
-int decodeJbig(ByteView file, INFOSTR &record) { return decodeWithMagick(file, record, "JBIG", checkJbig); }
 int decodePict(ByteView file, INFOSTR &record) { return decodeWithMagick(file, record, "PICT", checkPict); }
 int decodeRas(ByteView file, INFOSTR &record) { return decodeWithMagick(file, record, "SUN", checkSunRaster); }
 int decodeXbm(ByteView file, INFOSTR &record) { return decodeWithMagick(file, record, "XBM", checkXbm); }

@@ -5,11 +5,15 @@
 // images and 24-bit colour images.
 //
 // libpng reports errors with longjmp, which skips destructors: each setjmp sits in a small function that
-// holds no C++ object with a destructor, and every buffer it fills is made by its caller.
+// holds no C++ object with a destructor, and every buffer it fills is made by its caller. Its errors and
+// warnings are never printed: the read keeps them (base/PngRead.h), the writer drops them. The library's
+// load functions answer with an error code alone, so a failed read ends as "The file is bad image.".
 #include "qvgraph/Png.h"
 
 #include "qvgraph/Codecs.h"
 #include "qvgraph/Pixels.h"
+
+#include "base/PngRead.h"
 
 #include <png.h>
 
@@ -22,22 +26,9 @@ namespace {
 
 constexpr png_alloc_size_t kMaxChunkBytes = 16u * 1024 * 1024;
 
-[[noreturn]] void onError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void onWarning(png_structp, png_const_charp) {}
-
-void readBytes(png_structp png, png_bytep out, png_size_t count)
-{
-    auto *source = static_cast<zelicon::ByteReader *>(png_get_io_ptr(png));
-    if (!source->copy(std::as_writable_bytes(std::span(out, count))))
-        png_error(png, "truncated");
-}
-
-// Owns the read structures; frees them however the read ended.
-struct ReadHandles {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    ~ReadHandles() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
-};
+// The writer's callbacks: nothing is printed, and an error ends the write.
+[[noreturn]] void onWriteError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void onWriteWarning(png_structp, png_const_charp) {}
 
 struct WriteHandles {
     png_structp png = nullptr;
@@ -184,20 +175,14 @@ int decodePng(zelicon::ByteView file, INFOSTR &record)
     if (const int size = checkImageSize(declaredWidth, declaredHeight); size != kOk)
         return size;
 
-    ReadHandles handles;
-    handles.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
-    if (!handles.png)
+    zelicon::PngRead read(file);
+    if (!read.ready())
         return kOutOfResources;
-    handles.info = png_create_info_struct(handles.png);
-    if (!handles.info)
-        return kOutOfResources;
-    png_set_user_limits(handles.png, kMaxSide, kMaxSide);
-    png_set_chunk_malloc_max(handles.png, kMaxChunkBytes);
-    zelicon::ByteReader source(file);
-    png_set_read_fn(handles.png, &source, readBytes);
+    png_set_user_limits(read.png(), kMaxSide, kMaxSide);
+    png_set_chunk_malloc_max(read.png(), kMaxChunkBytes);
 
     PngLayout layout;
-    if (!readHeader(handles.png, handles.info, &layout))
+    if (!readHeader(read.png(), read.info(), &layout))
         return kBadImage;
     INFOSTR loaded;
     if (const int planned = planBody(layout, loaded); planned != kOk)
@@ -208,7 +193,7 @@ int decodePng(zelicon::ByteView file, INFOSTR &record)
     std::vector<png_bytep> rows(layout.height);
     for (png_uint_32 y = 0; y < layout.height; ++y)
         rows[y] = loaded.row(int(y));
-    if (!readRows(handles.png, handles.info, &layout, rows.data(), loaded.stride()))
+    if (!readRows(read.png(), read.info(), &layout, rows.data(), loaded.stride()))
         return kBadImage;
     record = std::move(loaded);
     return kOk;
@@ -306,7 +291,7 @@ int encodePng(const INFOSTR &record, zelicon::Bytes &out)
     }
 
     WriteHandles handles;
-    handles.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
+    handles.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onWriteError, onWriteWarning);
     if (!handles.png)
         return kOutOfResources;
     handles.info = png_create_info_struct(handles.png);

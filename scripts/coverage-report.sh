@@ -7,7 +7,7 @@ top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ZELICON_COVERAGE_DIR:-$top/build-coverage}"
 jobs="${ZELICON_JOBS:-3}"
 
-"$top/scripts/setup-debian.sh"
+"$top/scripts/setup-debian.sh" --tests
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELICON_COVERAGE=ON -DZELICON_BENCH=OFF
 cmake --build "$build" --parallel "$jobs"
 

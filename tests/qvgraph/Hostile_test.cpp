@@ -175,6 +175,7 @@ TEST(Hostile, TruncatedFilesFailCleanly)
         {"psd-raw.psd", decodePsd}, {"pcx-24.pcx", decodePcx}, {"tga-rgb.tga", decodeTga},
         {"sgi-rgb.rgb", decodeSgi}, {"ras-24.ras", decodeRas}, {"rla-24.rla", decodeRla},
         {"rle-rgb.rle", decodeUtahRle}, {"pnm-raw.ppm", decodePnm}, {"emf-halves.emf", decodeEmf},
+        {"jbig-bw.jbg", decodeJbig},
     };
     for (const Case &c : cases) {
         const std::string whole = readFile(imageFixture(c.file));
@@ -185,6 +186,28 @@ TEST(Hostile, TruncatedFilesFailCleanly)
             EXPECT_NE(code, kOk);
             EXPECT_FALSE(record.hasPixels());
         }
+    }
+}
+
+// Headers jbigkit refuses or does not implement: a reader that takes jbigkit's image without looking at
+// its answer reads through a null pointer (the first case came from the fuzzer).
+TEST(Hostile, JbigHeadersJbigkitRefusesAreRefused)
+{
+    std::string tallStripes = patchedFixture("jbig-bw.jbg", 1, "\x01");  // one layer above the lowest
+    tallStripes[12] = '\x80';                                           // 2^31 rows a stripe
+    const BrokenFile cases[] = {
+        {"32 resolution layers", patchedFixture("jbig-bw.jbg", 1, "\x20"), kBadImage},
+        {"a continuation starting at layer 1", patchedFixture("jbig-bw.jbg", 0, "\x01\x01"), kBadImage},
+        {"sequential and interleaved order", patchedFixture("jbig-bw.jbg", 18, "\x06"), kBadImage},
+        {"stripes of 2^31 rows with one layer", tallStripes, kBadImage},
+        {"horizontal shift above 127", patchedFixture("jbig-bw.jbg", 16, "\x80"), kBadImage},
+        {"order bits above the four defined", patchedFixture("jbig-bw.jbg", 18, "\x13"), kNotThisFormat},
+    };
+    for (const BrokenFile &c : cases) {
+        SCOPED_TRACE(c.fault);
+        INFOSTR record;
+        EXPECT_EQ(decodeJbig(zelicon::asBytes(c.bytes), record), c.expected);
+        EXPECT_FALSE(record.hasPixels());
     }
 }
 

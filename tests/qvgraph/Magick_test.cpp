@@ -83,6 +83,18 @@ TEST(GifLoad, ThreeFramesGiveSubImagesWithOffsetsAndPlayOrder)
     EXPECT_EQ(pictureOf(third).at(1, 0) & 0xFFFFFF, 0xC86400u);
 }
 
+// A graphic control block whose reserved bits are set: the disposal method is its three bits alone, read
+// without undefined behaviour (GraphicsMagick keeps the reserved bits in its enum).
+TEST(GifLoad, ReservedBitsBesideTheDisposalAreDropped)
+{
+    const std::string bytes = patchedFixture("gif-three-frames.gif", 0x5E, "\x28");  // 2nd frame: reserved bit set, disposal 2
+    INFOSTR record;
+    ASSERT_EQ(decodeGif(zelicon::asBytes(bytes), record), kOk);
+    ASSERT_EQ(record.subImages.size(), 2u);
+    EXPECT_EQ(record.subImages[0].disposal, 2);
+    EXPECT_EQ(record.subImages[1].disposal, 1);
+}
+
 TEST(JpegLoad, FilesMatchNetpbmsDecoding)
 {
     struct Case {

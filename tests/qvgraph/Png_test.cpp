@@ -129,3 +129,21 @@ TEST(PngLoad, TransparentEntrySharingItsColourGetsAColourOfItsOwn)
     EXPECT_EQ(picture.at(0, 0) & 0xFFFFFF, 0u);
     EXPECT_EQ(picture.at(1, 0) & 0xFFFFFF, std::uint32_t(loaded.record.transparentColour));
 }
+
+// libpng's complaints about a damaged file end the load with the library's code; none reaches the terminal.
+TEST(PngLoad, DamagedFilesFailWithoutPrinting)
+{
+    const std::string good = readFile(imageFixture("png-rgb.png"));
+    const BrokenFile cases[] = {
+        {"image data cut short", good.substr(0, good.size() * 2 / 3), kBadImage},
+        {"header CRC that does not match", patchedFixture("png-rgb.png", 29, "\x5A"), kBadImage},
+        {"chunk type of control characters", patchedFixture("png-rgb.png", 37, "\x01"), kBadImage},
+    };
+    for (const BrokenFile &c : cases) {
+        SCOPED_TRACE(c.fault);
+        INFOSTR record;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(decodePng(zelicon::asBytes(c.bytes), record), c.expected);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+}

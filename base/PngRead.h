@@ -1,0 +1,47 @@
+#pragma once
+// One libpng read over bytes in memory, shared by the two PNG readers (the icon library's and the
+// image-format library's).
+//
+// libpng would print its errors and warnings on standard error; here its error and warning callbacks keep
+// them as text instead, so a damaged file costs a failure text, never a line on the terminal. A PngRead owns
+// libpng's read and info structures and frees them however the read ended; it borrows the bytes, which must
+// outlive it. libpng reports errors with longjmp, which skips destructors: the caller keeps each setjmp in a
+// small function that holds no C++ object with a destructor. One thread at a time.
+
+#include "base/ByteReader.h"
+
+#include <png.h>
+
+#include <string>
+
+namespace zelicon {
+
+class PngRead {
+public:
+    explicit PngRead(ByteView file);
+    ~PngRead();
+    PngRead(const PngRead &) = delete;
+    PngRead &operator=(const PngRead &) = delete;
+
+    // False when libpng could not make its structures (out of memory).
+    bool ready() const { return m_png && m_info; }
+    png_structp png() const { return m_png; }
+    png_infop info() const { return m_info; }
+
+    // What libpng said, for the failure text: its error, then its warnings ("libpng: …; warning: …").
+    // Empty when it said nothing.
+    std::string failureText() const;
+
+private:
+    [[noreturn]] static void onError(png_structp png, png_const_charp message);
+    static void onWarning(png_structp png, png_const_charp message);
+    static void readBytes(png_structp png, png_bytep out, png_size_t count);
+
+    ByteReader m_source;
+    png_structp m_png = nullptr;
+    png_infop m_info = nullptr;
+    std::string m_error;
+    std::string m_warnings;
+};
+
+} // namespace zelicon

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Builds the seed corpora of the fuzz targets from real files into one folder per target:
+#   scripts/make-fuzz-corpora.sh [OUT]          (default build-fuzz/corpus)
+# Sources: the test fixtures, Debian's icons and pixmaps, nsis-common's icons and installer stubs, libwine's
+# executables, and ImageMagick's `convert` output of one Debian icon in every format it writes. A source
+# whose package is missing is named and skipped. The folders are rebuilt from scratch on every run.
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+out="${1:-$top/build-fuzz/corpus}"
+fixtures="$top/tests/data"
+rm -rf "$out"
+mkdir -p "$out"
+
+limit=65536  # bytes a seed may have: small seeds keep the fuzzers fast
+seed() {  # seed TARGET FILE...: copies files of at most $limit bytes, named by content so repeats collapse
+    local target="$1"; shift
+    mkdir -p "$out/$target"
+    local f
+    for f in "$@"; do
+        [ -f "$f" ] && [ "$(stat -c %s "$f")" -le "$limit" ] || continue
+        cp "$f" "$out/$target/$(sha1sum "$f" | cut -c1-16)"
+    done
+}
+missing() { echo "make-fuzz-corpora: $1 is missing; its seeds are left out" >&2; }
+first() { find "$@" -type f 2>/dev/null | sort | head -n 40; }
+
+# convert's output of one icon in every format the targets read.
+made="$(mktemp -d)"
+trap 'rm -rf "$made"' EXIT
+icon=/usr/share/icons/hicolor/32x32/apps/display-im6.q16.png
+if command -v convert >/dev/null && [ -f "$icon" ]; then
+    src="$made/src.png"
+    convert "$icon" -resize 24x24 "$src"
+    while read -r name options; do
+        # shellcheck disable=SC2086  # the options are words
+        convert "$src" $options "$made/$name" 2>/dev/null || echo "make-fuzz-corpora: convert could not write $name" >&2
+    done <<'LIST'
+rgb.bmp -type TrueColor
+pal8.bmp -type Palette
+os2.bmp3 -type Palette
+rgb.gif
+icon.ico
+cursor.cur
+rgb.jpg
+grey.jpg -colorspace Gray
+bw.jbg -monochrome
+rgb.pcd
+rgb.pct
+rgb.pcx
+pal.pcx -type Palette
+bw.pbm -monochrome
+grey.pgm -colorspace Gray
+rgb.ppm
+rgb8.png -type Palette
+rgb24.png -type TrueColor
+rgba.png -type TrueColorAlpha
+grey.png -colorspace Gray
+interlaced.png -interlace PNG
+deep.png -depth 16
+rgb.psd
+rgb.ras
+rgba.sgi
+rgb.tga -type TrueColor
+rle.tga -compress RLE
+plain.tif -compress None
+lzw.tif -compress LZW
+zip.tif -compress Zip
+packbits.tif -compress RLE
+jpeg.tif -compress JPEG
+group4.tif -monochrome -compress Group4
+pal.tif -type Palette
+big-endian.tif -endian MSB
+bw.xbm -monochrome
+rgb.xpm
+LIST
+else
+    missing "ImageMagick's convert or its icon"
+fi
+made_files() { for e in "$@"; do ls "$made"/*."$e" 2>/dev/null; done; }
+
+# Every file of the table, its first byte naming the row as fuzz_isee_bitmap reads it.
+rows=(ANI BMP BW CUR EMF GIF ICO JBG JPG PCD PCT PCX PIC PIX PBM PNG PSD RAS RLA RLE SGI TGA TIF WMF XBM XPM)
+row_of() {  # the row of an extension, by the table's main and extra extensions
+    case "${1^^}" in
+        DIB|BMP3) echo 1 ;; JBIG) echo 7 ;; JPEG) echo 8 ;; PCDS) echo 9 ;; PICT) echo 10 ;;
+        MATTE|ALPHA|MASK) echo 13 ;; PGM|PPM) echo 14 ;; RGB|RGBA) echo 20 ;; TIFF) echo 22 ;; APM) echo 23 ;;
+        *) local i; for i in "${!rows[@]}"; do [ "${rows[$i]}" = "${1^^}" ] && echo "$i" && return; done ;;
+    esac
+}
+mkdir -p "$out/fuzz_isee_bitmap"
+for f in $(first "$fixtures/qvgraph" -name '*.*' ! -name '*.sh' ! -name '*.gz') $(ls "$made"/* 2>/dev/null); do
+    ext="${f##*.}"
+    row="$(row_of "$ext")"
+    [ -n "$row" ] && [ "$(stat -c %s "$f")" -le "$limit" ] || continue
+    { printf "\\$(printf %03o "$row")"; cat "$f"; } >"$out/fuzz_isee_bitmap/$(sha1sum "$f" | cut -c1-16)"
+done
+
+seed fuzz_metafile $(first "$fixtures" -name '*.emf')
+seed fuzz_png $(first "$fixtures" -name '*.png') $(made_files png) \
+    $(first /usr/share/icons/Adwaita/16x16/legacy /usr/share/icons/hicolor/16x16 -name '*.png' | head -n 20)
+seed fuzz_tiff $(first "$fixtures" -name '*.tif*') $(made_files tif)
+seed fuzz_xpm $(first "$fixtures" -name '*.xpm') $(made_files xpm) $(first /usr/share/pixmaps -name '*.xpm')
+seed fuzz_icon_importer $(first "$fixtures" -name '*.ico' -o -name '*.cur') $(made_files ico cur)
+if [ -d /usr/share/nsis/Contrib/Graphics/Icons ]; then
+    seed fuzz_icon_importer $(first /usr/share/nsis/Contrib/Graphics/Icons -name '*.ico')
+else
+    missing "nsis-common"
+fi
+# The cursor file reader: our zoom cursors, the cursor fixtures and convert's cursor.
+seed fuzz_cursor_file "$top"/convertor/Cursor/*.cur $(first "$fixtures" -name '*.cur') $(made_files cur)
+
+# The executable readers get small real executables: nsis-common's stubs and libwine's smallest programs.
+wine=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
+if [ -d "$wine" ]; then
+    limit=262144
+    seed fuzz_executable_icons $(ls -S "$wine"/*.exe | tail -n 10) $(first /usr/share/nsis/Stubs | head -n 4)
+else
+    missing "libwine"
+fi
+
+du -sh "$out"/* | sed 's/^/make-fuzz-corpora: /'
