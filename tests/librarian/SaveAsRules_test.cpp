@@ -1,0 +1,42 @@
+// The save-as panel's decisions without its widgets.
+
+#include "librarian/SaveAsRules.h"
+
+#include <gtest/gtest.h>
+
+namespace zelicon {
+namespace {
+
+TEST(SaveAsRules, AddToFolderFollowsTheFolders)
+{
+    const AddToFolderState none = addToFolderState(0);
+    EXPECT_FALSE(none.enabled);
+    EXPECT_FALSE(none.checked);
+    EXPECT_EQ(none.folder, -1);
+    const AddToFolderState some = addToFolderState(3);
+    EXPECT_TRUE(some.enabled);
+    EXPECT_TRUE(some.checked);
+    EXPECT_EQ(some.folder, 0);
+}
+
+TEST(SaveAsRules, ATypedNameStandsForTheFileWithTheSuffix)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"/lib/lib", "/lib/lib.icl"},
+        {"/lib/lib.icl", "/lib/lib.icl"},
+        {"/lib/lib.ICL", "/lib/lib.ICL"},
+        {"/lib/old.bak", "/lib/old.bak"},
+        {"/lib.d/lib", "/lib.d/lib.icl"},
+        {"", ""},
+    };
+    for (const auto &[typed, file] : cases)
+        EXPECT_EQ(fileWithSuffix(typed, "icl"), file) << typed.toStdString();
+}
+
+TEST(SaveAsRules, ReplaceQuestionNamesTheFileAndBreaksTheLine)
+{
+    EXPECT_EQ(replaceQuestion("/data/Library/lib.icl"), "lib.icl already exists, \rdo you want to replace it?");
+}
+
+} // namespace
+} // namespace zelicon
