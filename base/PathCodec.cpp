@@ -61,9 +61,14 @@ std::string storedToNative(std::string_view stored, std::string_view libraryFold
 {
     if (isAbsoluteStoredPath(stored))
         return std::string(stored);
+    // Parts hold no separator, so each joins as joinPath would, appended in place (lists resolve every path).
     std::string out(libraryFolder);
-    for (const std::string &part : storedPathParts(stored))
-        out = joinPath(out, part);
+    out.reserve(libraryFolder.size() + stored.size() + 1);
+    for (const std::string &part : storedPathParts(stored)) {
+        if (!out.empty() && out.back() != '/')
+            out += '/';
+        out += part;
+    }
     return out;
 }
 

@@ -28,7 +28,7 @@ bool ReadFixedText(ByteReader &in, std::size_t length, std::size_t keep, std::st
     ByteView bytes;
     if (!in.bytes(length, bytes))
         return false;
-    const std::string raw(reinterpret_cast<const char *>(bytes.data()), std::min(length, keep));
+    const std::string_view raw(reinterpret_cast<const char *>(bytes.data()), std::min(length, keep));
     out = textFromFileBytes(raw.substr(0, raw.find('\0')));
     return true;
 }
