@@ -1,10 +1,40 @@
 #include "librarian/SaveAsRules.h"
 
+#include "base/PathCodec.h"
 #include "core/config/uLanguage.h"
+#include "librarian/LibraryTree.h"
 
 #include <QFileInfo>
 
 namespace zelicon {
+
+namespace {
+
+// `parts` names the folders from below the top down to `node`; the top's own path is empty.
+void addFolders(const LibraryNode &node, std::vector<std::string> &parts, std::vector<LibraryFolderEntry> &out)
+{
+    const QString path = parts.empty() ? QString() : QString::fromStdString(joinStoredPath(parts));
+    out.push_back({QString::fromStdString(node.Caption()), int(parts.size()), path});
+    for (int row = 0; row < node.ChildCount(); ++row) {
+        const LibraryNode &child = *node.Child(row);
+        if (!child.isFolder())
+            continue;
+        parts.push_back(child.Caption());
+        addFolders(child, parts, out);
+        parts.pop_back();
+    }
+}
+
+} // namespace
+
+std::vector<LibraryFolderEntry> libraryFolders(const LibraryNode *top)
+{
+    std::vector<LibraryFolderEntry> folders;
+    std::vector<std::string> parts;
+    if (top && top->isFolder())
+        addFolders(*top, parts, folders);
+    return folders;
+}
 
 AddToFolderState addToFolderState(int folderCount)
 {

@@ -2,10 +2,31 @@
 
 #include "librarian/SaveAsRules.h"
 
+#include "librarian/LibraryTree.h"
+
 #include <gtest/gtest.h>
 
 namespace zelicon {
 namespace {
+
+TEST(SaveAsRules, FolderListIsDepthFirstWithCaptionDepthAndPath)
+{
+    TLibraryTree tree;
+    LibraryNode *games = tree.AddFolder(nullptr, "Games");
+    ASSERT_NE(games, nullptr);
+    ASSERT_NE(tree.AddLibraryNode("/data/Library/space.icl", games, 3, 0), nullptr);
+    tree.AddFolder(games, "Old");
+    tree.AddFolder(tree.Root(), "Tools");
+    ASSERT_NE(tree.AddLibraryNode("/data/Library/top.icl", tree.Root(), 1, 0), nullptr);
+    const std::vector<LibraryFolderEntry> expected = {
+        {"Libraries", 0, ""},
+        {"Games", 1, "\\Games"},
+        {"Old", 2, "\\Games\\Old"},
+        {"Tools", 1, "\\Tools"},
+    };
+    EXPECT_EQ(libraryFolders(tree.Root()), expected) << "libraries are left out";
+    EXPECT_TRUE(libraryFolders(nullptr).empty());
+}
 
 TEST(SaveAsRules, AddToFolderFollowsTheFolders)
 {
