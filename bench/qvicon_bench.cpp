@@ -1,4 +1,5 @@
 // The icon image library on its two hot paths: the grid drawing each icon's best image, and conversion.
+#include "qvicon/PaletteGrid.h"
 #include "qvicon/QVIcon.h"
 
 #include <QImage>
@@ -66,27 +67,57 @@ void BM_ChooseAndDraw10000Icons(benchmark::State &state)
 }
 BENCHMARK(BM_ChooseAndDraw10000Icons)->Unit(benchmark::kMillisecond);
 
-void BM_Convert128Square24To8(benchmark::State &state)
+// A photo-like 24-bit source of side × side pixels: smooth gradients with noise, so nearly every pixel is a
+// new colour.
+Bytes photoLikeSource(int side)
 {
-    // A photo-like source: smooth gradients with noise, so nearly every pixel is a new colour.
     DibHeader header;
-    header.width = 128;
-    header.height = 128;
+    header.width = side;
+    header.height = side;
     header.bitCount = 24;
-    Bytes source(kInfoHeaderBytes + DibRowBytes(header) * 128);
+    Bytes source(kInfoHeaderBytes + DibRowBytes(header) * std::size_t(side));
     writeDibHeader(source, header);
     std::mt19937 random(7);
     for (std::size_t i = kInfoHeaderBytes; i < source.size(); ++i)
         source[i] = std::byte(((i * 3) + (random() & 15)) & 0xFF);
+    return source;
+}
+
+// Converts the photo-like source to `bitCount` bits at the same size: every pixel goes through the reducer.
+void convertPhotoLike(benchmark::State &state, int side, std::uint16_t bitCount)
+{
+    const Bytes source = photoLikeSource(side);
     std::uint32_t size = 0;
-    H4(source, nullptr, 128, 128, 8, 1, &size);
+    H4(source, nullptr, side, side, bitCount, 1, &size);
     Bytes target(size);
     for (auto _ : state) {
-        H4(source, target.data(), 128, 128, 8, 1, &size);
+        H4(source, target.data(), side, side, bitCount, 1, &size);
         benchmark::DoNotOptimize(target.data());
     }
-    state.SetItemsProcessed(state.iterations() * 128 * 128);
+    state.SetItemsProcessed(state.iterations() * side * side);
 }
+
+void BM_Convert128Square24To8(benchmark::State &state) { convertPhotoLike(state, 128, 8); }
+void BM_Convert4096Square24To8(benchmark::State &state) { convertPhotoLike(state, 4096, 8); }
+void BM_Convert128Square24To4(benchmark::State &state) { convertPhotoLike(state, 128, 4); }
+void BM_Convert4096Square24To4(benchmark::State &state) { convertPhotoLike(state, 4096, 4); }
 BENCHMARK(BM_Convert128Square24To8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Convert4096Square24To8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convert128Square24To4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Convert4096Square24To4)->Unit(benchmark::kMillisecond);
+
+// The cost a palette other than the fixed ones pays once: its own search grid.
+void BM_BuildGridFor256EntryPalette(benchmark::State &state)
+{
+    std::mt19937 random(11);
+    std::vector<Rgb> palette(256);
+    for (Rgb &entry : palette)
+        entry = random() & 0xFFFFFF;
+    for (auto _ : state) {
+        const PaletteGrid grid(palette);
+        benchmark::DoNotOptimize(&grid);
+    }
+}
+BENCHMARK(BM_BuildGridFor256EntryPalette)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "ColourRules.h"
 
+#include "PaletteGrid.h"
+
+#include <algorithm>
+
 namespace qvicon {
 
 const std::array<Rgb, 2> &monochromePalette()
@@ -73,7 +77,19 @@ int nearestIndex(std::span<const Rgb> palette, Rgb colour)
     return best;
 }
 
-ColourReducer::ColourReducer(std::span<const Rgb> palette) : m_palette(palette)
+namespace {
+
+// Entries compared one by one before a palette's own grid pays: about what building one costs.
+constexpr std::size_t kSearchCostOfAGrid = std::size_t(1) << 20;
+// New colours before a fixed palette's grid is built: it serves the whole process, so one picture of some
+// thousands of colours is reason enough.
+constexpr std::size_t kNewColoursBeforeAFixedGrid = 4096;
+
+} // namespace
+
+ColourReducer::ColourReducer(std::span<const Rgb> palette)
+    : m_palette(palette), m_grid(PaletteGrid::builtOfFixedPalette(palette)),
+      m_isFixedPalette(PaletteGrid::isFixedPalette(palette))
 {
     m_values.fill(-1);
 }
@@ -81,9 +97,33 @@ ColourReducer::ColourReducer(std::span<const Rgb> palette) : m_palette(palette)
 int ColourReducer::indexOf(Rgb colour)
 {
     colour &= 0xFFFFFF;
+    if (m_grid)
+        return m_grid->indexOf(colour);
+    return searchAndCache(colour);
+}
+
+void ColourReducer::indexesOf(std::span<const Rgb> colours, std::span<std::uint8_t> indexes)
+{
+    const std::size_t count = std::min(colours.size(), indexes.size());
+    for (std::size_t i = 0; i < count; ++i)
+        indexes[i] = static_cast<std::uint8_t>(m_grid ? m_grid->indexOf(colours[i] & 0xFFFFFF) : indexOf(colours[i]));
+}
+
+int ColourReducer::searchAndCache(Rgb colour)
+{
     const std::size_t slot = ((colour >> 12) ^ colour) % kCacheSize;
     if (m_values[slot] >= 0 && m_keys[slot] == colour)
         return m_values[slot];
+    ++m_newColours;
+    if (m_isFixedPalette && m_newColours >= kNewColoursBeforeAFixedGrid) {
+        m_grid = PaletteGrid::ofFixedPalette(m_palette);
+        return m_grid->indexOf(colour);
+    }
+    if (!m_isFixedPalette && m_newColours * m_palette.size() >= kSearchCostOfAGrid
+        && m_palette.size() <= PaletteGrid::kMaxEntries) {
+        m_grid = std::make_shared<const PaletteGrid>(m_palette);
+        return m_grid->indexOf(colour);
+    }
     const int index = nearestIndex(m_palette, colour);
     m_keys[slot] = colour;
     m_values[slot] = static_cast<std::int16_t>(index);

@@ -5,12 +5,14 @@
 // distance, the lowest index on ties, no dithering. The fixed palettes are the 1-bit black/white pair, the
 // standard 16-colour table and the 256-entry halftone table. Stretching is nearest-neighbour with one
 // sampling rule. Colours are 0x00RRGGBB. Everything here is pure and thread-safe, except that one
-// ColourReducer object must not be shared between threads (it caches answers).
+// ColourReducer object must not be shared between threads (it caches answers; the grids reducers share are
+// only read).
 
 #include "base/DibRules.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace qvicon {
@@ -29,19 +31,33 @@ const std::array<Rgb, 256> &halftonePalette();
 std::span<const Rgb> fixedPalette(int bitCount);
 
 // The index of the entry nearest to `colour`: squared RGB distance, lowest index on ties; 0 for an empty
-// palette.
+// palette. This is the rule itself, one comparison per entry; ColourReducer gives the same answers faster.
 int nearestIndex(std::span<const Rgb> palette, Rgb colour);
 
-// nearestIndex with a cache of recent answers, for converting whole images.
+class PaletteGrid;
+
+// nearestIndex for whole images, with the same answers. A palette is searched entry by entry, with a cache
+// of recent answers, until the picture proves large enough for a grid (PaletteGrid.h): a fixed palette's
+// grid, shared by the whole process, after a few thousand new colours; a grid of the reducer's own once
+// the searches have cost about what building it costs, so that a large picture pays at most about twice.
+// Once a fixed palette's grid exists, every reducer of that palette uses it from the start. The palette is
+// borrowed and must outlive the reducer.
 class ColourReducer {
 public:
     explicit ColourReducer(std::span<const Rgb> palette);
     int indexOf(Rgb colour);
+    // indexOf for each colour in turn, into a palette of at most 256 entries.
+    void indexesOf(std::span<const Rgb> colours, std::span<std::uint8_t> indexes);
     std::span<const Rgb> palette() const { return m_palette; }
 
 private:
+    int searchAndCache(Rgb colour);
+
     static constexpr std::size_t kCacheSize = 4096;
     std::span<const Rgb> m_palette;
+    std::shared_ptr<const PaletteGrid> m_grid;
+    bool m_isFixedPalette = false;
+    std::size_t m_newColours = 0;  // searched entry by entry so far, while there is no grid
     std::array<Rgb, kCacheSize> m_keys {};
     std::array<std::int16_t, kCacheSize> m_values {};
 };

@@ -236,4 +236,40 @@ Rgb colourOfRaw(std::uint32_t raw, const DibLayout &layout)
     }
 }
 
+void rowColours(const std::byte *rows, const DibLayout &layout, int y, std::span<Rgb> colours)
+{
+    const std::byte *row = rows + std::size_t(layout.height - 1 - y) * layout.rowBytes;
+    const auto byteAt = [row](std::size_t i) { return std::to_integer<unsigned>(row[i]); };
+    if (layout.bitCount != 24 && layout.bitCount != 32) {
+        for (std::size_t x = 0; x < colours.size(); ++x)
+            colours[x] = colourOfRaw(rawPixel(rows, layout, int(x), y), layout);
+        return;
+    }
+    const std::size_t step = layout.bitCount / 8;
+    for (std::size_t x = 0; x < colours.size(); ++x)
+        colours[x] = rgb(byteAt(x * step + 2), byteAt(x * step + 1), byteAt(x * step));
+}
+
+void setRowIndexes(std::byte *rows, const DibLayout &layout, int y, std::span<const std::uint8_t> indexes)
+{
+    std::byte *row = rows + std::size_t(layout.height - 1 - y) * layout.rowBytes;
+    const std::size_t count = indexes.size();
+    switch (layout.bitCount) {
+    case 8:
+        for (std::size_t x = 0; x < count; ++x)
+            row[x] = std::byte(indexes[x]);
+        return;
+    case 4:
+        for (std::size_t x = 0; x + 1 < count; x += 2)
+            row[x / 2] = std::byte((indexes[x] & 0xF) << 4 | (indexes[x + 1] & 0xF));
+        if (count % 2)
+            setRawPixel(rows, layout, int(count - 1), y, indexes[count - 1]);
+        return;
+    default:
+        for (std::size_t x = 0; x < count; ++x)
+            setRawPixel(rows, layout, int(x), y, indexes[x]);
+        return;
+    }
+}
+
 } // namespace qvicon

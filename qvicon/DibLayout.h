@@ -110,5 +110,9 @@ std::uint32_t rawPixel(const std::byte *rows, const DibLayout &layout, int x, in
 void setRawPixel(std::byte *rows, const DibLayout &layout, int x, int y, std::uint32_t value);
 // The colour a raw value shows (alpha dropped).
 Rgb colourOfRaw(std::uint32_t raw, const DibLayout &layout);
+// Whole rows at once, for conversions: the colours of the first colours.size() pixels of row `y`, and the
+// first indexes.size() pixels of row `y` of a 1-, 4- or 8-bit layout set to those palette indexes.
+void rowColours(const std::byte *rows, const DibLayout &layout, int y, std::span<Rgb> colours);
+void setRowIndexes(std::byte *rows, const DibLayout &layout, int y, std::span<const std::uint8_t> indexes);
 
 } // namespace qvicon

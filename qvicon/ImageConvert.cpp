@@ -45,11 +45,29 @@ public:
         }
     }
 
+    // map() for the first `width` pixels of row `y`. A reduction to a palette takes whole rows, since it is
+    // most of a conversion's time; 32-bit sources keep to map(), which owns what alpha means.
+    void mapRow(const std::byte *sourceRows, std::byte *rows, int y, int width)
+    {
+        if (m_copiesIndexes || m_target.bitCount > 8 || m_source.bitCount == 32) {
+            for (int x = 0; x < width; ++x)
+                setRawPixel(rows, m_target, x, y, map(rawPixel(sourceRows, m_source, x, y)));
+            return;
+        }
+        m_colours.resize(std::size_t(width));
+        m_indexes.resize(std::size_t(width));
+        rowColours(sourceRows, m_source, y, m_colours);
+        m_reducer.indexesOf(m_colours, m_indexes);
+        setRowIndexes(rows, m_target, y, m_indexes);
+    }
+
 private:
     const DibLayout &m_source;
     const DibLayout &m_target;
     ColourReducer m_reducer;
     bool m_copiesIndexes = false;
+    std::vector<Rgb> m_colours;            // a row on its way through the reducer
+    std::vector<std::uint8_t> m_indexes;
 };
 
 void writeColourTable(std::byte *at, std::span<const Rgb> table)
@@ -133,8 +151,7 @@ int H4(ByteView Src, std::byte *Dst, std::int32_t Width, std::int32_t Height, st
     const int copyWidth = std::min(Width, source.width);
     const int copyHeight = std::min(Height, source.height);
     for (int y = 0; y < copyHeight; ++y)
-        for (int x = 0; x < copyWidth; ++x)
-            setRawPixel(rows, target, x, y, mapper.map(rawPixel(sourceRows, source, x, y)));
+        mapper.mapRow(sourceRows, rows, y, copyWidth);
     return 1;
 }
 

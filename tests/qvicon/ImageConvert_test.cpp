@@ -145,6 +145,40 @@ TEST(ImageConvert, TargetPalettes)
     EXPECT_TRUE(FillTargetColorTable(24, checkPackedBitmap(src8, kMaxBitmapSide).value()).empty());
 }
 
+TEST(ImageConvert, EveryPixelReducedAsTheRuleSays)
+{
+    // Rows of new colours, copied, cropped or padded to each palette depth, each pixel checked against the
+    // rule; odd widths leave half-filled bytes at 4 and 1 bits.
+    const auto pixel = [](int x, int y) { return rgb(unsigned(x * 37 + y * 11) & 0xFF, unsigned(x * 91 + y * 53) & 0xFF, unsigned(x * 13 + y * 71) & 0xFF); };
+    std::vector<Rgb> ownTable(256);
+    for (unsigned i = 0; i < 256; ++i)
+        ownTable[i] = rgb(i, (i * 7) & 0xFF, 255 - i);
+    const struct { int bitCount; std::vector<Rgb> palette; } sources[] = {{24, {}}, {16, {}}, {8, ownTable}, {4, {}}};
+    for (const auto &source : sources) {
+        const Bytes src = makePackedBitmap({.width = 9, .height = 4, .bitCount = source.bitCount, .palette = source.palette,
+                                            .pixel = [&](int x, int y) {
+                                                return source.bitCount <= 8 ? std::uint32_t(x * 5 + y * 3) % (1u << source.bitCount)
+                                                     : source.bitCount == 16 ? toRgb555(pixel(x, y)) : pixel(x, y);
+                                            }});
+        const auto sourceLayout = checkPackedBitmap(src, kMaxBitmapSide).value();
+        for (const int bitCount : {1, 4, 8}) {
+            if (bitCount == source.bitCount)
+                continue;
+            const auto table = FillTargetColorTable(bitCount, sourceLayout);
+            for (const auto &[width, height] : {std::pair {9, 4}, {7, 3}, {11, 5}}) {
+                SCOPED_TRACE(testing::Message() << source.bitCount << " -> " << bitCount << " at " << width << "x" << height);
+                const Bytes dst = convert(src, width, height, bitCount, 0);
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x) {
+                        const bool copied = x < 9 && y < 4;
+                        const Rgb colour = colourOfRaw(packedPixel(src, std::min(x, 8), std::min(y, 3)), sourceLayout);
+                        ASSERT_EQ(packedPixel(dst, x, y), copied ? std::uint32_t(nearestIndex(table, colour)) : 0u) << x << "," << y;
+                    }
+            }
+        }
+    }
+}
+
 TEST(ImageConvert, HighColourTargets)
 {
     const Bytes src32 = makePackedBitmap({.width = 2, .height = 1, .bitCount = 32,

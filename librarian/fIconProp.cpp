@@ -1,0 +1,95 @@
+#include "fIconProp.h"
+
+#include "base/TextUtil.h"
+#include "core/config/uLanguage.h"
+#include "core/icon/uIcon.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace zelicon {
+
+namespace {
+
+// The best image for 32 × 32 at 8 bits, drawn into a transparent 32 × 32 picture.
+QPixmap iconPicture(const TQVIcon &icon)
+{
+    QImage picture(32, 32, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    int width = 32, height = 32, bitCount = 8;
+    {
+        QPainter painter(&picture);
+        icon.Draw(painter, QRect(0, 0, 32, 32), width, height, bitCount);
+    }
+    return QPixmap::fromImage(picture);
+}
+
+} // namespace
+
+TfrmIconProp::TfrmIconProp(const TQVIcon &icon, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmIconProp"));
+    setWindowTitle(Translate(QStringLiteral("Icon Properties")));
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    tabGeneral = new QWidget(PageControl1);
+    tabGeneral->setObjectName(QStringLiteral("tabGeneral"));
+    PageControl1->addTab(tabGeneral, Translate(QStringLiteral("General")));
+
+    imgIcon = new QLabel(tabGeneral);
+    imgIcon->setObjectName(QStringLiteral("imgIcon"));
+    imgIcon->setFixedSize(32, 32);
+    imgIcon->setAlignment(Qt::AlignCenter);
+    imgIcon->setPixmap(iconPicture(icon));
+    lbName = new QLabel(QString::fromStdString(icon.Name()), tabGeneral);
+    lbName->setObjectName(QStringLiteral("lbName"));
+    lbName->setWordWrap(true);
+    lbSize = new QLabel(tabGeneral);
+    lbSize->setObjectName(QStringLiteral("lbSize"));
+    lbSize->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    groupbFormats = makeFormatGroup(tabGeneral, lbFormat);
+
+    groupbFormats->setTitle(TranslateFormatQ("Image formats (%d)", {icon.ImageCount()}));
+    std::vector<std::string> lines;
+    for (int i = 0; i < std::min(icon.ImageCount(), kMaxFormatLines); ++i) {
+        const TImageFormat format = imageFormatOf(icon, i);
+        lines.push_back(formatLine(format.width, format.height, ColorDepthName(format.bitCount)));
+    }
+    showFormatLines(lbFormat, lines);
+    lbSize->setText(TranslateFormatQ("Icon size: %s bytes", {formatNumber(iconSizeBytes(icon), "###,###,###0")}));
+
+    btnOK = new QPushButton(Translate(QStringLiteral("&OK")), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(imgIcon);
+    top->addWidget(lbName, 1);
+    auto *page = new QVBoxLayout(tabGeneral);
+    page->addLayout(top);
+    page->addWidget(groupbFormats, 1);
+    page->addWidget(lbSize);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1, 1);
+    layout->addLayout(buttons);
+}
+
+void ShowIconProperties(const TQVIcon &icon)
+{
+    TfrmIconProp form(icon, QApplication::activeWindow());
+    form.exec();
+}
+
+} // namespace zelicon

@@ -1,0 +1,108 @@
+#include "fLibProp.h"
+
+#include "base/TextUtil.h"
+#include "core/config/uLanguage.h"
+#include "core/icon/uIconList.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace zelicon {
+
+namespace {
+
+template <typename W> W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+} // namespace
+
+TfrmLibProp::TfrmLibProp(const TQVIconList &list, const std::string &path, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmLibProp"));
+    setWindowTitle(Translate(QStringLiteral("File Properties")));
+    PageControl1 = named(new QTabWidget(this), "PageControl1");
+    tabGeneral = named(new QWidget(PageControl1), "tabGeneral");
+    PageControl1->addTab(tabGeneral, Translate(QStringLiteral("General")));
+
+    lbFileName = named(new QLabel(tabGeneral), "lbFileName");
+    editPath = named(new QLineEdit(tabGeneral), "editPath");
+    editPath->setReadOnly(true);
+    editPath->setFrame(false);
+    lbSize = named(new QLabel(tabGeneral), "lbSize");
+    groupTotals = named(new QGroupBox(tabGeneral), "groupTotals");
+    Label1 = named(new QLabel(Translate(QStringLiteral("Icons total:")), groupTotals), "Label1");
+    Label2 = named(new QLabel(Translate(QStringLiteral("Images total:")), groupTotals), "Label2");
+    lbIconCount = named(new QLabel(groupTotals), "lbIconCount");
+    lbImageCount = named(new QLabel(groupTotals), "lbImageCount");
+    auto *totals = new QGridLayout(groupTotals);
+    totals->addWidget(Label1, 0, 0);
+    totals->addWidget(lbIconCount, 0, 1);
+    totals->addWidget(Label2, 1, 0);
+    totals->addWidget(lbImageCount, 1, 1);
+    groupbFormats = makeFormatGroup(tabGeneral, lbFormat);
+    btnOK = named(new QPushButton(Translate(QStringLiteral("&OK")), this), "btnOK");
+    btnOK->setDefault(true);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto *page = new QVBoxLayout(tabGeneral);
+    page->addWidget(lbFileName);
+    page->addWidget(editPath);
+    page->addWidget(lbSize);
+    page->addWidget(groupTotals);
+    page->addWidget(groupbFormats, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1, 1);
+    layout->addLayout(buttons);
+
+    showPath(path);
+    showTotals(list);
+}
+
+void TfrmLibProp::showPath(const std::string &path)
+{
+    if (trimmedView(path).empty()) {
+        lbFileName->setText(Translate(QStringLiteral("Untitled")));
+        editPath->clear();
+        return;
+    }
+    const std::string_view name = fileName(path);
+    lbFileName->setText(QString::fromStdString(std::string(name)));
+    editPath->setText(QString::fromStdString(path.substr(0, path.size() - name.size())));
+}
+
+void TfrmLibProp::showTotals(const TQVIconList &list)
+{
+    const TLibraryTotals totals = libraryTotals(list);
+    lbIconCount->setText(QString::fromStdString(formatNumber(totals.icons, "###,###,###0")));
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < std::min<std::size_t>(totals.formats.size(), kMaxFormatLines); ++i)
+        lines.push_back(paneFormatLine(totals.formats[i]));
+    showFormatLines(lbFormat, lines);
+    groupbFormats->setTitle(QString::fromStdString(Translate("Image formats") + " (" +
+                                                   std::to_string(totals.formats.size()) + ")"));
+    lbSize->setText(QString::fromStdString(Translate("Icon size") + ": " +
+                                           formatNumber(totals.sizeBytes, "###,###,###,###0") + " " +
+                                           Translate("bytes")));
+    lbImageCount->setText(QString::fromStdString(formatNumber(totals.images, "###,###,###,###0")));
+}
+
+void ShowLibraryProperties(const TQVIconList &list, const std::string &path)
+{
+    TfrmLibProp form(list, path, QApplication::activeWindow());
+    form.exec();
+}
+
+} // namespace zelicon
