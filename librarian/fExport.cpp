@@ -413,6 +413,11 @@ void TfrmExport::done(int result)
 
 void ShowExport(const TVNIconList2 &model, const QString &baseName, QWidget *parent)
 {
+    ShowExport(model, baseName, Config(), IconIO(), parent);
+}
+
+void ShowExport(const TVNIconList2 &model, const QString &baseName, TConfig &config, TIconIO &io, QWidget *parent)
+{
     const TQVIconList *icons = model.IconList();
     if (!icons || model.Count() < 1)
         return;
@@ -425,8 +430,7 @@ void ShowExport(const TVNIconList2 &model, const QString &baseName, QWidget *par
         if (const auto found = positions.find(entry.Icon); found != positions.end())
             view.push_back({found->second, entry.Selected});
     }
-    TfrmExport form(*icons, std::move(view), baseName, Config(), IconIO(),
-                    parent ? parent : QApplication::activeWindow());
+    TfrmExport form(*icons, std::move(view), baseName, config, io, parent ? parent : QApplication::activeWindow());
     form.exec();
 }
 

@@ -125,6 +125,9 @@ private:
 };
 
 // Opens the export dialog for the view (when it shows at least one icon); the run reports its own outcome.
+// The program's configuration and format registry serve it, or the given ones.
 void ShowExport(const TVNIconList2 &model, const QString &baseName, QWidget *parent = nullptr);
+void ShowExport(const TVNIconList2 &model, const QString &baseName, TConfig &config, TIconIO &io,
+                QWidget *parent = nullptr);
 
 } // namespace zelicon

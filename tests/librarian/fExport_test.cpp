@@ -9,6 +9,8 @@
 #include "TestSupport.h"
 #include "WidgetTest.h"
 
+#include "librarian/views/uIconView2.h"
+
 #include "core/config/uConf.h"
 #include "core/formats/uIconIO.h"
 #include "core/formats/uPlugIn.h"
@@ -457,6 +459,47 @@ TEST_F(ExportDialogTest, UnselectedWritesExactlyTheComplement)
         expected.push_back(stem(i) + ".ico");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(filesIn(out), expected);
+}
+
+TEST_F(ExportDialogTest, ShowExportTakesTheComplementInViewOrderAndLeavesTheSelection)
+{
+    ZELICON_REQUIRE_NSIS_ICONS();
+    TVNIconList2 model;
+    model.SetIconList(&icons);
+    model.Sort(2);  // by image count: the view's order differs from the list's
+    model.SetSelected(1, true);
+    model.SetSelected(4, true);
+    std::vector<bool> before;
+    std::vector<std::string> expected;
+    for (int i = 0; i < model.Count(); ++i) {
+        before.push_back(model.GetSelected(i));
+        if (!model.GetSelected(i))
+            expected.push_back(model.Icons(i)->Name() + ".ico");
+    }
+    std::sort(expected.begin(), expected.end());
+    const std::string out = dir.file("complement");
+    QString caption;
+    test::onNextModal([&](QWidget *modal) {
+        auto *form = qobject_cast<TfrmExport *>(modal);
+        ASSERT_NE(form, nullptr);
+        caption = form->rbtnUnselect->text();
+        form->rbtnUnselect->click();
+        form->editTargetFolder->setText(QString::fromStdString(out));
+        form->btnOK->click();
+    });
+    ShowExport(model, "Untitled", config, io);
+    EXPECT_EQ(caption, "Unselect (4)");
+    EXPECT_EQ(lastMessage(), "Export 4 icons succeeded");
+    EXPECT_EQ(filesIn(out), expected);
+    for (int i = 0; i < model.Count(); ++i)
+        EXPECT_EQ(model.GetSelected(i), before[std::size_t(i)]) << i;
+    EXPECT_EQ(model.SelectedCount(), 2);
+
+    TQVIconList none;
+    TVNIconList2 empty;
+    empty.SetIconList(&none);
+    ShowExport(empty, "Untitled", config, io);  // opens nothing: an empty view has nothing to export
+    EXPECT_EQ(hook.messages.size(), 1u);
 }
 
 TEST_F(ExportDialogTest, ABlockedTargetFolderShowsTheExportersTextAndWritesNothing)
