@@ -5,8 +5,8 @@
 #include "core/config/uConf.h"
 #include "core/config/uLanguage.h"
 #include "core/ui/DialogHook.h"
+#include "platform/UrlOpener.h"
 #include "librarian/GalleryWriter.h"
-#include "librarian/OutputOpener.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -165,7 +165,7 @@ void TfrmCamera::okClicked()
     }
     if (ckOpen->isChecked()) {
         std::string error;
-        if (!openOutputFile(target, error))
+        if (!openLocalFile(target, error))
             showMessage(QString::fromStdString(error), MessageKind::Error, this);
     }
     accept();

@@ -5,7 +5,9 @@
 #include "core/config/uConf.h"
 #include "core/config/uLanguage.h"
 #include "core/ui/DialogHook.h"
-#include "librarian/OutputOpener.h"
+#include "platform/UrlOpener.h"
+#include "librarian/ExportRules.h"
+#include "librarian/fDirectoryPas.h"
 #include "librarian/fGenerating.h"
 #include "librarian/views/uIconView2.h"
 
@@ -34,29 +36,6 @@ constexpr int kFolderHistory = 10;
 
 QString tr_(const char *text) { return Translate(QString::fromUtf8(text)); }
 
-// The export dialog's range buttons: captions with the counts; All needs an icon, Selected a selected one,
-// Unselect some but not all selected; Selected is checked when it can be, else All.
-void setRangeButtons(QRadioButton *all, QRadioButton *selected, QRadioButton *unselected, int count, int chosen)
-{
-    all->setText(TranslateFormatQ("All (%d)", {count}));
-    selected->setText(TranslateFormatQ("Selected (%d)", {chosen}));
-    unselected->setText(TranslateFormatQ("Unselect (%d)", {count - chosen}));
-    all->setEnabled(count > 0);
-    selected->setEnabled(chosen > 0);
-    unselected->setEnabled(chosen > 0 && chosen < count);
-    (selected->isEnabled() ? selected : all)->setChecked(true);
-}
-
-// Asks for a folder through the dialog hook, starting at `folder`; false when cancelled.
-bool browseFolder(QString &folder, QWidget *parent)
-{
-    const std::optional<QString> chosen = chooseFolder(parent, Translate(QStringLiteral("Open Directory")), folder);
-    if (!chosen || chosen->trimmed().isEmpty())
-        return false;
-    folder = *chosen;
-    return true;
-}
-
 QSpinBox *spin(QWidget *parent, int value)
 {
     // The range is wider than the dialog accepts, so a typed value reaches OK's check.
@@ -83,7 +62,13 @@ TfrmHTML::TfrmHTML(TVNIconList2 *view, const QString &libraryName, QWidget *pare
     rangeLayout->addWidget(rbtnAll);
     rangeLayout->addWidget(rbtnSelect);
     rangeLayout->addWidget(rbtnUnselect);
-    setRangeButtons(rbtnAll, rbtnSelect, rbtnUnselect, view ? view->Count() : 0, view ? view->SelectedCount() : 0);
+    const RangeChoices choices = rangeChoices(view ? view->Count() : 0, view ? view->SelectedCount() : 0);
+    for (const auto &[button, choice] : {std::pair{rbtnAll, &choices.all}, std::pair{rbtnSelect, &choices.selected},
+                                         std::pair{rbtnUnselect, &choices.unselected}}) {
+        button->setText(choice->caption);
+        button->setEnabled(choice->enabled);
+    }
+    (choices.checked == ExportRange::Selected ? rbtnSelect : rbtnAll)->setChecked(true);
 
     auto *image = new QGroupBox(tr_("Image"), this);
     combFormat = new QComboBox(image);
@@ -172,7 +157,7 @@ void TfrmHTML::updateActions()
 void TfrmHTML::browseClicked()
 {
     QString folder = combFolder->currentText().trimmed();
-    if (!browseFolder(folder, this))
+    if (!BrowseFolder(folder, this))
         return;
     if (combFolder->findText(folder) < 0) {
         if (combFolder->count() > kFolderHistory - 1)
@@ -218,9 +203,9 @@ void TfrmHTML::okClicked()
     settings.title = title.toStdString();
     settings.ext = m_format.toStdString();
     settings.defaultDepth = defaultDepth;
-    const GalleryRange range = rbtnSelect->isChecked()     ? GalleryRange::Selected
-                               : rbtnUnselect->isChecked() ? GalleryRange::Unselected
-                                                           : GalleryRange::All;
+    const ExportRange range = rbtnSelect->isChecked()     ? ExportRange::Selected
+                              : rbtnUnselect->isChecked() ? ExportRange::Unselected
+                                                          : ExportRange::All;
     std::vector<GalleryItem> items = m_view ? galleryItems(*m_view, range) : std::vector<GalleryItem>{};
 
     bool success = false;
@@ -233,7 +218,7 @@ void TfrmHTML::okClicked()
     }
     if (success && ckView->isChecked()) {
         std::string error;
-        if (!openOutputFile(firstPage.trimmed().toStdString(), error))
+        if (!openLocalFile(firstPage.trimmed().toStdString(), error))
             showMessage(QString::fromStdString(error), MessageKind::Error, this);
     }
     accept();

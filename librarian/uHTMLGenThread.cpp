@@ -5,13 +5,13 @@
 
 namespace zelicon {
 
-std::vector<GalleryItem> galleryItems(const TVNIconList2 &view, GalleryRange range)
+std::vector<GalleryItem> galleryItems(const TVNIconList2 &view, ExportRange range)
 {
+    std::vector<ViewPosition> entries;
+    for (int i = 0; i < view.Count(); ++i)
+        entries.push_back({i, view.GetSelected(i)});
     std::vector<GalleryItem> items;
-    for (int i = 0; i < view.Count(); ++i) {
-        const bool selected = view.GetSelected(i);
-        if ((range == GalleryRange::Selected && !selected) || (range == GalleryRange::Unselected && selected))
-            continue;
+    for (const int i : rangeIndices(range, view.Count(), entries)) {
         const TQVIcon *icon = view.Icons(i);
         if (!icon)
             continue;

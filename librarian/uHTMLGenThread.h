@@ -3,6 +3,7 @@
 // the icons of the run before it starts and never touches the view, the icon list or a widget: it reports
 // through queued signals that carry values, and stops between icons and pages when RequestStop is called.
 
+#include "librarian/ExportRules.h"
 #include "librarian/GalleryWriter.h"
 
 #include <QString>
@@ -15,11 +16,8 @@ namespace zelicon {
 
 class TVNIconList2;
 
-// The range of a run: 0 all, 1 the selected icons, 2 the unselected ones.
-enum class GalleryRange { All = 0, Selected = 1, Unselected = 2 };
-
 // The view's entries of the range, in view order: position, trimmed name and a copy of the icon. UI thread.
-std::vector<GalleryItem> galleryItems(const TVNIconList2 &view, GalleryRange range);
+std::vector<GalleryItem> galleryItems(const TVNIconList2 &view, ExportRange range);
 
 class THTMLGenThread final : public QThread {
     Q_OBJECT

@@ -147,12 +147,12 @@ TEST(GalleryWriter, ImageNamesFollowTheViewAndSkipTakenNames)
     view.SetIconList(&list);
     view.SetSelected(2, true);
     view.SetSelected(7, true);
-    std::vector<GalleryItem> items = galleryItems(view, GalleryRange::Selected);
+    std::vector<GalleryItem> items = galleryItems(view, ExportRange::Selected);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[1].name, "icon 7") << "names are trimmed";
     EXPECT_NE(items[0].icon.get(), list.Icon(2)) << "the worker gets copies";
-    EXPECT_EQ(galleryItems(view, GalleryRange::Unselected).size(), 8u);
-    EXPECT_EQ(galleryItems(view, GalleryRange::All).size(), 10u);
+    EXPECT_EQ(galleryItems(view, ExportRange::Unselected).size(), 8u);
+    EXPECT_EQ(galleryItems(view, ExportRange::All).size(), 10u);
     GalleryWriter writer(settingsFor(dir.path(), "jpg"), std::move(items));
     ASSERT_TRUE(runWriter(writer).ok) << writer.error();
     EXPECT_EQ(writer.images(), (std::vector<std::string>{dir.file("Icon2.jpg"), dir.file("Icon7.jpg")}));

@@ -3,8 +3,8 @@
 #include "librarian/fCamera.h"
 
 #include "core/config/uConf.h"
-#include "librarian/OutputOpener.h"
 
+#include "RecordingUrlStarter.h"
 #include "ScopedOverrides.h"
 #include "ScriptedDialogHook.h"
 #include "TestSupport.h"
@@ -39,12 +39,7 @@ protected:
     {
         Config().SetString("Camera", "Format", "bmp");
         Config().SetBool("Camera", "Openwhendone", true);
-        setOutputOpener([this](const std::string &path, std::string &) {
-            opened.push_back(path);
-            return true;
-        });
     }
-    void TearDown() override { setOutputOpener({}); }
 
     void choose(TfrmCamera &form, const QString &entry)
     {
@@ -59,7 +54,8 @@ protected:
     test::ScriptedDialogHook hook;
     ScopedDialogHook installed{hook};
     TBitmap picture = fourColours();
-    std::vector<std::string> opened;
+    test::RecordingUrlStarter starter;
+    const std::vector<std::string> &opened = starter.started;
 };
 
 TEST_F(CameraTest, SavesTheStretchedPictureInEachFormat)
@@ -68,7 +64,7 @@ TEST_F(CameraTest, SavesTheStretchedPictureInEachFormat)
     struct Case { QString entry; std::string ext; };
     for (const Case &c : {Case{"Windows Bitmap (*.BMP)", "bmp"}, Case{"Portable Network Graphics (*.PNG)", "png"}}) {
         SCOPED_TRACE(c.ext);
-        opened.clear();
+        starter.started.clear();
         TfrmCamera form(picture, "/libraries/Shots.icl");
         EXPECT_EQ(form.windowTitle(), "Activity -- Camera");
         EXPECT_EQ(form.editWidth->value(), 200);

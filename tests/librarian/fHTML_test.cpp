@@ -4,10 +4,10 @@
 #include "librarian/fHTML.h"
 
 #include "core/config/uConf.h"
-#include "librarian/OutputOpener.h"
 #include "librarian/views/uIconView2.h"
 
 #include "GalleryIcons.h"
+#include "RecordingUrlStarter.h"
 #include "ScopedOverrides.h"
 #include "ScriptedDialogHook.h"
 #include "WidgetTest.h"
@@ -48,12 +48,7 @@ protected:
         for (int i = 0; i < 10; ++i)
             list.Add(test::solidIcon("icon " + std::to_string(i), test::colourOf(i), {16, 48}));
         view.SetIconList(&list);
-        setOutputOpener([this](const std::string &path, std::string &) {
-            opened.push_back(path);
-            return true;
-        });
     }
-    void TearDown() override { setOutputOpener({}); }
 
     std::string folderHistory(int n) const { return Config().GetString("HTMLGen", "FolderHist" + std::to_string(n)); }
 
@@ -63,7 +58,8 @@ protected:
     ScopedDialogHook installed{hook};
     TQVIconList list;
     TVNIconList2 view;
-    std::vector<std::string> opened;
+    test::RecordingUrlStarter starter;
+    const std::vector<std::string> &opened = starter.started;
 };
 
 TEST_F(GalleryDialogTest, SettingsInAndOut)
