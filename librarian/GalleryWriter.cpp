@@ -239,7 +239,8 @@ bool GalleryWriter::run(const std::atomic<bool> &stop, const Progress &progress)
     m_images = galleryImageNames(m_settings.folder, indices, m_settings.ext);
     m_pages = galleryPageNames(m_settings.folder, fileStem(m_settings.libraryName), (n + per - 1) / per);
 
-    // Only files this run wrote are deleted again: a name chosen but never written may meanwhile be taken.
+    // Only the names this run saved to are deleted again: a name chosen but never saved to may meanwhile
+    // have been taken by someone else.
     std::vector<std::atomic<bool>> written(m_images.size() + m_pages.size());
     std::mutex mutex;  // guards the step, the reports and the first failure
     int step = 0;
@@ -258,7 +259,8 @@ bool GalleryWriter::run(const std::atomic<bool> &stop, const Progress &progress)
     };
     auto halted = [&] { return failed.load() || stop.load(); };
 
-    // Each task is one image (0..n-1) or one page (n..n+pages-1); the pages start once every image is done.
+    // Runs task(first..first+count-1) on a pool; the pages start once every image is done. Each thread
+    // checks the stop flag before each task.
     auto runTasks = [&](int first, int count, const std::function<void(int)> &task) {
         std::atomic<int> next{first};
         auto worker = [&] {
