@@ -144,8 +144,17 @@ TEST(AddLibraries, EachColumnSortsBothWaysAndAddFollowsTheListingOrder)
         EXPECT_EQ(d.column(0), std::vector<QString>(cs.ascending.rbegin(), cs.ascending.rend()));
     }
     d.form.ckCopy->setChecked(false);
+    QString progressAtSummary;
+    int barAtSummary = -1;
+    d.hook.onMessage = [&](const MessageRequest &) {
+        progressAtSummary = d.form.Label1->text();
+        barAtSummary = d.form.ProgressBar1->value();
+        EXPECT_FALSE(d.form.btnCancel->isEnabled());
+    };
     d.form.btnAdd->click();
     EXPECT_EQ(d.paneFiles(), (std::vector<std::string>{b, a, c})) << "in the order they were listed";
+    EXPECT_EQ(progressAtSummary, "Add library [c.icl] to [\\z]");
+    EXPECT_EQ(barAtSummary, 66) << "2 x 100 / 3 in integers";
     EXPECT_EQ(d.messages(), (std::vector<QString>{"3 icon libraries has succeeded add"}));
     EXPECT_EQ(d.form.result(), QDialog::Accepted);
 }
@@ -161,6 +170,19 @@ TEST(AddLibraries, ArchiveLibrariesComeFromTheirCacheFolder)
     EXPECT_EQ(d.form.items()[0].path, d.dir.file("Cache/sub.zip/sub/a.icl"));
     EXPECT_TRUE(fs::exists(d.form.items()[0].path));
     EXPECT_TRUE(d.hook.messages.empty());
+}
+
+TEST(AddLibraries, TheSameArchiveTwiceUnpacksIntoTwoFolders)
+{
+    ZELICON_REQUIRE_TEST_ZIPS();
+    Dialog d;
+    const QString zip = q(ZipArchives::path("sub.zip"));
+    d.run({zip, zip});
+    ASSERT_EQ(d.form.items().size(), 2u);
+    EXPECT_EQ(d.form.items()[0].path, d.dir.file("Cache/sub.zip/sub/a.icl"));
+    EXPECT_EQ(d.form.items()[1].path, d.dir.file("Cache/sub.zip_2/sub/a.icl"));
+    for (const AddLibraryItem &item : d.form.items())
+        EXPECT_TRUE(fs::exists(item.path)) << "each row keeps its file";
 }
 
 TEST(AddLibraries, HostileArchivesAreRefusedAndTheOtherFilesGoOn)
