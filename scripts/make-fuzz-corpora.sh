@@ -106,6 +106,8 @@ if [ -d /usr/share/nsis/Contrib/Graphics/Icons ]; then
 else
     missing "nsis-common"
 fi
+# The cursor file reader: our zoom cursors, the cursor fixtures and convert's cursor.
+seed fuzz_cursor_file "$top"/convertor/Cursor/*.cur $(first "$fixtures" -name '*.cur') $(made_files cur)
 
 # The zip extractor gets the archives of its tests (the large ones stay out by size).
 if command -v python3 >/dev/null; then
