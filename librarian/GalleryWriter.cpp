@@ -159,8 +159,13 @@ std::vector<std::string> galleryPageNames(const std::string &folder, const std::
     return names;
 }
 
+std::string galleryLink(const std::string &path)
+{
+    return htmlEscape(urlPath(path));
+}
+
 std::string galleryPage(const std::string &title, const std::vector<std::string> &images,
-                        const std::vector<std::string> &names, const std::vector<std::string> &pages, int page,
+                        const std::vector<std::string> &names, const std::vector<std::string> &pageLinks, int page,
                         int cols, int rows)
 {
     const std::string font = kFont;
@@ -168,7 +173,7 @@ std::string galleryPage(const std::string &title, const std::vector<std::string>
     const int per = cols * rows;
     const int first = page * per;
     const int last = std::min<int>(first + per, int(images.size()));
-    const int pageCount = int(pages.size());
+    const int pageCount = int(pageLinks.size());
     std::string out;
 
     line(out, "<HTML><HEAD><TITLE>" + safeTitle + "</TITLE></HEAD>");
@@ -183,7 +188,7 @@ std::string galleryPage(const std::string &title, const std::vector<std::string>
             line(out, "<TR>");
         }
         const std::string &image = images[std::size_t(j)];
-        line(out, "<TD ALIGN=CENTER VALIGN=BOTTOM>" + font + " size=\"-2\"><IMG SRC=\"" + htmlEscape(urlPath(image)) +
+        line(out, "<TD ALIGN=CENTER VALIGN=BOTTOM>" + font + " size=\"-2\"><IMG SRC=\"" + galleryLink(image) +
                       "\" ALT=\"" + htmlEscape(image) + "\"><BR>" + htmlEscape(names[std::size_t(j)]) +
                       "</FONT></TD>");
     }
@@ -195,15 +200,15 @@ std::string galleryPage(const std::string &title, const std::vector<std::string>
         if (q == page)
             line(out, font + "><B>" + number + "</B></FONT>&nbsp;");
         else
-            line(out, "<A HREF=\"" + htmlEscape(urlPath(pages[std::size_t(q)])) + "\">" + font + ">" + number +
+            line(out, "<A HREF=\"" + pageLinks[std::size_t(q)] + "\">" + font + ">" + number +
                           "</FONT></A>&nbsp;");
     }
     line(out, "</TD></TR>");
     line(out, "<P><TR><TD ALIGN=CENTER><TR><TD ALIGN=CENTER>[ " + font + ">");
-    line(out, page > 0 ? "<A HREF=\"" + htmlEscape(urlPath(pages[std::size_t(page - 1)])) + "\">Prev</A>"
+    line(out, page > 0 ? "<A HREF=\"" + pageLinks[std::size_t(page - 1)] + "\">Prev</A>"
                        : std::string("Prev"));
     line(out, "</FONT> ]&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;[ " + font + ">");
-    line(out, page < pageCount - 1 ? "<A HREF=\"" + htmlEscape(urlPath(pages[std::size_t(page + 1)])) + "\">Next</A>"
+    line(out, page < pageCount - 1 ? "<A HREF=\"" + pageLinks[std::size_t(page + 1)] + "\">Next</A>"
                                    : std::string("Next"));
     line(out, "</FONT> ]</TD></TR></TABLE></BODY></HTML>");
     return out;
@@ -289,10 +294,13 @@ bool GalleryWriter::run(const std::atomic<bool> &stop, const Progress &progress)
             fail(error.empty() ? "Cannot write " + file : error);
     });
 
+    std::vector<std::string> pageLinks;
+    for (const std::string &page : m_pages)
+        pageLinks.push_back(galleryLink(page));
     runTasks(0, int(m_pages.size()), [&](int p) {
         const std::string &file = m_pages[std::size_t(p)];
         report(TranslateFormat("Generate html file %s", {std::string(fileName(file))}));
-        const std::string page = galleryPage(m_settings.title, m_images, names, m_pages, p, m_settings.cols, m_settings.rows);
+        const std::string page = galleryPage(m_settings.title, m_images, names, pageLinks, p, m_settings.cols, m_settings.rows);
         std::string error;
         written[m_images.size() + std::size_t(p)] = true;
         if (!writeFileAtomically(file, std::as_bytes(std::span(page.data(), page.size())), error))

@@ -66,11 +66,13 @@ std::vector<std::string> galleryImageNames(const std::string &folder, const std:
 std::vector<std::string> galleryPageNames(const std::string &folder, const std::string &base, int count,
                                           const ExistsFn &exists = fileExists);
 
-// Page `page` of the gallery: the images `images[first..first+per)` with their names, every line ended
-// CR LF.
+// Page `page` (from 0) of the gallery: its cols × rows share of the images with their names, every line
+// ended CR LF. `pageLinks` are the pages' links as galleryLink gives them (made once for all pages).
 std::string galleryPage(const std::string &title, const std::vector<std::string> &images,
-                        const std::vector<std::string> &names, const std::vector<std::string> &pages, int page,
+                        const std::vector<std::string> &names, const std::vector<std::string> &pageLinks, int page,
                         int cols, int rows);
+// A file's link as an attribute value: urlPath, HTML-escaped.
+std::string galleryLink(const std::string &path);
 
 class GalleryWriter {
 public:
