@@ -11,6 +11,7 @@
 
 #include "IcoFile.h"
 #include "IconBlocks.h"
+#include "SearchFixtures.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using qvicon::test::makeIconBlock;
+using test::makeIcon;
+using test::writeLibrary;
+using test::writeLegacyLibrary;
 using test::ScratchFolder;
 
 const std::string kNsis = "/usr/share/nsis";
@@ -57,43 +61,6 @@ struct Collected final : IconJobSink {
         return out;
     }
 };
-
-std::unique_ptr<TQVIcon> makeIcon(const std::string &name, std::initializer_list<std::array<int, 3>> shapes)
-{
-    auto icon = std::make_unique<TQVIcon>();
-    icon->SetName(name);
-    for (const auto &s : shapes)
-        EXPECT_TRUE(icon->AddImage(makeIconBlock({.width = s[0], .height = s[1], .bitCount = s[2]})));
-    return icon;
-}
-
-void writeLibrary(const std::string &path, std::vector<std::unique_ptr<TQVIcon>> icons)
-{
-    TQVIconList list;
-    for (auto &icon : icons)
-        list.Add(std::move(icon));
-    TQVIcl writer;
-    ASSERT_TRUE(writer.SaveToFile(path, list)) << writer.LastError;
-}
-
-// A legacy library (version 1, no lock block) with one icon record per name, built as the legacy-file
-// tests build theirs.
-void writeLegacyLibrary(const std::string &path, const std::vector<std::string> &names)
-{
-    ByteWriter ilb;
-    ilb.bytes(asBytes("QVSOFT_GLYPHWORK_LIBRARY\0\0", 26));
-    ilb.u16le(1), ilb.u16le(0);
-    for (int i = 0; i < 5; ++i)
-        ilb.u16le(0);
-    ilb.u16le(static_cast<std::uint16_t>(names.size()));
-    const Bytes block = makeIconBlock({.width = 32, .height = 32, .bitCount = 8});
-    for (const std::string &name : names) {
-        ilb.u16le(1), ilb.u32le(static_cast<std::uint32_t>(block.size()));
-        ilb.bytes(block);
-        ilb.u16le(static_cast<std::uint16_t>(name.size())), ilb.bytes(asBytes(name.data(), name.size()));
-    }
-    test::writeFile(path, std::string(reinterpret_cast<const char *>(ilb.buffer().data()), ilb.size()));
-}
 
 IconJobCounters runJob(IconJobSpec spec, Collected &sink, const std::atomic<bool> *stopAt = nullptr)
 {
@@ -277,12 +244,13 @@ void expectTreeMatchesOracles(const std::string &tree)
     Collected sink;
     const IconJobCounters counters = runJob({IconJobKind::Folder, tree, true, {}, {}}, sink);
     EXPECT_EQ(counters.icons, expected);
-    RecordProperty("icons", expected);
+    ::testing::Test::RecordProperty("icons", expected);
     EXPECT_EQ(static_cast<int>(sink.icons.size()), expected);
     for (const auto &icon : sink.icons) {
         const auto it = icoImages.find(icon->Name());
-        if (it != icoImages.end())
+        if (it != icoImages.end()) {
             EXPECT_EQ(icon->ImageCount(), it->second) << icon->Name();
+        }
     }
 }
 
