@@ -1,6 +1,7 @@
 #include "librarian/IconJobs.h"
 
 #include "base/FolderWalk.h"
+#include "base/MappedFile.h"
 #include "base/TextUtil.h"
 #include "core/formats/uIconIO.h"
 #include "core/formats/uPlugInImp.h"
@@ -36,6 +37,51 @@ std::vector<std::unique_ptr<TQVIcon>> takeAt(TQVIconList &list, const std::vecto
         icons.push_back(list.Take(*it));
     std::reverse(icons.begin(), icons.end());
     return icons;
+}
+
+enum class FastRead { Done, NotServed };
+
+// One icon library searched name block first: only the groups whose names match are read, and only icons
+// that match in full are kept. Serves PE files whose every group has a name of its own; anything else (a
+// 16-bit file, a group named by its position, a file that is no executable) is NotServed and is read whole
+// by the caller, so both ways give the same icons.
+FastRead searchLibraryByNames(const std::string &path, const IconSearch &search, const std::atomic<bool> &stop,
+                              std::vector<std::unique_ptr<TQVIcon>> &matches)
+{
+    MappedFile file;
+    std::string error;
+    if (!file.map(path, error))
+        return FastRead::NotServed;
+    const ReadResult<ExecutableIcons> header = readPeIcons(file.bytes(), ReadDepth::NameBlock);
+    if (!header || !header->nameBlock)
+        return FastRead::NotServed;
+    const NameBlock names = parseNameBlock(*header->nameBlock, header->groupCount);
+    if (names.names.size() != header->groupCount)
+        return FastRead::NotServed;
+    std::vector<std::string> iconNames;
+    iconNames.reserve(names.names.size());
+    for (const std::string &name : names.names) {
+        if (trimmedView(name).empty())
+            return FastRead::NotServed;
+        iconNames.push_back(truncatedUtf8(name, kMaxIconNameBytes));  // as TQVIcon::SetName keeps it
+    }
+    const ReadResult<ExecutableIcons> found = readPeIcons(file.bytes(), ReadDepth::Everything, [&](std::size_t index) {
+        return nameMatches(iconNames[index], search.keyword);
+    });
+    if (!found)
+        return FastRead::NotServed;
+    for (const ResourceIcon &group : found->icons) {
+        if (stopped(stop))
+            break;
+        auto icon = std::make_unique<TQVIcon>();
+        for (const Bytes &block : group.images)
+            icon->AddImage(block);
+        if (icon->ImageCount() == 0 || !colorsMatch(*icon, search.colorMask) || !sizesMatch(*icon, search.sizeMask))
+            continue;
+        icon->SetName(iconNames[group.groupIndex]);
+        matches.push_back(std::move(icon));
+    }
+    return FastRead::Done;
 }
 
 } // namespace
@@ -132,6 +178,13 @@ void IconJob::runLibrarySearch(const std::atomic<bool> &stop, IconJobSink &sink)
                 return;
             ++m_counters.files;
             sink.entryStarted(path, m_counters);
+            if (m_io->FindImporter(fileExtension(path)) == m_io->IclImporter) {
+                std::vector<std::unique_ptr<TQVIcon>> matches;
+                if (searchLibraryByNames(path, m_spec.search, stop, matches) == FastRead::Done) {
+                    deliver(std::move(matches), sink);
+                    continue;
+                }
+            }
             scratch.Clear();
             int count = 0;
             if (!m_io->ImportFile(scratch, path, count)) {

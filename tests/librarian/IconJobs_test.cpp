@@ -200,6 +200,56 @@ TEST(IconJob, StoppedSearchKeepsWhatItHanded)
     EXPECT_EQ(sink.inner.entries.size(), 1u);
 }
 
+// The search reads a library by its names first; it must find what reading it whole and matching every
+// icon finds, for libraries with names and for executables without (which it reads whole).
+TEST(IconJob, NameFirstSearchFindsWhatAWholeReadFinds)
+{
+    if (!fs::is_directory(kNsisIcons))
+        GTEST_SKIP() << "nsis-common is not installed (scripts/setup-debian.sh)";
+    const ScratchFolder dir;
+    std::vector<std::unique_ptr<TQVIcon>> icons;
+    for (const auto &entry : fs::directory_iterator(kNsisIcons)) {
+        if (entry.path().extension() != ".ico")
+            continue;
+        auto icon = std::make_unique<TQVIcon>();
+        for (const Bytes &block : test::icoBlocks(test::readBytes(entry.path().string())))
+            icon->AddImage(block);
+        icon->SetName(entry.path().stem().string());
+        icons.push_back(std::move(icon));
+    }
+    icons.push_back(makeIcon("Wide 20", {{20, 20, 4}, {32, 16, 8}}));
+    writeLibrary(dir.file("named.icl"), std::move(icons));
+    std::vector<std::string> libraries = {dir.file("named.icl")};
+    for (const auto &entry : fs::recursive_directory_iterator(kNsis + "/Plugins")) {
+        if (entry.path().extension() == ".dll")
+            libraries.push_back(entry.path().string());
+    }
+    const IconSearch searches[] = {
+        {"install", 0x01, 0x001}, {"LLAMA", 0x01, 0x001}, {"-", 0x08, 0x001},
+        {"e", 0x80, 0x010},       {"0", 0x01, 0x200},     {"", 0x04, 0x008},
+    };
+    for (const IconSearch &search : searches) {
+        SCOPED_TRACE(search.keyword);
+        std::vector<std::string> expected;
+        for (const std::string &path : libraries) {
+            TQVIconList whole;
+            TQVIcl reader;
+            int count = 0;
+            reader.LoadFromFile(path, whole, count);
+            for (int i = 0; i < whole.Count(); ++i) {
+                if (iconMatches(*whole.Icon(i), search))
+                    expected.push_back(whole.Icon(i)->Name() + "/" + std::to_string(whole.Icon(i)->ImageCount()));
+            }
+        }
+        Collected sink;
+        runJob({IconJobKind::LibrarySearch, {}, false, libraries, search}, sink);
+        std::vector<std::string> found;
+        for (const auto &icon : sink.icons)
+            found.push_back(icon->Name() + "/" + std::to_string(icon->ImageCount()));
+        EXPECT_EQ(found, expected);
+    }
+}
+
 // ---- the oracles ------------------------------------------------------------------------------------
 
 // The icon groups wrestool lists in an executable.
