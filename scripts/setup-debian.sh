@@ -20,7 +20,7 @@ test_packages=(
     xvfb xdotool x11-utils x11-xserver-utils xauth
     # outside tools and files used as test oracles
     icoutils python3-pefile python3-pil netpbm jbigkit-bin imagemagick openimageio-tools nsis-common fonts-wine file
-    adwaita-icon-theme xdg-user-dirs desktop-file-utils
+    adwaita-icon-theme xdg-user-dirs desktop-file-utils libglib2.0-bin
     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
     # the coverage report of scripts/coverage-report.sh
     gcovr

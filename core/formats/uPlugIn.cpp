@@ -79,21 +79,16 @@ bool TIconImport::Serves(std::string_view extension) const
     return false;
 }
 
-bool TIconExport::Export(const TQVIconList &, std::span<const std::uint16_t>, bool, int, int, const std::string &,
+bool TIconExport::Export(const TQVIconList &, std::span<const int>, bool, int, int, const std::string &,
                          const std::string &, int &)
 {
     return false;
 }
 
-std::span<const std::uint16_t> TIconExport::usedIndices(std::span<const std::uint16_t> indices)
+const TQVIcon *TIconExport::iconAt(const TQVIconList &list, int index)
 {
-    return indices.first(std::min(indices.size(), kMaxIndices));
-}
-
-const TQVIcon *TIconExport::iconAt(const TQVIconList &list, std::uint16_t index)
-{
-    if (static_cast<int>(index) >= list.Count()) {
-        LastError = TranslateFormat("List index out of bounds (%d)", {static_cast<int>(index)});
+    if (index < 0 || index >= list.Count()) {
+        LastError = TranslateFormat("List index out of bounds (%d)", {index});
         return nullptr;
     }
     return list.Icon(index);

@@ -45,7 +45,6 @@ public:
 class TIconExport {
 public:
     static constexpr std::uint8_t kHasOptions = 1;
-    static constexpr std::size_t kMaxIndices = 16384;
 
     virtual ~TIconExport() = default;
 
@@ -59,15 +58,13 @@ public:
     virtual void Options() {}
     // Writes the icons at `indices` (positions in `list`) into `folder`; `exported` = the icons finished.
     // wholeIcon: one picture of each icon at width × height; otherwise every image at its own size.
-    virtual bool Export(const TQVIconList &list, std::span<const std::uint16_t> indices, bool wholeIcon,
+    virtual bool Export(const TQVIconList &list, std::span<const int> indices, bool wholeIcon,
                         int width, int height, const std::string &folder, const std::string &baseName,
                         int &exported);
 
 protected:
-    // The indices an export uses: at most kMaxIndices of them.
-    static std::span<const std::uint16_t> usedIndices(std::span<const std::uint16_t> indices);
     // The icon at `index` of `list`, or null with LastError set when the list no longer holds it.
-    const TQVIcon *iconAt(const TQVIconList &list, std::uint16_t index);
+    const TQVIcon *iconAt(const TQVIconList &list, int index);
 };
 
 constexpr std::size_t kMaxFileNameBytes = 255;  // one path component on Linux file systems

@@ -258,12 +258,11 @@ TIconExport_Icon::TIconExport_Icon()
     Description = Translate("Icon");
 }
 
-bool TIconExport_Icon::Export(const TQVIconList &list, std::span<const std::uint16_t> indices, bool wholeIcon,
+bool TIconExport_Icon::Export(const TQVIconList &list, std::span<const int> indices, bool wholeIcon,
                               int width, int height, const std::string &folder, const std::string &baseName,
                               int &exported)
 {
     exported = 0;
-    indices = usedIndices(indices);
     for (std::size_t i = 0; i < indices.size(); ++i) {
         const TQVIcon *found = iconAt(list, indices[i]);
         if (!found)
@@ -285,7 +284,7 @@ TIconExport_Icl::TIconExport_Icl()
     Description = Translate("Icon Library");
 }
 
-bool TIconExport_Icl::Export(const TQVIconList &list, std::span<const std::uint16_t> indices, bool, int, int,
+bool TIconExport_Icl::Export(const TQVIconList &list, std::span<const int> indices, bool, int, int,
                              const std::string &, const std::string &baseName, int &exported)
 {
     exported = 0;
@@ -294,7 +293,7 @@ bool TIconExport_Icl::Export(const TQVIconList &list, std::span<const std::uint1
         return false;
     }
     TQVIconList copies;
-    for (const std::uint16_t index : usedIndices(indices)) {
+    for (const int index : indices) {
         const TQVIcon *icon = iconAt(list, index);
         if (!icon)
             return false;
@@ -318,12 +317,11 @@ TIconExport_Imagefile::TIconExport_Imagefile(const TISeeImageIO &row)
     Description = row.Description;
 }
 
-bool TIconExport_Imagefile::Export(const TQVIconList &list, std::span<const std::uint16_t> indices, bool wholeIcon,
+bool TIconExport_Imagefile::Export(const TQVIconList &list, std::span<const int> indices, bool wholeIcon,
                                    int width, int height, const std::string &folder, const std::string &baseName,
                                    int &exported)
 {
     exported = 0;
-    indices = usedIndices(indices);
     for (std::size_t i = 0; i < indices.size(); ++i) {
         const TQVIcon *found = iconAt(list, indices[i]);
         if (!found)

@@ -66,7 +66,7 @@ private:
 class TIconExport_Icon : public TIconExport {
 public:
     TIconExport_Icon();
-    bool Export(const TQVIconList &list, std::span<const std::uint16_t> indices, bool wholeIcon, int width,
+    bool Export(const TQVIconList &list, std::span<const int> indices, bool wholeIcon, int width,
                 int height, const std::string &folder, const std::string &baseName, int &exported) override;
 };
 
@@ -74,14 +74,14 @@ class TIconExport_Icl : public TIconExport {
 public:
     TIconExport_Icl();
     // Writes the icons into the one library file `baseName` (a full path).
-    bool Export(const TQVIconList &list, std::span<const std::uint16_t> indices, bool wholeIcon, int width,
+    bool Export(const TQVIconList &list, std::span<const int> indices, bool wholeIcon, int width,
                 int height, const std::string &folder, const std::string &baseName, int &exported) override;
 };
 
 class TIconExport_Imagefile : public TIconExport {
 public:
     explicit TIconExport_Imagefile(const TISeeImageIO &row);
-    bool Export(const TQVIconList &list, std::span<const std::uint16_t> indices, bool wholeIcon, int width,
+    bool Export(const TQVIconList &list, std::span<const int> indices, bool wholeIcon, int width,
                 int height, const std::string &folder, const std::string &baseName, int &exported) override;
 
     // The pixel format an image of `bitCount` bits is saved with in format `extension`.

@@ -76,6 +76,24 @@ std::unique_ptr<TQVIcon> TQVIconList::Take(int index)
     return icon;
 }
 
+std::vector<std::unique_ptr<TQVIcon>> TQVIconList::TakeMarked(const std::vector<bool> &marked)
+{
+    if (marked.size() != m_items.size())
+        throw std::invalid_argument("The marks do not match the icon list");
+    std::vector<std::unique_ptr<TQVIcon>> taken(m_items.size());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        if (marked[i])
+            taken[i] = std::move(m_items[i]);
+        else
+            m_items[kept++] = std::move(m_items[i]);
+    }
+    if (kept != m_items.size())
+        m_modified = true;
+    m_items.resize(kept);
+    return taken;
+}
+
 void TQVIconList::Clear()
 {
     // Freed from the front, as the list's users expect.

@@ -34,6 +34,10 @@ public:
     void Delete(int index);
     // Removes the icon at `index` and hands it to the caller, who owns it from now on; as Delete otherwise.
     std::unique_ptr<TQVIcon> Take(int index);
+    // Removes, in one pass, every icon whose flag in `marked` (one per icon, in list order) is set, and
+    // hands them to the caller in their former places (null for the icons that stay); the others keep their
+    // order. Modified = true when any went. std::invalid_argument when the flags do not match the list.
+    std::vector<std::unique_ptr<TQVIcon>> TakeMarked(const std::vector<bool> &marked);
     // Frees every icon; Modified = true, also when the list was empty.
     void Clear();
     // Removes every icon that is SameAs an earlier one: of each group of equal icons the first stays and

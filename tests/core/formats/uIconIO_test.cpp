@@ -39,11 +39,11 @@ protected:
     TIconIO io;
 };
 
-std::vector<std::uint16_t> firstIndices(int count)
+std::vector<int> firstIndices(int count)
 {
-    std::vector<std::uint16_t> indices;
+    std::vector<int> indices;
     for (int i = 0; i < count; ++i)
-        indices.push_back(static_cast<std::uint16_t>(i));
+        indices.push_back(i);
     return indices;
 }
 
@@ -389,7 +389,7 @@ TEST_F(RegistryTest, StaleIndicesFailBeforeTheirIconIsWritten)
     int count = 0;
     ASSERT_TRUE(io.ImportFile(list, kIcons + "box-install.ico", count));
     list.Icon(0)->SetName("box");
-    const std::vector<std::uint16_t> indices = {0, 5};
+    const std::vector<int> indices = {0, 5};
     struct Case { const char *ext; bool wholeIcon; int exportedBefore; const char *written; };
     const Case cases[] = {{"ico", false, 1, "box.ico"}, {"png", true, 1, "box.PNG"}, {"icl", false, 0, nullptr}};
     for (const Case &c : cases) {
@@ -408,13 +408,18 @@ TEST_F(RegistryTest, StaleIndicesFailBeforeTheirIconIsWritten)
         EXPECT_EQ(names, c.written ? std::vector<std::string>{c.written} : std::vector<std::string>{});
     }
 
-    // Only the first kMaxIndices entries are used: an icon without images is exported without a file.
+    // Every entry is used, past the 16-bit range too: an icon without images is exported without a file,
+    // and a negative position is as stale as one past the end.
     TQVIconList empty;
     empty.Add(std::make_unique<TQVIcon>());
-    const std::vector<std::uint16_t> many(TIconExport::kMaxIndices + 1, 0);
+    const std::vector<int> many(70000, 0);
     int exported = 0;
     ASSERT_TRUE(io.FindExporter("bmp")->Export(empty, many, false, 0, 0, dir.file("many"), "x", exported));
-    EXPECT_EQ(exported, static_cast<int>(TIconExport::kMaxIndices));
+    EXPECT_EQ(exported, 70000);
+    const std::vector<int> negative = {0, -1};
+    EXPECT_FALSE(io.FindExporter("bmp")->Export(empty, negative, false, 0, 0, dir.file("many"), "x", exported));
+    EXPECT_EQ(io.FindExporter("bmp")->LastError, "List index out of bounds (-1)");
+    EXPECT_EQ(exported, 1);
 }
 
 TEST_F(RegistryTest, ControlPanelFilesGiveASmallAndALargeSixteenColourImage)

@@ -96,6 +96,8 @@ TEST(IconList, ChangesSetTheListsFlag)
         {"add nothing", [](TQVIconList &l) { l.Add(nullptr); }, false},
         {"delete", [](TQVIconList &l) { l.Delete(0); }, true},
         {"take", [](TQVIconList &l) { l.Take(1); }, true},
+        {"take marked", [](TQVIconList &l) { l.TakeMarked({false, true}); }, true},
+        {"take none marked", [](TQVIconList &l) { l.TakeMarked({false, false}); }, false},
         {"clear", [](TQVIconList &l) { l.Clear(); }, true},
         {"remove no duplicates", [](TQVIconList &l) { int n = 0; l.RemoveDuplicates(n); }, false},
     };
@@ -159,4 +161,17 @@ TEST(IconList, IndexErrorsAndOwnership)
 
     list.Delete(0);
     EXPECT_EQ(names(list), (std::vector<std::string> {"c"}));
+
+    for (const char *name : {"d", "e", "f", "g"})
+        list.Add(iconOf({4}, name));
+    EXPECT_THROW(list.TakeMarked({true}), std::invalid_argument);
+    EXPECT_EQ(list.Count(), 5);
+    const TQVIcon *const e = list.Icon(2);
+    const std::vector<std::unique_ptr<TQVIcon>> marked = list.TakeMarked({true, false, true, false, true});
+    EXPECT_EQ(names(list), (std::vector<std::string> {"d", "f"})) << "the rest keep their order";
+    ASSERT_EQ(marked.size(), 5u);
+    EXPECT_EQ(marked[0]->Name(), "c");
+    EXPECT_EQ(marked[1], nullptr);
+    EXPECT_EQ(marked[2].get(), e) << "the icons themselves, not copies";
+    EXPECT_EQ(marked[4]->Name(), "g");
 }

@@ -1,0 +1,60 @@
+#pragma once
+// The bytes of the hand-over between the suite's programs (what DDE carried on the old system).
+//
+// A conversation runs over one local stream socket. Every message is a frame: magic (u32le), version (u8),
+// kind (u8), payload length (u32le), payload. The client opens with Connect (service, topic), the server
+// answers Accept or Refuse, then the client sends Execute (format, data) or Poke (item, format, data).
+// Texts inside a payload are a u16le byte count and UTF-8 bytes; data runs to the end of the payload.
+// Text data is CF_TEXT as the old system had it: lines ended by CR LF, the whole ended by one NUL.
+//
+// Pure functions over byte buffers; any thread. Frames come from other processes, so decoding checks
+// every size against what it has and caps the payload before anything waits for it.
+
+#include "base/ByteReader.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelicon::handover {
+
+constexpr std::uint32_t kMagic = 0x3144485A;  // "ZHD1"
+constexpr std::uint8_t kVersion = 1;
+constexpr std::size_t kHeaderBytes = 10;
+// Far above any command line; a length over it is refused before its bytes are waited for.
+constexpr std::uint32_t kMaxPayloadBytes = 16u * 1024 * 1024;
+// The text format of the old clipboard, the only one the programs exchange.
+constexpr std::uint16_t kTextFormat = 1;
+
+enum class FrameKind : std::uint8_t { Connect = 1, Accept = 2, Refuse = 3, Execute = 4, Poke = 5 };
+
+// One decoded frame; only the fields of its kind are filled. `sizeBytes` is the whole frame with header.
+struct Frame {
+    FrameKind kind = FrameKind::Accept;
+    std::string service;
+    std::string topic;
+    std::string item;
+    std::uint16_t format = 0;
+    std::string data;
+    std::size_t sizeBytes = 0;
+};
+
+Bytes encodeConnect(std::string_view service, std::string_view topic);
+Bytes encodeAccept();
+Bytes encodeRefuse();
+Bytes encodeExecute(std::uint16_t format, std::string_view data);
+Bytes encodePoke(std::string_view item, std::uint16_t format, std::string_view data);
+
+// The first frame at the start of `bytes`. Truncated: not all of it has arrived yet (read more and try
+// again). NotThisFormat: bad magic or version; TooLarge: a payload over the cap; Corrupt: an unknown kind
+// or a payload its fields do not fit. Every failure but Truncated ends the connection.
+ReadResult<Frame> decodeFrame(ByteView bytes);
+
+// The lines of text data by the old string-list rules: a line ends at CR LF, LF or CR; the text ends at
+// the first NUL; a break at the very end adds no empty line.
+std::vector<std::string> splitTextLines(std::string_view data);
+// Each line followed by CR LF, the whole followed by one NUL.
+std::string joinTextLines(const std::vector<std::string> &lines);
+
+} // namespace zelicon::handover
