@@ -3,6 +3,8 @@
 
 #include "librarian/fExtractPathing.h"
 
+#include "core/ui/HandoverGate.h"
+
 #include "SearchFixtures.h"
 #include "TestSupport.h"
 #include "WidgetTest.h"
@@ -33,10 +35,12 @@ TEST(SearchDialog, FolderJobReportsAndWaitsForTheUser)
     TQVIconList target;
     QString line, title, button;
     int dirs = -1;
-    bool picture = false;
+    bool picture = false, held = false;
+    const HandoverGate gate;
     test::onNextModal([&](QWidget *modal) {
         TfrmSearch *dialog = asSearch(modal);
         ASSERT_TRUE(dialog);
+        held = gate.isBlocked();
         ASSERT_TRUE(test::waitUntil([&] { return finished(dialog); }));
         line = dialog->lbPath->text();
         title = dialog->windowTitle();
@@ -52,6 +56,7 @@ TEST(SearchDialog, FolderJobReportsAndWaitsForTheUser)
     EXPECT_EQ(button, "&Close");
     EXPECT_EQ(dirs, 1);
     EXPECT_TRUE(picture);
+    EXPECT_TRUE(held) << "hand-overs wait while the job's dialog is up";
     ASSERT_EQ(target.Count(), 1);
     EXPECT_EQ(target.Icon(0)->Name(), "a");
 }
