@@ -2,7 +2,7 @@
 
 #include "core/config/uConf.h"
 #include "core/config/uLanguage.h"
-#include "librarian/SearchSeams.h"
+#include "librarian/fDirectoryPas.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -101,7 +101,7 @@ void TfrmSearchFolder::showHistory()
 void TfrmSearchFolder::sbtnBrowClick()
 {
     QString folder = combFolder->currentText().trimmed();
-    if (!browseSearchFolder(folder, this))
+    if (!BrowseFolder(folder, this))
         return;
     m_history.browsed(folder.toStdString());
     showHistory();

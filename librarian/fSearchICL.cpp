@@ -4,7 +4,7 @@
 #include "core/config/uConf.h"
 #include "core/config/uLanguage.h"
 #include "core/ui/DialogHook.h"
-#include "librarian/SearchSeams.h"
+#include "librarian/SaveAsRules.h"
 #include "librarian/fLibs.h"
 
 #include <QAction>
@@ -172,7 +172,7 @@ TfrmSearchICL::~TfrmSearchICL()
 void TfrmSearchICL::fillAddTo()
 {
     const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
-    for (const SearchFolderItem &item : searchFolders(m_libs.LibraryItems().Root())) {
+    for (const LibraryFolderEntry &item : libraryFolders(m_libs.LibraryItems().Root())) {
         combFolder->addItem(folderIcon, QString(item.depth * 4, QLatin1Char(' ')) + item.caption, int(m_paths.size()));
         m_paths.push_back(item.path);
     }
