@@ -7,6 +7,7 @@
 #include "core/icon/uIconList.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -239,7 +240,7 @@ namespace {
 
 void runJob(IconJobSpec spec, TQVIconList &target)
 {
-    TfrmSearch dialog;
+    TfrmSearch dialog(QApplication::activeWindow());  // centred on the main window
     dialog.Setup(std::move(spec), target);
     dialog.exec();
 }

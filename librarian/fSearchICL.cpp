@@ -8,6 +8,7 @@
 #include "librarian/fLibs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -296,7 +297,7 @@ void TfrmSearchICL::closeEvent(QCloseEvent *event)
 
 void ShowSearchLibraries(TfrmLibs &libs)
 {
-    TfrmSearchICL dialog(libs);
+    TfrmSearchICL dialog(libs, QApplication::activeWindow());  // centred on the main window
     dialog.exec();
 }
 
