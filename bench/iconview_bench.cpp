@@ -124,16 +124,24 @@ void BM_ScrollOneRowAndRepaint(benchmark::State &state)
 }
 BENCHMARK(BM_ScrollOneRowAndRepaint)->Unit(benchmark::kMillisecond);
 
+// 50,000 one-image icons bound to the data source.
+struct BoundOneImageIcons {
+    TQVIconList list;
+    TVNIconList2 view;
+    BoundOneImageIcons()
+    {
+        fillOneImage(list, 50000);
+        view.SetIconList(&list);
+    }
+};
+
 void BM_SortByName50000(benchmark::State &state)
 {
     if (!haveIcons(state))
         return;
-    TQVIconList list;
-    fillOneImage(list, 50000);
-    TVNIconList2 view;
-    view.SetIconList(&list);
+    BoundOneImageIcons icons;
     for (auto _ : state)
-        view.Sort(1);
+        icons.view.Sort(1);
 }
 BENCHMARK(BM_SortByName50000)->Unit(benchmark::kMillisecond);
 
@@ -141,14 +149,11 @@ void BM_SelectAllAndIndices50000(benchmark::State &state)
 {
     if (!haveIcons(state))
         return;
-    TQVIconList list;
-    fillOneImage(list, 50000);
-    TVNIconList2 view;
-    view.SetIconList(&list);
-    view.Sort(1);
+    BoundOneImageIcons icons;
+    icons.view.Sort(1);
     for (auto _ : state) {
-        view.SelectAll();
-        benchmark::DoNotOptimize(view.GetSelectedIndices());
+        icons.view.SelectAll();
+        benchmark::DoNotOptimize(icons.view.GetSelectedIndices());
     }
 }
 BENCHMARK(BM_SelectAllAndIndices50000)->Unit(benchmark::kMillisecond);
