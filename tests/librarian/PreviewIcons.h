@@ -77,10 +77,13 @@ struct IcotoolListing {
     std::int64_t images = 0;
 };
 
-// Imports each of nsis-common's icons into `list` through `io` and reads icotool's listing of it. A failed
-// import or listing fails the test fatally: call it under ASSERT_NO_FATAL_FAILURE.
-inline void importNsisIcons(TIconIO &io, TQVIconList &list, IcotoolListing &listing)
+// Imports each of nsis-common's icons into `list` through the registry's importer and reads icotool's
+// listing of it. A failed import or listing fails the test fatally: call it under ASSERT_NO_FATAL_FAILURE.
+inline void importNsisIcons(TQVIconList &list, IcotoolListing &listing)
 {
+    const ScratchFolder dir;
+    TIconIO io;
+    io.Init(dir.file("options.ini"));
     for (const std::string &file : nsisIconFiles()) {
         int count = 0;
         ASSERT_TRUE(io.ImportFile(list, file, count)) << file << ": " << io.LastError;

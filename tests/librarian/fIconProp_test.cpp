@@ -3,8 +3,6 @@
 #include "librarian/fIconProp.h"
 #include "librarian/fLibProp.h"
 
-#include "core/formats/uIconIO.h"
-
 #include "PreviewIcons.h"
 #include "WidgetTest.h"
 
@@ -133,12 +131,9 @@ TEST(LibraryProperties, NsisIconsAsIcotoolListsThem)
 {
     ZELICON_REQUIRE_NSIS_ICONS();
     ZELICON_REQUIRE_TOOL("icotool");
-    test::ScratchFolder dir;
-    TIconIO io;
-    io.Init(dir.file("options.ini"));
     TQVIconList list;
     test::IcotoolListing listing;
-    ASSERT_NO_FATAL_FAILURE(test::importNsisIcons(io, list, listing));
+    ASSERT_NO_FATAL_FAILURE(test::importNsisIcons(list, listing));
     std::vector<std::string> lines;
     for (const TImageFormat &format : listing.formats) {
         const std::string text = paneFormatLine(format);

@@ -3,8 +3,6 @@
 
 #include "librarian/uImageFormats.h"
 
-#include "core/formats/uIconIO.h"
-
 #include "PreviewIcons.h"
 
 namespace zelicon {
@@ -110,12 +108,9 @@ TEST(LibraryTotals, NsisIconsAgreeWithIcotool)
 {
     ZELICON_REQUIRE_NSIS_ICONS();
     ZELICON_REQUIRE_TOOL("icotool");
-    test::ScratchFolder dir;
-    TIconIO io;
-    io.Init(dir.file("options.ini"));
     TQVIconList list;
     test::IcotoolListing listing;
-    ASSERT_NO_FATAL_FAILURE(test::importNsisIcons(io, list, listing));
+    ASSERT_NO_FATAL_FAILURE(test::importNsisIcons(list, listing));
     ASSERT_EQ(test::nsisIconFiles().size(), 34u);
     const TLibraryTotals totals = libraryTotals(list);
     EXPECT_EQ(totals.icons, 34);
