@@ -109,6 +109,10 @@ fi
 # The cursor file reader: our zoom cursors, the cursor fixtures and convert's cursor.
 seed fuzz_cursor_file "$top"/convertor/Cursor/*.cur $(first "$fixtures" -name '*.cur') $(made_files cur)
 
+# The link file reader: gettext's plain address files and the desktop's own entries.
+seed fuzz_link_file $(first /usr/share/gettext/projects -name '*.url') \
+    $(first /usr/share/applications -name '*.desktop' | head -n 10)
+
 # The executable readers get small real executables: nsis-common's stubs and libwine's smallest programs.
 wine=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
 if [ -d "$wine" ]; then
