@@ -35,7 +35,8 @@ struct TFavoriteItem {
 
 class TFavorite {
 public:
-    // A node named Name below Parent; without a parent, the root at the data folder's "Favorites".
+    // A node named Name below Parent; without a parent, the root at the data folder's "Favorites" (the
+    // path as it is when the root is made, whether or not the folder exists).
     TFavorite(TFavorite *Parent, std::string Name);
     // A root at RootPath, kept exactly as given.
     explicit TFavorite(std::string RootPath);
