@@ -109,6 +109,14 @@ fi
 # The cursor file reader: our zoom cursors, the cursor fixtures and convert's cursor.
 seed fuzz_cursor_file "$top"/convertor/Cursor/*.cur $(first "$fixtures" -name '*.cur') $(made_files cur)
 
+# The zip extractor gets the archives of its tests (the large ones stay out by size).
+if command -v python3 >/dev/null; then
+    python3 "$fixtures/zip/make_test_zips.py" "$made/zips"
+    seed fuzz_zip_extractor "$made"/zips/*.zip
+else
+    missing "python3"
+fi
+
 # The link file reader: gettext's plain address files and the desktop's own entries.
 seed fuzz_link_file $(first /usr/share/gettext/projects -name '*.url') \
     $(first /usr/share/applications -name '*.desktop' | head -n 10)
