@@ -67,10 +67,11 @@ private:
     Rgb m_transparentColour;
 };
 
-// The nearest-pixel stretch of a bitmap to `size`.
+// The nearest-pixel stretch of a bitmap to `size`, in the premultiplied form the painter draws without
+// converting.
 QImage scaledBitmap(const TBitmap &bitmap, QSize size)
 {
-    QImage out(size, QImage::Format_ARGB32);
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
     if (out.isNull())
         return out;
     const ArgbReader reader(bitmap);
@@ -78,12 +79,25 @@ QImage scaledBitmap(const TBitmap &bitmap, QSize size)
         const int sy = qvicon::sourcePosition(y, bitmap.height(), size.height());
         auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
         for (int x = 0; x < size.width(); ++x)
-            line[x] = reader.at(qvicon::sourcePosition(x, bitmap.width(), size.width()), sy);
+            line[x] = qPremultiply(reader.at(qvicon::sourcePosition(x, bitmap.width(), size.width()), sy));
     }
     return out;
 }
 
-QImage fullImage(const TBitmap &bitmap) { return scaledBitmap(bitmap, QSize(bitmap.width(), bitmap.height())); }
+// The whole bitmap, not premultiplied: the canvas GIF frames are composed on.
+QImage fullImage(const TBitmap &bitmap)
+{
+    QImage out(bitmap.width(), bitmap.height(), QImage::Format_ARGB32);
+    if (out.isNull())
+        return out;
+    const ArgbReader reader(bitmap);
+    for (int y = 0; y < out.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            line[x] = reader.at(x, y);
+    }
+    return out;
+}
 
 // Draws a further GIF image over the canvas at its offset: its transparent pixels leave the canvas as it is.
 void composeOnto(QImage &canvas, const TISeeSubImage &sub)
@@ -111,14 +125,6 @@ void clearArea(QImage &canvas, const TISeeSubImage &sub)
         auto *line = reinterpret_cast<QRgb *>(canvas.scanLine(y));
         std::fill(line + x0, line + std::max(x0, x1), QRgb(0));
     }
-}
-
-// Draws `text` with its top-left corner at `at` on a box of `background` as large as the text.
-void drawOpaqueText(QPainter &painter, QPoint at, const QString &text, const QColor &background)
-{
-    const QFontMetrics metrics(painter.font());
-    painter.fillRect(QRect(at, QSize(metrics.horizontalAdvance(text), metrics.height())), background);
-    painter.drawText(at.x(), at.y() + metrics.ascent(), text);
 }
 
 } // namespace
@@ -258,9 +264,7 @@ QImage TQVImageFileItem::DrawScaled(const QImage &graphic, int maxWidth, int max
 {
     const QImage source = graphic.convertToFormat(QImage::Format_ARGB32);
     const QSize size = thumbnailSize(source.width(), source.height(), maxWidth, maxHeight);
-    if (size == source.size())
-        return source;
-    QImage out(size, QImage::Format_ARGB32);
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
     if (out.isNull())
         return out;
     for (int y = 0; y < size.height(); ++y) {
@@ -268,7 +272,7 @@ QImage TQVImageFileItem::DrawScaled(const QImage &graphic, int maxWidth, int max
             source.constScanLine(qvicon::sourcePosition(y, source.height(), size.height())));
         auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
         for (int x = 0; x < size.width(); ++x)
-            line[x] = from[qvicon::sourcePosition(x, source.width(), size.width())];
+            line[x] = qPremultiply(from[qvicon::sourcePosition(x, source.width(), size.width())]);
     }
     return out;
 }
@@ -328,6 +332,7 @@ void TQVImageFileList::Remove(const std::string &path)
     const int index = IndexOf(path);
     if (index >= 0) {
         m_frameBytesUsed -= Items[std::size_t(index)]->FurtherFrameBytes();
+        m_texts.erase(Items[std::size_t(index)].get());
         Items.erase(Items.begin() + index);
     }
     applyFilter();
@@ -343,6 +348,7 @@ int TQVImageFileList::IndexOf(const std::string &path) const
 
 void TQVImageFileList::Clear()
 {
+    m_texts.clear();
     Items.clear();
     VisibleIndex.clear();
     VisibleCount = 0;
@@ -424,17 +430,13 @@ void TQVImageFileList::DrawCell(QPainter &Canvas, int Index, int Frame, const QR
     const TQVImageFileItem *item = GetItem(Index);
     if (!item)
         return;
-    Canvas.save();
     const QImage *picture = nullptr;
     if (!item->Thumbnail.empty())
         picture = &item->Thumbnail[Frame > 0 && Frame < int(item->Thumbnail.size()) ? std::size_t(Frame) : 0];
-    const QString info = QString::fromStdString(cellInfoText(item->Width, item->Height, item->BitCount, item->FileSize));
-    const QString name = QString::fromStdString(cellNameText(item->Name));
-    const QFontMetrics metrics(Canvas.font());
-    const CellGeometry g = cellGeometry(Rect, picture ? picture->size() : QSize(),
-                                        QSize(metrics.horizontalAdvance(info), metrics.height()),
-                                        QSize(metrics.horizontalAdvance(name), metrics.height()));
+    const CellTexts &texts = cellTexts(*item, Canvas.font());
+    const CellGeometry g = cellGeometry(Rect, picture ? picture->size() : QSize(), texts.infoSize, texts.nameSize);
     const QColor fill = item->Selected ? kSelectedFill : kFill;
+    Canvas.save();
     Canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
     Canvas.fillRect(g.whiteRow, Qt::white);
     Canvas.fillRect(g.whiteColumn, Qt::white);
@@ -443,15 +445,46 @@ void TQVImageFileList::DrawCell(QPainter &Canvas, int Index, int Frame, const QR
     Canvas.fillRect(g.fill, fill);
     if (picture)
         Canvas.drawImage(g.picture, *picture);
+    // Each text on a box of the fill as large as the text, as the canvas's opaque text background.
+    Canvas.fillRect(QRect(g.info, texts.infoSize), fill);
+    Canvas.fillRect(QRect(g.name, texts.nameSize), fill);
+    Canvas.fillRect(QRect(g.ext, texts.extSize), fill);
     Canvas.setPen(item->Selected ? Qt::white : Qt::black);
-    drawOpaqueText(Canvas, g.info, info, fill);
-    drawOpaqueText(Canvas, g.name, name, fill);
-    QFont bold = Canvas.font();
-    bold.setBold(true);
-    Canvas.setFont(bold);
+    Canvas.drawStaticText(g.info, texts.info);
+    Canvas.drawStaticText(g.name, texts.name);
+    Canvas.setFont(texts.bold);
     Canvas.setPen(QColor(0xFF, 0x00, 0x00));
-    drawOpaqueText(Canvas, g.ext, QString::fromStdString(item->Ext), fill);
+    Canvas.drawStaticText(g.ext, texts.ext);
     Canvas.restore();
+}
+
+const TQVImageFileList::CellTexts &TQVImageFileList::cellTexts(const TQVImageFileItem &item, const QFont &font)
+{
+    const QString info = QString::fromStdString(cellInfoText(item.Width, item.Height, item.BitCount, item.FileSize));
+    const QString name = QString::fromStdString(cellNameText(item.Name));
+    const QString ext = QString::fromStdString(item.Ext);
+    auto found = m_texts.find(&item);
+    if (found != m_texts.end() && found->second.font == font && found->second.info.text() == info &&
+        found->second.name.text() == name && found->second.ext.text() == ext)
+        return found->second;
+    CellTexts &texts = m_texts[&item];
+    texts.font = font;
+    texts.bold = font;
+    texts.bold.setBold(true);
+    const QFontMetrics metrics(font), boldMetrics(texts.bold);
+    auto prepare = [](QStaticText &text, const QString &value, const QFont &inFont) {
+        text.setText(value);
+        text.setTextFormat(Qt::PlainText);
+        text.setPerformanceHint(QStaticText::AggressiveCaching);
+        text.prepare(QTransform(), inFont);
+    };
+    prepare(texts.info, info, font);
+    prepare(texts.name, name, font);
+    prepare(texts.ext, ext, texts.bold);
+    texts.infoSize = QSize(metrics.horizontalAdvance(info), metrics.height());
+    texts.nameSize = QSize(metrics.horizontalAdvance(name), metrics.height());
+    texts.extSize = QSize(boldMetrics.horizontalAdvance(ext), boldMetrics.height());
+    return texts;
 }
 
 void TQVImageFileList::NextFrame(int Index)

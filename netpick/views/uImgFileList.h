@@ -1,7 +1,8 @@
 #pragma once
 // TQVImageFileList: the image files Netpick collected from a page, as the thumbnail grid's data source.
 // Each TQVImageFileItem keeps its file's path, display name, size on disk, extension, decoded size and
-// depth, and its thumbnail frames prepared once as 32-bit QImages (alpha kept): frame 0 the main picture,
+// depth, and its thumbnail frames prepared once as premultiplied 32-bit QImages (alpha kept), the form the
+// painter copies without converting: frame 0 the main picture,
 // frame k the k-th further image. GIF frames are composed over the previous frame (offset, transparent
 // colour, disposal) before they are scaled; other multi-image files show each image on its own. Painting
 // and animation only copy the prepared frames.
@@ -16,13 +17,16 @@
 
 #include "ImageList.h"
 
+#include <QFont>
 #include <QImage>
+#include <QStaticText>
 #include <QRect>
 #include <QSize>
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zelicon {
@@ -85,7 +89,7 @@ public:
                       int maxFrames = kMaxItemFrames);
     // The size `stat` gives; 0 when the file is missing. The file is not opened.
     static std::int64_t GetFileSize(const std::string &path);
-    // The graphic stretched to thumbnailSize by the nearest-pixel rule, alpha included.
+    // The graphic stretched to thumbnailSize by the nearest-pixel rule, alpha included, premultiplied.
     static QImage DrawScaled(const QImage &graphic, int maxWidth, int maxHeight);
     // 0, 1, …, n, 0, … with n further frames.
     void NextFrame();
@@ -142,7 +146,17 @@ public:
     void ClearSelection() override;
 
 private:
+    // An item's three cell texts laid out for the font they were painted in, kept for later paints and made
+    // again when the font or a text changes.
+    struct CellTexts {
+        QFont font, bold;
+        QStaticText info, name, ext;
+        QSize infoSize, nameSize, extSize;
+    };
+    const CellTexts &cellTexts(const TQVImageFileItem &item, const QFont &font);
     void applyFilter() { SetFilter(FilterActive, FilterExt, FilterMax, FilterMin); }
+
+    std::unordered_map<const TQVImageFileItem *, CellTexts> m_texts;
 
     std::int64_t m_frameBudget;
     std::int64_t m_frameBytesUsed = 0;

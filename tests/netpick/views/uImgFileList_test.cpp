@@ -34,19 +34,18 @@ using test::ScratchFolder;
 
 const char *const kAdwaita = "/usr/share/icons/Adwaita";
 
-// Equal as the eye sees them: same alpha, and the same colour wherever something shows.
-bool samePixel(QRgb a, QRgb b) { return qAlpha(a) == qAlpha(b) && (qAlpha(a) == 0 || (a & 0xFFFFFF) == (b & 0xFFFFFF)); }
-
-// The first pixel where two images differ as seen, or "" when they are equal; sizes compared first.
+// The first pixel where two images differ once premultiplied (as they are drawn: a fully transparent
+// pixel has no colour), or "" when they are equal; sizes compared first.
 std::string firstDifference(const QImage &got, const QImage &want)
 {
     if (got.size() != want.size())
         return "size " + std::to_string(got.width()) + "x" + std::to_string(got.height()) + " instead of " +
                std::to_string(want.width()) + "x" + std::to_string(want.height());
-    const QImage a = got.convertToFormat(QImage::Format_ARGB32), b = want.convertToFormat(QImage::Format_ARGB32);
+    const QImage a = got.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage b = want.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
-            if (!samePixel(a.pixel(x, y), b.pixel(x, y)))
+            if (reinterpret_cast<const QRgb *>(a.constScanLine(y))[x] != reinterpret_cast<const QRgb *>(b.constScanLine(y))[x])
                 return "pixel " + std::to_string(x) + "," + std::to_string(y);
     return {};
 }
@@ -54,11 +53,13 @@ std::string firstDifference(const QImage &got, const QImage &want)
 // The nearest-pixel rule written out again for the test: source = destination × source size / size.
 QImage nearest(const QImage &source, QSize size)
 {
-    QImage out(size, QImage::Format_ARGB32);
-    for (int y = 0; y < size.height(); ++y)
+    QImage out(size, source.format());
+    for (int y = 0; y < size.height(); ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(source.constScanLine(int(std::int64_t(y) * source.height() / size.height())));
+        auto *to = reinterpret_cast<QRgb *>(out.scanLine(y));
         for (int x = 0; x < size.width(); ++x)
-            out.setPixel(x, y, source.pixel(int(std::int64_t(x) * source.width() / size.width()),
-                                            int(std::int64_t(y) * source.height() / size.height())));
+            to[x] = from[std::int64_t(x) * source.width() / size.width()];
+    }
     return out;
 }
 
@@ -282,7 +283,7 @@ TEST(ImageFileList, AdwaitaThumbnailsAreTheNearestPixelsOfTheDecodedImage)
             ASSERT_TRUE(item.LoadFromFile(path, "x", 128, 96)) << item.LastError;
             const test::ToolResult identify = test::runTool("identify", {"-format", "%w %h", path});
             EXPECT_EQ(identify.output, std::to_string(item.Width) + " " + std::to_string(item.Height));
-            const QImage decoded = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_ARGB32);
+            const QImage decoded = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
             ASSERT_EQ(item.Thumbnail.size(), 1u);
             EXPECT_EQ(firstDifference(item.Thumbnail[0], nearest(decoded, thumbnailSize(item.Width, item.Height, 128, 96))), "");
             EXPECT_FALSE(item.Animated);
