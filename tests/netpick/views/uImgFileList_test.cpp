@@ -486,6 +486,31 @@ TEST(ImageFileList, DrawCellPaintsFrameFillAndPicture)
     }
 }
 
+TEST(ImageFileList, AlphaInUseIsDrawnOverTheFill)
+{
+    ZELICON_REQUIRE_TOOL("convert");
+    ScratchFolder dir;
+    const std::string half = dir.file("half.png");
+    convert({"-size", "40x40", "xc:none", "-fill", "red", "-draw", "rectangle 0,0 19,39", "PNG32:" + half});
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "selected" : "not selected");
+        TQVImageFileList list;
+        list.Add(half, "half");
+        ASSERT_EQ(list.GetCount(), 1);
+        list.SetSelected(0, selected);
+        QImage canvas(kImageCellWidth, kImageCellHeight, QImage::Format_RGB32);
+        canvas.fill(Qt::black);
+        {
+            QPainter painter(&canvas);
+            list.DrawCell(painter, 0, 0, QRect(0, 0, kImageCellWidth, kImageCellHeight));
+        }
+        // The picture sits at (49, 31): its left half red, its right half the cell's fill, not black.
+        const QRgb fill = selected ? qRgb(0, 0, 0x80) : qRgb(0xC0, 0xC0, 0xC0);
+        EXPECT_EQ(canvas.pixel(49 + 5, 31 + 20), qRgb(255, 0, 0));
+        EXPECT_EQ(canvas.pixel(49 + 30, 31 + 20), fill);
+    }
+}
+
 // --- the loader --------------------------------------------------------------------------------------------------
 
 struct LoadFolder {
