@@ -10,7 +10,6 @@
 #include "core/library/uICL.h"
 #include "core/ui/DialogHook.h"
 
-#include <QApplication>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
@@ -22,6 +21,13 @@ namespace zelicon {
 namespace {
 
 constexpr int kSide = 4096;
+
+// The window reads and writes the configuration: it lives in the process's temporary folder.
+const bool kHomeSet = [] {
+    if (std::getenv("ZELICON_HOME") == nullptr)
+        setenv("ZELICON_HOME", TempFolder::path().c_str(), 1);
+    return true;
+}();
 
 class SilentDialogs final : public DialogHook {
 public:
@@ -139,18 +145,3 @@ BENCHMARK(BM_AddToALibraryOf10000Icons)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace zelicon
-
-int main(int argc, char **argv)
-{
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (std::getenv("ZELICON_HOME") == nullptr)
-        setenv("ZELICON_HOME", zelicon::TempFolder::path().c_str(), 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -117,6 +117,10 @@ else
     missing "python3"
 fi
 
+# The link file reader: gettext's plain address files and the desktop's own entries.
+seed fuzz_link_file $(first /usr/share/gettext/projects -name '*.url') \
+    $(first /usr/share/applications -name '*.desktop' | head -n 10)
+
 # The executable readers get small real executables: nsis-common's stubs and libwine's smallest programs.
 wine=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
 if [ -d "$wine" ]; then
