@@ -22,12 +22,14 @@ namespace {
 
 constexpr int kSide = 4096;
 
-// The window reads and writes the configuration: it lives in the process's temporary folder.
-const bool kHomeSet = [] {
+// The window reads and writes the configuration: it lives in the process's temporary folder, named before
+// the configuration is first made.
+bool setDataFolder()
+{
     if (std::getenv("ZELICON_HOME") == nullptr)
         setenv("ZELICON_HOME", TempFolder::path().c_str(), 1);
     return true;
-}();
+}
 
 class SilentDialogs final : public DialogHook {
 public:
@@ -60,6 +62,7 @@ const std::string &pngFile()
 }
 
 struct Window {
+    bool dataFolderSet = setDataFolder();
     SilentDialogs dialogs;
     ScopedDialogHook hook {dialogs};
     TfrmGraph window {QStringList()};
