@@ -46,11 +46,26 @@ public:
         if (m_dropped || m_reading)
             return;
         m_reading = true;
-        if (m_socket->isOpen())
-            m_buffer += m_socket->readAll();
-        m_idle.start();
-        handleBuffer();
+        // A request's handler may run an event loop (a dialog): bytes that came meanwhile were left for
+        // this loop, and the socket is let go only once the delivery has returned here.
+        do {
+            if (m_socket->isOpen())
+                m_buffer += m_socket->readAll();
+            m_idle.start();
+            handleBuffer();
+        } while (!m_dropped && m_socket->isOpen() && m_socket->bytesAvailable() > 0);
         m_reading = false;
+        if (m_released)
+            m_socket->deleteLater();
+    }
+
+    // Deletes the socket, and with it this conversation, once no delivery is under way.
+    void release()
+    {
+        if (m_reading)
+            m_released = true;
+        else
+            m_socket->deleteLater();
     }
 
 private:
@@ -119,7 +134,7 @@ private:
         m_dropped = true;
         m_idle.stop();
         m_socket->abort();
-        m_socket->deleteLater();
+        release();
     }
 
     QLocalSocket *m_socket;
@@ -131,6 +146,7 @@ private:
     QTimer m_idle;
     bool m_dropped = false;
     bool m_reading = false;
+    bool m_released = false;
 };
 
 } // namespace
@@ -192,9 +208,9 @@ void HandoverServer::serve(QLocalSocket *socket)
     ++m_connections;
     auto *conversation = new Conversation(socket, m_service, m_topics, idleTimeoutMs, this);
     // Bytes still queued when the client closed are read before the socket goes.
-    connect(socket, &QLocalSocket::disconnected, conversation, [conversation, socket] {
+    connect(socket, &QLocalSocket::disconnected, conversation, [conversation] {
         conversation->readMore();
-        socket->deleteLater();
+        conversation->release();
     });
     connect(socket, &QObject::destroyed, this, [this] { --m_connections; });
     if (socket->bytesAvailable() > 0)
