@@ -369,7 +369,8 @@ TEST_F(PreviewPane, PictureIsCentredOneToOne)
 {
     const auto icon = test::iconOfFormats({{48, 48, 24}});
     const std::pair<QSize, QPoint> cases[] = {{{100, 50}, {26, 1}}, {{33, 50}, {-7, 1}}};
-    for (const auto &[panel, origin] : cases) {
+    for (const auto &[panelSize, origin] : cases) {
+        const QSize panel = panelSize;  // a structured binding cannot be captured by the lambda below
         pane.pnlBack->setFixedSize(panel);
         ASSERT_TRUE(test::waitUntil([&] { return pane.pnlBack->size() == panel; }));
         pane.ShowIcon(icon.get());
