@@ -55,7 +55,7 @@ private:
 bool exportInto(TIconExport &exporter, const TQVIconList &list, std::uint16_t index, const std::string &folder,
                 const std::string &baseName, std::string &error)
 {
-    const std::uint16_t indices[] = {index};
+    const int indices[] = {index};
     int exported = 0;
     if (exporter.Export(list, indices, false, 0, 0, folder, baseName, exported))
         return true;
