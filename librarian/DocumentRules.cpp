@@ -58,12 +58,20 @@ HistoryTargets historyTargets(const QStringList &history, const QString &library
 
 QString openFilter(const TIconIO &io)
 {
+    std::vector<const TIconImport *> importers;
+    for (int i = 0; i < io.ImporterCount(); ++i)
+        importers.push_back(io.Importer(i));
+    return openFilter(importers);
+}
+
+QString openFilter(const std::vector<const TIconImport *> &importers)
+{
     std::string combined = "*.Icl;*.Ico;*.Cur;*.Ani;*.Exe;*.Dll";
     std::string filter = Translate("Icon Library (*.ICL)|*.icl|Icon (*.ICO,*.CUR,*.ANI)|*.ico;*.cur;*.ani|"
                                    "Application (*.EXE,*.DLL)|*.exe;*.dll");
     int counted = 0;
-    for (int i = 0; i < io.ImporterCount(); ++i) {
-        const TIconImport &importer = *io.Importer(i);
+    for (const TIconImport *each : importers) {
+        const TIconImport &importer = *each;
         const QString ext = QString::fromStdString(importer.Ext).toUpper();
         if (ext.isEmpty() || ext == "ICL" || ext == "ICO" || ext == "ANI")
             continue;

@@ -8,9 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace zelicon {
 
 class TIconIO;
+class TIconImport;
 
 inline constexpr int kMaxRecentFiles = 4;
 
@@ -37,6 +40,7 @@ HistoryTargets historyTargets(const QStringList &history, const QString &library
 // The Open dialog's filter in the suite's "description|patterns|…" form: the fixed entries for libraries,
 // icons and applications, then one per further importer of `io`, led by "All support files" when two or
 // more importers were added.
+QString openFilter(const std::vector<const TIconImport *> &importers);
 QString openFilter(const TIconIO &io);
 
 } // namespace zelicon

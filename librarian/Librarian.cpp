@@ -9,21 +9,12 @@
 #include "core/ui/HandoverGate.h"
 #include "core/ui/fDDEClient.h"
 #include "platform/HandoverServer.h"
-#include "platform/HandoverWire.h"
 
 #include <QApplication>
 
 namespace {
 
 constexpr const char *kMutexName = "Mutex_Tolvane_Brightmark";
-
-QStringList textLines(const QByteArray &data)
-{
-    QStringList lines;
-    for (const std::string &line : zelicon::handover::splitTextLines(std::string_view(data.constData(), data.size())))
-        lines.append(QString::fromStdString(line));
-    return lines;
-}
 
 } // namespace
 
@@ -47,13 +38,7 @@ int main(int argc, char **argv)
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     TfrmMain frmMain(arguments);
-    QObject::connect(&gate, &HandoverGate::executeDelivered, &frmMain,
-                     [&frmMain](const QString &, quint16, const QByteArray &data) { frmMain.ddeServerExecuteMacro(textLines(data)); });
-    QObject::connect(&gate, &HandoverGate::pokeDelivered, &frmMain,
-                     [&frmMain](const QString &, const QString &item, quint16, const QByteArray &data) {
-                         if (item.compare(QLatin1String(kHandoverItem), Qt::CaseInsensitive) == 0)
-                             frmMain.ddeServerItemPokeData(textLines(data));
-                     });
+    frmMain.serveHandovers(gate);
     frmMain.show();
     gate.endLongJob();
     return app.exec();

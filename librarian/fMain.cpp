@@ -9,7 +9,10 @@
 #include "core/config/uConf.h"
 #include "core/config/uLanguage.h"
 #include "core/formats/uIconIO.h"
+#include "core/ui/HandoverGate.h"
 #include "core/ui/IdleUpdater.h"
+#include "core/ui/fDDEClient.h"
+#include "platform/HandoverWire.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -368,6 +371,28 @@ void TfrmMain::bringToFront()
     showNormal();
     raise();
     activateWindow();
+}
+
+namespace {
+
+QStringList textLines(const QByteArray &data)
+{
+    QStringList lines;
+    for (const std::string &line : handover::splitTextLines(std::string_view(data.constData(), data.size())))
+        lines.append(QString::fromStdString(line));
+    return lines;
+}
+
+} // namespace
+
+void TfrmMain::serveHandovers(HandoverGate &gate)
+{
+    connect(&gate, &HandoverGate::executeDelivered, this,
+            [this](const QString &, quint16, const QByteArray &data) { ddeServerExecuteMacro(textLines(data)); });
+    connect(&gate, &HandoverGate::pokeDelivered, this, [this](const QString &, const QString &item, quint16, const QByteArray &data) {
+        if (item.compare(QLatin1String(kHandoverItem), Qt::CaseInsensitive) == 0)
+            ddeServerItemPokeData(textLines(data));
+    });
 }
 
 void TfrmMain::ddeServerExecuteMacro(const QStringList &Msg)

@@ -29,6 +29,7 @@ class QToolButton;
 
 namespace zelicon {
 
+class HandoverGate;
 class TLanguages;
 class TQVImageListView2;
 class TfrmIconPreview;
@@ -58,6 +59,8 @@ public:
     // The hand-over's execute and poke on "ddeServerItem", as their text lines.
     void ddeServerExecuteMacro(const QStringList &Msg);
     void ddeServerItemPokeData(const QStringList &Lines);
+    // Takes the requests that pass `gate`: executes, and pokes on "ddeServerItem".
+    void serveHandovers(HandoverGate &gate);
     // The update handler the idle updater runs.
     void ActionList2Update();
 
