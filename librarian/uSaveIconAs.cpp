@@ -52,7 +52,7 @@ private:
     std::string m_path;
 };
 
-bool exportInto(TIconExport &exporter, const TQVIconList &list, std::uint16_t index, const std::string &folder,
+bool exportInto(TIconExport &exporter, const TQVIconList &list, int index, const std::string &folder,
                 const std::string &baseName, std::string &error)
 {
     const int indices[] = {index};
@@ -69,7 +69,7 @@ bool replaceWith(const std::string &chosenFile, const std::string &stagedFile, s
     return readWholeFile(stagedFile, content, error) && writeFileAtomically(chosenFile, content, error);
 }
 
-bool saveNamedIcon(TIconExport &exporter, const TQVIconList &list, std::uint16_t index,
+bool saveNamedIcon(TIconExport &exporter, const TQVIconList &list, int index,
                    const std::string &chosenFile, const std::string &baseName, std::string &error)
 {
     const std::string folder = fs::path(chosenFile).parent_path().string();
@@ -97,7 +97,7 @@ TSaveTarget saveTarget(const std::string &chosenFile, const std::vector<std::str
     return isChosen ? TSaveTarget::ReplaceChosen : TSaveTarget::IntoFolder;
 }
 
-bool SaveIconAs(TIconExport &exporter, TQVIconList &list, std::uint16_t index, const std::string &chosenFile,
+bool SaveIconAs(TIconExport &exporter, TQVIconList &list, int index, const std::string &chosenFile,
                 const std::string &baseName, std::string &error)
 {
     if (index >= list.Count()) {

@@ -33,7 +33,7 @@ TSaveTarget saveTarget(const std::string &chosenFile, const std::vector<std::str
 // chosen file is then replaced only when saveTarget says so. False with `error` set (the exporter's last
 // failure text, or the reason the file could not be written) when the save failed; the chosen file is
 // then as it was.
-bool SaveIconAs(TIconExport &exporter, TQVIconList &list, std::uint16_t index, const std::string &chosenFile,
+bool SaveIconAs(TIconExport &exporter, TQVIconList &list, int index, const std::string &chosenFile,
                 const std::string &baseName, std::string &error);
 
 } // namespace zelicon

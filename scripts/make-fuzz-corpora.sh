@@ -106,6 +106,8 @@ if [ -d /usr/share/nsis/Contrib/Graphics/Icons ]; then
 else
     missing "nsis-common"
 fi
+# The cursor file reader: our zoom cursors, the cursor fixtures and convert's cursor.
+seed fuzz_cursor_file "$top"/convertor/Cursor/*.cur $(first "$fixtures" -name '*.cur') $(made_files cur)
 
 # The executable readers get small real executables: nsis-common's stubs and libwine's smallest programs.
 wine=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows

@@ -1,0 +1,473 @@
+#include "convertor/GraphView.h"
+
+#include "base/AppPaths.h"
+#include "convertor/CursorFile.h"
+#include "convertor/GraphRules.h"
+#include "convertor/fCustSize.h"
+#include "core/config/uLanguage.h"
+#include "core/ui/DialogHook.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace zelicon {
+
+namespace {
+
+constexpr int kRightColumnWidth = 175;
+constexpr QSize kPreviewPanelSize(161, 137);
+const char *const kBitCountTexts[kPixelFormatEntries] = {
+    "Mono (1bpp)", "16 Colors (4bpp)", "256 Colors (8bpp)", "16Bits Colors (16 Bits)", "True Colors (24 Bits)",
+    "Windows XP (32 Bits)"};
+const char *const kSizeTexts[kCustomSizeTag + 1] = {"16 X 16", "24 X 24", "32 X 32", "48 X 48", "64 X 64",
+                                                   "80 X 80", "96 X 96", "128 X 128", "Custom"};
+
+// The preview's picture: sized to it, painted without background, so the panel's colour shows through the
+// transparent pixels.
+class PreviewPicture : public QWidget {
+public:
+    explicit PreviewPicture(QWidget *parent) : QWidget(parent) {}
+    std::function<void(QPoint)> OnRelease;
+
+    void setPicture(QImage picture)
+    {
+        m_picture = std::move(picture);
+        resize(m_picture.size());
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawImage(0, 0, m_picture);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (OnRelease)
+            OnRelease(event->position().toPoint());
+    }
+
+private:
+    QImage m_picture;
+};
+
+void setBackground(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+} // namespace
+
+GraphView::GraphView(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    buildImageArea();
+    buildRightColumn();
+    layout->addWidget(paneImage, 1);
+    layout->addWidget(paneClientLeft);
+    buildToolActions();
+    // The panels wait hidden until the window installs its status bar.
+    for (QLabel *&panel : m_statusPanels) {
+        panel = new QLabel(this);
+        panel->hide();
+    }
+
+    ApplyLanguage();
+    loadZoomCursors();
+    // The window's start: 8 bits, 32 × 32, no transparent colour, the zoom-in tool.
+    SetBitCountIndex(2);
+    rbtn32->setChecked(true);
+    atTool_ZoomIn->setChecked(true);
+    tbtnToolClick(kToolZoomIn);
+    UpdateStatus();
+    UpdateIdleTexts();
+}
+
+void GraphView::buildImageArea()
+{
+    paneImage = new QFrame(this);
+    paneImage->setFrameShape(QFrame::Box);
+    paneImage->setLineWidth(1);
+    setBackground(paneImage, QPalette::Window, QColor::fromRgb(ImageView::kBackground));
+    imageMain = new ImageView(paneImage);
+    imageMain->setFrameShape(QFrame::NoFrame);
+    auto *layout = new QVBoxLayout(paneImage);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(imageMain);
+    imageMain->OnMouseDown = [this](QPoint at) { imageMainMouseDown(at); };
+    imageMain->OnMouseMove = [this](QPoint at) { imageMainMouseMove(at); };
+    imageMain->OnMouseUp = [this](QPoint at) { imageMainMouseUp(at); };
+    imageMain->OnScroll = [this] { HideFixedMarquee(); };
+    imageMain->OnStatusChanged = [this] { UpdateStatus(); };
+}
+
+void GraphView::buildRightColumn()
+{
+    paneClientLeft = new QWidget(this);
+    paneClientLeft->setFixedWidth(kRightColumnWidth);
+    auto *column = new QVBoxLayout(paneClientLeft);
+    column->setContentsMargins(4, 0, 4, 0);
+    column->addWidget(rgroupBitCount = buildBitCountGroup());
+    column->addWidget(rgroupIconSize = buildIconSizeGroup());
+    lbTrap = new QLabel(paneClientLeft);
+    editTrap = new QLineEdit(paneClientLeft);
+    editTrap->setReadOnly(true);
+    column->addWidget(lbTrap);
+    column->addWidget(editTrap);
+    lbPreviewTitle = new QLabel(paneClientLeft);
+    column->addWidget(lbPreviewTitle);
+    buildPreview();
+    column->addWidget(panePreview, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    commandButtons = new QVBoxLayout;
+    column->addLayout(commandButtons);
+}
+
+QGroupBox *GraphView::buildBitCountGroup()
+{
+    auto *group = new QGroupBox(paneClientLeft);
+    auto *layout = new QVBoxLayout(group);
+    for (int entry = 0; entry < kPixelFormatEntries; ++entry) {
+        auto *button = new QRadioButton(group);
+        bitCountButtons[std::size_t(entry)] = button;
+        layout->addWidget(button);
+        // Acts when a radio becomes checked, by the user or by code; never on the checked one again.
+        connect(button, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked)
+                rgroupBitCountClick();
+        });
+    }
+    return group;
+}
+
+QGroupBox *GraphView::buildIconSizeGroup()
+{
+    auto *group = new QGroupBox(paneClientLeft);
+    auto *layout = new QGridLayout(group);
+    for (int tag = 0; tag <= kCustomSizeTag; ++tag) {
+        auto *button = new QRadioButton(QString::fromLatin1(kSizeTexts[tag]), group);
+        m_sizeButtons[std::size_t(tag)] = button;
+        layout->addWidget(button, tag / 2, tag % 2);
+        connect(button, &QRadioButton::toggled, this, [this, tag](bool checked) {
+            if (checked)
+                rgroupIconSizeClick(tag);
+        });
+    }
+    rbtn16 = m_sizeButtons[0], rbtn24 = m_sizeButtons[1], rbtn32 = m_sizeButtons[2], rbtn48 = m_sizeButtons[3];
+    rbtn64 = m_sizeButtons[4], rbtn80 = m_sizeButtons[5], rbtn96 = m_sizeButtons[6], rbtn128 = m_sizeButtons[7];
+    rbtnCustom = m_sizeButtons[8];
+    lbCustomSize = new QLabel(group);
+    lbCustomSize->setStyleSheet(QStringLiteral("color: grey"));
+    layout->addWidget(lbCustomSize, 5, 0, 1, 2);
+    return group;
+}
+
+void GraphView::buildPreview()
+{
+    panePreview = new QFrame(paneClientLeft);
+    panePreview->setFixedSize(kPreviewPanelSize);
+    panePreview->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setBackground(panePreview, QPalette::Window, QColor::fromRgb(kDefaultPreviewColour));
+    auto *picture = new PreviewPicture(panePreview);
+    picture->setCursor(Qt::CrossCursor);
+    picture->OnRelease = [this](QPoint at) { imagePreviewMouseUp(at.x(), at.y()); };
+    imagePreview = picture;
+    pmPreview = new QMenu(panePreview);
+    ChangeBackgroundColor1 = pmPreview->addAction(QStringLiteral("&Change Background Color..."));
+    connect(ChangeBackgroundColor1, &QAction::triggered, this, &GraphView::ChangeBackgroundColor1Click);
+    panePreview->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(panePreview, &QWidget::customContextMenuRequested, this,
+            [this](QPoint at) { pmPreview->popup(panePreview->mapToGlobal(at)); });
+    imagePreview->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(imagePreview, &QWidget::customContextMenuRequested, this,
+            [this](QPoint at) { pmPreview->popup(imagePreview->mapToGlobal(at)); });
+}
+
+void GraphView::buildToolActions()
+{
+    toolActions = new QActionGroup(this);
+    toolActions->setExclusive(true);
+    const auto add = [this](int tag, const char *caption, const char *hint, QKeySequence shortcut) {
+        auto *action = new QAction(QString::fromLatin1(caption), this);
+        action->setStatusTip(QString::fromLatin1(hint));
+        action->setToolTip(QString::fromLatin1(hint));
+        action->setCheckable(true);
+        action->setData(tag);
+        action->setShortcut(shortcut);
+        toolActions->addAction(action);
+        connect(action, &QAction::triggered, this, [this, tag] { tbtnToolClick(tag); });
+        return action;
+    };
+    const char *zoomHint = "Zooms the picture";
+    const char *marqueeHint = "Selects a rectangular part of the picture to create icon";
+    atTool_ZoomIn = add(kToolZoomIn, "Zoom &In", zoomHint, QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+    atTool_ZoomOut = add(kToolZoomOut, "Zoom &Out", zoomHint, QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+    atTool_MarqueeRandom = add(kToolMarqueeRandom, "Marquee &Random", marqueeHint, {});
+    atTool_MarqueeFixed = add(kToolMarqueeFixed, "Marquee &Fixed", marqueeHint, {});
+}
+
+void GraphView::loadZoomCursors()
+{
+    const std::string folder = AppPaths::programFile("Cursor");
+    const auto load = [&folder](const char *name) -> std::optional<QCursor> {
+        const std::string found = AppPaths::findIgnoringCase(folder, name);
+        return found.empty() ? std::nullopt : LoadCursorFile(found);
+    };
+    m_zoomInCursor = load("ZoomIn.cur");
+    m_zoomOutCursor = load("ZoomOut.cur");
+}
+
+void GraphView::setToolCursor(int mode)
+{
+    QWidget *area = imageMain->viewport();
+    if (mode == kToolZoomIn && m_zoomInCursor)
+        area->setCursor(*m_zoomInCursor);
+    else if (mode == kToolZoomOut && m_zoomOutCursor)
+        area->setCursor(*m_zoomOutCursor);
+    else if (mode == kToolMarqueeRandom)
+        area->setCursor(Qt::CrossCursor);
+    else
+        area->setCursor(Qt::ArrowCursor);
+}
+
+void GraphView::InstallStatusBar(QStatusBar *bar)
+{
+    m_statusBar = bar;
+    for (QLabel *panel : m_statusPanels) {
+        bar->addWidget(panel);
+        panel->show();
+    }
+    bar->installEventFilter(this);
+    StatusBar1Resize();
+    UpdateStatus();
+}
+
+int GraphView::BitCountIndex() const
+{
+    for (int entry = 0; entry < kPixelFormatEntries; ++entry)
+        if (bitCountButtons[std::size_t(entry)]->isChecked())
+            return entry;
+    return -1;
+}
+
+void GraphView::SetBitCountIndex(int entry)
+{
+    if (entry >= 0 && entry < kPixelFormatEntries)
+        bitCountButtons[std::size_t(entry)]->setChecked(true);
+}
+
+QColor GraphView::PreviewColour() const { return panePreview->palette().color(QPalette::Window); }
+
+void GraphView::SetPreviewColour(const QColor &colour) { setBackground(panePreview, QPalette::Window, colour); }
+
+void GraphView::ShowPage(const TBitmap &page)
+{
+    m_page = page;
+    imageMain->engine().showPage(m_page);
+}
+
+void GraphView::InitWorkingImage()
+{
+    m_target = targetSizeOfPage(m_page.width(), m_page.height());
+    imageMain->engine().setFixedSize(m_target);
+    SizeRadioEnabled = false;
+    m_sizeButtons[std::size_t(sizeTagOfTarget(m_target))]->setChecked(true);
+    SizeRadioEnabled = true;
+    SetBitCountIndex(formatEntryOfPixelFormat(m_page.pixelFormat()));
+    WorkImage = m_page;
+    UseTransparent = false;
+    rgroupBitCountClick();
+}
+
+void GraphView::HideFixedMarquee() { imageMain->engine().hideFixedMarquee(); }
+
+void GraphView::UpdateStatus()
+{
+    const ImageViewEngine &engine = imageMain->engine();
+    StatusState state;
+    state.hasImage = engine.hasPicture();
+    state.display = engine.displaySize();
+    state.page = engine.pageSize();
+    state.dragging = engine.dragging();
+    const QPoint drag = engine.marqueeEnd() - engine.marqueeStart();
+    state.dragSize = QSize(drag.x(), drag.y());
+    state.fixedShown = engine.toolMode() == kToolMarqueeFixed;
+    state.target = m_target;
+    const StatusTexts texts = statusTexts(state);
+    m_statusPanels[1]->setText(texts.imageSize);
+    m_statusPanels[2]->setText(texts.scaling);
+    m_statusPanels[3]->setText(texts.selectedSize);
+}
+
+void GraphView::CenterPreview()
+{
+    imagePreview->resize(m_preview.width(), m_preview.height());
+    imagePreview->move((panePreview->width() - imagePreview->width()) / 2,
+                       (panePreview->height() - imagePreview->height()) / 2 + 2);
+}
+
+Rgb GraphView::PreviewPixelColor(int x, int y) const { return m_preview.pixel(x, y); }
+
+void GraphView::ApplyLanguage()
+{
+    rgroupBitCount->setTitle(Translate(QStringLiteral("Target Pixel Format")));
+    rgroupIconSize->setTitle(Translate(QStringLiteral("Target Icon Size")));
+    lbPreviewTitle->setText(Translate(QStringLiteral("Preview")));
+    lbTrap->setText(Translate(QStringLiteral("Transparent Color")));
+    for (int entry = 0; entry < kPixelFormatEntries; ++entry)
+        bitCountButtons[std::size_t(entry)]->setText(Translate(QString::fromLatin1(kBitCountTexts[entry])));
+}
+
+void GraphView::UpdateIdleTexts()
+{
+    lbPreviewTitle->setText(previewTitle(m_target, BitCountIndex()));
+    lbCustomSize->setVisible(rbtnCustom->isChecked());
+    lbCustomSize->setText(customSizeLabel(m_target));
+}
+
+void GraphView::rgroupIconSizeClick(int tag)
+{
+    if (!SizeRadioEnabled)
+        return;
+    ImageViewEngine &engine = imageMain->engine();
+    engine.removeFixedFrame();
+    if (rbtnCustom->isChecked()) {
+        ShowCustomSizeDialog(CustomWidth, CustomHeight, window());
+        m_target = QSize(CustomWidth, CustomHeight);
+    } else {
+        m_target = QSize(iconSizeOfTag(tag), iconSizeOfTag(tag));
+    }
+    engine.setFixedSize(m_target);
+    rgroupBitCountClick();
+    if (engine.toolMode() == kToolMarqueeFixed)
+        UpdateStatus();
+}
+
+void GraphView::rgroupBitCountClick()
+{
+    m_preview = TBitmap(m_target.width(), m_target.height());
+    {
+        BitmapCanvas canvas(m_preview);
+        canvas.stretchDraw(QRect(0, 0, m_preview.width(), m_preview.height()), WorkImage);
+    }
+    CenterPreview();
+    m_preview.setPixelFormat(pixelFormatOfEntry(BitCountIndex()));
+    showTransparentColour(std::nullopt);
+}
+
+void GraphView::showTransparentColour(std::optional<Rgb> colour)
+{
+    UseTransparent = colour.has_value();
+    m_preview.setTransparent(UseTransparent);
+    if (colour)
+        m_preview.setTransparentColour(*colour);
+    setBackground(editTrap, QPalette::Base, colour ? QColor::fromRgb(*colour) : QColor(Qt::white));
+    editTrap->setText(colour ? QString() : Translate(QStringLiteral("No Transparent Color")));
+    refreshPreviewPicture();
+}
+
+void GraphView::refreshPreviewPicture()
+{
+    QImage picture = m_preview.toImage();
+    if (m_preview.transparent() && !picture.isNull()) {
+        picture = picture.convertToFormat(QImage::Format_ARGB32);
+        const QRgb key = 0xFF000000 | m_preview.transparentColour();
+        for (int y = 0; y < picture.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x)
+                if (line[x] == key)
+                    line[x] = 0;
+        }
+    }
+    static_cast<PreviewPicture *>(imagePreview)->setPicture(std::move(picture));
+}
+
+void GraphView::tbtnToolClick(int tag)
+{
+    imageMain->engine().selectTool(tag);
+    if (QAction *action = toolActions->actions().value(tag))
+        action->setChecked(true);
+    setToolCursor(tag);
+}
+
+void GraphView::imageMainMouseDown(QPoint at) { imageMain->engine().mouseDown(at); }
+
+void GraphView::imageMainMouseMove(QPoint at) { imageMain->engine().mouseMove(at); }
+
+void GraphView::imageMainMouseUp(QPoint at)
+{
+    const std::optional<QRect> selected = imageMain->engine().mouseUp(at);
+    if (!selected)
+        return;
+    WorkImage = imageMain->engine().copyDisplay(*selected);
+    UseTransparent = false;
+    rgroupBitCountClick();
+}
+
+void GraphView::imagePreviewMouseUp(int x, int y)
+{
+    if (x < 0 || y < 0 || x >= m_preview.width() || y >= m_preview.height())
+        return;
+    showTransparentColour(PreviewPixelColor(x, y));
+    PickX = x;
+    PickY = y;
+}
+
+void GraphView::StatusBar1Resize()
+{
+    if (!m_statusBar)
+        return;
+    const std::array<int, 4> widths = statusPanelWidths(m_statusBar->width());
+    // The hint panel takes what is left and never holds the bar wider than the window.
+    m_statusPanels[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_statusPanels[0]->setMaximumWidth(std::max(0, widths[0]));
+    for (std::size_t i = 1; i < widths.size(); ++i)
+        m_statusPanels[i]->setFixedWidth(widths[i]);
+}
+
+void GraphView::ChangeBackgroundColor1Click()
+{
+    if (const std::optional<QColor> colour = chooseColour(this, {}, PreviewColour()))
+        SetPreviewColour(*colour);
+}
+
+void GraphView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_hookedWindow != window()) {
+        if (m_hookedWindow)
+            m_hookedWindow->removeEventFilter(this);
+        m_hookedWindow = window();
+        m_hookedWindow->installEventFilter(this);
+    }
+}
+
+bool GraphView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_hookedWindow && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        HideFixedMarquee();
+    if (watched == m_statusBar && event->type() == QEvent::Resize)
+        StatusBar1Resize();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace zelicon

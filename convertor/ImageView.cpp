@@ -1,0 +1,84 @@
+#include "convertor/ImageView.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace zelicon {
+
+ImageView::ImageView(QWidget *parent) : QAbstractScrollArea(parent), m_engine(*this)
+{
+    m_engine.setBackground(QColor::fromRgb(kBackground));
+    viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAttribute(Qt::WA_NoSystemBackground);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void ImageView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    for (const QRect &rect : event->region())
+        m_engine.paint(painter, rect);
+}
+
+void ImageView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void ImageView::scrollContentsBy(int, int)
+{
+    m_engine.setScrollOffset(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()));
+    viewport()->update();
+    if (OnScroll)
+        OnScroll();
+}
+
+void ImageView::mousePressEvent(QMouseEvent *event)
+{
+    if (OnMouseDown)
+        OnMouseDown(event->position().toPoint());
+}
+
+void ImageView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (OnMouseMove)
+        OnMouseMove(event->position().toPoint());
+}
+
+void ImageView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (OnMouseUp)
+        OnMouseUp(event->position().toPoint());
+}
+
+void ImageView::invalidateAll() { viewport()->update(); }
+
+void ImageView::invalidateRect(const QRect &client) { viewport()->update(client); }
+
+void ImageView::displaySizeChanged() { updateScrollBars(); }
+
+void ImageView::statusChanged()
+{
+    if (OnStatusChanged)
+        OnStatusChanged();
+}
+
+void ImageView::updateScrollBars()
+{
+    const QSize display = m_engine.displaySize();
+    const QSize room = viewport()->size();
+    horizontalScrollBar()->setPageStep(room.width());
+    verticalScrollBar()->setPageStep(room.height());
+    horizontalScrollBar()->setSingleStep(16);
+    verticalScrollBar()->setSingleStep(16);
+    horizontalScrollBar()->setRange(0, std::max(0, display.width() - room.width()));
+    verticalScrollBar()->setRange(0, std::max(0, display.height() - room.height()));
+    m_engine.setScrollOffset(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()));
+}
+
+} // namespace zelicon

@@ -1,0 +1,55 @@
+#pragma once
+// ImageView: Convertor's image area (imageMain), a scroll area over one page shown at a display size. All
+// it decides lives in ImageViewEngine; the widget turns Qt's events into the engine's input, keeps the
+// scroll bars to the display size and repaints what the engine asks. Painting happens in paintEvent
+// without erasing: only the invalidated rectangles are drawn, so a moving frame repaints just its old and
+// new strips.
+//
+// The owner hears of the mouse, of scrolling and of status changes through plain callables; an unset one
+// is skipped. UI thread only.
+
+#include "convertor/ImageViewEngine.h"
+
+#include <QAbstractScrollArea>
+
+#include <functional>
+
+namespace zelicon {
+
+class ImageView : public QAbstractScrollArea, private ImageViewHost {
+public:
+    // The grey behind and around the picture.
+    static constexpr QRgb kBackground = 0xFF808080;
+
+    explicit ImageView(QWidget *parent = nullptr);
+
+    ImageViewEngine &engine() { return m_engine; }
+    const ImageViewEngine &engine() const { return m_engine; }
+
+    // Client coordinates, as the engine takes them.
+    std::function<void(QPoint)> OnMouseDown;
+    std::function<void(QPoint)> OnMouseMove;
+    std::function<void(QPoint)> OnMouseUp;
+    // A scroll bar's value changed (by the user, the keys or the code).
+    std::function<void()> OnScroll;
+    std::function<void()> OnStatusChanged;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void invalidateAll() override;
+    void invalidateRect(const QRect &client) override;
+    void displaySizeChanged() override;
+    void statusChanged() override;
+    void updateScrollBars();
+
+    ImageViewEngine m_engine;
+};
+
+} // namespace zelicon

@@ -1,0 +1,101 @@
+#include "convertor/CursorFile.h"
+
+#include "convertor/GraphView.h"
+#include "base/AppPaths.h"
+
+#include "TestSupport.h"
+
+#include <QCursor>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace zelicon {
+namespace {
+
+const std::string kSourceCursors = ZELICON_SOURCE_DIR "/convertor/Cursor/";
+const std::string kShippedCursors = ZELICON_PROGRAM_DIR "/Cursor/";
+const char *const kNames[] = {"ZoomIn.cur", "ZoomOut.cur"};
+
+TEST(CursorFile, ShippedFilesAre32By32CursorsWithTheirHotSpots)
+{
+    ZELICON_REQUIRE_TOOL("icotool");
+    for (const char *name : kNames) {
+        SCOPED_TRACE(name);
+        const std::string path = kShippedCursors + name;
+        EXPECT_EQ(test::readFile(path), test::readFile(kSourceCursors + name));
+        const test::ToolResult listed = test::runTool("icotool", {"-l", path});
+        ASSERT_EQ(listed.exitCode, 0) << listed.output;
+        const QRegularExpression line(
+            "--cursor --index=1 --width=32 --height=32 --bit-depth=1 --palette-size=2 "
+            "--hotspot-x=(\\d+) --hotspot-y=(\\d+)");
+        const QRegularExpressionMatch match = line.match(QString::fromStdString(listed.output));
+        ASSERT_TRUE(match.hasMatch()) << listed.output;
+
+        const std::optional<QCursor> cursor = LoadCursorFile(path);
+        ASSERT_TRUE(cursor);
+        EXPECT_EQ(cursor->shape(), Qt::BitmapCursor);
+        EXPECT_EQ(cursor->hotSpot(), QPoint(match.captured(1).toInt(), match.captured(2).toInt()));
+        EXPECT_EQ(cursor->pixmap().size(), QSize(32, 32));
+    }
+}
+
+TEST(CursorFile, BrokenFilesGiveNoCursor)
+{
+    const std::string good = test::readFile(kSourceCursors + "ZoomIn.cur");
+    const auto patched = [&good](std::size_t at, std::initializer_list<std::uint8_t> bytes) {
+        std::string copy = good;
+        std::size_t i = at;
+        for (std::uint8_t b : bytes)
+            copy[i++] = char(b);
+        return copy;
+    };
+    struct Case { const char *fault; std::string bytes; ReadError expected; };
+    const Case cases[] = {
+        {"empty file", "", ReadError::Truncated},
+        {"icon, not cursor", patched(2, {1, 0}), ReadError::NotThisFormat},
+        {"no entries", patched(4, {0, 0}), ReadError::Corrupt},
+        {"entry cut short", good.substr(0, 12), ReadError::Truncated},
+        {"block past the end", patched(14, {0xFF, 0xFF, 0, 0}), ReadError::Truncated},
+        {"block not a bitmap", patched(22, {7, 0, 0, 0}), ReadError::Corrupt},
+        {"hot spot off the picture", patched(10, {32, 0}), ReadError::Corrupt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        EXPECT_EQ(readCursorFile(asBytes(c.bytes)).error(), c.expected);
+    }
+    const ReadResult<CursorPicture> read = readCursorFile(asBytes(good));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->hotSpot, QPoint(11, 11));
+    EXPECT_EQ(qAlpha(read->image.pixel(0, 31)), 0);     // outside the magnifier: transparent
+    EXPECT_EQ(read->image.pixel(11, 11), 0xFF000000u);  // the plus in the lens
+    EXPECT_FALSE(LoadCursorFile(kSourceCursors + "Missing.cur"));
+}
+
+TEST(CursorFile, ViewTakesTheZoomCursorsFromTheProgramFolder)
+{
+    struct Restore { ~Restore() { AppPaths::setProgramFolderForTesting({}); } } restore;
+    AppPaths::setProgramFolderForTesting(ZELICON_PROGRAM_DIR);
+    {
+        GraphView view;
+        const QCursor zoomIn = view.imageMain->viewport()->cursor();
+        EXPECT_EQ(zoomIn.shape(), Qt::BitmapCursor);
+        EXPECT_EQ(zoomIn.hotSpot(), QPoint(11, 11));
+        view.tbtnToolClick(kToolZoomOut);
+        EXPECT_EQ(view.imageMain->viewport()->cursor().shape(), Qt::BitmapCursor);
+        EXPECT_NE(view.imageMain->viewport()->cursor().pixmap().toImage(), zoomIn.pixmap().toImage());
+        view.tbtnToolClick(kToolMarqueeRandom);
+        EXPECT_EQ(view.imageMain->viewport()->cursor().shape(), Qt::CrossCursor);
+        view.tbtnToolClick(kToolMarqueeFixed);
+        EXPECT_EQ(view.imageMain->viewport()->cursor().shape(), Qt::ArrowCursor);
+    }
+    test::ScratchFolder empty;
+    AppPaths::setProgramFolderForTesting(empty.path());
+    GraphView view;
+    EXPECT_EQ(view.imageMain->viewport()->cursor().shape(), Qt::ArrowCursor);
+    view.tbtnToolClick(kToolZoomOut);
+    EXPECT_EQ(view.imageMain->viewport()->cursor().shape(), Qt::ArrowCursor);
+}
+
+} // namespace
+} // namespace zelicon
