@@ -109,6 +109,7 @@ void TfrmMain::FormCreate(const QStringList &arguments)
     if (!arguments.isEmpty())
         OpenFile(arguments.first());
     m_languages->Select(Config().GetString("General", "Language"));
+    ApplyLanguage();
     pgNav->setCurrentIndex(0);
     idleUpdater().add(this, [this] { ActionList2Update(); });
     ActionList2Update();
@@ -134,11 +135,11 @@ void TfrmMain::buildFrame()
 
     pgNav = new QTabWidget(splPreview);
     pgNav->setObjectName("pgNav");
-    pgNav->addTab(panel(pgNav, "Page1"), Translate(QStringLiteral("Libraries")));
+    pgNav->addTab(panel(pgNav, "Page1"), QString());
     pnlSearch = panel(pgNav, "pnlSearch");
-    pgNav->addTab(pnlSearch, Translate(QStringLiteral("Search")));
+    pgNav->addTab(pnlSearch, QString());
     paneFav = panel(pgNav, "paneFav");
-    pgNav->addTab(paneFav, Translate(QStringLiteral("Favorites")));
+    pgNav->addTab(paneFav, QString());
 
     panePreviewParent = panel(splPreview, "panePreviewParent");
     auto *previewLayout = new QVBoxLayout(panePreviewParent);
@@ -147,7 +148,8 @@ void TfrmMain::buildFrame()
     auto *pnl1 = panel(panePreviewParent, "pnl1");
     auto *pnl1Layout = new QHBoxLayout(pnl1);
     pnl1Layout->setContentsMargins(4, 1, 1, 1);
-    pnl1Layout->addWidget(new QLabel(Translate(QStringLiteral("Preview")), pnl1), 1);
+    lblPreview = new QLabel(pnl1);
+    pnl1Layout->addWidget(lblPreview, 1);
     auto *btnEditor1 = new QToolButton(pnl1);
     btnEditor1->setObjectName("btnEditor1");
     btnEditor1->setAutoRaise(true);
@@ -226,6 +228,17 @@ void TfrmMain::CreatePanes()
     frmPreview->OnGridRepaint = [this] { View->update(); };
     frmPreview->show();
     frmPreview->ShowIcon(nullptr);
+}
+
+void TfrmMain::ApplyLanguage()
+{
+    const char *pages[] = {"Libraries", "Search", "Favorites"};
+    for (int i = 0; i < pgNav->count(); ++i)
+        pgNav->setTabText(i, Translate(QString::fromLatin1(pages[i])));
+    lblPreview->setText(Translate(QStringLiteral("Preview")));
+    translateFileActions();
+    frmLibs->ApplyLanguage();
+    frmPreview->ApplyLanguage();
 }
 
 void TfrmMain::LoadSettings()

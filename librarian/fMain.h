@@ -87,6 +87,7 @@ public:
     QWidget *paneFav = nullptr;
     QWidget *panePreviewParent = nullptr;
     QWidget *panePreview = nullptr;
+    QLabel *lblPreview = nullptr;
     QWidget *paneClient = nullptr;
     QWidget *paneLibTitle = nullptr;
     QLabel *lblLibTitle = nullptr;
@@ -129,6 +130,9 @@ private:
     bool FormClose();
     void buildFrame();
     void buildFileActions();
+    void translateFileActions();
+    // The texts of the window's own parts and of its panes in the selected language.
+    void ApplyLanguage();
     void CreatePanes();
     void LoadSettings();
     void SaveSettings();

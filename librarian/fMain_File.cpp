@@ -75,11 +75,9 @@ std::vector<std::string> stdPaths(const QStringList &files)
 void TfrmMain::buildFileActions()
 {
     for (const ActionRow &row : kFileActions) {
-        QAction *action = new QAction(Translate(QString::fromUtf8(row.caption)), this);
+        QAction *action = new QAction(this);
         action->setObjectName(QString::fromLatin1(row.name));
         action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut)));
-        action->setStatusTip(Translate(QString::fromUtf8(row.hint)));
-        action->setToolTip(action->statusTip());
         action->setProperty("category", QString::fromLatin1(row.category));
         this->*row.action = action;
         addAction(action);
@@ -102,7 +100,7 @@ void TfrmMain::buildFileActions()
     connect(atFile_Prev, &QAction::triggered, this, &TfrmMain::atFile_PrevExecute);
     connect(atFile_Next, &QAction::triggered, this, &TfrmMain::atFile_NextExecute);
 
-    miFile = menuBar()->addMenu(Translate(QStringLiteral("&File")));
+    miFile = menuBar()->addMenu(QString());
     miFile->addActions({atFile_New, atFile_Open, atFile_Close});
     miFile->addSeparator();
     miFile->addActions({atFile_Save, atFile_Saveas});
@@ -118,8 +116,20 @@ void TfrmMain::buildFileActions()
     SpeedButton2->setDefaultAction(atFile_Next);
     sbtnCloseFile->setObjectName("sbtnCloseFile");
     sbtnCloseFile->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    sbtnCloseFile->setToolTip(Translate(QStringLiteral("Close currently opened icon library")));
+    translateFileActions();
     connect(sbtnCloseFile, &QToolButton::clicked, this, [this] { CloseDocument(); });
+}
+
+void TfrmMain::translateFileActions()
+{
+    for (const ActionRow &row : kFileActions) {
+        QAction *action = this->*row.action;
+        action->setText(Translate(QString::fromUtf8(row.caption)));
+        action->setStatusTip(Translate(QString::fromUtf8(row.hint)));
+        action->setToolTip(action->statusTip());
+    }
+    miFile->setTitle(Translate(QStringLiteral("&File")));
+    sbtnCloseFile->setToolTip(Translate(QStringLiteral("Close currently opened icon library")));
 }
 
 void TfrmMain::updateFileActions()

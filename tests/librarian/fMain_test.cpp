@@ -324,7 +324,8 @@ TEST_F(MainWindow, FailureAfterTheReadKeepsTheOldDocument)
 void writeLegacyLibrary(const std::string &path, int count)
 {
     ByteWriter out;
-    out.bytes(asBytes("QVSOFT_GLYPHWORK_LIBRARY\0", 25));
+    for (const char c : std::string_view("QVSOFT_GLYPHWORK_LIBRARY\0", 25))
+        out.u8(static_cast<std::uint8_t>(c));
     out.u8(0);
     out.u16le(1);
     out.u16le(0);
