@@ -10,7 +10,7 @@ program_packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev
     libgraphicsmagick++1-dev libpng-dev libjbig-dev libarchive-dev libemf2svg-dev libwmf-dev
-    # run time: the desktop's mail program, user folders
+    # run time: the desktop's mail program, user folders, links and documents opened in their programs
     xdg-utils
 )
 test_packages=(
@@ -21,6 +21,8 @@ test_packages=(
     # outside tools and files used as test oracles
     icoutils python3-pefile python3-pil netpbm jbigkit-bin imagemagick openimageio-tools nsis-common fonts-wine file
     adwaita-icon-theme xdg-user-dirs desktop-file-utils libglib2.0-bin
+    # the other end of the download dialog's test (python3 -m http.server) and its byte comparison
+    python3 diffutils
     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
     # the coverage report of scripts/coverage-report.sh
     gcovr

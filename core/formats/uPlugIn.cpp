@@ -80,7 +80,7 @@ bool TIconImport::Serves(std::string_view extension) const
 }
 
 bool TIconExport::Export(const TQVIconList &, std::span<const int>, bool, int, int, const std::string &,
-                         const std::string &, int &)
+                         const std::string &, int &, const ExportProgress &)
 {
     return false;
 }

@@ -6,6 +6,7 @@
 // into files. They keep no state between calls but LastError, and are used on the user-interface thread.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ public:
     bool Serves(std::string_view extension) const;
 };
 
+// Told the number of icons an export has finished, after each one; answering false stops the export after
+// that icon (it then succeeds with the icons finished so far). Called on the thread that runs the export.
+using ExportProgress = std::function<bool(int exported)>;
+
 class TIconExport {
 public:
     static constexpr std::uint8_t kHasOptions = 1;
@@ -58,9 +63,10 @@ public:
     virtual void Options() {}
     // Writes the icons at `indices` (positions in `list`) into `folder`; `exported` = the icons finished.
     // wholeIcon: one picture of each icon at width × height; otherwise every image at its own size.
+    // `progress`, when given, hears of each finished icon and may stop the export.
     virtual bool Export(const TQVIconList &list, std::span<const int> indices, bool wholeIcon,
                         int width, int height, const std::string &folder, const std::string &baseName,
-                        int &exported);
+                        int &exported, const ExportProgress &progress = {});
 
 protected:
     // The icon at `index` of `list`, or null with LastError set when the list no longer holds it.

@@ -260,7 +260,7 @@ TIconExport_Icon::TIconExport_Icon()
 
 bool TIconExport_Icon::Export(const TQVIconList &list, std::span<const int> indices, bool wholeIcon,
                               int width, int height, const std::string &folder, const std::string &baseName,
-                              int &exported)
+                              int &exported, const ExportProgress &progress)
 {
     exported = 0;
     for (std::size_t i = 0; i < indices.size(); ++i) {
@@ -274,6 +274,8 @@ bool TIconExport_Icon::Export(const TQVIconList &list, std::span<const int> indi
             return false;
         }
         ++exported;
+        if (progress && !progress(exported))
+            break;
     }
     return true;
 }
@@ -285,7 +287,8 @@ TIconExport_Icl::TIconExport_Icl()
 }
 
 bool TIconExport_Icl::Export(const TQVIconList &list, std::span<const int> indices, bool, int, int,
-                             const std::string &, const std::string &baseName, int &exported)
+                             const std::string &, const std::string &baseName, int &exported,
+                             const ExportProgress &progress)
 {
     exported = 0;
     if (trimmedView(baseName).empty()) {
@@ -300,6 +303,10 @@ bool TIconExport_Icl::Export(const TQVIconList &list, std::span<const int> indic
         auto copy = std::make_unique<TQVIcon>();
         copy->Assign(*icon);
         copies.Add(std::move(copy));
+        // The library is written once at the end: a stop ends the gathering, and the icons gathered so
+        // far make the library.
+        if (progress && !progress(copies.Count()))
+            break;
     }
     TQVIcl writer;
     if (!writer.SaveToFile(baseName, copies)) {
@@ -319,7 +326,7 @@ TIconExport_Imagefile::TIconExport_Imagefile(const TISeeImageIO &row)
 
 bool TIconExport_Imagefile::Export(const TQVIconList &list, std::span<const int> indices, bool wholeIcon,
                                    int width, int height, const std::string &folder, const std::string &baseName,
-                                   int &exported)
+                                   int &exported, const ExportProgress &progress)
 {
     exported = 0;
     for (std::size_t i = 0; i < indices.size(); ++i) {
@@ -338,6 +345,8 @@ bool TIconExport_Imagefile::Export(const TQVIconList &list, std::span<const int>
             }
         }
         ++exported;
+        if (progress && !progress(exported))
+            break;
     }
     return true;
 }

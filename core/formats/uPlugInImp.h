@@ -67,7 +67,8 @@ class TIconExport_Icon : public TIconExport {
 public:
     TIconExport_Icon();
     bool Export(const TQVIconList &list, std::span<const int> indices, bool wholeIcon, int width,
-                int height, const std::string &folder, const std::string &baseName, int &exported) override;
+                int height, const std::string &folder, const std::string &baseName, int &exported,
+                const ExportProgress &progress = {}) override;
 };
 
 class TIconExport_Icl : public TIconExport {
@@ -75,14 +76,16 @@ public:
     TIconExport_Icl();
     // Writes the icons into the one library file `baseName` (a full path).
     bool Export(const TQVIconList &list, std::span<const int> indices, bool wholeIcon, int width,
-                int height, const std::string &folder, const std::string &baseName, int &exported) override;
+                int height, const std::string &folder, const std::string &baseName, int &exported,
+                const ExportProgress &progress = {}) override;
 };
 
 class TIconExport_Imagefile : public TIconExport {
 public:
     explicit TIconExport_Imagefile(const TISeeImageIO &row);
     bool Export(const TQVIconList &list, std::span<const int> indices, bool wholeIcon, int width,
-                int height, const std::string &folder, const std::string &baseName, int &exported) override;
+                int height, const std::string &folder, const std::string &baseName, int &exported,
+                const ExportProgress &progress = {}) override;
 
     // The pixel format an image of `bitCount` bits is saved with in format `extension`.
     bool SavePixelFormat(const std::string &extension, int bitCount, PixelFormat &format);

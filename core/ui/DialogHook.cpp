@@ -81,6 +81,7 @@ public:
         const QStringList filters = dialog.nameFilters();
         if (request.filterIndex >= 0 && request.filterIndex < filters.size())
             dialog.selectNameFilter(filters.at(request.filterIndex));
+        dialog.setDefaultSuffix(request.defaultSuffix);
         if (!request.fileName.isEmpty())
             dialog.selectFile(request.fileName);
         FileAnswer answer;

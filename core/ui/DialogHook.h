@@ -36,7 +36,9 @@ struct MessageRequest {
 enum class FileDialogKind { Open, OpenMany, Save };
 
 // A file dialog. `filter` is in the toolkit's form ("Icons (*.ico);;All files (*)"); `filterIndex` counts
-// from 0 and is the entry shown first.
+// from 0 and is the entry shown first. A save dialog with a `defaultSuffix` ("icl") appends it to a name
+// typed without an extension, so the chosen file, and the file the dialog asks before replacing, is the one
+// that will be written.
 struct FileRequest {
     FileDialogKind kind = FileDialogKind::Open;
     QString caption;
@@ -44,6 +46,7 @@ struct FileRequest {
     QString fileName;
     QString filter;
     int filterIndex = 0;
+    QString defaultSuffix;
 };
 
 // The chosen files (none when the user cancelled) and the filter entry in use when the dialog closed.

@@ -346,16 +346,7 @@ void ImageGridEngine::scrollToEdge(std::uint8_t edge)
 
 bool ImageGridEngine::keyDown(int key, bool ctrl)
 {
-    ScrollCode code = ScrollCode::Other;
-    switch (key) {
-    case Qt::Key_PageUp: code = ScrollCode::PageUp; break;
-    case Qt::Key_PageDown: code = ScrollCode::PageDown; break;
-    case Qt::Key_Up: code = ScrollCode::LineUp; break;
-    case Qt::Key_Down: code = ScrollCode::LineDown; break;
-    case Qt::Key_Home: code = ctrl ? ScrollCode::Top : ScrollCode::Other; break;
-    case Qt::Key_End: code = ctrl ? ScrollCode::Bottom : ScrollCode::Other; break;
-    default: break;
-    }
+    const ScrollCode code = scrollCodeOfKey(key, ctrl);
     if (code == ScrollCode::Other)
         return false;
     scroll(code);
@@ -364,14 +355,8 @@ bool ImageGridEngine::keyDown(int key, bool ctrl)
 
 void ImageGridEngine::wheel(int angleDelta)
 {
-    // A turn back the other way starts afresh, so leftovers of a touchpad swipe do not swallow it.
-    if ((angleDelta > 0 && m_wheelRemainder < 0) || (angleDelta < 0 && m_wheelRemainder > 0))
-        m_wheelRemainder = 0;
-    m_wheelRemainder += angleDelta;
-    for (; m_wheelRemainder >= kWheelStep; m_wheelRemainder -= kWheelStep)
-        scroll(ScrollCode::LineUp);
-    for (; m_wheelRemainder <= -kWheelStep; m_wheelRemainder += kWheelStep)
-        scroll(ScrollCode::LineDown);
+    for (int rows = m_wheelRows.add(angleDelta); rows != 0; rows += rows > 0 ? -1 : 1)
+        scroll(rows > 0 ? ScrollCode::LineUp : ScrollCode::LineDown);
 }
 
 // ---- mouse -------------------------------------------------------------------------------------------
@@ -504,15 +489,9 @@ void ImageGridEngine::selectRange(int a, int b)
     if (isFlow())
         return;
     const int cols = gridColumns();
-    const int top = std::min(a / cols, b / cols);
-    const int bottom = std::max(a / cols, b / cols);
-    const int left = std::min(a % cols, b % cols);
-    const int right = std::max(a % cols, b % cols);
     const int count = itemCount();
     for (int i = 0; i < count; ++i) {
-        const int row = i / cols;
-        const int col = i % cols;
-        const bool inside = top <= row && row <= bottom && left <= col && col <= right;
+        const bool inside = isInBlock(i, a, b, cols);
         if (m_source->GetSelected(i) == inside)
             continue;
         m_source->SetSelected(i, inside);

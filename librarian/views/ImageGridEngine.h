@@ -8,6 +8,7 @@
 // The engine borrows its source and its host; both outlive it or are unset first. UI thread only.
 
 #include "ImageList2.h"
+#include "core/ui/GridRules.h"
 
 #include <QList>
 #include <QPoint>
@@ -43,9 +44,6 @@ public:
 // Which part of a cell a point lies in.
 enum class HitPart : std::uint8_t { Picture = 0, Caption = 1, Elsewhere = 2 };
 
-// The scroll requests of the scroll bar, the keys and the wheel.
-enum class ScrollCode { LineUp, LineDown, PageUp, PageDown, ThumbPosition, ThumbTrack, Top, Bottom, Other };
-
 // The keyboard modifiers a click looks at.
 struct ClickModifiers {
     bool ctrl = false;
@@ -56,8 +54,6 @@ class ImageGridEngine {
 public:
     // How far the pointer must move from the press, in either direction, before a drag-out starts.
     static constexpr int kDragThreshold = 10;
-    // Wheel units per row.
-    static constexpr int kWheelStep = 120;
 
     explicit ImageGridEngine(ImageGridHost &host);
 
@@ -171,7 +167,7 @@ private:
     std::vector<int> m_rowStarts;
     int m_currentSelected = -1;
     int m_editIndex = -1;
-    int m_wheelRemainder = 0;
+    WheelRows m_wheelRows;
 
     bool m_bandActive = false;
     QPoint m_bandAnchor;

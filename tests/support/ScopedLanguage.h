@@ -13,13 +13,14 @@
 namespace zelicon::test {
 
 // A program folder whose Language folder holds one language file with the given [Strings] lines, selected
-// as the current language for the life of the object.
+// as the current language for the life of the object. `head` is put after the file's LanguageName line:
+// more [General] lines (a LangCode) and whole sections ([Copyright], [URLs]).
 class ScopedLanguage {
 public:
-    explicit ScopedLanguage(const std::string &strings)
+    explicit ScopedLanguage(const std::string &strings, const std::string &head = {})
     {
         std::filesystem::create_directories(m_folder.file("Language"));
-        writeFile(m_folder.file("Language/test.lan"), "[General]\nLanguageName=Test\n[Strings]\n" + strings);
+        writeFile(m_folder.file("Language/test.lan"), "[General]\nLanguageName=Test\n" + head + "[Strings]\n" + strings);
         AppPaths::setProgramFolderForTesting(m_folder.path());
         m_languages = std::make_unique<TLanguages>("lan");
         m_languages->Select("test.lan");

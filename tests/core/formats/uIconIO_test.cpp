@@ -305,6 +305,46 @@ TEST_F(RegistryTest, ExportedLibraryReadsBackEqual)
         << "an empty file name is refused, not reported as done";
 }
 
+// The per-icon callback hears every finished icon in turn, and a "stop" after the third leaves three:
+// three files for the file exporters, a library of three for the library exporter.
+TEST_F(RegistryTest, ExportProgressCountsEachIconAndStopsAfterTheCurrentOne)
+{
+    ZELICON_REQUIRE_NSIS_ICONS();
+    TQVIconList list;
+    int count = 0;
+    for (const char *name : {"box-install.ico", "llama-grey.ico", "orange-install.ico", "modern-install.ico",
+                             "box-uninstall.ico"})
+        ASSERT_TRUE(io.ImportFile(list, kIcons + name, count)) << io.LastError;
+    const auto all = firstIndices(5);
+    for (const char *ext : {"ico", "png", "icl"}) {
+        SCOPED_TRACE(ext);
+        TIconExport *exporter = io.FindExporter(ext);
+        const std::string folder = dir.file(std::string("all-") + ext);
+        const std::string base = std::string(ext) == "icl" ? folder + ".icl" : "x";
+        std::vector<int> heard;
+        int exported = 0;
+        ASSERT_TRUE(exporter->Export(list, all, true, 32, 32, folder, base, exported, [&](int done) {
+            heard.push_back(done);
+            return true;
+        })) << exporter->LastError;
+        EXPECT_EQ(heard, (std::vector<int>{1, 2, 3, 4, 5}));
+        EXPECT_EQ(exported, 5);
+
+        const std::string stopFolder = dir.file(std::string("stop-") + ext);
+        const std::string stopBase = std::string(ext) == "icl" ? stopFolder + ".icl" : "x";
+        ASSERT_TRUE(exporter->Export(list, all, true, 32, 32, stopFolder, stopBase, exported,
+                                     [](int done) { return done < 3; }));
+        EXPECT_EQ(exported, 3);
+        if (std::string(ext) == "icl") {
+            TQVIconList back;
+            ASSERT_TRUE(io.ImportFile(back, stopBase, count));
+            EXPECT_EQ(count, 3);
+        } else {
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(stopFolder), {}), 3);
+        }
+    }
+}
+
 TEST_F(RegistryTest, ExportsImagesWithTheirFileNames)
 {
     ZELICON_REQUIRE_NSIS_ICONS();

@@ -1,11 +1,15 @@
 #include "core/ui/DialogHook.h"
 
 #include "ScriptedDialogHook.h"
+#include "TestSupport.h"
 #include "WidgetTest.h"
 
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -122,6 +126,33 @@ TEST(DialogHooks, RealTextBoxStartsWithTheTextAndAnswersWhatWasTyped)
     EXPECT_EQ(prompt, "Folder name:");
     test::onNextModal([](QWidget *modal) { modal->close(); });
     EXPECT_EQ(askText(nullptr, "Input!", "Folder name:", "x"), std::nullopt);
+}
+
+// A name typed without an extension stands for the file with the default suffix: the dialog asks about
+// that file and returns it, so "lib" never replaces lib.icl unasked.
+TEST(DialogHooks, RealSaveDialogAppliesTheDefaultSuffixBeforeAsking)
+{
+    test::ScratchFolder dir;
+    test::writeFile(dir.file("lib.icl"), "old");
+    QString asked;
+    test::onNextModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->defaultSuffix(), "icl");
+        dialog->findChild<QLineEdit *>("fileNameEdit")->setText("lib");
+        test::onNextModal([&](QWidget *box) {
+            auto *question = qobject_cast<QMessageBox *>(box);
+            ASSERT_NE(question, nullptr);
+            asked = question->text();
+            question->button(QMessageBox::Yes)->click();
+        });
+        dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Save)->click();
+    });
+    FileRequest request{FileDialogKind::Save, "Save", QString::fromStdString(dir.path()), {},
+                        dialogFilter("Icon Library (*.ICL)|*.icl"), 0, "icl"};
+    const FileAnswer answer = dialogHook().chooseFiles(nullptr, request);
+    EXPECT_EQ(answer.files, QStringList{QString::fromStdString(dir.file("lib.icl"))});
+    EXPECT_TRUE(asked.contains("lib.icl")) << asked.toStdString();
 }
 
 // The real hook shows a real box; a box shown while the program's other windows are hidden must not end

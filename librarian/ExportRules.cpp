@@ -1,0 +1,175 @@
+#include "librarian/ExportRules.h"
+
+#include "base/TextUtil.h"
+#include "core/config/uConf.h"
+#include "core/config/uLanguage.h"
+#include "core/formats/uIconIO.h"
+#include "core/formats/uPlugIn.h"
+
+#include <algorithm>
+#include <string>
+
+namespace zelicon {
+
+namespace {
+
+constexpr const char *kSection = "IconExport";
+constexpr const char *kLeadingFormats[] = {"ICO", "ICL", "BMP", "JPG"};
+
+std::string historyKey(int number) { return "HistPath" + std::to_string(number); }
+
+} // namespace
+
+std::vector<TIconExport *> exportFormats(const TIconIO &io)
+{
+    std::vector<TIconExport *> formats;
+    for (const char *extension : kLeadingFormats) {
+        if (TIconExport *exporter = io.FindExporter(extension))
+            formats.push_back(exporter);
+    }
+    const auto leading = formats;
+    for (int i = 0; i < io.ExporterCount(); ++i) {
+        TIconExport *exporter = io.Exporter(i);
+        if (std::find(leading.begin(), leading.end(), exporter) == leading.end())
+            formats.push_back(exporter);
+    }
+    return formats;
+}
+
+QString formatCaption(const TIconExport &exporter)
+{
+    return QString::fromStdString(exporter.Description + " (*." + upperAscii(exporter.Ext) + ")");
+}
+
+QString formatsGroupCaption(const TIconExport *chosen)
+{
+    return TranslateFormatQ("Target Formats [%s]", {chosen ? chosen->Ext : std::string()});
+}
+
+bool isLibraryExporter(const TIconIO &io, const TIconExport *exporter)
+{
+    return exporter && exporter == io.FindExporter("ICL");
+}
+
+RangeChoices rangeChoices(int iconCount, int selectedCount)
+{
+    RangeChoices choices;
+    choices.all = {TranslateFormatQ("All (%d)", {iconCount}), iconCount > 0};
+    choices.selected = {TranslateFormatQ("Selected (%d)", {selectedCount}), selectedCount > 0};
+    choices.unselected = {TranslateFormatQ("Unselect (%d)", {iconCount - selectedCount}),
+                          selectedCount > 0 && selectedCount < iconCount};
+    choices.checked = choices.selected.enabled ? ExportRange::Selected : ExportRange::All;
+    return choices;
+}
+
+std::vector<int> rangeIndices(ExportRange range, int iconCount, std::span<const ViewPosition> view)
+{
+    std::vector<int> indices;
+    if (range == ExportRange::All) {
+        indices.reserve(std::size_t(std::max(iconCount, 0)));
+        for (int i = 0; i < iconCount; ++i)
+            indices.push_back(i);
+        return indices;
+    }
+    const bool wanted = range == ExportRange::Selected;
+    for (const ViewPosition &entry : view) {
+        if (entry.selected == wanted)
+            indices.push_back(entry.position);
+    }
+    return indices;
+}
+
+ExportControlStates exportControlStates(const TIconExport *chosen, bool libraryMode, bool customChecked)
+{
+    ExportControlStates states;
+    states.sizeButtons = !libraryMode;
+    states.customFields = customChecked && !libraryMode;
+    states.formatSettings = chosen && (chosen->Flags & TIconExport::kHasOptions) != 0;
+    states.targetCaption = Translate(QString::fromLatin1(libraryMode ? "Input ICL file name" : "Target folder"));
+    states.formatsCaption = formatsGroupCaption(chosen);
+    return states;
+}
+
+ExportSize exportSize(bool allPages, bool custom, int sizeButton, int customWidth, int customHeight)
+{
+    ExportSize size;
+    size.wholeIcon = !allPages;
+    if (custom) {
+        size.width = std::clamp(customWidth, kMinCustomSide, kMaxCustomSide);
+        size.height = std::clamp(customHeight, kMinCustomSide, kMaxCustomSide);
+    } else {
+        size.width = size.height = sizeButton;
+    }
+    return size;
+}
+
+ExportDestination exportDestination(bool hasExporter, bool libraryMode, const QString &targetField,
+                                    const QString &dialogBaseName)
+{
+    ExportDestination destination;
+    const QString target = targetField.trimmed();
+    if (!hasExporter)
+        destination.error = Translate(QStringLiteral("You must select a target format"));
+    else if (target.isEmpty())
+        destination.error = Translate(QString::fromLatin1(libraryMode ? "You must input target file name"
+                                                                         : "You must input a target folder"));
+    else if (libraryMode)
+        destination.baseName = target;
+    else {
+        destination.folder = target;
+        destination.baseName = dialogBaseName;
+    }
+    return destination;
+}
+
+void insertHistory(QStringList &history, const QString &folder)
+{
+    const QString trimmed = folder.trimmed();
+    if (trimmed.isEmpty() || history.contains(trimmed))
+        return;
+    history.prepend(trimmed);
+    if (history.size() > kMaxHistory)
+        history.removeLast();
+}
+
+ExportStart exportStart(const QString &histPath, const QStringList &storedHistory, const QString &workingFolder)
+{
+    ExportStart start;
+    for (const QString &entry : storedHistory) {
+        const QString trimmed = entry.trimmed();
+        if (!trimmed.isEmpty() && !start.history.contains(trimmed))
+            start.history += trimmed;
+    }
+    if (const QString stored = histPath.trimmed(); !stored.isEmpty()) {
+        start.target = stored;
+    } else if (start.history.isEmpty()) {
+        start.target = workingFolder;
+    } else {
+        start.target = start.history.constFirst();
+        start.selectedHistory = 0;
+    }
+    return start;
+}
+
+ExportStart readExportSettings(const TConfig &config, const QString &workingFolder)
+{
+    QStringList stored;
+    const int count = config.GetInt(kSection, "HistPathCount");
+    for (int i = 0; i < count; ++i)
+        stored += QString::fromStdString(config.GetString(kSection, historyKey(i)));
+    ExportStart start = exportStart(QString::fromStdString(config.GetString(kSection, "HistPath")), stored, workingFolder);
+    start.formatId = config.GetInt(kSection, "FormatID");
+    return start;
+}
+
+void writeExportSettings(TConfig &config, const QString &lastFolder, const QStringList &history, int formatId)
+{
+    config.SetString(kSection, "HistPath", lastFolder.trimmed().toStdString());
+    const int count = std::min(int(history.size()), kMaxHistory);
+    config.SetInt(kSection, "HistPathCount", count);
+    for (int i = 0; i < count; ++i)
+        config.SetString(kSection, historyKey(i), history.at(i).toStdString());
+    config.SetInt(kSection, "FormatID", formatId);
+}
+
+} // namespace zelicon
