@@ -2,6 +2,7 @@
 // instance hands its arguments to the running one and ends. The instance then loads the configuration,
 // listens for hand-overs (held at the gate until the window is ready), and runs the main window.
 
+#include "librarian/LibrarianDialogHook.h"
 #include "librarian/fMain.h"
 
 #include "core/config/uConf.h"
@@ -34,6 +35,7 @@ int main(int argc, char **argv)
     gate.beginLongJob(); // nothing is delivered before the window is ready
     ddeServer.listen();
     installFormatDialogs();
+    installLibrarianDialogs();
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

@@ -7,6 +7,7 @@
 #include "librarian/fIconPreview.h"
 #include "librarian/fLibProp.h"
 #include "librarian/fLibs.h"
+#include "librarian/fOpenImages.h"
 #include "librarian/views/uImageListView2.h"
 
 #include "base/FolderWalk.h"
@@ -306,18 +307,17 @@ bool TfrmMain::SaveLibrary(bool Prompt)
     bool addToFolder = false;
     QString folderPath;
     if (target.trimmed().isEmpty()) {
-        target = chooseSaveFile(this, Translate(QStringLiteral("Save Library as")), QString(),
-                                dialogFilter(Translate(QStringLiteral("Icon Library (*.ICL)|*.icl"))));
-        if (target.isEmpty())
+        if (!ShowSaveLibrary(frmLibs->LibraryItems(), target, addToFolder, folderPath, this))
             return false;
-        if (QFileInfo(target).suffix().isEmpty())
-            target += QStringLiteral(".icl");
         target = documentPath(target);
     }
     TQVIcl writer;
+    QString catalogue; // stays empty for a library the tree does not list
     if (!m_libraryPath.trimmed().isEmpty())
-        frmLibs->GetCategory(m_libraryPath, folderPath);
-    writer.Catalogue = folderPath.toStdString();
+        frmLibs->GetCategory(m_libraryPath, catalogue);
+    else
+        catalogue = folderPath;
+    writer.Catalogue = catalogue.toStdString();
     if (!writer.SaveToFile(target.toStdString(), m_library)) {
         if (!QString::fromStdString(writer.LastError).trimmed().isEmpty())
             showMessage(QString::fromStdString(writer.LastError), MessageKind::Error, this);

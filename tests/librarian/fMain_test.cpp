@@ -19,6 +19,9 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QTreeView>
@@ -413,6 +416,19 @@ TEST_F(MainWindow, SpecificModeRefreshesTheGridOfAnEmptyLibrary)
     EXPECT_TRUE(window->CloseDocument());
     EXPECT_EQ(window->combFormats->count(), 0);
     EXPECT_GE(refreshes, 1) << "the grid must drop the closed library's layout";
+}
+
+TEST_F(MainWindow, SaveAsCancelledKeepsThePath)
+{
+    const QString a = library("a.icl");
+    start({a});
+    QTimer::singleShot(0, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    window->atFile_Saveas->trigger();
+    EXPECT_EQ(window->LibraryPath(), a);
+    EXPECT_TRUE(hook.messages.empty()) << "a cancelled save dialog shows nothing";
 }
 
 TEST_F(MainWindow, RenamedLibraryTakesItsNewPathEverywhere)
