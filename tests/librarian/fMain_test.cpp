@@ -29,6 +29,7 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -416,6 +417,36 @@ TEST_F(MainWindow, SpecificModeRefreshesTheGridOfAnEmptyLibrary)
     EXPECT_TRUE(window->CloseDocument());
     EXPECT_EQ(window->combFormats->count(), 0);
     EXPECT_GE(refreshes, 1) << "the grid must drop the closed library's layout";
+}
+
+TEST_F(MainWindow, FileCommandsFollowTheDocument)
+{
+    const QString a = library("a.icl");
+    start();
+    struct State {
+        const char *fault;
+        std::function<void()> reach;
+        bool close, save, saveAs;
+        QString status2;
+    };
+    const State states[] = {
+        {"an empty untitled document offers neither close nor save", [] {}, false, false, false, ""},
+        {"an opened library may be closed and saved under another name", [&] { window->OpenFile(a); }, true, false, true, ""},
+        {"a modified library may be saved", [&] { window->MainModel().SetCaption(0, QStringLiteral("x")); }, true, true, true, "Modified"},
+        {"after a save nothing is left to save", [&] { window->atFile_Save->trigger(); }, true, false, true, ""},
+    };
+    for (const State &state : states) {
+        SCOPED_TRACE(state.fault);
+        state.reach();
+        update();
+        EXPECT_EQ(window->atFile_Close->isEnabled(), state.close);
+        EXPECT_EQ(window->sbtnCloseFile->isEnabled(), state.close);
+        EXPECT_EQ(window->atFile_Save->isEnabled(), state.save);
+        EXPECT_EQ(window->atFile_Saveas->isEnabled(), state.saveAs);
+        EXPECT_EQ(status(2), state.status2);
+        EXPECT_EQ(status(0), "For Help, press F1");
+    }
+    EXPECT_TRUE(hook.messages.empty());
 }
 
 TEST_F(MainWindow, SaveAsCancelledKeepsThePath)
