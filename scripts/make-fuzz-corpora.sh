@@ -109,6 +109,14 @@ fi
 # The cursor file reader: our zoom cursors, the cursor fixtures and convert's cursor.
 seed fuzz_cursor_file "$top"/convertor/Cursor/*.cur $(first "$fixtures" -name '*.cur') $(made_files cur)
 
+# The zip extractor gets the archives of its tests (the large ones stay out by size).
+if command -v python3 >/dev/null; then
+    python3 "$fixtures/zip/make_test_zips.py" "$made/zips"
+    seed fuzz_zip_extractor "$made"/zips/*.zip
+else
+    missing "python3"
+fi
+
 # The executable readers get small real executables: nsis-common's stubs and libwine's smallest programs.
 wine=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
 if [ -d "$wine" ]; then

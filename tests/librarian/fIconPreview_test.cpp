@@ -10,6 +10,7 @@
 #include "qvicon/ColourRules.h"
 #include "qvicon/DibLayout.h"
 
+#include "LockedFolder.h"
 #include "PreviewIcons.h"
 #include "ScopedLanguage.h"
 #include "ScriptedDialogHook.h"
@@ -34,6 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ScriptedDialogHook;
+using test::LockedFolder;
 
 const QString kDeleteQuestion = "Are you sure you want to remove this image format?";
 const QString kDuplicateText = "Cannot replace an icon image with the same image.\r\r"
@@ -453,33 +455,6 @@ TEST(ConvertFormat, SelectImageFormatWritesBackOnlyOnOk)
     EXPECT_TRUE(SelectImageFormat(icon, width, height, bits));
     EXPECT_EQ(std::tuple(width, height, bits), std::tuple(80, 80, 1));
 }
-
-// A folder nobody may write into while the object lives: its mode bits, and for root, who ignores them,
-// the immutable attribute. `locked` is false when that could not be set.
-class LockedFolder {
-public:
-    explicit LockedFolder(std::string path) : m_path(std::move(path))
-    {
-        fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_exec);
-        if (geteuid() != 0) {
-            locked = true;
-            return;
-        }
-        m_immutable = test::hasTool("chattr") && test::runTool("chattr", {"+i", m_path}).exitCode == 0;
-        locked = m_immutable;
-    }
-    ~LockedFolder()
-    {
-        if (m_immutable)
-            test::runTool("chattr", {"-i", m_path});
-        fs::permissions(m_path, fs::perms::owner_all);
-    }
-    bool locked = false;
-
-private:
-    std::string m_path;
-    bool m_immutable = false;
-};
 
 std::vector<std::string> folderListing(const std::string &folder)
 {

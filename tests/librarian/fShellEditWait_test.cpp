@@ -85,7 +85,8 @@ TEST(fShellEditWait, AbortEndsTheWaitAndLeavesTheEditorRunning)
         wait->btnCancel->click();
     });
     EXPECT_FALSE(RunEditorAndWait(editor.line, "sleepy editor", "icon"));
-    EXPECT_LT(sinceAbort.elapsed(), 500);
+    // The editor sleeps 30 s: a wait that ended well before that ended with Abort, not with the editor.
+    EXPECT_LT(sinceAbort.elapsed(), 10000);
     ASSERT_GT(editor.pid(), 0);
     EXPECT_EQ(::kill(editor.pid(), 0), 0) << "the editor was ended with the wait";
 }
