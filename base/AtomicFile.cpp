@@ -13,6 +13,9 @@ namespace zelicon {
 
 namespace {
 
+// How many BatchedFlush objects live on this thread.
+thread_local int t_batchedFlushes = 0;
+
 // The process's umask, read without changing it (umask() itself would race other threads).
 mode_t currentUmask()
 {
@@ -102,7 +105,7 @@ bool AtomicFile::commit()
                                                           : (0666 & ~currentUmask());
     if (fchmod(m_fd.get(), mode) != 0)
         return fail("Cannot save", errno);
-    if (fsync(m_fd.get()) != 0)
+    if (t_batchedFlushes == 0 && fsync(m_fd.get()) != 0)
         return fail("Cannot write", errno);
     if (!m_fd.close())
         return fail("Cannot write", errno);
@@ -119,6 +122,19 @@ void AtomicFile::discard()
         ::unlink(m_tempPath.c_str());
         m_tempPath.clear();
     }
+}
+
+BatchedFlush::BatchedFlush() { ++t_batchedFlushes; }
+BatchedFlush::~BatchedFlush() { --t_batchedFlushes; }
+
+bool flushFileSystem(const std::string &folder, std::string &error)
+{
+    const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd || ::syncfs(fd.get()) != 0) {
+        error = "Cannot write \"" + folder + "\": " + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 bool writeFileAtomically(const std::string &path, ByteView data, std::string &error)

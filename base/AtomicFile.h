@@ -40,6 +40,20 @@ private:
     UniqueFd m_fd;
 };
 
+// While one lives on a thread, the atomic saves of that thread skip their own flush to disk (the renames
+// stay atomic): a writer of many new files flushes them all at once with flushFileSystem before it counts
+// them as written, as one flush per file costs far more than the writing.
+class BatchedFlush {
+public:
+    BatchedFlush();
+    ~BatchedFlush();
+    BatchedFlush(const BatchedFlush &) = delete;
+    BatchedFlush &operator=(const BatchedFlush &) = delete;
+};
+
+// Flushes every written file of the file system that holds `folder`; false with `error` set on failure.
+bool flushFileSystem(const std::string &folder, std::string &error);
+
 // Writes `data` as the whole new content of `path`; false with `error` set on failure.
 bool writeFileAtomically(const std::string &path, ByteView data, std::string &error);
 

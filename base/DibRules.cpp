@@ -10,10 +10,32 @@ constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A
 
 bool readPaletteEntry(ByteReader &in, std::uint32_t &rgb, int entryBytes)
 {
+    // A whole entry in one read when it is there: tables are read for every image an icon gains.
+    if (ByteView entry; in.remaining() >= std::size_t(entryBytes) && in.bytes(std::size_t(entryBytes), entry)) {
+        rgb = std::uint32_t(entry[2]) << 16 | std::uint32_t(entry[1]) << 8 | std::uint32_t(entry[0]);
+        return true;
+    }
     std::uint8_t b = 0, g = 0, r = 0, unused = 0;
     if (!in.u8(b) || !in.u8(g) || !in.u8(r) || (entryBytes == 4 && !in.u8(unused)))
         return false;
     rgb = std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b;
+    return true;
+}
+
+bool readPaletteEntries(ByteReader &in, std::span<std::uint32_t> out)
+{
+    ByteView table;
+    if (in.remaining() / 4 < out.size() || !in.bytes(out.size() * 4, table)) {
+        for (std::uint32_t &rgb : out) {
+            if (!readPaletteEntry(in, rgb))
+                return false;
+        }
+        return true;
+    }
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::byte *entry = table.data() + i * 4;
+        out[i] = std::uint32_t(entry[2]) << 16 | std::uint32_t(entry[1]) << 8 | std::uint32_t(entry[0]);
+    }
     return true;
 }
 

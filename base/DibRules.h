@@ -37,6 +37,9 @@ constexpr std::uint32_t fromRgb555(std::uint16_t v)
 // 0x00RRGGBB. `entryBytes` is 4, or 3 in the oldest bitmap header. Reads byte by byte, so a failure lies
 // at the first byte that is missing; `rgb` is left alone then.
 bool readPaletteEntry(ByteReader &in, std::uint32_t &rgb, int entryBytes = 4);
+// `out.size()` 4-byte entries in one read; when they are not all there, entry by entry as far as they go
+// (`out` keeps what was read), and false.
+bool readPaletteEntries(ByteReader &in, std::span<std::uint32_t> out);
 // Appends the 4-byte entry of 0x00RRGGBB (the top byte is ignored): blue, green, red, 0.
 void writePaletteEntry(ByteWriter &out, std::uint32_t rgb);
 

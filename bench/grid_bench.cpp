@@ -2,16 +2,14 @@
 // caption: laying out a flow of 10,000 items, painting a full screen, a one-row scroll with its repaint, and
 // a thumb drag from top to bottom in 100 steps, each with its repaint.
 
+#include "bench/BenchSupport.h"
 #include "librarian/views/uImageListView2.h"
 #include "tests/librarian/views/FakeImageList.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
 
 namespace zelicon {
 namespace {
@@ -86,13 +84,7 @@ BENCHMARK(BM_PaintFullScreen)->Unit(benchmark::kMillisecond);
 void BM_ScrollOneRowAndRepaint(benchmark::State &state)
 {
     ShownGrid shown;
-    bool down = true;
-    for (auto _ : state) {
-        QKeyEvent key(QEvent::KeyPress, down ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
-        QCoreApplication::sendEvent(&shown.grid, &key);
-        shown.grid.repaint();
-        down = !down;
-    }
+    bench::scrollOneRowAndRepaint(state, shown.grid);
 }
 BENCHMARK(BM_ScrollOneRowAndRepaint)->Unit(benchmark::kMillisecond);
 
@@ -113,16 +105,3 @@ BENCHMARK(BM_ThumbDragStepAndRepaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace zelicon
-
-int main(int argc, char **argv)
-{
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

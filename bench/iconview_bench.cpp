@@ -3,6 +3,7 @@
 // (every picture made afresh), and a one-row scroll with its repaint. Over 50,000 one-image icons: sorting
 // by name, Select All with the selected positions, and deleting every second icon with undelete copies.
 
+#include "bench/BenchSupport.h"
 #include "librarian/views/uIconView2.h"
 #include "librarian/views/uImageListView2.h"
 
@@ -10,12 +11,10 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QKeyEvent>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 
@@ -121,26 +120,28 @@ void BM_ScrollOneRowAndRepaint(benchmark::State &state)
     fillRepeated(shown.list, 10000);
     shown.view.SetIconList(&shown.list);
     shown.grid.Refresh();
-    bool down = true;
-    for (auto _ : state) {
-        QKeyEvent key(QEvent::KeyPress, down ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
-        QCoreApplication::sendEvent(&shown.grid, &key);
-        shown.grid.repaint();
-        down = !down;
-    }
+    bench::scrollOneRowAndRepaint(state, shown.grid);
 }
 BENCHMARK(BM_ScrollOneRowAndRepaint)->Unit(benchmark::kMillisecond);
+
+// 50,000 one-image icons bound to the data source.
+struct BoundOneImageIcons {
+    TQVIconList list;
+    TVNIconList2 view;
+    BoundOneImageIcons()
+    {
+        fillOneImage(list, 50000);
+        view.SetIconList(&list);
+    }
+};
 
 void BM_SortByName50000(benchmark::State &state)
 {
     if (!haveIcons(state))
         return;
-    TQVIconList list;
-    fillOneImage(list, 50000);
-    TVNIconList2 view;
-    view.SetIconList(&list);
+    BoundOneImageIcons icons;
     for (auto _ : state)
-        view.Sort(1);
+        icons.view.Sort(1);
 }
 BENCHMARK(BM_SortByName50000)->Unit(benchmark::kMillisecond);
 
@@ -148,14 +149,11 @@ void BM_SelectAllAndIndices50000(benchmark::State &state)
 {
     if (!haveIcons(state))
         return;
-    TQVIconList list;
-    fillOneImage(list, 50000);
-    TVNIconList2 view;
-    view.SetIconList(&list);
-    view.Sort(1);
+    BoundOneImageIcons icons;
+    icons.view.Sort(1);
     for (auto _ : state) {
-        view.SelectAll();
-        benchmark::DoNotOptimize(view.GetSelectedIndices());
+        icons.view.SelectAll();
+        benchmark::DoNotOptimize(icons.view.GetSelectedIndices());
     }
 }
 BENCHMARK(BM_SelectAllAndIndices50000)->Unit(benchmark::kMillisecond);
@@ -181,16 +179,3 @@ BENCHMARK(BM_DeleteEverySecond50000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace zelicon
-
-int main(int argc, char **argv)
-{
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -10,12 +10,10 @@
 #include "base/AtomicFile.h"
 #include "base/TempFolder.h"
 
-#include <QApplication>
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -107,15 +105,3 @@ void BM_AddThousandLibraries(benchmark::State &state)
 BENCHMARK(BM_AddThousandLibraries)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-// The pane needs an application object; benchmarks run without a display.
-int main(int argc, char **argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

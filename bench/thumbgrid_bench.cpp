@@ -3,16 +3,15 @@
 // one-row scroll with its repaint, and one animation tick of 100 animated cells with the repaint of their
 // cells (its CPU time is what the timer costs at each interval).
 
+#include "bench/BenchSupport.h"
 #include "netpick/views/uImageListView.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QKeyEvent>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <vector>
 
 namespace zelicon {
@@ -79,13 +78,7 @@ BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
 void BM_ScrollOneRowAndRepaint(benchmark::State &state)
 {
     ShownGrid shown;
-    bool down = true;
-    for (auto _ : state) {
-        QKeyEvent key(QEvent::KeyPress, down ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
-        QCoreApplication::sendEvent(&shown.grid, &key);
-        shown.grid.repaint();
-        down = !down;
-    }
+    bench::scrollOneRowAndRepaint(state, shown.grid);
 }
 BENCHMARK(BM_ScrollOneRowAndRepaint)->Unit(benchmark::kMillisecond);
 
@@ -102,16 +95,3 @@ BENCHMARK(BM_AnimationTick100Cells)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace zelicon
-
-int main(int argc, char **argv)
-{
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,5 +1,7 @@
 #include "fIconProp.h"
 
+#include "PropertyFrame.h"
+
 #include "base/TextUtil.h"
 #include "core/config/uLanguage.h"
 #include "core/icon/uIcon.h"
@@ -11,8 +13,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QPushButton>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace zelicon {
@@ -38,11 +38,7 @@ TfrmIconProp::TfrmIconProp(const TQVIcon &icon, QWidget *parent) : QDialog(paren
 {
     setObjectName(QStringLiteral("frmIconProp"));
     setWindowTitle(Translate(QStringLiteral("Icon Properties")));
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    tabGeneral = new QWidget(PageControl1);
-    tabGeneral->setObjectName(QStringLiteral("tabGeneral"));
-    PageControl1->addTab(tabGeneral, Translate(QStringLiteral("General")));
+    PageControl1 = makeGeneralPage(this, tabGeneral);
 
     imgIcon = new QLabel(tabGeneral);
     imgIcon->setObjectName(QStringLiteral("imgIcon"));
@@ -66,11 +62,6 @@ TfrmIconProp::TfrmIconProp(const TQVIcon &icon, QWidget *parent) : QDialog(paren
     showFormatLines(lbFormat, lines);
     lbSize->setText(TranslateFormatQ("Icon size: %s bytes", {formatNumber(iconSizeBytes(icon), "###,###,###0")}));
 
-    btnOK = new QPushButton(Translate(QStringLiteral("&OK")), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-
     auto *top = new QHBoxLayout;
     top->addWidget(imgIcon);
     top->addWidget(lbName, 1);
@@ -78,12 +69,7 @@ TfrmIconProp::TfrmIconProp(const TQVIcon &icon, QWidget *parent) : QDialog(paren
     page->addLayout(top);
     page->addWidget(groupbFormats, 1);
     page->addWidget(lbSize);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1, 1);
-    layout->addLayout(buttons);
+    btnOK = addOkButtonBelow(this, PageControl1);
 }
 
 void ShowIconProperties(const TQVIcon &icon)

@@ -1,5 +1,7 @@
 #include "fLibProp.h"
 
+#include "PropertyFrame.h"
+
 #include "base/TextUtil.h"
 #include "core/config/uLanguage.h"
 #include "core/icon/uIconList.h"
@@ -7,11 +9,8 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace zelicon {
@@ -30,9 +29,7 @@ TfrmLibProp::TfrmLibProp(const TQVIconList &list, const std::string &path, QWidg
 {
     setObjectName(QStringLiteral("frmLibProp"));
     setWindowTitle(Translate(QStringLiteral("File Properties")));
-    PageControl1 = named(new QTabWidget(this), "PageControl1");
-    tabGeneral = named(new QWidget(PageControl1), "tabGeneral");
-    PageControl1->addTab(tabGeneral, Translate(QStringLiteral("General")));
+    PageControl1 = makeGeneralPage(this, tabGeneral);
 
     lbFileName = named(new QLabel(tabGeneral), "lbFileName");
     editPath = named(new QLineEdit(tabGeneral), "editPath");
@@ -50,22 +47,13 @@ TfrmLibProp::TfrmLibProp(const TQVIconList &list, const std::string &path, QWidg
     totals->addWidget(Label2, 1, 0);
     totals->addWidget(lbImageCount, 1, 1);
     groupbFormats = makeFormatGroup(tabGeneral, lbFormat);
-    btnOK = named(new QPushButton(Translate(QStringLiteral("&OK")), this), "btnOK");
-    btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-
     auto *page = new QVBoxLayout(tabGeneral);
     page->addWidget(lbFileName);
     page->addWidget(editPath);
     page->addWidget(lbSize);
     page->addWidget(groupTotals);
     page->addWidget(groupbFormats, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1, 1);
-    layout->addLayout(buttons);
+    btnOK = addOkButtonBelow(this, PageControl1);
 
     showPath(path);
     showTotals(list);

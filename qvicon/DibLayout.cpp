@@ -22,10 +22,7 @@ bool readPalette(ByteView bytes, DibLayout &layout)
     const std::uint32_t wanted = 1u << layout.bitCount;
     const std::uint32_t present = std::min(DibColorCount(layout.header), wanted);
     ByteReader in = ByteReader(bytes).sub(kInfoHeaderBytes, std::size_t(present) * 4);
-    for (std::uint32_t i = 0; i < present; ++i)
-        if (!zelicon::readPaletteEntry(in, layout.palette[i]))
-            return false;
-    return true;
+    return zelicon::readPaletteEntries(in, std::span(layout.palette.data(), present));
 }
 
 ReadResult<DibLayout> checkBitmap(ByteView bytes, bool withMask, std::int64_t maxSide)

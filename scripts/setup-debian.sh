@@ -19,7 +19,7 @@ test_packages=(
     # programs and tests on a display
     xvfb xdotool x11-utils x11-xserver-utils xauth
     # outside tools and files used as test oracles
-    python3 icoutils python3-pefile python3-pil netpbm jbigkit-bin imagemagick openimageio-tools nsis-common fonts-wine file
+    python3 icoutils python3-pefile python3-pil python3-html5lib netpbm jbigkit-bin imagemagick openimageio-tools nsis-common fonts-wine file
     adwaita-icon-theme xdg-user-dirs desktop-file-utils libglib2.0-bin
     # the other end of the download dialog's test (python3 -m http.server) and its byte comparison
     python3 diffutils

@@ -32,7 +32,7 @@ std::atomic<std::uint64_t> g_changeStamp {0};
 
 bool isStandardWidth(int width)
 {
-    switch (width & 0xFF) {
+    switch (width) {
     case 16: case 24: case 32: case 48: case 64: case 80: case 96: case 128: return true;
     default: return false;
     }

@@ -109,7 +109,7 @@ public:
     // chosen image's size and depth back (unchanged when the icon has no image).
     void Draw(QPainter &painter, const QRect &rect, int &width, int &height, int &bitCount) const;
     bool HasImageSize(int width, int height) const;
-    // Some image is not square, or its width (low byte) is none of 16, 24, 32, 48, 64, 80, 96, 128.
+    // Some image is not square, or its whole width is none of 16, 24, 32, 48, 64, 80, 96, 128.
     bool HasNonStandardSize() const;
     bool HasBitCount(int bitCount) const;
 

@@ -326,7 +326,7 @@ void appendShortString(ByteWriter &out, std::string_view text)
 
 } // namespace
 
-ReadResult<ExecutableIcons> readPeIcons(ByteView file, ReadDepth depth)
+ReadResult<ExecutableIcons> readPeIcons(ByteView file, ReadDepth depth, const GroupFilter &wanted)
 {
     const ReadResult<ResourceSection> section = findResourceSection(file);
     if (!section)
@@ -337,16 +337,21 @@ ReadResult<ExecutableIcons> readPeIcons(ByteView file, ReadDepth depth)
     result.groupCount = tree.groups.size();
     if (depth == ReadDepth::CountGroups)
         return result;
+    // The name block first: a search decides by the names which groups it needs.
+    if (tree.nameBlock) {
+        if (const std::optional<ByteView> block = resources.firstLanguageData(*tree.nameBlock))
+            result.nameBlock = Bytes(block->begin(), block->end());
+    }
+    if (depth == ReadDepth::NameBlock)
+        return result;
     ReadBudget budget(file.size());
     for (std::size_t index = 0; index < tree.groups.size(); ++index) {
+        if (wanted && !wanted(index))
+            continue;
         ResourceIcon icon = readPeGroup(resources, tree, tree.groups[index], budget);
         icon.groupIndex = index;
         if (!icon.images.empty())
             result.icons.push_back(std::move(icon));
-    }
-    if (tree.nameBlock) {
-        if (const std::optional<ByteView> block = resources.firstLanguageData(*tree.nameBlock))
-            result.nameBlock = Bytes(block->begin(), block->end());
     }
     return result;
 }
@@ -360,6 +365,10 @@ ReadResult<ExecutableIcons> readNeIcons(ByteView file, ReadDepth depth)
     result.groupCount = table->groups.size();
     if (depth == ReadDepth::CountGroups)
         return result;
+    if (depth == ReadDepth::NameBlock) {
+        result.nameBlock = residentNames(file, table->headerOffset);
+        return result;
+    }
     ReadBudget budget(file.size());
     for (std::size_t index = 0; index < table->groups.size(); ++index) {
         ResourceIcon icon = readNeGroup(file, table.value(), table->groups[index], budget);

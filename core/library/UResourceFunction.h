@@ -10,6 +10,7 @@
 #include "base/ByteReader.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,10 +35,17 @@ struct ExecutableIcons {
     std::size_t groupCount = 0;        // every group entry, readable or not
 };
 
-enum class ReadDepth { CountGroups, Everything };
+// CountGroups: the group count only. NameBlock: the group count and the name block, no images.
+// Everything: the groups' images too.
+enum class ReadDepth { CountGroups, NameBlock, Everything };
 
-// Reads the icon groups of a PE file. A failure carries one of the kPe… texts.
-ReadResult<ExecutableIcons> readPeIcons(ByteView file, ReadDepth depth = ReadDepth::Everything);
+// Which groups a read copies, by group position (ResourceIcon::groupIndex); empty: every group.
+using GroupFilter = std::function<bool(std::size_t groupIndex)>;
+
+// Reads the icon groups of a PE file; only the groups `wanted` takes have their images copied. A failure
+// carries one of the kPe… texts.
+ReadResult<ExecutableIcons> readPeIcons(ByteView file, ReadDepth depth = ReadDepth::Everything,
+                                        const GroupFilter &wanted = {});
 // Reads the icon groups of an NE file; its name block is the resident-name table, ordinals skipped.
 ReadResult<ExecutableIcons> readNeIcons(ByteView file, ReadDepth depth = ReadDepth::Everything);
 // The PE read, and when it fails the NE read; `peFailure` gets the PE read's text when it failed.

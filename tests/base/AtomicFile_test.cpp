@@ -151,3 +151,25 @@ TEST(ReadWholeFile, ReadsFilesAndRefusesFoldersAndOversizedFiles)
     EXPECT_FALSE(readWholeFile(dir.file("missing"), bytes, error));
     EXPECT_NE(error.find("missing"), std::string::npos);
 }
+
+namespace {
+
+TEST(AtomicFile, ABatchStillReplacesAtomicallyAndFlushesOnce)
+{
+    ScratchFolder dir;
+    const std::string path = dir.file("page.htm");
+    test::writeFile(path, "old");
+    std::string error;
+    {
+        const BatchedFlush batch;
+        ASSERT_TRUE(writeFileAtomically(path, asBytes(std::string("new")), error)) << error;
+        EXPECT_FALSE(writeFileAtomically(dir.file("missing/x.htm"), asBytes(std::string("x")), error));
+    }
+    EXPECT_EQ(test::readFile(path), "new");
+    EXPECT_EQ(entryCount(dir.path()), 1u) << "no temporary file is left";
+    EXPECT_TRUE(flushFileSystem(dir.path(), error)) << error;
+    EXPECT_FALSE(flushFileSystem(dir.file("missing"), error));
+    EXPECT_NE(error.find("missing"), std::string::npos) << error;
+}
+
+} // namespace

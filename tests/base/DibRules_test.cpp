@@ -57,6 +57,24 @@ TEST(DibRules, ThreeBytePaletteEntriesAndTruncatedTables)
     EXPECT_EQ(four.failure().offset, 6u) << "the failure lies at the first missing byte";
 }
 
+TEST(DibRules, WholeTablesReadAsEntryByEntry)
+{
+    const std::vector<std::uint8_t> bytes {0x01, 0x02, 0x03, 0x00, 0x04, 0x05, 0x06, 0x00, 0x07, 0x08};
+    ByteReader whole(asBytes(bytes));
+    std::uint32_t two[2] = {};
+    ASSERT_TRUE(readPaletteEntries(whole, two));
+    EXPECT_EQ(two[0], 0x030201u);
+    EXPECT_EQ(two[1], 0x060504u);
+    EXPECT_EQ(whole.offset(), 8u);
+
+    ByteReader cut(asBytes(bytes));
+    std::uint32_t three[3] = {0, 0, 0x777777};
+    EXPECT_FALSE(readPaletteEntries(cut, three));
+    EXPECT_EQ(three[1], 0x060504u) << "the entries that are there are read";
+    EXPECT_EQ(three[2], 0x777777u);
+    EXPECT_EQ(cut.failure().offset, 10u) << "the failure lies at the first missing byte";
+}
+
 TEST(DibRules, SixteenBitsAreFiveFiveFive)
 {
     struct Case { const char *fault; std::uint32_t colour; std::uint16_t packed; std::uint32_t widened; };

@@ -1,7 +1,8 @@
 #pragma once
 // Icons for the preview pane and property dialog tests: generated image blocks of any format, an icon
-// built from a list of formats, and the icons of Debian's nsis-common.
+// built from a list of formats, and the icons of Debian's nsis-common with icotool's listing of them.
 
+#include "core/formats/uIconIO.h"
 #include "core/icon/uIconList.h"
 #include "librarian/uImageFormats.h"
 
@@ -9,9 +10,12 @@
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,6 +68,37 @@ inline std::vector<std::string> nsisIconFiles()
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// What icotool lists for nsis-common's icons: every format once, in the order first listed, and the number
+// of images in all the files.
+struct IcotoolListing {
+    std::vector<TImageFormat> formats;
+    std::int64_t images = 0;
+};
+
+// Imports each of nsis-common's icons into `list` through the registry's importer and reads icotool's
+// listing of it. A failed import or listing fails the test fatally: call it under ASSERT_NO_FATAL_FAILURE.
+inline void importNsisIcons(TQVIconList &list, IcotoolListing &listing)
+{
+    const ScratchFolder dir;
+    TIconIO io;
+    io.Init(dir.file("options.ini"));
+    for (const std::string &file : nsisIconFiles()) {
+        int count = 0;
+        ASSERT_TRUE(io.ImportFile(list, file, count)) << file << ": " << io.LastError;
+        const ToolResult listed = runTool("icotool", {"-l", file});
+        ASSERT_EQ(listed.exitCode, 0) << file;
+        std::istringstream lines(listed.output);
+        for (std::string line; std::getline(lines, line);) {
+            TImageFormat format;
+            ASSERT_EQ(std::sscanf(line.c_str(), "--icon --index=%*d --width=%d --height=%d --bit-depth=%d",
+                                  &format.width, &format.height, &format.bitCount), 3) << line;
+            ++listing.images;
+            if (std::find(listing.formats.begin(), listing.formats.end(), format) == listing.formats.end())
+                listing.formats.push_back(format);
+        }
+    }
 }
 
 } // namespace zelicon::test

@@ -3,8 +3,6 @@
 #include "librarian/fIconProp.h"
 #include "librarian/fLibProp.h"
 
-#include "core/formats/uIconIO.h"
-
 #include "PreviewIcons.h"
 #include "WidgetTest.h"
 
@@ -13,8 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-
-#include <sstream>
 
 namespace zelicon {
 namespace {
@@ -135,23 +131,14 @@ TEST(LibraryProperties, NsisIconsAsIcotoolListsThem)
 {
     ZELICON_REQUIRE_NSIS_ICONS();
     ZELICON_REQUIRE_TOOL("icotool");
-    test::ScratchFolder dir;
-    TIconIO io;
-    io.Init(dir.file("options.ini"));
     TQVIconList list;
+    test::IcotoolListing listing;
+    ASSERT_NO_FATAL_FAILURE(test::importNsisIcons(list, listing));
     std::vector<std::string> lines;
-    int images = 0;
-    for (const std::string &file : test::nsisIconFiles()) {
-        int count = 0;
-        ASSERT_TRUE(io.ImportFile(list, file, count)) << io.LastError;
-        std::istringstream listed(test::runTool("icotool", {"-l", file}).output);
-        for (std::string line; std::getline(listed, line); ++images) {
-            int width = 0, height = 0, bits = 0;
-            ASSERT_EQ(std::sscanf(line.c_str(), "--icon --index=%*d --width=%d --height=%d --bit-depth=%d", &width, &height, &bits), 3);
-            const std::string text = paneFormatLine({width, height, bits});
-            if (std::find(lines.begin(), lines.end(), text) == lines.end())
-                lines.push_back(text);
-        }
+    for (const TImageFormat &format : listing.formats) {
+        const std::string text = paneFormatLine(format);
+        if (std::find(lines.begin(), lines.end(), text) == lines.end())
+            lines.push_back(text);
     }
     ASSERT_LE(lines.size(), 16u);
     bool seen = false;
@@ -163,7 +150,7 @@ TEST(LibraryProperties, NsisIconsAsIcotoolListsThem)
             EXPECT_EQ(visibleLines(form->lbFormat), lines);
             EXPECT_EQ(form->groupbFormats->title().toStdString(), "Image formats (" + std::to_string(lines.size()) + ")");
             EXPECT_EQ(form->lbIconCount->text(), "34");
-            EXPECT_EQ(form->lbImageCount->text().toStdString(), grouped(images));
+            EXPECT_EQ(form->lbImageCount->text().toStdString(), grouped(listing.images));
         }
         modal->close();
     });

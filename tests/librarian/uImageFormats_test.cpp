@@ -3,11 +3,7 @@
 
 #include "librarian/uImageFormats.h"
 
-#include "core/formats/uIconIO.h"
-
 #include "PreviewIcons.h"
-
-#include <sstream>
 
 namespace zelicon {
 namespace {
@@ -112,33 +108,14 @@ TEST(LibraryTotals, NsisIconsAgreeWithIcotool)
 {
     ZELICON_REQUIRE_NSIS_ICONS();
     ZELICON_REQUIRE_TOOL("icotool");
-    test::ScratchFolder dir;
-    TIconIO io;
-    io.Init(dir.file("options.ini"));
     TQVIconList list;
-    std::vector<TImageFormat> expected;
-    std::int64_t images = 0;
-    const std::vector<std::string> files = test::nsisIconFiles();
-    for (const std::string &file : files) {
-        int count = 0;
-        ASSERT_TRUE(io.ImportFile(list, file, count)) << file << ": " << io.LastError;
-        const test::ToolResult listed = test::runTool("icotool", {"-l", file});
-        ASSERT_EQ(listed.exitCode, 0) << file;
-        std::istringstream lines(listed.output);
-        for (std::string line; std::getline(lines, line);) {
-            TImageFormat format;
-            ASSERT_EQ(std::sscanf(line.c_str(), "--icon --index=%*d --width=%d --height=%d --bit-depth=%d",
-                                  &format.width, &format.height, &format.bitCount), 3) << line;
-            ++images;
-            if (std::find(expected.begin(), expected.end(), format) == expected.end())
-                expected.push_back(format);
-        }
-    }
-    ASSERT_EQ(files.size(), 34u);
+    test::IcotoolListing listing;
+    ASSERT_NO_FATAL_FAILURE(test::importNsisIcons(list, listing));
+    ASSERT_EQ(test::nsisIconFiles().size(), 34u);
     const TLibraryTotals totals = libraryTotals(list);
     EXPECT_EQ(totals.icons, 34);
-    EXPECT_EQ(totals.images, images);
-    EXPECT_EQ(totals.formats, expected);
+    EXPECT_EQ(totals.images, listing.images);
+    EXPECT_EQ(totals.formats, listing.formats);
 }
 
 } // namespace

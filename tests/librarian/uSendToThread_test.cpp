@@ -110,47 +110,50 @@ TEST(SendToQueue, FailuresAreReported)
     EXPECT_EQ(log.finished[1].fileName, file);
 }
 
-TEST(SendToQueue, OverwriteQuestionIsAskedOnTheUserInterfaceThread)
-{
+// "Games.icl" to send to the documents folder, which holds an older one of that name; the hook answers the
+// overwrite question Yes.
+struct OverwriteScene {
     test::ScratchHome home;
     test::ScratchFolder folder;
     const QString file = QString::fromStdString(folder.file("Games.icl"));
-    test::writeFile(file.toStdString(), "new");
-    test::writeFile(home.documents() + "/Games.icl", "older");
     ScriptedDialogHook hook;
-    ScopedDialogHook install(hook);
-    hook.buttonAnswers = {DialogButton::Yes};
+    ScopedDialogHook install{hook};
+
+    OverwriteScene()
+    {
+        test::writeFile(file.toStdString(), "new");
+        test::writeFile(home.documents() + "/Games.icl", "older");
+        hook.buttonAnswers = {DialogButton::Yes};
+    }
+};
+
+TEST(SendToQueue, OverwriteQuestionIsAskedOnTheUserInterfaceThread)
+{
+    OverwriteScene scene;
     bool onUserInterfaceThread = false;
-    hook.onMessage = [&](const MessageRequest &) { onUserInterfaceThread = QThread::currentThread() == qApp->thread(); };
+    scene.hook.onMessage = [&](const MessageRequest &) { onUserInterfaceThread = QThread::currentThread() == qApp->thread(); };
     SendToQueue queue;
     QueueLog log(queue);
-    queue.send("mydoc", file);
+    queue.send("mydoc", scene.file);
     ASSERT_TRUE(test::waitUntil([&] { return log.finished.size() == 1; }));
-    ASSERT_EQ(hook.messages.size(), 1u);
+    ASSERT_EQ(scene.hook.messages.size(), 1u);
     EXPECT_TRUE(onUserInterfaceThread);
     EXPECT_EQ(log.finished[0].errorText, "");
-    EXPECT_EQ(test::readFile(home.documents() + "/Games.icl"), "new");
+    EXPECT_EQ(test::readFile(scene.home.documents() + "/Games.icl"), "new");
 }
 
 TEST(SendToQueue, ShutdownAnswersAnOpenQuestionCancel)
 {
-    test::ScratchHome home;
-    test::ScratchFolder folder;
-    const QString file = QString::fromStdString(folder.file("Games.icl"));
-    test::writeFile(file.toStdString(), "new");
-    test::writeFile(home.documents() + "/Games.icl", "older");
-    ScriptedDialogHook hook;
-    ScopedDialogHook install(hook);
-    hook.buttonAnswers = {DialogButton::Yes};
+    OverwriteScene scene;
     {
         SendToQueue queue;
-        queue.send("mydoc", file);
-        queue.send("mydoc", file);  // waiting: dropped at shutdown
-        QThread::msleep(200);      // the worker asks and waits; no event is served, so nobody answers
+        queue.send("mydoc", scene.file);
+        queue.send("mydoc", scene.file);  // waiting: dropped at shutdown
+        QThread::msleep(200);             // the worker asks and waits; no event is served, so nobody answers
     }
     QCoreApplication::processEvents();
-    EXPECT_TRUE(hook.messages.empty());
-    EXPECT_EQ(test::readFile(home.documents() + "/Games.icl"), "older");
+    EXPECT_TRUE(scene.hook.messages.empty());
+    EXPECT_EQ(test::readFile(scene.home.documents() + "/Games.icl"), "older");
 }
 
 } // namespace

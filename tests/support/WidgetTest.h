@@ -9,9 +9,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPoint>
+#include <QRect>
+#include <QStyle>
 #include <QWidget>
 
 #include <functional>
+
+class QScrollBar;
 
 namespace zelicon::test {
 
@@ -38,5 +42,12 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
 void sendMouse(QWidget *window, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton);
 void drag(QWidget *window, QPoint from, QPoint to);
 void sendKey(QWidget *window, int key);
+
+// Where `part` of a vertical scroll bar lies, as its style lays it out; empty when the bar has no such part.
+QRect scrollBarPart(const QScrollBar *bar, QStyle::SubControl part);
+// A left click in the middle of `part` of a vertical scroll bar (the test fails when the bar has no such part).
+void clickScrollBarPart(QScrollBar *bar, QStyle::SubControl part);
+// A wheel turn of `angleDelta` (in eighths of a degree) at (50, 50) of `widget`, sent to it directly.
+void sendWheel(QWidget *widget, QPoint angleDelta);
 
 } // namespace zelicon::test

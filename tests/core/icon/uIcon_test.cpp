@@ -669,7 +669,7 @@ TEST(Icon, SizeAndDepthQueries)
         {{{16, 16, 4}, {32, 16, 8}}, true},
         {{{20, 20, 4}}, true},
         {{{256, 256, 1}}, true},
-        {{{272, 272, 1}}, false},  // only the width's low byte counts: 272 reads as 16
+        {{{272, 272, 1}}, true},  // the whole width counts: 272 is no standard size though its low byte is 16
         {{}, false},
     };
     for (const Case &c : cases) {

@@ -115,6 +115,36 @@ TEST(LibraryFile, RoundTripsIconsNamesAndCatalogue)
     EXPECT_EQ(countIconGroups(file), 3u);
 }
 
+TEST(LibraryFile, NameBlockDepthAndChosenGroupsReadWhatTheFullReadReads)
+{
+    std::vector<Bytes> storage = {bytesOf(std::string(40, 'a')), bytesOf(std::string(50, 'b')), bytesOf(std::string(60, 'c'))};
+    std::vector<LibraryIcon> icons;
+    for (std::size_t i = 0; i < storage.size(); ++i)
+        icons.push_back(LibraryIcon{"Icon" + std::to_string(i), {fakeImage(storage[i], 16, 8)}});
+    const Bytes file = buildLibraryFile(icons, "", dayCountToday());
+    const auto full = readPeIcons(file);
+    ASSERT_TRUE(full.ok());
+
+    const auto names = readPeIcons(file, ReadDepth::NameBlock);
+    ASSERT_TRUE(names.ok());
+    EXPECT_EQ(names->groupCount, 3u);
+    EXPECT_TRUE(names->icons.empty()) << "no image is read at this depth";
+    EXPECT_EQ(names->nameBlock, full->nameBlock);
+
+    std::vector<std::size_t> asked;
+    const auto chosen = readPeIcons(file, ReadDepth::Everything, [&](std::size_t index) {
+        asked.push_back(index);
+        return index != 1;
+    });
+    ASSERT_TRUE(chosen.ok());
+    EXPECT_EQ(asked, (std::vector<std::size_t>{0, 1, 2}));
+    ASSERT_EQ(chosen->icons.size(), 2u);
+    EXPECT_EQ(chosen->icons[0].groupIndex, 0u);
+    EXPECT_EQ(chosen->icons[1].groupIndex, 2u);
+    EXPECT_EQ(chosen->icons[1].images, full->icons[2].images);
+    EXPECT_EQ(chosen->groupCount, 3u);
+}
+
 TEST(LibraryFile, OutsideToolsReadTheWrittenFile)
 {
     ZELICON_REQUIRE_TOOL("wrestool");

@@ -5,6 +5,7 @@
 // which items it drew and how often a caption was set.
 
 #include "librarian/views/ImageList2.h"
+#include "tests/support/SelectableItems.h"
 
 #include <QPainter>
 
@@ -37,20 +38,8 @@ public:
     std::vector<int> drawn;
     std::vector<std::pair<int, QString>> captionsSet;
 
-    std::vector<int> selectedIndices() const
-    {
-        std::vector<int> result;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (items[i].selected)
-                result.push_back(int(i));
-        }
-        return result;
-    }
-    void select(std::initializer_list<int> indices)
-    {
-        for (int i : indices)
-            items[std::size_t(i)].selected = true;
-    }
+    std::vector<int> selectedIndices() const { return selectedIndicesOf(items); }
+    void select(std::initializer_list<int> indices) { selectItems(items, indices); }
 
     int Count() const override { return int(items.size()); }
     int SelectedCount() const override { return int(selectedIndices().size()); }

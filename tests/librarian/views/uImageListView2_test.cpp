@@ -9,7 +9,6 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -55,29 +54,8 @@ struct ShownGrid {
         QTest::mouseMove(&grid, to);
         QTest::mouseRelease(&grid, Qt::LeftButton, Qt::NoModifier, to);
     }
-    void wheel(int delta)
-    {
-        QWheelEvent event(QPointF(50, 50), grid.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, delta),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(&grid, &event);
-    }
-    // Clicks a part of the scroll bar as its style lays it out.
-    void clickBar(QStyle::SubControl part)
-    {
-        QStyleOptionSlider option;
-        option.initFrom(bar);
-        option.orientation = Qt::Vertical;
-        option.minimum = bar->minimum();
-        option.maximum = bar->maximum();
-        option.sliderPosition = bar->sliderPosition();
-        option.sliderValue = bar->value();
-        option.singleStep = bar->singleStep();
-        option.pageStep = bar->pageStep();
-        option.subControls = QStyle::SC_All;
-        const QRect rect = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
-        ASSERT_FALSE(rect.isEmpty());
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, rect.center());
-    }
+    void wheel(int delta) { test::sendWheel(&grid, QPoint(0, delta)); }
+    void clickBar(QStyle::SubControl part) { test::clickScrollBarPart(bar, part); }
     int topItem() const
     {
         std::uint8_t part = 0;

@@ -5,6 +5,7 @@
 // colour of its own index, so a picture of the grid says which item lies where.
 
 #include "netpick/views/ImageList.h"
+#include "tests/support/SelectableItems.h"
 
 #include <QColor>
 
@@ -47,20 +48,8 @@ public:
     std::map<int, int> nextFrames;
     int clears = 0;
 
-    std::vector<int> selectedIndices() const
-    {
-        std::vector<int> result;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (items[i].selected)
-                result.push_back(int(i));
-        }
-        return result;
-    }
-    void select(std::initializer_list<int> indices)
-    {
-        for (int i : indices)
-            items[std::size_t(i)].selected = true;
-    }
+    std::vector<int> selectedIndices() const { return selectedIndicesOf(items); }
+    void select(std::initializer_list<int> indices) { selectItems(items, indices); }
 
     int GetCount() override { return int(items.size()); }
     bool GetAnimated(int index) override { return items.at(std::size_t(index)).animated; }

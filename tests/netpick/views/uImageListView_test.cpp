@@ -11,7 +11,6 @@
 #include <QDialog>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 
@@ -57,32 +56,9 @@ struct ShownGrid {
     {
         QTest::mouseClick(&grid, Qt::LeftButton, modifiers, at);
     }
-    void wheel(QPoint delta)
-    {
-        QWheelEvent event(QPointF(50, 50), grid.mapToGlobal(QPointF(50, 50)), QPoint(), delta, Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(&grid, &event);
-    }
-    QRect barPart(QStyle::SubControl part) const
-    {
-        QStyleOptionSlider option;
-        option.initFrom(bar);
-        option.orientation = Qt::Vertical;
-        option.minimum = bar->minimum();
-        option.maximum = bar->maximum();
-        option.sliderPosition = bar->sliderPosition();
-        option.sliderValue = bar->value();
-        option.singleStep = bar->singleStep();
-        option.pageStep = bar->pageStep();
-        option.subControls = QStyle::SC_All;
-        return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
-    }
-    void clickBar(QStyle::SubControl part)
-    {
-        const QRect rect = barPart(part);
-        ASSERT_FALSE(rect.isEmpty());
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, rect.center());
-    }
+    void wheel(QPoint delta) { test::sendWheel(&grid, delta); }
+    QRect barPart(QStyle::SubControl part) const { return test::scrollBarPart(bar, part); }
+    void clickBar(QStyle::SubControl part) { test::clickScrollBarPart(bar, part); }
     int topRow() const { return bar->value(); }
 };
 
