@@ -2,6 +2,7 @@
 
 #include "librarian/DocumentRules.h"
 #include "librarian/fIconPreview.h"
+#include "librarian/fIconSearchOpt.h"
 #include "librarian/fLibs.h"
 #include "librarian/uImageFormats.h"
 #include "librarian/views/uImageListView2.h"
@@ -218,9 +219,10 @@ void TfrmMain::CreatePanes()
     frmLibs->OnLibraryRenamed = [this](const QString &oldPath, const QString &newPath) { libraryRenamed(oldPath, newPath); };
     frmLibs->show();
 
-    // The Search pane comes with the icon search; its page stays empty until then.
-    frmSearch = panel(pnlSearch, "frmSearch");
+    frmSearch = new TfrmIconSearchOpt(pnlSearch);
     fill(pnlSearch, frmSearch);
+    frmSearch->OnSearch = [this] { SearchLibraries(); };
+    frmSearch->show();
 
     frmPreview = new TfrmIconPreview(panePreview);
     fill(panePreview, frmPreview);
@@ -238,6 +240,7 @@ void TfrmMain::ApplyLanguage()
     lblPreview->setText(Translate(QStringLiteral("Preview")));
     translateFileActions();
     frmLibs->ApplyLanguage();
+    frmSearch->ApplyLanguage();
     frmPreview->ApplyLanguage();
 }
 

@@ -33,6 +33,7 @@ class HandoverGate;
 class TLanguages;
 class TQVImageListView2;
 class TfrmIconPreview;
+class TfrmIconSearchOpt;
 class TfrmLibs;
 
 class TfrmMain final : public QMainWindow {
@@ -75,7 +76,7 @@ public:
 
     // Panes, views and widgets (tests reach them).
     TfrmLibs *frmLibs = nullptr;
-    QWidget *frmSearch = nullptr;
+    TfrmIconSearchOpt *frmSearch = nullptr;
     TfrmIconPreview *frmPreview = nullptr;
     TQVImageListView2 *View = nullptr;
     TQVImageListView2 *FavView = nullptr;

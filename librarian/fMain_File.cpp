@@ -6,11 +6,12 @@
 #include "librarian/DocumentRules.h"
 #include "librarian/fIconPreview.h"
 #include "librarian/fLibProp.h"
+#include "librarian/fExtractPathing.h"
+#include "librarian/fIconSearchOpt.h"
 #include "librarian/fLibs.h"
 #include "librarian/fOpenImages.h"
 #include "librarian/views/uImageListView2.h"
 
-#include "base/FolderWalk.h"
 #include "core/config/uLanguage.h"
 #include "core/formats/uIconIO.h"
 #include "core/formats/uPlugInImp.h"
@@ -406,8 +407,9 @@ void TfrmMain::AddFiles(const QStringList &Files, TQVImageListView2 *view)
     TQVIconList &list = *model.IconList();
     const int before = list.Count();
     int added = 0;
-    // A file that no importer reads is skipped without a word.
-    if (!IconIO().ImportFiles(list, stdPaths(Files), added)) {
+    if (Files.size() > 1) {
+        ExtractIconsFromFiles(list, Files);
+    } else if (!IconIO().ImportFiles(list, stdPaths(Files), added)) { // an unreadable file is skipped silently
         showMessage(QString::fromStdString(IconIO().LastError), MessageKind::Error, this);
         return;
     }
@@ -420,24 +422,30 @@ void TfrmMain::AddFiles(const QStringList &Files, TQVImageListView2 *view)
     idleUpdater().schedule();
 }
 
+void TfrmMain::SearchLibraries()
+{
+    if (!CloseDocument())
+        return;
+    QStringList libraries;
+    frmLibs->GetLibraryFiles(libraries);
+    const IconSearch &search = frmSearch->LastSearch();
+    SearchIconsInLibraries(m_library, libraries, QString::fromStdString(search.keyword), search.colorMask, search.sizeMask);
+    if (m_library.Count() > 0) {
+        m_model.AddItems(0, m_library.Count() - 1);
+        RefreshView(true, true);
+    }
+    idleUpdater().schedule();
+}
+
 void TfrmMain::ddeServerItemPokeData(const QStringList &Lines)
 {
     bringToFront();
     if (!CloseDocument())
         return;
     if (Lines.size() == 1 && QFileInfo(Lines.first()).isDir()) {
-        // Every file below the folder goes to the importers; those no importer reads are skipped.
-        QStringList files;
-        walkFolder(Lines.first().toStdString(), WalkOptions{}, [&files](const FolderEntry &entry) {
-            if (!entry.isFolder())
-                files.append(QString::fromStdString(entry.path));
-            return WalkStep::Continue;
-        });
-        const int before = m_library.Count();
-        int added = 0;
-        IconIO().ImportFiles(m_library, stdPaths(files), added);
-        if (m_library.Count() > before) {
-            m_model.AddItems(before, m_library.Count() - 1);
+        ExtractIconsFromFolder(m_library, Lines.first(), true);
+        if (m_library.Count() > 0) {
+            m_model.AddItems(0, m_library.Count() - 1);
             RefreshView(true, false);
         }
     } else {

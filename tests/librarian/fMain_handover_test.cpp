@@ -4,6 +4,10 @@
 
 #include "librarian/fMain.h"
 
+#include "librarian/fExtractPathing.h"
+#include "librarian/fIconSearchOpt.h"
+#include "librarian/fLibs.h"
+
 #include "core/config/uConf.h"
 #include "core/formats/uIconIO.h"
 #include "core/ui/HandoverGate.h"
@@ -15,8 +19,11 @@
 #include "ScopedOverrides.h"
 #include "ScriptedDialogHook.h"
 #include "TestSupport.h"
+#include "WidgetTest.h"
 
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QProcess>
 #include <QTest>
 
@@ -117,6 +124,17 @@ protected:
         arguments << q(escapedLines(lines));
         ASSERT_EQ(run(QStringLiteral(HANDOVER_PEER), arguments), 0);
     }
+    // The next job dialog (folder extraction, library search) is closed once its job has finished, as
+    // the user does.
+    void closeJobDialogWhenDone()
+    {
+        test::onNextModal([](QWidget *modal) {
+            auto *dialog = qobject_cast<TfrmSearch *>(modal);
+            ASSERT_TRUE(dialog);
+            ASSERT_TRUE(test::waitUntil([dialog] { return !dialog->Running(); }));
+            dialog->btnCancel->click();
+        });
+    }
     // Lets the gate deliver what arrived.
     void settle() { QTest::qWait(150); }
 };
@@ -169,17 +187,20 @@ TEST_F(RunningInstance, PokesFillAnUntitledLibrary)
         const char *fault;
         std::vector<std::string> lines;
         int icons;
+        bool jobDialog; // several paths or a folder go through the extraction dialog
     };
     const Case cases[] = {
-        {"a folder brings its sub-folders' icons", {folder}, expected.Count()},
-        {"two icon files bring both", {icons[0], icons[1]}, two.Count()},
-        {"a line naming nothing readable leaves an empty library", {dir.file("nothing-here")}, 0},
+        {"a folder brings its sub-folders' icons", {folder}, expected.Count(), true},
+        {"two icon files bring both", {icons[0], icons[1]}, two.Count(), true},
+        {"a line naming nothing readable leaves an empty library", {dir.file("nothing-here")}, 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
         window->Library().SetModified(false); // the previous case's icons are dropped without a question
         window->OpenFile(a);
         ASSERT_EQ(window->LibraryPath(), a);
+        if (c.jobDialog)
+            closeJobDialogWhenDone();
         send("poke", c.lines);
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->LibraryPath().isEmpty(); }, 3000));
         settle();
@@ -187,6 +208,24 @@ TEST_F(RunningInstance, PokesFillAnUntitledLibrary)
         EXPECT_EQ(window->MainModel().Count(), c.icons);
         EXPECT_TRUE(hook.messages.empty());
     }
+}
+
+TEST_F(RunningInstance, SearchClosesTheDocumentAndShowsItsMatchesUntitled)
+{
+    const QString b = library("b.icl", 4);
+    window->frmLibs->AddLibrary(a, QStringLiteral("\\"));
+    window->frmLibs->AddLibrary(b, QStringLiteral("\\"));
+    modify();
+    hook.buttonAnswers = {DialogButton::No};
+    window->frmSearch->editKey->setText(QStringLiteral("Colour 2"));
+    closeJobDialogWhenDone();
+    window->frmSearch->atSearchExecute();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Library().Count() == 2; }, 5000));
+    EXPECT_EQ(hook.messages.size(), 1u) << "the modified library was asked about first";
+    EXPECT_EQ(window->LibraryPath(), "");
+    EXPECT_EQ(window->MainModel().Count(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(window->Library().Icon(i)->Name(), "Colour 2");
 }
 
 TEST_F(RunningInstance, CancelDropsThePoke)
