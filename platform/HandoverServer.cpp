@@ -42,15 +42,30 @@ public:
 
     void readMore()
     {
-        // An answer written to a client that has gone closes the socket at once, which calls back in here.
+        // An answer written to a client that has gone closes the socket at once, which calls back in here;
+        // so does a handler that runs a nested loop (a question, a job dialog). Bytes that come meanwhile
+        // are read when the outer read goes round again.
         if (m_dropped || m_reading)
             return;
         m_reading = true;
-        if (m_socket->isOpen())
-            m_buffer += m_socket->readAll();
-        m_idle.start();
-        handleBuffer();
+        do {
+            if (m_socket->isOpen())
+                m_buffer += m_socket->readAll();
+            m_idle.start();
+            handleBuffer();
+        } while (!m_dropped && m_socket->isOpen() && m_socket->bytesAvailable() > 0);
         m_reading = false;
+        if (m_closed && !m_dropped)
+            m_socket->deleteLater();
+    }
+
+    // The client closed: what it queued is read, then the socket goes, but never under a read that is
+    // still running (its handler's nested loop would free the socket beneath it).
+    void socketClosed()
+    {
+        m_closed = true;
+        if (!m_reading)
+            readMore();
     }
 
 private:
@@ -131,6 +146,7 @@ private:
     QTimer m_idle;
     bool m_dropped = false;
     bool m_reading = false;
+    bool m_closed = false;
 };
 
 } // namespace
@@ -192,10 +208,7 @@ void HandoverServer::serve(QLocalSocket *socket)
     ++m_connections;
     auto *conversation = new Conversation(socket, m_service, m_topics, idleTimeoutMs, this);
     // Bytes still queued when the client closed are read before the socket goes.
-    connect(socket, &QLocalSocket::disconnected, conversation, [conversation, socket] {
-        conversation->readMore();
-        socket->deleteLater();
-    });
+    connect(socket, &QLocalSocket::disconnected, conversation, [conversation] { conversation->socketClosed(); });
     connect(socket, &QObject::destroyed, this, [this] { --m_connections; });
     if (socket->bytesAvailable() > 0)
         conversation->readMore();

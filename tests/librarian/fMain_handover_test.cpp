@@ -1,6 +1,10 @@
 // The main window as the running instance: the test process holds Librarian's lock and serves its
 // hand-overs through the delivery gate, as the program does; build/bin/Librarian runs as the second
 // instance, and the hand-over test program sends pokes as Explorer does.
+//
+// Waits spin the event loop with test::waitUntil, never QTest::qWait: a wait inside a handler (a question,
+// a job dialog) must not run deferred deletes, or a finished conversation's socket would be freed while
+// its own read is still on the stack, which no real dialog loop does.
 
 #include "librarian/fMain.h"
 
@@ -107,7 +111,7 @@ protected:
         process.start(program, arguments);
         if (!process.waitForStarted(5000))
             return -1;
-        const bool ended = QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 5000);
+        const bool ended = test::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 5000);
         if (elapsedMs)
             *elapsedMs = clock.elapsed();
         return ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -136,7 +140,7 @@ protected:
         });
     }
     // Lets the gate deliver what arrived.
-    void settle() { QTest::qWait(150); }
+    void settle() { test::waitUntil([] { return false; }, 150); }
 };
 
 TEST_F(RunningInstance, SecondInstanceHandsOverTwoLibrariesWithOneQuestion)
@@ -147,7 +151,7 @@ TEST_F(RunningInstance, SecondInstanceHandsOverTwoLibrariesWithOneQuestion)
     qint64 elapsed = 0;
     EXPECT_EQ(second({b, c}, &elapsed), 0);
     EXPECT_LT(elapsed, 1000);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->LibraryPath() == c; }, 3000));
+    EXPECT_TRUE(test::waitUntil([&] { return window->LibraryPath() == c; }, 3000));
     EXPECT_EQ(hook.messages.size(), 1u);
     EXPECT_EQ(window->History(), (QStringList{a, b, c}));
 }
@@ -164,7 +168,7 @@ TEST_F(RunningInstance, SecondInstanceWithoutArgumentsChangesNothing)
 TEST_F(RunningInstance, EmptyArgumentShowsTheOpenDialog)
 {
     EXPECT_EQ(second({QString()}), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hook.fileRequests.size() == 1; }, 3000));
+    EXPECT_TRUE(test::waitUntil([&] { return hook.fileRequests.size() == 1; }, 3000));
     EXPECT_EQ(hook.fileRequests[0].caption, "Open files");
     EXPECT_EQ(window->LibraryPath(), a) << "the dialog was cancelled";
 }
@@ -202,7 +206,7 @@ TEST_F(RunningInstance, PokesFillAnUntitledLibrary)
         if (c.jobDialog)
             closeJobDialogWhenDone();
         send("poke", c.lines);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window->LibraryPath().isEmpty(); }, 3000));
+        EXPECT_TRUE(test::waitUntil([&] { return window->LibraryPath().isEmpty(); }, 3000));
         settle();
         EXPECT_EQ(window->Library().Count(), c.icons);
         EXPECT_EQ(window->MainModel().Count(), c.icons);
@@ -220,7 +224,7 @@ TEST_F(RunningInstance, SearchClosesTheDocumentAndShowsItsMatchesUntitled)
     window->frmSearch->editKey->setText(QStringLiteral("Colour 2"));
     closeJobDialogWhenDone();
     window->frmSearch->atSearchExecute();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Library().Count() == 2; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return window->Library().Count() == 2; }, 5000));
     EXPECT_EQ(hook.messages.size(), 1u) << "the modified library was asked about first";
     EXPECT_EQ(window->LibraryPath(), "");
     EXPECT_EQ(window->MainModel().Count(), 2);
@@ -234,7 +238,7 @@ TEST_F(RunningInstance, CancelDropsThePoke)
     modify();
     hook.buttonAnswers = {DialogButton::Cancel};
     send("poke", {test::nsisIconFiles().at(0)});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hook.messages.size() == 1; }, 3000));
+    EXPECT_TRUE(test::waitUntil([&] { return hook.messages.size() == 1; }, 3000));
     settle();
     EXPECT_EQ(window->LibraryPath(), a);
     EXPECT_EQ(window->Library().Count(), 3);
@@ -250,12 +254,12 @@ TEST_F(RunningInstance, RequestDuringAQuestionRunsAfterIt)
         if (!openWhenAsked.empty())
             return;
         send("execute", {c.toStdString()});
-        EXPECT_TRUE(QTest::qWaitFor([&] { return gate->heldCount() == 1; }, 3000)) << "held while the question is open";
+        EXPECT_TRUE(test::waitUntil([&] { return gate->heldCount() == 1; }, 3000)) << "held while the question is open";
         openWhenAsked.push_back(window->LibraryPath());
     };
     hook.buttonAnswers = {DialogButton::No};
     send("execute", {b.toStdString()});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->LibraryPath() == c; }, 3000));
+    EXPECT_TRUE(test::waitUntil([&] { return window->LibraryPath() == c; }, 3000));
     EXPECT_EQ(openWhenAsked, std::vector<QString>{a});
     EXPECT_EQ(window->History(), (QStringList{a, b, c}));
 }
