@@ -145,11 +145,11 @@ bool writeFileAtomically(const std::string &path, ByteView data, std::string &er
     return ok;
 }
 
-bool readWholeFile(const std::string &path, Bytes &out, std::string &error, std::size_t maxBytes)
+bool readWholeFile(const std::string &path, Bytes &out, std::string &error, std::size_t maxBytes, int dirFd)
 {
     out.clear();
     std::uint64_t sizeBytes = 0;
-    const UniqueFd fd = openRegularFile(path, maxBytes, sizeBytes, error);
+    const UniqueFd fd = openRegularFile(path, maxBytes, sizeBytes, error, dirFd);
     if (!fd)
         return false;
     out.resize(static_cast<std::size_t>(sizeBytes));

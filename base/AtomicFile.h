@@ -57,8 +57,9 @@ bool flushFileSystem(const std::string &folder, std::string &error);
 // Writes `data` as the whole new content of `path`; false with `error` set on failure.
 bool writeFileAtomically(const std::string &path, ByteView data, std::string &error);
 
-// Reads a whole regular file of at most `maxBytes`; false with `error` set when it cannot.
+// Reads a whole regular file of at most `maxBytes`; false with `error` set when it cannot. A relative
+// `path` is taken inside the open folder `dirFd` (see openRegularFile).
 bool readWholeFile(const std::string &path, Bytes &out, std::string &error,
-                   std::size_t maxBytes = std::size_t(1) << 30);
+                   std::size_t maxBytes = std::size_t(1) << 30, int dirFd = AT_FDCWD);
 
 } // namespace zelicon

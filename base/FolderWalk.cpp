@@ -5,6 +5,7 @@
 #include "UniqueFd.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,24 +15,26 @@ namespace {
 
 bool stopped(const std::atomic<bool> *stop) { return stop && stop->load(std::memory_order_relaxed); }
 
-// Builds the entry for `name`, or false when it is not a listed kind.
-bool describe(const std::string &folder, const char *name, FolderEntry &entry)
+// Builds the entry for `name` of the folder open as `dirFd`, or false when it is not a listed kind. The
+// calls take the name relative to the open folder, so the kernel does not walk the whole path again for
+// every entry.
+bool describe(int dirFd, const std::string &folder, const char *name, FolderEntry &entry)
 {
     entry.name = name;
     entry.path = joinPath(folder, entry.name);
     struct stat link {};
-    if (lstat(entry.path.c_str(), &link) != 0)
+    if (fstatat(dirFd, name, &link, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     struct stat st = link;
     if (S_ISLNK(link.st_mode)) {
-        if (stat(entry.path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        if (fstatat(dirFd, name, &st, 0) != 0 || S_ISDIR(st.st_mode))
             return false;  // a dangling link, or a link to a folder: never followed
     }
     if (S_ISDIR(st.st_mode)) {
         entry.attributes = kFolderAttribute;
     } else if (S_ISREG(st.st_mode)) {
         entry.attributes = kArchiveAttribute;
-        if (access(entry.path.c_str(), W_OK) != 0)
+        if (faccessat(dirFd, name, W_OK, 0) != 0)
             entry.attributes |= kReadOnlyAttribute;
         if (entry.name.front() == '.')
             entry.attributes |= kHiddenAttribute;
@@ -72,7 +75,7 @@ std::vector<FolderEntry> listFolder(const std::string &folder, const std::atomic
         if (name == "." || name == "..")
             continue;
         FolderEntry entry;
-        if (describe(folder, d->d_name, entry))
+        if (describe(dirfd(dir.get()), folder, d->d_name, entry))
             entries.push_back(std::move(entry));
     }
     std::sort(entries.begin(), entries.end(), byName);

@@ -35,11 +35,12 @@ bool UniqueFd::close() noexcept
     return fd < 0 || ::close(fd) == 0;
 }
 
-UniqueFd openRegularFile(const std::string &path, std::size_t maxBytes, std::uint64_t &sizeBytes, std::string &error)
+UniqueFd openRegularFile(const std::string &path, std::size_t maxBytes, std::uint64_t &sizeBytes, std::string &error,
+                         int dirFd)
 {
     sizeBytes = 0;
     // O_NONBLOCK: opening a named pipe would otherwise wait for a writer before the check below refuses it.
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    UniqueFd fd(::openat(dirFd, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
     if (!fd || fstat(fd.get(), &st) != 0) {
         error = "Cannot open \"" + path + "\": " + std::strerror(errno);

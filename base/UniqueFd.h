@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,9 @@ using UniqueDir = std::unique_ptr<DIR, DirCloser>;
 
 // Opens `path` for reading when it is a regular file of at most `maxBytes`, setting `sizeBytes`; else an
 // empty handle and `error` ("Cannot open "path": …"). A pipe or device is refused without waiting for it.
-UniqueFd openRegularFile(const std::string &path, std::size_t maxBytes, std::uint64_t &sizeBytes, std::string &error);
+// A relative `path` is taken inside the open folder `dirFd` (by default the current folder): a reader of
+// many files of one folder spares the kernel the walk of the whole path for each.
+UniqueFd openRegularFile(const std::string &path, std::size_t maxBytes, std::uint64_t &sizeBytes, std::string &error,
+                         int dirFd = AT_FDCWD);
 
 } // namespace zelicon

@@ -7,6 +7,7 @@
 #include "core/icon/uIconList.h"
 
 #include "base/TempFolder.h"
+#include "librarian/ExportRules.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,8 +56,10 @@ void BM_ExportPngAt48(benchmark::State &state)
     for (auto _ : state) {
         const std::string folder = scratch + "/run" + std::to_string(run++);
         int exported = 0;
-        if (!png->Export(icons, positions, true, 48, 48, folder, "bench", exported) || exported != kIcons) {
-            state.SkipWithError(png->LastError.c_str());
+        std::string error;
+        if (!runExport(*png, icons, positions, ExportSize{true, 48, 48}, folder, "bench", false, exported, {}, error) ||
+            exported != kIcons) {
+            state.SkipWithError(error.c_str());
             return;
         }
         state.PauseTiming();

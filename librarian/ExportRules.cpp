@@ -1,10 +1,12 @@
 #include "librarian/ExportRules.h"
 
+#include "base/AtomicFile.h"
 #include "base/TextUtil.h"
 #include "core/config/uConf.h"
 #include "core/config/uLanguage.h"
 #include "core/formats/uIconIO.h"
 #include "core/formats/uPlugIn.h"
+#include "core/icon/uIconList.h"
 
 #include <algorithm>
 #include <string>
@@ -170,6 +172,33 @@ void writeExportSettings(TConfig &config, const QString &lastFolder, const QStri
     for (int i = 0; i < count; ++i)
         config.SetString(kSection, historyKey(i), history.at(i).toStdString());
     config.SetInt(kSection, "FormatID", formatId);
+}
+
+bool runExport(TIconExport &exporter, const TQVIconList &icons, std::span<const int> positions, const ExportSize &size,
+               const std::string &folder, const std::string &baseName, bool libraryMode, int &exported,
+               const ExportProgress &progress, std::string &error)
+{
+    if (libraryMode) {
+        if (exporter.Export(icons, positions, size.wholeIcon, size.width, size.height, folder, baseName, exported, progress))
+            return true;
+        error = exporter.LastError;
+        return false;
+    }
+    bool succeeded = false;
+    {
+        const BatchedFlush batch;
+        succeeded = exporter.Export(icons, positions, size.wholeIcon, size.width, size.height, folder, baseName,
+                                    exported, progress);
+    }
+    if (!succeeded)
+        error = exporter.LastError;
+    // What was written, also by a run that failed or stopped half-way, reaches the disk before it counts.
+    std::string syncError;
+    if (exported > 0 && !flushFileSystem(folder, syncError) && succeeded) {
+        error = syncError;
+        return false;
+    }
+    return succeeded;
 }
 
 } // namespace zelicon

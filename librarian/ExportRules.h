@@ -5,10 +5,13 @@
 // icons of each range, and the history of target folders with its settings. Plain values in, plain values
 // out; UI thread (the texts pass through Translate).
 
+#include "core/formats/uPlugIn.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <span>
+#include <string>
 #include <vector>
 
 namespace zelicon {
@@ -16,6 +19,7 @@ namespace zelicon {
 class TConfig;
 class TIconExport;
 class TIconIO;
+class TQVIconList;
 
 // ---- formats ------------------------------------------------------------------------------------------
 
@@ -130,5 +134,15 @@ ExportStart exportStart(const QString &histPath, const QStringList &storedHistor
 ExportStart readExportSettings(const TConfig &config, const QString &workingFolder);
 // Writes the IconExport section back: the last folder, the history and the chosen format.
 void writeExportSettings(TConfig &config, const QString &lastFolder, const QStringList &history, int formatId);
+
+// ---- the run ------------------------------------------------------------------------------------------
+
+// One run of the dialog's worker: `exporter` writes `positions` of `icons` into `folder`. Into a folder the
+// exporters write only new files (a taken name gets "_1" …), so the run syncs them once at its end rather
+// than once a file; a library (libraryMode) may replace an existing file and is synced as it is saved.
+// False with `error` set when the export or the final sync failed; `exported` counts the icons written.
+bool runExport(TIconExport &exporter, const TQVIconList &icons, std::span<const int> positions, const ExportSize &size,
+               const std::string &folder, const std::string &baseName, bool libraryMode, int &exported,
+               const ExportProgress &progress, std::string &error);
 
 } // namespace zelicon

@@ -9,6 +9,8 @@
 // tested without a display. The selection belongs to the view; operations that depend on it are given the
 // first selected node. UI thread (one thread at a time).
 
+#include "core/library/LibraryListFile.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,10 +23,8 @@
 namespace zelicon {
 
 class TFolder;
-enum class ListLayout;
 
-// File names of the list files, in the data folder (found ignoring case).
-inline constexpr const char *kLibraryListFile = "brill35.l40";
+// File names of the list files besides kLibraryListFile, in the data folder (found ignoring case).
 inline constexpr const char *kLibraryListBackup = "brill35.b40";
 inline constexpr const char *kOldListFile = "brill35.l35";
 inline constexpr const char *kOldListBackup = "brill35.b35";

@@ -344,17 +344,18 @@ void TfrmExport::runExport(TIconExport &exporter, bool libraryMode, const Export
                                        editWidth->value(), editHeight->value());
     const std::string folder = destination.folder.toStdString();
     const std::string baseName = destination.baseName.toStdString();
-    QThread *worker = QThread::create([job, &exporter, size, folder, baseName] {
+    QThread *worker = QThread::create([job, &exporter, size, folder, baseName, libraryMode] {
         const auto reportIcon = [job](int exported) {
             job->done = exported;
             return !job->stop.load();
         };
         int exported = 0;
-        job->succeeded = exporter.Export(job->icons, job->positions, size.wholeIcon, size.width, size.height,
-                                         folder, baseName, exported, reportIcon);
+        std::string error;
+        job->succeeded = zelicon::runExport(exporter, job->icons, job->positions, size, folder, baseName, libraryMode, exported,
+                                   reportIcon, error);
         job->exported = exported;
         if (!job->succeeded)
-            job->error = QString::fromStdString(exporter.LastError);
+            job->error = QString::fromStdString(error);
     });
     // The progress follows the worker's count at the timer's pace rather than once per icon.
     auto *poll = new QTimer(progress);

@@ -42,12 +42,12 @@ public:
 
     void readMore()
     {
-        // An answer written to a client that has gone closes the socket at once, which calls back in here;
-        // so does a handler that runs a nested loop (a question, a job dialog). Bytes that come meanwhile
-        // are read when the outer read goes round again.
+        // An answer written to a client that has gone closes the socket at once, which calls back in here.
         if (m_dropped || m_reading)
             return;
         m_reading = true;
+        // A request's handler may run an event loop (a dialog): bytes that came meanwhile were left for
+        // this loop, and the socket is let go only once the delivery has returned here.
         do {
             if (m_socket->isOpen())
                 m_buffer += m_socket->readAll();
@@ -55,17 +55,17 @@ public:
             handleBuffer();
         } while (!m_dropped && m_socket->isOpen() && m_socket->bytesAvailable() > 0);
         m_reading = false;
-        if (m_closed && !m_dropped)
+        if (m_released)
             m_socket->deleteLater();
     }
 
-    // The client closed: what it queued is read, then the socket goes, but never under a read that is
-    // still running (its handler's nested loop would free the socket beneath it).
-    void socketClosed()
+    // Deletes the socket, and with it this conversation, once no delivery is under way.
+    void release()
     {
-        m_closed = true;
-        if (!m_reading)
-            readMore();
+        if (m_reading)
+            m_released = true;
+        else
+            m_socket->deleteLater();
     }
 
 private:
@@ -134,7 +134,7 @@ private:
         m_dropped = true;
         m_idle.stop();
         m_socket->abort();
-        m_socket->deleteLater();
+        release();
     }
 
     QLocalSocket *m_socket;
@@ -146,7 +146,7 @@ private:
     QTimer m_idle;
     bool m_dropped = false;
     bool m_reading = false;
-    bool m_closed = false;
+    bool m_released = false;
 };
 
 } // namespace
@@ -208,7 +208,10 @@ void HandoverServer::serve(QLocalSocket *socket)
     ++m_connections;
     auto *conversation = new Conversation(socket, m_service, m_topics, idleTimeoutMs, this);
     // Bytes still queued when the client closed are read before the socket goes.
-    connect(socket, &QLocalSocket::disconnected, conversation, [conversation] { conversation->socketClosed(); });
+    connect(socket, &QLocalSocket::disconnected, conversation, [conversation] {
+        conversation->readMore();
+        conversation->release();
+    });
     connect(socket, &QObject::destroyed, this, [this] { --m_connections; });
     if (socket->bytesAvailable() > 0)
         conversation->readMore();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 
 namespace zelicon {
@@ -150,25 +151,32 @@ bool DesktopEntryFile::read(const std::string &path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
+    parse(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    return true;
+}
+
+void DesktopEntryFile::parse(std::string_view text)
+{
     m_entries.clear();
     std::string group;
-    std::string line;
-    while (std::getline(in, line)) {
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const std::string_view text = trimmedView(line);
-        if (text.empty() || text.front() == '#')
+            line.remove_suffix(1);
+        const std::string_view t = trimmedView(line);
+        if (t.empty() || t.front() == '#')
             continue;
-        if (text.front() == '[' && text.back() == ']') {
-            group = std::string(text.substr(1, text.size() - 2));
+        if (t.front() == '[' && t.back() == ']') {
+            group = std::string(t.substr(1, t.size() - 2));
             continue;
         }
-        const std::size_t equals = text.find('=');
+        const std::size_t equals = t.find('=');
         if (equals == std::string_view::npos || group.empty())
             continue;
-        m_entries.push_back({group, trimmed(text.substr(0, equals)), trimmed(text.substr(equals + 1))});
+        m_entries.push_back({group, trimmed(t.substr(0, equals)), trimmed(t.substr(equals + 1))});
     }
-    return true;
 }
 
 std::optional<std::string> DesktopEntryFile::value(std::string_view group, std::string_view key) const

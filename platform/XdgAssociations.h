@@ -20,6 +20,8 @@ namespace zelicon {
 class DesktopEntryFile {
 public:
     bool read(const std::string &path);
+    // The same from a file's text already in memory.
+    void parse(std::string_view text);
     // The value with the escapes undone; nothing when the key is not in the group.
     std::optional<std::string> value(std::string_view group, std::string_view key) const;
     // A list value split at ";" (an escaped "\;" stays in its item); empty items dropped.

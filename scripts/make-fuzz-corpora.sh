@@ -94,6 +94,9 @@ for f in $(first "$fixtures/qvgraph" -name '*.*' ! -name '*.sh' ! -name '*.gz') 
     [ -n "$row" ] && [ "$(stat -c %s "$f")" -le "$limit" ] || continue
     { printf "\\$(printf %03o "$row")"; cat "$f"; } >"$out/fuzz_isee_bitmap/$(sha1sum "$f" | cut -c1-16)"
 done
+# The image file list's item reads the same input.
+mkdir -p "$out/fuzz_image_file_item"
+cp "$out/fuzz_isee_bitmap"/* "$out/fuzz_image_file_item"/ 2>/dev/null || true
 
 seed fuzz_metafile $(first "$fixtures" -name '*.emf')
 seed fuzz_png $(first "$fixtures" -name '*.png') $(made_files png) \
@@ -116,6 +119,10 @@ if command -v python3 >/dev/null; then
 else
     missing "python3"
 fi
+
+# The link file reader: gettext's plain address files and the desktop's own entries.
+seed fuzz_link_file $(first /usr/share/gettext/projects -name '*.url') \
+    $(first /usr/share/applications -name '*.desktop' | head -n 10)
 
 # The executable readers get small real executables: nsis-common's stubs and libwine's smallest programs.
 wine=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows

@@ -23,6 +23,8 @@ test_packages=(
     adwaita-icon-theme xdg-user-dirs desktop-file-utils libglib2.0-bin
     # the other end of the download dialog's test (python3 -m http.server) and its byte comparison
     python3 diffutils
+    # a real address file that is no Internet Shortcut (gettext's teams.url)
+    gettext
     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
     # the coverage report of scripts/coverage-report.sh
     gcovr

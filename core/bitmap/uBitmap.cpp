@@ -286,9 +286,15 @@ QImage TBitmap::toImage() const
     if (isEmpty())
         return {};
     QImage image(m_width, m_height, QImage::Format_RGB32);
+    const bool threeBytes = storageBits() == 24; // the common case of large pictures, read directly
     for (int y = 0; y < m_height; ++y) {
         const std::uint8_t *line = row(y);
         auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
+        if (threeBytes) {
+            for (int x = 0; x < m_width; ++x, line += 3)
+                out[x] = kOpaque | qvicon::rgb(line[2], line[1], line[0]);
+            continue;
+        }
         for (int x = 0; x < m_width; ++x)
             out[x] = kOpaque | colourOf(storedAt(line, x));
     }

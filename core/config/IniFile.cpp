@@ -159,6 +159,19 @@ IniFile::Line IniFile::parseLine(std::string raw, std::string end)
     return line;
 }
 
+std::string IniFile::readUntrimmedString(std::string_view section, std::string_view key,
+                                         std::string_view fallback) const
+{
+    const Line *line = findKey(section, key);
+    if (!line)
+        return std::string(fallback);
+    std::string_view bytes = line->raw;
+    if (bytes.starts_with(kUtf8Bom))
+        bytes.remove_prefix(kUtf8Bom.size());
+    const std::string decoded = textFromFileBytes(bytes);
+    return decoded.substr(decoded.find('=') + 1);
+}
+
 std::string IniFile::unquoted(std::string_view trimmedValue)
 {
     if (trimmedValue.size() >= 2 && isQuote(trimmedValue.front()) && trimmedValue.front() == trimmedValue.back())

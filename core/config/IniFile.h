@@ -56,6 +56,10 @@ public:
     std::string readString(std::string_view section, std::string_view key, std::string_view fallback = {}) const;
     std::int32_t readInt(std::string_view section, std::string_view key, std::int32_t fallback) const;
     bool readBool(std::string_view section, std::string_view key, bool fallback) const;
+    // The key's text after its "=" exactly as the line holds it: blanks and quotes kept (a .url file's
+    // address is taken so).
+    std::string readUntrimmedString(std::string_view section, std::string_view key,
+                                    std::string_view fallback = {}) const;
     // Section names in file order, each once (first spelling); keys of a section in file order, each once.
     std::vector<std::string> sections() const;
     std::vector<std::string> keys(std::string_view section) const;

@@ -17,6 +17,10 @@
 
 namespace zelicon {
 
+// The library list file of the data folder, which Librarian's Libraries pane writes and the library menus
+// of the companion programs read (found ignoring case).
+inline constexpr const char *kLibraryListFile = "brill35.l40";
+
 enum class ListLayout {
     Counts,    // .l40 / .b40: path, icon count, open count
     PathOnly,  // .l35 / .b35: path alone

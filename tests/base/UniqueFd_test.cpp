@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace zelicon;
 using zelicon::test::ScratchFolder;
@@ -72,16 +74,25 @@ TEST(OpenRegularFile, RefusesWhatIsNoRegularFileWithoutWaiting)
         {"a device", "/dev/zero", 3, 0, "not a file"},
         {"a missing file", dir.file("missing"), 3, 0, "No such file"},
     };
+    // Each case by its whole path, and the entries of the scratch folder also by name inside it open.
+    const UniqueFd folder(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        std::uint64_t size = 99;
-        std::string error;
-        const UniqueFd fd = openRegularFile(c.path, c.maxBytes, size, error);
-        EXPECT_EQ(static_cast<bool>(fd), c.error == nullptr);
-        EXPECT_EQ(size, c.size);
-        if (c.error) {
-            EXPECT_NE(error.find(c.error), std::string::npos) << error;
-            EXPECT_NE(error.find(c.path), std::string::npos) << error;
+        std::vector<std::pair<std::string, int>> ways = {{c.path, AT_FDCWD}};
+        if (c.path.starts_with(dir.path() + "/"))
+            ways.push_back({c.path.substr(dir.path().size() + 1), folder.get()});
+        for (const auto &[path, dirFd] : ways) {
+            SCOPED_TRACE(path);
+            std::uint64_t size = 99;
+            std::string error;
+            const UniqueFd fd = openRegularFile(path, c.maxBytes, size, error, dirFd);
+            EXPECT_EQ(static_cast<bool>(fd), c.error == nullptr);
+            EXPECT_EQ(size, c.size);
+            if (c.error) {
+                EXPECT_NE(error.find(c.error), std::string::npos) << error;
+                EXPECT_NE(error.find(path), std::string::npos) << error;
+            }
         }
     }
 }

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <atomic>
 #include <cstring>
 #include <sys/socket.h>
@@ -176,6 +179,38 @@ TEST(HandoverServer, DeliversCompleteFramesAndDropsOnlyTheBrokenConnection)
 
         EXPECT_TRUE(sendFromThread(served.server.socketPath(), "Librarian", "ddeServer", "next"));
         EXPECT_TRUE(waitUntil([&] { return served.executes.size() == std::size_t(c.executes + 1); }, 3000));
+    }
+}
+
+// A request's handler may open a dialog, whose event loop runs inside the delivery: what the client sends
+// or does meanwhile is neither lost nor pulls the connection out from under the delivery.
+TEST(HandoverServer, KeepsServingAroundAHandlerThatRunsAnEventLoop)
+{
+    const Bytes hello = handover::encodeConnect("Librarian", "ddeServer");
+    const Bytes first = handover::encodeExecute(handover::kTextFormat, "first");
+    const Bytes second = handover::encodeExecute(handover::kTextFormat, "second");
+    for (const bool clientCloses : {false, true}) {
+        SCOPED_TRACE(clientCloses ? "the client sent both and closes meanwhile" : "the client sends more meanwhile");
+        ServedFolder served;
+        UniqueFd fd = rawConnection(served.server.socketPath());
+        QObject::connect(&served.server, &HandoverServer::executeReceived,
+                         [&](const QString &, quint16, const QByteArray &data) {
+                             if (data != "first")
+                                 return;
+                             if (clientCloses)
+                                 fd.reset();
+                             else
+                                 sendBytes(fd, second);
+                             QEventLoop loop;
+                             QTimer::singleShot(300, &loop, &QEventLoop::quit);
+                             loop.exec();
+                         });
+        sendBytes(fd, clientCloses ? concat({hello, first, second}) : concat({hello, first}));
+        EXPECT_TRUE(waitUntil([&] { return served.executes.size() == 2; }, 3000));
+        ASSERT_EQ(served.executes.size(), 2u);
+        EXPECT_EQ(served.executes[1].data, "second");
+        fd.reset();
+        EXPECT_TRUE(waitUntil([&] { return served.server.connectionCount() == 0; }, 3000));
     }
 }
 

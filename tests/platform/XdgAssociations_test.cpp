@@ -29,6 +29,13 @@ TEST(XdgAssociations, DesktopEntryValuesUndoEscapesAndKeepQuotes)
     EXPECT_EQ(file.value("Desktop Action x", "Exec"), "other");
     EXPECT_FALSE(file.value("Desktop Entry", "Icon"));
     EXPECT_EQ(file.list("Desktop Entry", "MimeType"), (std::vector<std::string>{"image/png", "a;b"}));
+
+    // The same text already in memory reads alike, a last line without its end included.
+    DesktopEntryFile fromText;
+    fromText.parse(test::readFile(dir.file("e.desktop")) + "Icon=last");
+    for (const char *key : {"Name", "Name[de]", "Exec"})
+        EXPECT_EQ(fromText.value("Desktop Entry", key), file.value("Desktop Entry", key)) << key;
+    EXPECT_EQ(fromText.value("Desktop Action x", "Icon"), "last");
 }
 
 TEST(XdgAssociations, CommandsSplitAndJoinWithDesktopEntryQuoting)

@@ -87,27 +87,30 @@ TEST(IniFile, ReadsNamesAndValuesByTheRules)
         "extra=from the second block\n"
         "[Beta]\n"
         "k=v\n");
-    struct Case { const char *section; const char *key; const char *expected; };
+    // `untrimmed`: the text after "=" as the line holds it.
+    struct Case { const char *section; const char *key; const char *expected; const char *untrimmed; };
     const Case cases[] = {
-        {"Alpha", "Key One", "spaced value"},
-        {"ALPHA", "key one", "spaced value"},          // first occurrence wins, names ignore case
-        {"alpha", "extra", "from the second block"},   // a repeated section adds its keys
-        {"Alpha", "eq", "a=b=c"},                      // the value starts after the first "="
-        {"Alpha", "dq", "quoted"},
-        {"Alpha", "sq", "single"},
-        {"Alpha", "mixed", "\"ab'"},                   // quotes that do not match stay
-        {"Alpha", "lone", "\""},
-        {"Alpha", "inner", "a \"b\" c"},
-        {"Alpha", "empty", ""},
-        {"Alpha", "quotedBlank", "  "},
-        {"Beta", "K", "v"},
+        {"Alpha", "Key One", "spaced value", "  spaced value  "},
+        {"ALPHA", "key one", "spaced value", "  spaced value  "},  // first occurrence wins, names ignore case
+        {"alpha", "extra", "from the second block", "from the second block"},  // a repeated section adds its keys
+        {"Alpha", "eq", "a=b=c", "a=b=c"},             // the value starts after the first "="
+        {"Alpha", "dq", "quoted", "\"quoted\""},
+        {"Alpha", "sq", "single", "'single'"},
+        {"Alpha", "mixed", "\"ab'", "\"ab'"},          // quotes that do not match stay
+        {"Alpha", "lone", "\"", "\""},
+        {"Alpha", "inner", "a \"b\" c", "a \"b\" c"},
+        {"Alpha", "empty", "", ""},
+        {"Alpha", "quotedBlank", "  ", "\"  \""},
+        {"Beta", "K", "v", "v"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key);
         EXPECT_TRUE(file.hasKey(c.section, c.key));
         EXPECT_EQ(file.readString(c.section, c.key, "fallback"), c.expected);
+        EXPECT_EQ(file.readUntrimmedString(c.section, c.key, "fallback"), c.untrimmed);
     }
     EXPECT_EQ(file.readString("", "orphan", "fallback"), "fallback");  // no section, no look-up
+    EXPECT_EQ(file.readUntrimmedString("Gamma", "k", "fallback"), "fallback");
     EXPECT_FALSE(file.hasKey("Alpha", "; comment"));
     EXPECT_FALSE(file.hasKey("Alpha", "no equals sign here"));
     EXPECT_FALSE(file.hasKey("Gamma", "k"));
@@ -125,6 +128,8 @@ TEST(IniFile, ReadsLineEndsByteOrderMarkAndWindows1252)
     EXPECT_EQ(file.readString("S", "b"), "2");
     EXPECT_EQ(file.readString("S", "c"), "caf\xC3\xA9");  // not UTF-8: read as Windows-1252
     EXPECT_EQ(file.readString("S", "d"), "caf\xC3\xA9");
+    EXPECT_EQ(file.readUntrimmedString("S", "c"), "caf\xC3\xA9");
+    EXPECT_EQ(IniFile::fromText("[S]\r\nu = x \r\n").readUntrimmedString("S", "u"), " x ");
 }
 
 TEST(IniFile, SaveChangesOnlyTheLinesOfTheChangedValues)

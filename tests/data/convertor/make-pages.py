@@ -28,6 +28,6 @@ def png(width, height):
             + chunk(b'IEND', b''))
 
 
-for w, h in ((100, 100), (400, 300)):
+for w, h in ((100, 100), (400, 300), (640, 480)):
     with open('position-%dx%d.png' % (w, h), 'wb') as out:
         out.write(png(w, h))

@@ -1,0 +1,50 @@
+#pragma once
+// ImageFileLoader: fills a TQVImageFileList from (path, name) pairs without decoding on the UI thread.
+// The pairs are decoded on an OrderedWorkerPool, each job with its own TISeeBitmap, and the items are
+// appended on the UI thread in the given order, so the list ends up as if Add had been called for each pair
+// in turn (a path already listed, or given twice, is added once; a file that does not decode is left out).
+// The worker count also bounds how many full-size images are in memory at once.
+//
+// stop() lets the jobs under way end and delivers no more after the first job that did not run. A Clear of
+// the list ends the load: nothing decoded for it arrives afterwards. The list must outlive the loader.
+// UI thread only.
+
+#include "OrderedWorkerPool.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zelicon {
+
+class TQVImageFileList;
+
+class ImageFileLoader : public QObject {
+    Q_OBJECT
+public:
+    using PathAndName = std::pair<std::string, std::string>;
+
+    explicit ImageFileLoader(TQVImageFileList &list, QObject *parent = nullptr,
+                             int workers = OrderedWorkerPool::defaultWorkerCount());
+
+    // Starts loading the files; a load still running is cancelled first.
+    void start(const std::vector<PathAndName> &files);
+    void stop() { m_pool.stop(); }
+    bool isRunning() const { return m_pool.isRunning(); }
+
+signals:
+    // `count` items were appended to the list just now.
+    void itemsAdded(int count);
+    // The load ended: all files were handled, the load was stopped, or the list was cleared.
+    void finished();
+
+private:
+    TQVImageFileList &m_list;
+    OrderedWorkerPool m_pool;
+    std::uint64_t m_listGeneration = 0;
+};
+
+} // namespace zelicon

@@ -1,0 +1,224 @@
+// Convertor end to end on a real X server (run by tests/support/run-under-xvfb.sh, no window manager): the
+// program is started as a user would, driven by keys and the pointer with xdotool, photographed with
+// ImageMagick's import, and its icons read back with icotool.
+#include "Pages.h"
+#include "TestSupport.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace zelicon {
+namespace {
+
+namespace fs = std::filesystem;
+using test::positionColour;
+using test::positionOf;
+using test::ScratchFolder;
+
+const char kProgram[] = ZELICON_PROGRAM_DIR "/Convertor";
+
+class ConvertorOnX : public ::testing::Test {
+protected:
+    ScratchFolder home;
+    QProcess program;
+
+    void SetUp() override
+    {
+        for (const char *tool : {"xdotool", "import", "icotool"})
+            ZELICON_REQUIRE_TOOL(tool);
+        ASSERT_TRUE(std::getenv("DISPLAY")) << "run through run-under-xvfb.sh";
+    }
+    void TearDown() override
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    }
+    void start(const QStringList &arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ZELICON_HOME", QString::fromStdString(home.path()));
+        environment.remove("QT_QPA_PLATFORM");
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(kProgram, arguments);
+        ASSERT_TRUE(program.waitForStarted(10000));
+    }
+    static std::string xdotool(const std::vector<std::string> &arguments)
+    {
+        return test::runTool("xdotool", arguments, 30000).output;
+    }
+    // The window whose title is `title`; empty when none shows within the time.
+    static std::string waitForWindow(const std::string &title)
+    {
+        for (int i = 0; i < 100; ++i) {
+            const std::string found = xdotool({"search", "--name", "^" + title + "$"});
+            if (!found.empty())
+                return found.substr(0, found.find('\n'));
+            QThread::msleep(100);
+        }
+        return {};
+    }
+    static void settle() { QThread::msleep(700); }
+    QImage screenshot(const std::string &name)
+    {
+        const std::string file = home.file(name);
+        EXPECT_EQ(test::runTool("import", {"-window", "root", file}).exitCode, 0);
+        return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
+    }
+    // Saves through the real save dialog, driven by keys.
+    void saveAs(const std::string &window, const std::string &file)
+    {
+        xdotool({"windowfocus", "--sync", window});
+        xdotool({"key", "ctrl+s"});
+        settle();
+        xdotool({"type", "--delay", "20", file});
+        xdotool({"key", "Return"});
+        for (int i = 0; i < 50 && !fs::exists(file); ++i)
+            QThread::msleep(100);
+        settle();
+    }
+    QImage icoImage(const std::string &file)
+    {
+        const std::string out = home.file("x-" + fs::path(file).stem().string());
+        fs::create_directories(out);
+        EXPECT_EQ(test::runTool("icotool", {"-x", "-o", out, file}).exitCode, 0);
+        for (const auto &entry : fs::directory_iterator(out))
+            return QImage(QString::fromStdString(entry.path().string())).convertToFormat(QImage::Format_RGB32);
+        return {};
+    }
+};
+
+// Where the fixture's pixel (0, 0) would lie on the screen, from the shot's largest run of pixels that name
+// their positions consistently; the number of such pixels in `count`.
+QPoint fixtureOrigin(const QImage &shot, int &count)
+{
+    std::map<std::pair<int, int>, int> votes;
+    for (int y = 0; y < shot.height(); y += 3)
+        for (int x = 0; x < shot.width(); x += 3) {
+            const QPoint at = positionOf(shot.pixel(x, y) & 0xFFFFFF);
+            if (at.x() < 640 && at.y() < 480 && (positionColour(at.x(), at.y()) | 0xFF000000) == shot.pixel(x, y))
+                ++votes[{x - at.x(), y - at.y()}];
+        }
+    std::pair<std::pair<int, int>, int> best {{0, 0}, 0};
+    for (const auto &vote : votes)
+        if (vote.second > best.second)
+            best = vote;
+    count = best.second;
+    return {best.first.first, best.first.second};
+}
+
+// Where `picture` lies pixel for pixel in `shot`; (-1, -1) when nowhere.
+QPoint findPicture(const QImage &shot, const QImage &picture)
+{
+    const QRgb first = picture.pixel(0, 0);
+    for (int y = 0; y + picture.height() <= shot.height(); ++y)
+        for (int x = 0; x + picture.width() <= shot.width(); ++x) {
+            if (shot.pixel(x, y) != first)
+                continue;
+            bool same = true;
+            for (int j = 0; same && j < picture.height(); ++j)
+                for (int i = 0; same && i < picture.width(); ++i)
+                    same = shot.pixel(x + i, y + j) == picture.pixel(i, j);
+            if (same)
+                return {x, y};
+        }
+    return {-1, -1};
+}
+
+int differingFromFixture(const QImage &icon, const std::function<QPoint(int, int)> &source)
+{
+    int count = 0;
+    for (int j = 0; j < icon.height(); ++j)
+        for (int i = 0; i < icon.width(); ++i) {
+            const QPoint at = source(i, j);
+            count += (icon.pixel(i, j) & 0xFFFFFF) != positionColour(at.x(), at.y());
+        }
+    return count;
+}
+
+TEST_F(ConvertorOnX, OpensAPictureSavesTwoIconsAndRemembersTheFile)
+{
+    const std::string fixture = home.file("fixture.png");
+    fs::copy_file(test::dataPath("convertor/position-640x480.png"), fixture);
+    start({QString::fromStdString(fixture)});
+    const std::string window = waitForWindow("Zel Image Icon Convertor 5 - fixture.png");
+    ASSERT_FALSE(window.empty());
+    settle();
+
+    const std::string first = home.file("first.ico");
+    saveAs(window, first);
+    ASSERT_TRUE(fs::exists(first));
+    EXPECT_NE(test::runTool("icotool", {"-l", first}).output.find("--width=128 --height=96 --bit-depth=24"),
+              std::string::npos);
+    const QImage icon = icoImage(first);
+    ASSERT_EQ(icon.size(), QSize(128, 96));
+    EXPECT_EQ(differingFromFixture(icon, [](int i, int j) { return QPoint(5 * i, 5 * j); }), 0);
+
+    // The picture at 100 % and the preview, as a person sees them.
+    const QImage shot = screenshot("first.png");
+    int pixels = 0;
+    const QPoint origin = fixtureOrigin(shot, pixels);
+    EXPECT_GT(pixels, 5000); // a large block of the picture is on the screen
+    const QPoint preview = findPicture(shot, icon);
+    EXPECT_GE(preview.x(), 0) << "the preview shows the saved image";
+    EXPECT_GT(preview.x(), origin.x() + 300); // in the right-hand column
+
+    // Marquee Random from the Tools menu by keys, then a 64 × 48 drag from a fixture pixel.
+    xdotool({"windowfocus", "--sync", window});
+    xdotool({"key", "alt+t"});
+    settle();
+    xdotool({"key", "r"});
+    settle();
+    const QPoint from(60, 40);
+    const QPoint screenFrom = origin + from;
+    xdotool({"mousemove", std::to_string(screenFrom.x()), std::to_string(screenFrom.y()), "sleep", "0.3", "mousedown",
+             "1", "sleep", "0.3", "mousemove", std::to_string(screenFrom.x() + 32), std::to_string(screenFrom.y() + 24),
+             "sleep", "0.3", "mousemove", std::to_string(screenFrom.x() + 64), std::to_string(screenFrom.y() + 48),
+             "sleep", "0.3", "mouseup", "1"});
+    settle();
+    const std::string second = home.file("second.ico");
+    saveAs(window, second);
+    ASSERT_TRUE(fs::exists(second));
+    const QImage part = icoImage(second);
+    ASSERT_EQ(part.size(), QSize(128, 96));
+    EXPECT_EQ(differingFromFixture(part, [&](int i, int j) { return from + QPoint(i / 2, j / 2); }), 0);
+
+    xdotool({"windowfocus", "--sync", window});
+    xdotool({"key", "alt+F4"});
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    const std::string ini = test::readFile(home.file("zeliconpro.ini"));
+    EXPECT_NE(ini.find("FileName0=" + fixture), std::string::npos) << ini;
+}
+
+TEST_F(ConvertorOnX, CapturesTheDesktopFromTheCommandLine)
+{
+    start({"-sc"});
+    const std::string window = waitForWindow("Zel Image Icon Convertor 5");
+    ASSERT_FALSE(window.empty());
+    settle();
+    settle();
+    xdotool({"key", "Return"}); // the capture dialog's default: the whole desktop
+    settle();
+    settle();
+    const std::string file = home.file("desktop.ico");
+    saveAs(window, file);
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_NE(test::runTool("icotool", {"-l", file}).output.find("--width=128 --height=96"), std::string::npos);
+    xdotool({"windowfocus", "--sync", window});
+    xdotool({"key", "alt+F4"});
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+} // namespace
+} // namespace zelicon

@@ -1,0 +1,503 @@
+// Convertor's main window offscreen: creation, the command line, loading files, pages, recent files and
+// settings, paste, the Help commands, saving icons (icotool as oracle) and adding them to libraries
+// (wrestool as oracle). Dialogs and messages are answered by the scripted hook; the data folder is a
+// scratch ZELICON_HOME.
+#include "convertor/fGraph.h"
+
+#include "core/config/uConf.h"
+#include "core/formats/FormatDialogHook.h"
+#include "core/formats/uIconIO.h"
+#include "core/icon/uIcon.h"
+#include "core/icon/uIconList.h"
+#include "core/library/LibraryListFile.h"
+#include "core/library/uICL.h"
+
+#include "IcoFile.h"
+#include "LibraryListBytes.h"
+#include "Pages.h"
+#include "RecordingUrlStarter.h"
+#include "ScopedOverrides.h"
+#include "ScriptedDialogHook.h"
+#include "TestSupport.h"
+#include "WidgetTest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace zelicon {
+namespace {
+
+namespace fs = std::filesystem;
+using test::dataPath;
+using test::ScratchFolder;
+
+// The configuration is made once per program: its file lives in a data folder of its own.
+const ScratchFolder &configHome()
+{
+    static ScratchFolder home;
+    return home;
+}
+const bool kHomeSet = [] {
+    setenv("ZELICON_HOME", configHome().path().c_str(), 1);
+    return true;
+}();
+
+class RecordingCapture final : public FormatDialogHook {
+public:
+    int asked = 0;
+    bool captureScreen(TBitmap &, TCaptureStyle &) override
+    {
+        ++asked;
+        return false;
+    }
+};
+
+class Graph : public ::testing::Test {
+protected:
+    ScratchFolder home;
+    test::ScopedEnv homeSet{"ZELICON_HOME", home.path().c_str()};
+    test::ScriptedDialogHook dialogs;
+    ScopedDialogHook hookInstalled{dialogs};
+    std::unique_ptr<TfrmGraph> window;
+
+    void SetUp() override
+    {
+        Config().SetInt("Convertor_Preview", "Color", 0xB97A00);
+        for (int i = 0; i < 4; ++i)
+            Config().SetString("Convertor_Recent", "FileName" + std::to_string(i), "");
+    }
+    TfrmGraph &make(const QStringList &arguments = {})
+    {
+        window = std::make_unique<TfrmGraph>(arguments);
+        window->atFile_ExitUpdate();
+        return *window;
+    }
+    GraphView &view() { return *window->view; }
+    QString panel(int index) { return view().StatusPanel(index)->text(); }
+    std::string copyOf(const std::string &fixture, const std::string &name)
+    {
+        const std::string path = home.file(name);
+        fs::copy_file(dataPath(fixture), path);
+        return path;
+    }
+    std::vector<QString> messageTexts() const
+    {
+        std::vector<QString> texts;
+        for (const MessageRequest &request : dialogs.messages)
+            texts.push_back(request.text);
+        return texts;
+    }
+};
+
+TEST_F(Graph, CreationDefaults)
+{
+    TfrmGraph &w = make();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Zel Image Icon Convertor 5"));
+    EXPECT_FALSE(w.atFile_SaveIconFile->isEnabled());
+    EXPECT_FALSE(w.atFile_AddToLib->isEnabled());
+    EXPECT_EQ(view().BitCountIndex(), 2);
+    EXPECT_TRUE(view().rbtn32->isChecked());
+    EXPECT_TRUE(view().atTool_ZoomIn->isChecked());
+    EXPECT_EQ(view().editTrap->text(), QStringLiteral("No Transparent Color"));
+    EXPECT_EQ(view().PreviewColour().rgb(), GraphView::kDefaultPreviewColour);
+    EXPECT_FALSE(w.mvLanguage->menuAction()->isVisible());
+    EXPECT_TRUE(w.ImageFileName.empty());
+    EXPECT_EQ(w.CurrentPage, 0);
+    EXPECT_EQ(w.size(), QSize(582, 574));
+    EXPECT_EQ(w.minimumSize(), QSize(400, 574));
+    EXPECT_EQ(w.atFile_Open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(w.atFile_SaveIconFile->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(w.atFile_Exit->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
+    EXPECT_EQ(w.atHelp_Help->text(), QStringLiteral("&Help"));
+    EXPECT_EQ(w.atHelp_Home->statusTip(), QStringLiteral("Go to https://www.zelicon.example/"));
+    EXPECT_EQ(w.lbPage->text(), QStringLiteral("Page:"));
+}
+
+TEST_F(Graph, CommandLineCaptureOpenAndIgnoredSecondArgument)
+{
+    {
+        RecordingCapture capture;
+        ScopedFormatDialogHook captureInstalled(capture);
+        TfrmGraph &w = make({QStringLiteral(" -SC "), QStringLiteral("-o")});
+        EXPECT_TRUE(w.StartCapture);
+        EXPECT_FALSE(w.StartOpen);
+        EXPECT_EQ(capture.asked, 0); // not before the window is shown
+        w.show();
+        ASSERT_TRUE(test::waitUntil([&] { return !dialogs.messages.empty(); }));
+        EXPECT_EQ(capture.asked, 1);
+        EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("User canceled."));
+        EXPECT_TRUE(dialogs.fileRequests.empty());
+        w.FormActivate(); // each flag acts once
+        EXPECT_EQ(capture.asked, 1);
+        window.reset();
+    }
+    dialogs.messages.clear();
+    TfrmGraph &w = make({QStringLiteral("-o")});
+    w.show();
+    ASSERT_TRUE(test::waitUntil([&] { return !dialogs.fileRequests.empty(); }));
+    EXPECT_EQ(dialogs.fileRequests[0].kind, FileDialogKind::Open);
+    EXPECT_EQ(dialogs.fileRequests[0].caption, QStringLiteral("Open image"));
+    EXPECT_EQ(dialogs.fileRequests[0].filter, dialogFilter(QString::fromStdString(IconIO().GetFilter(1))));
+    EXPECT_TRUE(dialogs.fileRequests[0].filter.contains(QStringLiteral("png"), Qt::CaseInsensitive));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(Graph, PictureOnTheCommandLineLoadsBeforeShowing)
+{
+    const std::string path = copyOf("convertor/position-640x480.png", "photo.png");
+    TfrmGraph &w = make({QString::fromStdString(path)});
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.ImageFileName, "photo.png");
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Zel Image Icon Convertor 5 - photo.png"));
+    EXPECT_TRUE(view().rbtnCustom->isChecked());
+    EXPECT_EQ(view().lbCustomSize->text(), QStringLiteral("(128X96)"));
+    EXPECT_EQ(view().lbPreviewTitle->text(), QStringLiteral("Preview [128x96 True Colors]"));
+    EXPECT_EQ(panel(1), QStringLiteral("Image size: 640 X 480"));
+    EXPECT_EQ(panel(2), QStringLiteral("Scaling: 100%"));
+    EXPECT_TRUE(w.atFile_SaveIconFile->isEnabled());
+    EXPECT_TRUE(w.atFile_AddToLib->isEnabled());
+    EXPECT_EQ(w.RecentFiles, std::vector<std::string>{path});
+    EXPECT_EQ(w.combPage->count(), 1);
+}
+
+TEST_F(Graph, AFailedLoadTellsTheUserAndLeavesTheWindowAsItWas)
+{
+    const std::string good = copyOf("convertor/position-400x300.png", "good.png");
+    const std::string text = home.file("notes.png");
+    test::writeFile(text, "just some words, no picture\n");
+    const std::string cut = home.file("cut.png");
+    {
+        const std::string whole = test::readFile(dataPath("convertor/position-640x480.png"));
+        test::writeFile(cut, whole.substr(0, whole.size() / 2));
+    }
+    TfrmGraph &w = make({QString::fromStdString(good)});
+    const TBitmap work = view().WorkImage;
+    for (const std::string &bad : {text, cut}) {
+        SCOPED_TRACE(bad);
+        dialogs.messages.clear();
+        EXPECT_FALSE(w.LoadImage(bad));
+        EXPECT_FALSE(w.LastLoadError.empty());
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text, QString::fromStdString("The image file [" + bad
+                                                                   + "] cannot be opened: " + w.LastLoadError));
+        w.atFile_ExitUpdate();
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Zel Image Icon Convertor 5 - good.png"));
+        EXPECT_EQ(w.SourceImage().width(), 400);
+        EXPECT_EQ(view().Page().width(), 400);
+        EXPECT_EQ(view().WorkImage.toImage(), work.toImage());
+        EXPECT_EQ(w.RecentFiles, std::vector<std::string>{good});
+        EXPECT_EQ(panel(1), QStringLiteral("Image size: 400 X 300"));
+    }
+}
+
+TEST_F(Graph, PagesOfAnAnimationKeepTheWorkingImage)
+{
+    TfrmGraph &w = make({QString::fromStdString(dataPath("qvgraph/gif-three-frames.gif"))});
+    ASSERT_EQ(w.combPage->count(), 3);
+    EXPECT_EQ(w.combPage->itemText(0), QStringLiteral("0"));
+    EXPECT_EQ(w.combPage->itemText(2), QStringLiteral("2"));
+    const QImage work = view().WorkImage.toImage();
+    const QString title = view().lbPreviewTitle->text();
+    w.combPage->setCurrentIndex(2);
+    emit w.combPage->activated(2);
+    EXPECT_EQ(w.CurrentPage, 2);
+    EXPECT_EQ(view().Page().toImage(), w.SourceImage().SubImages().GetItem(1).Bitmap.toImage());
+    EXPECT_NE(view().Page().toImage(), w.SourceImage().toImage());
+    EXPECT_EQ(view().WorkImage.toImage(), work);
+    w.atFile_ExitUpdate();
+    EXPECT_EQ(view().lbPreviewTitle->text(), title);
+    EXPECT_EQ(panel(2), QStringLiteral("Scaling: 100%"));
+}
+
+TEST_F(Graph, RecentFilesDropTheOldestAndAreSavedWhenTheWindowGoes)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < 5; ++i)
+        paths.push_back(copyOf("convertor/position-100x100.png", "p" + std::to_string(i) + ".png"));
+    TfrmGraph &w = make();
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(w.LoadImage(paths[std::size_t(i)]));
+    ASSERT_TRUE(w.LoadImage(paths[1])); // already listed: not moved
+    EXPECT_EQ(w.RecentFiles, (std::vector<std::string>{paths[0], paths[1], paths[2], paths[3]}));
+    ASSERT_TRUE(w.LoadImage(paths[4]));
+    EXPECT_EQ(w.RecentFiles, (std::vector<std::string>{paths[1], paths[2], paths[3], paths[4]}));
+    w.atFile_RecentUpdate();
+    EXPECT_TRUE(w.atFile_Recent[0]->isVisible());
+    EXPECT_EQ(w.atFile_Recent[0]->text(), QStringLiteral("&1 p1.png"));
+    EXPECT_EQ(w.atFile_Recent[3]->statusTip(), QString::fromStdString("Open image file - " + paths[4]));
+    w.atFile_Recent[0]->trigger();
+    EXPECT_EQ(w.ImageFileName, "p1.png");
+    view().SetPreviewColour(QColor(10, 20, 30));
+
+    window.reset();
+    ASSERT_TRUE(Config().Save());
+    const std::string ini = test::readFile(Config().FileName());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(ini.find("FileName" + std::to_string(i) + "=" + paths[std::size_t(i) + 1]), std::string::npos) << ini;
+    EXPECT_EQ(Config().GetInt("Convertor_Preview", "Color"), (30 << 16) | (20 << 8) | 10);
+
+    // Read back by the next window; a negative colour reads as the default.
+    Config().SetInt("Convertor_Preview", "Color", -5);
+    TfrmGraph &next = make();
+    EXPECT_EQ(next.RecentFiles, (std::vector<std::string>{paths[1], paths[2], paths[3], paths[4]}));
+    EXPECT_EQ(view().PreviewColour().rgb(), GraphView::kDefaultPreviewColour);
+    next.atFile_RecentUpdate();
+    EXPECT_TRUE(next.atFile_Recent[3]->isVisible());
+}
+
+TEST_F(Graph, PasteFollowsTheClipboard)
+{
+    TfrmGraph &w = make();
+    QApplication::clipboard()->setText(QStringLiteral("words"));
+    EXPECT_TRUE(test::waitUntil([&] { return !w.atFile_Paste->isEnabled(); }));
+    QImage picture(50, 40, QImage::Format_RGB32);
+    picture.fill(QColor(200, 100, 50));
+    QApplication::clipboard()->setImage(picture);
+    ASSERT_TRUE(test::waitUntil([&] { return w.atFile_Paste->isEnabled(); }));
+    w.atFile_Paste->trigger();
+    EXPECT_EQ(w.SourceImage().width(), 50);
+    EXPECT_EQ(w.SourceImage().height(), 40);
+    EXPECT_TRUE(w.ImageFileName.empty());
+    EXPECT_TRUE(w.RecentFiles.empty());
+    EXPECT_EQ(view().TargetWidth(), 50);
+    EXPECT_EQ(QColor(view().PreviewBitmap().toImage().pixel(3, 3)), QColor(200, 100, 50));
+    QApplication::clipboard()->clear();
+}
+
+TEST_F(Graph, HelpHomeAndMailReachTheOpener)
+{
+    ScratchFolder program;
+    test::ScopedProgramFolder programSet(program.path());
+    test::RecordingUrlStarter opener;
+    TfrmGraph &w = make();
+    w.atHelp_Help->trigger(); // no help file: nothing
+    EXPECT_TRUE(opener.started.empty());
+    test::writeFile(program.file("brill35.chm"), "help");
+    w.atHelp_Help->trigger();
+    w.atHelp_Home->trigger();
+    w.atHelp_SendEmail->trigger();
+    EXPECT_EQ(opener.started, (std::vector<std::string>{program.file("brill35.chm"), "https://www.zelicon.example/",
+                                                        "mailto:support@zelicon.example?subject=About ZelIcon Pro 5"}));
+}
+
+// icotool's list line of each image.
+std::string icoList(const std::string &file) { return test::runTool("icotool", {"-l", file}).output; }
+
+// The images of an .ico file as icotool extracts them.
+std::vector<QImage> icoImages(const std::string &file, const ScratchFolder &dir)
+{
+    const std::string out = dir.file("x-" + fs::path(file).stem().string());
+    fs::create_directories(out);
+    EXPECT_EQ(test::runTool("icotool", {"-x", "-o", out, file}).exitCode, 0);
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(out))
+        names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    std::vector<QImage> images;
+    for (const std::string &name : names)
+        images.push_back(QImage(QString::fromStdString(name)).convertToFormat(QImage::Format_ARGB32));
+    return images;
+}
+
+int differingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y);
+    return count;
+}
+
+TEST_F(Graph, SaveWritesThePreviewAtEachDepth)
+{
+    ZELICON_REQUIRE_TOOL("icotool");
+    const std::string path = copyOf("convertor/position-640x480.png", "photo.png");
+    TfrmGraph &w = make({QString::fromStdString(path)});
+    view().rbtn32->setChecked(true);
+    const int depths[] = {1, 4, 8, 16, 24, 32};
+    for (int entry = 0; entry < int(std::size(depths)); ++entry) {
+        SCOPED_TRACE(entry);
+        view().SetBitCountIndex(entry);
+        const QImage preview = view().PreviewBitmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        const std::string file = home.file("d" + std::to_string(entry) + ".ico");
+        dialogs.fileAnswers.push_back({{QString::fromStdString(file)}, 0});
+        w.atFile_SaveIconFile->trigger();
+        ASSERT_EQ(dialogs.fileRequests.back().kind, FileDialogKind::Save);
+        EXPECT_EQ(dialogs.fileRequests.back().caption, QStringLiteral("Save to Icon File"));
+        EXPECT_EQ(dialogs.fileRequests.back().defaultSuffix, QStringLiteral("ico"));
+        EXPECT_TRUE(dialogs.fileRequests.back().filter.startsWith(QStringLiteral("Icon (")));
+        EXPECT_TRUE(dialogs.messages.empty());
+        const std::vector<test::IcoImage> entries = test::readIco(test::readBytes(file));
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].bitCount, depths[entry]);
+        if (depths[entry] == 16) // icotool reads no 16-bit images
+            continue;
+        EXPECT_NE(icoList(file).find("--width=32 --height=32 --bit-depth=" + std::to_string(depths[entry])),
+                  std::string::npos)
+            << icoList(file);
+        const std::vector<QImage> images = icoImages(file, home);
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(differingPixels(images[0], preview), 0);
+    }
+}
+
+TEST_F(Graph, APickedColourIsTransparentExactlyWhereThePreviewHasIt)
+{
+    ZELICON_REQUIRE_TOOL("icotool");
+    TfrmGraph &w = make({QString::fromStdString(dataPath("convertor/position-400x300.png"))});
+    view().rbtn16->setChecked(true);
+    view().SetBitCountIndex(1); // 16 colours: many pixels share the picked colour
+    view().imagePreviewMouseUp(3, 3);
+    ASSERT_TRUE(view().UseTransparent);
+    const QImage preview = view().PreviewBitmap().toImage();
+    const QRgb picked = preview.pixel(3, 3);
+    const std::string file = home.file("t.ico");
+    w.SaveIconFile(file);
+    const std::vector<QImage> images = icoImages(file, home);
+    ASSERT_EQ(images.size(), 1u);
+    int transparent = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const bool clear = preview.pixel(x, y) == picked;
+            transparent += clear;
+            EXPECT_EQ(qAlpha(images[0].pixel(x, y)), clear ? 0 : 255) << x << "," << y;
+        }
+    EXPECT_GT(transparent, 0);
+    EXPECT_LT(transparent, 256);
+}
+
+TEST_F(Graph, AMonoSaveLeavesTheWorkingImageInColour)
+{
+    ZELICON_REQUIRE_TOOL("icotool");
+    TfrmGraph &w = make({QString::fromStdString(dataPath("convertor/position-400x300.png"))});
+    const QImage work = view().WorkImage.toImage();
+    view().SetBitCountIndex(0);
+    w.SaveIconFile(home.file("mono.ico"));
+    EXPECT_EQ(view().WorkImage.toImage(), work);
+    view().SetBitCountIndex(4);
+    w.SaveIconFile(home.file("colour.ico"));
+    const std::vector<QImage> images = icoImages(home.file("colour.ico"), home);
+    ASSERT_EQ(images.size(), 1u);
+    std::set<QRgb> colours;
+    for (int y = 0; y < images[0].height(); ++y)
+        for (int x = 0; x < images[0].width(); ++x)
+            colours.insert(images[0].pixel(x, y));
+    EXPECT_GT(colours.size(), 1000u);
+}
+
+TEST_F(Graph, AFailedSaveShowsTheIconsText)
+{
+    TfrmGraph &w = make({QString::fromStdString(dataPath("convertor/position-100x100.png"))});
+    const std::string file = home.file("no such folder/i.ico");
+    TQVIcon icon;
+    TBitmap image = w.IconImage();
+    ASSERT_TRUE(icon.AddFromBitmap(image, true, 100, 100));
+    ASSERT_FALSE(icon.SaveToIco(file, false, 100, 100));
+    w.SaveIconFile(file);
+    EXPECT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString(icon.LastError())});
+    EXPECT_FALSE(fs::exists(file));
+}
+
+// wrestool's list of icon groups (one line each).
+std::vector<std::string> iconGroups(const std::string &file)
+{
+    const std::string out = test::runTool("wrestool", {"-l", "--type=14", file}).output;
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            lines.push_back(line);
+    return lines;
+}
+
+std::string iconGroupBytes(const std::string &file, int index)
+{
+    const std::vector<std::string> groups = iconGroups(file);
+    const std::string line = groups.at(std::size_t(index));
+    const auto at = line.find("--name=");
+    std::string name = line.substr(at + 7, line.find(' ', at) - at - 7);
+    name.erase(std::remove(name.begin(), name.end(), '\''), name.end());
+    return test::runTool("wrestool", {"-x", "--raw", "--type=14", "--name=" + name, file}).output;
+}
+
+class AddToLibrary : public Graph {
+protected:
+    void list(const std::string &libraryPath)
+    {
+        test::writeFile(home.file(kLibraryListFile),
+                        test::ListBytes().folder("Libraries", 0).libraries(1).library(libraryPath, 3).text());
+    }
+};
+
+TEST_F(AddToLibrary, AppendsOneIconThroughTheMenu)
+{
+    ZELICON_REQUIRE_TOOL("wrestool");
+    const std::string library = copyOf("library/three-icons.icl", "three.icl");
+    const std::string before = test::readFile(library);
+    list(library);
+    TfrmGraph &w = make({QString::fromStdString(dataPath("convertor/position-100x100.png"))});
+    w.atFile_AddToLib->trigger();
+    const QList<QAction *> entries = w.pmLibs->actions();
+    const auto entry = std::find_if(entries.begin(), entries.end(), [](QAction *a) { return a->text().contains("three"); });
+    ASSERT_NE(entry, entries.end());
+    w.pmLibs->hide();
+    (*entry)->trigger();
+    EXPECT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString("The icon has saved to icon library [" + library + "]")});
+    ASSERT_EQ(iconGroups(library).size(), 4u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(iconGroupBytes(library, i), iconGroupBytes(copyOf("library/three-icons.icl", "orig" + std::to_string(i) + ".icl"), i)) << i;
+    // The catalogue: the names of the three icons stay.
+    TQVIcl reader;
+    TQVIconList original, now;
+    int count = 0;
+    ASSERT_TRUE(reader.LoadFromFile(home.file("orig0.icl"), original, count));
+    ASSERT_TRUE(reader.LoadFromFile(library, now, count));
+    ASSERT_EQ(now.Count(), 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(now.Icon(i)->Name(), original.Icon(i)->Name());
+    EXPECT_NE(test::readFile(library), before);
+}
+
+TEST_F(AddToLibrary, AMissingLibraryShowsTheReadersTextAndMakesNoFile)
+{
+    const std::string library = home.file("gone.icl");
+    TfrmGraph &w = make({QString::fromStdString(dataPath("convertor/position-100x100.png"))});
+    TQVIcl reader;
+    TQVIconList icons;
+    int count = 0;
+    ASSERT_FALSE(reader.LoadFromFile(library, icons, count));
+    w.AddIconToLibrary(QString::fromStdString(library));
+    EXPECT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString(reader.LastError)});
+    EXPECT_FALSE(fs::exists(library));
+}
+
+TEST_F(AddToLibrary, AFileThatIsNoLibraryStaysUntouched)
+{
+    const std::string dll = copyOf("library/three-icons.icl", "three.dll");
+    const std::string before = test::readFile(dll);
+    TfrmGraph &w = make({QString::fromStdString(dataPath("convertor/position-100x100.png"))});
+    w.AddIconToLibrary(QString::fromStdString(dll));
+    EXPECT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString("The file [" + dll + "] is not an icon library.")});
+    EXPECT_EQ(test::readFile(dll), before);
+}
+
+} // namespace
+} // namespace zelicon
