@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -189,7 +190,7 @@ void TfrmMain::buildFrame()
     Splitter1->addWidget(paneLeft);
     Splitter1->addWidget(paneClient);
     Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({230, 549});
+    Splitter1->setSizes({250, 529});
 
     for (int i = 0; i < 3; ++i) {
         StatusPanels[i] = new QLabel(statusBar());
@@ -219,8 +220,14 @@ void TfrmMain::CreatePanes()
     frmLibs->OnLibraryRenamed = [this](const QString &oldPath, const QString &newPath) { libraryRenamed(oldPath, newPath); };
     frmLibs->show();
 
-    frmSearch = new TfrmIconSearchOpt(pnlSearch);
-    fill(pnlSearch, frmSearch);
+    // At the window's design height the page is shorter than the pane: it scrolls rather than squeeze
+    // the check boxes away.
+    auto *searchScroll = new QScrollArea(pnlSearch);
+    searchScroll->setFrameShape(QFrame::NoFrame);
+    searchScroll->setWidgetResizable(true);
+    fill(pnlSearch, searchScroll);
+    frmSearch = new TfrmIconSearchOpt;
+    searchScroll->setWidget(frmSearch);
     frmSearch->OnSearch = [this] { SearchLibraries(); };
     frmSearch->show();
 
