@@ -1,0 +1,114 @@
+// Librarian's main window on the offscreen platform, at its design size: opening a 10,000-icon library
+// (the library benchmark's icons: one 32 x 32 picture of 256 colours each) through the first painted
+// screen of the grid, and the library read alone beside it.
+
+#include "librarian/fMain.h"
+#include "librarian/views/uImageListView2.h"
+
+#include "base/ByteReader.h"
+#include "core/library/uICL.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace zelicon {
+namespace {
+
+constexpr int kIcons = 10000;
+
+// One 32 x 32 picture of 256 colours, its pixels shifted by `seed` (the library benchmark's icons).
+Bytes iconBlock(int seed)
+{
+    ByteWriter out;
+    out.u32le(40), out.i32le(32), out.i32le(64), out.u16le(1), out.u16le(8);
+    out.zeros(24);
+    for (int i = 0; i < 256; ++i)
+        out.u32le(static_cast<std::uint32_t>(i * 0x010101));
+    for (int i = 0; i < 32 * 32; ++i)
+        out.u8(static_cast<std::uint8_t>(i + seed));
+    out.zeros(4 * 32);
+    return out.take();
+}
+
+// Two copies of one 10,000-icon library in a scratch data folder (opening the open one does nothing, so
+// the benchmark alternates).
+struct Libraries {
+    QTemporaryDir dir;
+    std::string first;
+    std::string second;
+
+    Libraries()
+    {
+        setenv("ZELICON_HOME", dir.path().toLocal8Bit().constData(), 1);
+        TQVIconList list;
+        for (int i = 0; i < kIcons; ++i) {
+            auto icon = std::make_unique<TQVIcon>();
+            icon->AddImage(iconBlock(i));
+            icon->SetName("Icon number " + std::to_string(i));
+            list.Add(std::move(icon));
+        }
+        first = dir.filePath("first.icl").toStdString();
+        second = dir.filePath("second.icl").toStdString();
+        TQVIcl writer;
+        writer.SaveToFile(first, list);
+        std::filesystem::copy_file(first, second);
+    }
+};
+
+Libraries &libraries()
+{
+    static Libraries made;
+    return made;
+}
+
+void BM_OpenFileThroughFirstPaint10000(benchmark::State &state)
+{
+    Libraries &libs = libraries();
+    TfrmMain window;
+    window.resize(779, 465);
+    window.show();
+    QApplication::processEvents();
+    bool useFirst = true;
+    for (auto _ : state) {
+        const bool opened = window.OpenFile(QString::fromStdString(useFirst ? libs.first : libs.second));
+        window.View->repaint();
+        benchmark::DoNotOptimize(opened);
+        useFirst = !useFirst;
+    }
+    window.close();
+}
+BENCHMARK(BM_OpenFileThroughFirstPaint10000)->Unit(benchmark::kMillisecond);
+
+void BM_LibraryReadAlone10000(benchmark::State &state)
+{
+    Libraries &libs = libraries();
+    for (auto _ : state) {
+        TQVIconList list;
+        int count = 0;
+        TQVIcl reader;
+        benchmark::DoNotOptimize(reader.LoadFromFile(libs.first, list, count));
+    }
+}
+BENCHMARK(BM_LibraryReadAlone10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace zelicon
+
+int main(int argc, char **argv)
+{
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,47 @@
+// Librarian's program entry. The single-instance lock comes first, before any Qt object: a second
+// instance hands its arguments to the running one and ends. The instance then loads the configuration,
+// listens for hand-overs (held at the gate until the window is ready), and runs the main window.
+
+#include "librarian/LibrarianDialogHook.h"
+#include "librarian/fMain.h"
+
+#include "core/config/uConf.h"
+#include "core/ui/FormatDialogs.h"
+#include "core/ui/HandoverGate.h"
+#include "core/ui/fDDEClient.h"
+#include "platform/HandoverServer.h"
+
+#include <QApplication>
+
+namespace {
+
+constexpr const char *kMutexName = "Mutex_Tolvane_Brightmark";
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    using namespace zelicon;
+    const std::optional<InstanceLock> lock = claimInstanceOrForward(kMutexName, argc, argv);
+    if (!lock)
+        return 0;
+    Config();
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Librarian"));
+    HandoverServer ddeServer(QString::fromStdString(ownServiceName()), {QString::fromLatin1(kHandoverTopic)});
+    HandoverGate gate;
+    gate.attach(ddeServer);
+    gate.beginLongJob(); // nothing is delivered before the window is ready
+    ddeServer.listen();
+    installFormatDialogs();
+    installLibrarianDialogs();
+
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    TfrmMain frmMain(arguments);
+    frmMain.serveHandovers(gate);
+    frmMain.show();
+    gate.endLongJob();
+    return app.exec();
+}

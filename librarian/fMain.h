@@ -1,0 +1,170 @@
+#pragma once
+// TfrmMain: Librarian's main window. It shows one icon library at a time, the document, in its grid: a
+// library file (titled) or untitled icons. The frame holds the navigation side (Libraries, Search and
+// Favorites pages over the preview pane), the title panel and grid of the document, a status bar of three
+// panels, the File menu and the format list. File commands live in fMain_File.cpp.
+//
+// The window owns the document's icon list, the favourites list, their grid models and views, and the
+// panes. The hand-over server's requests reach it through the delivery gate (main() wires them), one at a
+// time, never inside a dialog. Title, status bar and action states come from the shared idle updater.
+// User-interface thread only.
+
+#include "librarian/views/uIconView2.h"
+
+#include "core/icon/uIconList.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QTabWidget;
+class QToolButton;
+
+namespace zelicon {
+
+class HandoverGate;
+class TLanguages;
+class TQVImageListView2;
+class TfrmIconPreview;
+class TfrmIconSearchOpt;
+class TfrmLibs;
+
+class TfrmMain final : public QMainWindow {
+public:
+    explicit TfrmMain(const QStringList &arguments = {}, QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    // Opens `Path`, or asks for a file when it is blank. False only when an open was tried and failed.
+    bool OpenFile(const QString &Path);
+    // Writes the document as a library; with `Prompt` it asks first. False on Cancel, a cancelled save
+    // dialog or a failure.
+    bool SaveLibrary(bool Prompt);
+    // Empties the document after the save question; false when the user cancelled.
+    bool CloseDocument();
+    bool IsModified() const;
+    QString DocumentName() const;
+    QString OpenFilter() const;
+    // Repaints a view after its icons changed; null means the main view.
+    void RefreshView(bool RebuildFormats, bool ScrollToTop, TQVImageListView2 *View = nullptr);
+    void FillFormatCombo();
+    void AddFiles(const QStringList &Files, TQVImageListView2 *View);
+    void SearchLibraries();
+    void LibsOpenLibrary(TfrmLibs *Sender, const QString &Path, bool &Ok);
+    // The hand-over's execute and poke on "ddeServerItem", as their text lines.
+    void ddeServerExecuteMacro(const QStringList &Msg);
+    void ddeServerItemPokeData(const QStringList &Lines);
+    // Takes the requests that pass `gate`: executes, and pokes on "ddeServerItem".
+    void serveHandovers(HandoverGate &gate);
+    // The update handler the idle updater runs.
+    void ActionList2Update();
+
+    // The document state.
+    const QString &LibraryPath() const { return m_libraryPath; }
+    bool LegacyFlag() const { return m_legacy; }
+    const QStringList &Recent() const { return m_recent; }
+    const QStringList &History() const { return m_history; }
+    TQVIconList &Library() { return m_library; }
+    TVNIconList2 &MainModel() { return m_model; }
+    TVNIconList2 &FavoritesModel() { return m_favModel; }
+
+    // Panes, views and widgets (tests reach them).
+    TfrmLibs *frmLibs = nullptr;
+    TfrmIconSearchOpt *frmSearch = nullptr;
+    TfrmIconPreview *frmPreview = nullptr;
+    TQVImageListView2 *View = nullptr;
+    TQVImageListView2 *FavView = nullptr;
+    QWidget *paneLeft = nullptr;
+    QSplitter *Splitter1 = nullptr;
+    QSplitter *splPreview = nullptr;
+    QTabWidget *pgNav = nullptr;
+    QWidget *pnlSearch = nullptr;
+    QWidget *paneFav = nullptr;
+    QWidget *panePreviewParent = nullptr;
+    QWidget *panePreview = nullptr;
+    QLabel *lblPreview = nullptr;
+    QWidget *paneClient = nullptr;
+    QWidget *paneLibTitle = nullptr;
+    QLabel *lblLibTitle = nullptr;
+    QWidget *paneIconList = nullptr;
+    QToolButton *SpeedButton4 = nullptr;
+    QToolButton *SpeedButton2 = nullptr;
+    QToolButton *sbtnCloseFile = nullptr;
+    QComboBox *combFormats = nullptr;
+    QLabel *StatusPanels[3] = {};
+    QMenu *miFile = nullptr;
+
+    QAction *atFile_New = nullptr;
+    QAction *atFile_Open = nullptr;
+    QAction *atFile_Close = nullptr;
+    QAction *atFile_Save = nullptr;
+    QAction *atFile_Saveas = nullptr;
+    QAction *atFile_Exit = nullptr;
+    QAction *atFile_Properties = nullptr;
+    QAction *atFile_Recent[4] = {};
+    QAction *atFile_Prev = nullptr;
+    QAction *atFile_Next = nullptr;
+
+    void atFile_SaveExecute();
+    void atFile_SaveasExecute();
+    void atFile_PropertiesExecute();
+    void atFile_RecentExecute(int Tag);
+    void atFile_PrevExecute();
+    void atFile_NextExecute();
+    void combFormatsSelect();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate(const QStringList &arguments);
+    void FormActivate();
+    // Settles the close: false when the user kept the window open.
+    bool FormClose();
+    void buildFrame();
+    void buildFileActions();
+    void translateFileActions();
+    // The texts of the window's own parts and of its panes in the selected language.
+    void ApplyLanguage();
+    void CreatePanes();
+    void LoadSettings();
+    void SaveSettings();
+    void updateFileActions();
+    // Reads `file` into `icons`; false with `error` set when no reader took it.
+    bool readDocument(const QString &file, TQVIconList &icons, int &count, bool &legacy, QString &error);
+    void forgetPath(const QString &path);
+    void noteDocumentPath(const QString &path);
+    void libraryRenamed(const QString &oldPath, const QString &newPath);
+    void emptyDocument();
+    void bringToFront();
+    // The combo's choice applied to the main model; false when there was nothing to apply.
+    bool applyFormatSelection();
+
+    QString m_libraryPath;
+    bool m_legacy = false;
+    bool m_formatGuard = false;
+    bool m_activated = false;
+    bool m_closeSettled = false;
+    TQVIconList m_library;
+    TQVIconList m_favorites;
+    TVNIconList2 m_model;
+    TVNIconList2 m_favModel;
+    QStringList m_recent;
+    QStringList m_history;
+    std::unique_ptr<TLanguages> m_languages;
+
+public:
+    // A test seam: runs after a file was read and before the document is replaced; an exception thrown
+    // from it fails the open.
+    std::function<void()> afterReadForTesting;
+};
+
+} // namespace zelicon
