@@ -2,6 +2,7 @@
 // 4096 x 4096 PNG through the window beside the loader alone, and adding an icon to a library of 10,000
 // icons. Messages are answered by a silent dialog hook.
 
+#include "bench/BenchIcons.h"
 #include "convertor/fGraph.h"
 
 #include "base/TempFolder.h"
@@ -100,22 +101,6 @@ void BM_LoadImageThroughTheWindow(benchmark::State &state)
 }
 BENCHMARK(BM_LoadImageThroughTheWindow)->Unit(benchmark::kMillisecond);
 
-Bytes iconBlock(int seed)
-{
-    ByteWriter out;
-    out.u32le(40);
-    out.u32le(32);
-    out.u32le(64);
-    out.u16le(1);
-    out.u16le(8);
-    out.zeros(24);
-    for (int i = 0; i < 256; ++i)
-        out.u32le(static_cast<std::uint32_t>(i * 0x010101));
-    for (int i = 0; i < 32 * 32; ++i)
-        out.u8(static_cast<std::uint8_t>(i + seed));
-    out.zeros(4 * 32);
-    return out.take();
-}
 
 void BM_AddToALibraryOf10000Icons(benchmark::State &state)
 {
@@ -124,7 +109,7 @@ void BM_AddToALibraryOf10000Icons(benchmark::State &state)
         TQVIconList list;
         for (int i = 0; i < 10000; ++i) {
             auto icon = std::make_unique<TQVIcon>();
-            icon->AddImage(iconBlock(i));
+            icon->AddImage(bench::seededIconBlock(i));
             icon->SetName("Icon number " + std::to_string(i));
             list.Add(std::move(icon));
         }

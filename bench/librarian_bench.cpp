@@ -2,6 +2,7 @@
 // (the library benchmark's icons: one 32 x 32 picture of 256 colours each) through the first painted
 // screen of the grid, and the library read alone beside it.
 
+#include "bench/BenchIcons.h"
 #include "librarian/fMain.h"
 #include "librarian/views/uImageListView2.h"
 
@@ -22,19 +23,6 @@ namespace {
 
 constexpr int kIcons = 10000;
 
-// One 32 x 32 picture of 256 colours, its pixels shifted by `seed` (the library benchmark's icons).
-Bytes iconBlock(int seed)
-{
-    ByteWriter out;
-    out.u32le(40), out.i32le(32), out.i32le(64), out.u16le(1), out.u16le(8);
-    out.zeros(24);
-    for (int i = 0; i < 256; ++i)
-        out.u32le(static_cast<std::uint32_t>(i * 0x010101));
-    for (int i = 0; i < 32 * 32; ++i)
-        out.u8(static_cast<std::uint8_t>(i + seed));
-    out.zeros(4 * 32);
-    return out.take();
-}
 
 // Two copies of one 10,000-icon library in a scratch data folder (opening the open one does nothing, so
 // the benchmark alternates).
@@ -49,7 +37,7 @@ struct Libraries {
         TQVIconList list;
         for (int i = 0; i < kIcons; ++i) {
             auto icon = std::make_unique<TQVIcon>();
-            icon->AddImage(iconBlock(i));
+            icon->AddImage(bench::seededIconBlock(i));
             icon->SetName("Icon number " + std::to_string(i));
             list.Add(std::move(icon));
         }
@@ -99,16 +87,3 @@ BENCHMARK(BM_LibraryReadAlone10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace zelicon
-
-int main(int argc, char **argv)
-{
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -4,6 +4,7 @@
 // scripts/bench-library.sh installs; without it those benchmarks report themselves skipped. Every
 // iteration after the first finds the files in the page cache: the figures are warm ones.
 
+#include "bench/BenchIcons.h"
 #include "core/icon/uIcon.h"
 #include "core/icon/uIconList.h"
 #include "core/library/UResourceFunction.h"
@@ -20,19 +21,6 @@ using namespace zelicon;
 
 namespace {
 
-// A 32 × 32 icon block at 8 bits: header, 256 colours, rows and mask, with bytes that differ per icon.
-Bytes iconBlock(int seed)
-{
-    ByteWriter out;
-    out.u32le(40), out.i32le(32), out.i32le(64), out.u16le(1), out.u16le(8);
-    out.zeros(24);
-    for (int i = 0; i < 256; ++i)
-        out.u32le(static_cast<std::uint32_t>(i * 0x010101));
-    for (int i = 0; i < 32 * 32; ++i)
-        out.u8(static_cast<std::uint8_t>(i + seed));
-    out.zeros(4 * 32);
-    return out.take();
-}
 
 const std::string kWineFolder = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows";
 constexpr const char *kNoWine = "libwine is not installed: run scripts/bench-library.sh";
@@ -43,7 +31,7 @@ TQVIconList &library()
     if (list.Count() == 0) {
         for (int i = 0; i < 10000; ++i) {
             auto icon = std::make_unique<TQVIcon>();
-            icon->AddImage(iconBlock(i));
+            icon->AddImage(bench::seededIconBlock(i));
             icon->SetName("Icon number " + std::to_string(i));
             list.Add(std::move(icon));
         }

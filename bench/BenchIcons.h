@@ -1,0 +1,12 @@
+#pragma once
+// Icon images the benchmarks of libraries and windows share, built byte by byte.
+
+#include "base/ByteReader.h"
+
+namespace zelicon::bench {
+
+// A 32 x 32 icon block at 8 bits: header, 256 grey colours, rows and mask; `seed` shifts the pixels, so
+// icons made with different seeds differ.
+Bytes seededIconBlock(int seed);
+
+} // namespace zelicon::bench
