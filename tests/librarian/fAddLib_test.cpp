@@ -188,22 +188,7 @@ TEST(AddLibraries, TheSameArchiveTwiceUnpacksIntoTwoFolders)
 TEST(AddLibraries, HostileArchivesAreRefusedAndTheOtherFilesGoOn)
 {
     ZELICON_REQUIRE_TEST_ZIPS();
-    struct Case {
-        const char *archive;
-        QString reason;
-    };
-    const Case cases[] = {
-        {"dotdot.zip", "entry [../../evil.icl] lies outside the archive's folder"},
-        {"absolute.zip", "entry [/abs/x.icl] lies outside the archive's folder"},
-        {"drive.zip", "entry [C:/x.icl] lies outside the archive's folder"},
-        {"backdots.zip", "entry [sub/../../x.icl] lies outside the archive's folder"},
-        {"symlink.zip", "entry [link.icl] is a link"},
-        {"many.zip", "more than 10000 entries"},
-        {"bomb.zip", "entry [bomb.icl] unpacks to more than 256 MB"},
-        {"cut.zip", "Unrecognized archive format"},
-        {"encrypted.zip", "Passphrase required for this entry"},
-    };
-    for (const Case &c : cases) {
+    for (const test::HostileArchive &c : test::kHostileArchives) {
         SCOPED_TRACE(c.archive);
         Dialog d;
         const std::string good = d.icl("good.icl");
@@ -214,7 +199,7 @@ TEST(AddLibraries, HostileArchivesAreRefusedAndTheOtherFilesGoOn)
             disabledAtMessage = !d.form.listvLib->isEnabled() && !d.form.btnCancel->isEnabled() && !d.form.atAdd->isEnabled();
         };
         d.run({q(zip), q(good)});
-        EXPECT_EQ(d.messages(), (std::vector<QString>{"Unzip " + q(zip) + " failed: " + c.reason}));
+        EXPECT_EQ(d.messages(), (std::vector<QString>{"Unzip " + q(zip) + " failed: " + QString::fromUtf8(c.reason)}));
         EXPECT_TRUE(disabledAtMessage) << "controls are disabled during the work";
         EXPECT_EQ(d.column(0), (std::vector<QString>{"good.icl"}));
         EXPECT_EQ(d.form.lbTotal->text(), "Total 1 libraries, 64 bytes");

@@ -1,6 +1,6 @@
 #pragma once
 // The zip archives of tests/data/zip/make_test_zips.py, made once per test program into a scratch folder
-// (the bomb would be 300 KB to commit), and a listing of a folder tree to show that nothing was written
+// (the bomb would be 300 KB to commit), the reasons the hostile ones are refused, and a listing of a folder tree to show that nothing was written
 // outside a target folder.
 
 #include "TestSupport.h"
@@ -34,6 +34,23 @@ public:
         std::string error;
         return folder(error) + "/" + name;
     }
+};
+
+// The hostile archives of the script, each with the reason the extractor refuses it.
+struct HostileArchive {
+    const char *archive;
+    const char *reason;
+};
+inline constexpr HostileArchive kHostileArchives[] = {
+    {"dotdot.zip", "entry [../../evil.icl] lies outside the archive's folder"},
+    {"absolute.zip", "entry [/abs/x.icl] lies outside the archive's folder"},
+    {"drive.zip", "entry [C:/x.icl] lies outside the archive's folder"},
+    {"backdots.zip", "entry [sub/../../x.icl] lies outside the archive's folder"},
+    {"symlink.zip", "entry [link.icl] is a link"},
+    {"many.zip", "more than 10000 entries"},
+    {"bomb.zip", "entry [bomb.icl] unpacks to more than 256 MB"},
+    {"cut.zip", "Unrecognized archive format"},               // libarchive's own texts
+    {"encrypted.zip", "Passphrase required for this entry"},
 };
 
 // Every path below `root` (links listed as themselves, never followed), except those below `skip`.

@@ -71,22 +71,7 @@ TEST(ZipExtractor, ListsLibrariesInTheCentralDirectoryOrder)
 TEST(ZipExtractor, RefusesHostileArchivesWithoutWritingOutsideTheTarget)
 {
     ZELICON_REQUIRE_TEST_ZIPS();
-    struct Case {
-        const char *archive;
-        std::string reason;
-    };
-    const Case cases[] = {
-        {"dotdot.zip", "entry [../../evil.icl] lies outside the archive's folder"},
-        {"absolute.zip", "entry [/abs/x.icl] lies outside the archive's folder"},
-        {"drive.zip", "entry [C:/x.icl] lies outside the archive's folder"},
-        {"backdots.zip", "entry [sub/../../x.icl] lies outside the archive's folder"},
-        {"symlink.zip", "entry [link.icl] is a link"},
-        {"many.zip", "more than 10000 entries"},
-        {"bomb.zip", "entry [bomb.icl] unpacks to more than 256 MB"},
-        {"cut.zip", "Unrecognized archive format"},               // libarchive's own texts
-        {"encrypted.zip", "Passphrase required for this entry"},
-    };
-    for (const Case &c : cases) {
+    for (const test::HostileArchive &c : test::kHostileArchives) {
         SCOPED_TRACE(c.archive);
         Target target;
         const std::set<std::string> before = test::treeBelow(target.root.path(), target.folder);
