@@ -8,6 +8,7 @@
 #include "core/formats/uPlugInImp.h"
 #include "core/icon/uIcon.h"
 #include "core/icon/uIconList.h"
+#include "core/library/LibraryAppend.h"
 #include "core/library/LibraryListFile.h"
 #include "core/library/uICL.h"
 #include "core/library/uLibList.h"
@@ -52,12 +53,6 @@ QString latin(const char *text) { return QString::fromLatin1(text); }
 std::string fileNameOf(const std::string &path) { return std::filesystem::path(path).filename().string(); }
 
 QString trimmed(const std::string &text) { return QString::fromStdString(text).trimmed(); }
-
-bool hasExtension(const QString &path, const QString &extension)
-{
-    return QString::fromStdString(std::filesystem::path(path.toStdString()).extension().string())
-               .compare(extension, Qt::CaseInsensitive) == 0;
-}
 
 } // namespace
 
@@ -475,20 +470,6 @@ void TfrmGraph::atFile_AddToLibExecute()
 
 void TfrmGraph::AddIconToLibrary(const QString &libraryPath)
 {
-    // Only a file the library lists show as a library is rewritten as one.
-    if (!hasExtension(libraryPath, QStringLiteral(".icl"))) {
-        showMessage(TranslateFormatQ("The file [%s] is not an icon library.", {libraryPath.toStdString()}),
-                    MessageKind::Error, this);
-        return;
-    }
-    const std::string path = libraryPath.toStdString();
-    TQVIcl library;
-    TQVIconList list;
-    int count = 0;
-    if (!library.LoadFromFile(path, list, count)) {
-        showMessage(QString::fromStdString(library.LastError), MessageKind::Error, this);
-        return;
-    }
     auto icon = std::make_unique<TQVIcon>();
     TBitmap image = IconImage();
     const int width = view->TargetWidth(), height = view->TargetHeight();
@@ -496,9 +477,11 @@ void TfrmGraph::AddIconToLibrary(const QString &libraryPath)
         showMessage(QString::fromStdString(icon->LastError()), MessageKind::Error, this);
         return;
     }
-    list.Add(std::move(icon));
-    if (!library.SaveToFile(path, list)) {
-        showMessage(QString::fromStdString(library.LastError), MessageKind::Error, this);
+    TQVIconList icons;
+    icons.Add(std::move(icon));
+    const LibraryAppendResult result = AppendIconsToLibrary(libraryPath.toStdString(), icons);
+    if (!result.ok) {
+        showMessage(QString::fromStdString(result.error), MessageKind::Error, this);
         return;
     }
     showMessage(QStringLiteral("The icon has saved to icon library [%1]").arg(libraryPath), MessageKind::Information,

@@ -1,0 +1,135 @@
+#include "core/library/LibraryAppend.h"
+
+#include "IcoFile.h"
+#include "TestSupport.h"
+
+#include "core/icon/uIcon.h"
+#include "core/icon/uIconList.h"
+#include "core/library/uICL.h"
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+
+using namespace zelicon;
+using zelicon::test::ScratchFolder;
+
+namespace {
+
+const std::string kIcons = "/usr/share/nsis/Contrib/Graphics/Icons/";
+
+std::unique_ptr<TQVIcon> iconFrom(const std::string &icoName, const std::string &name)
+{
+    auto icon = std::make_unique<TQVIcon>();
+    for (const Bytes &block : test::icoBlocks(test::readBytes(kIcons + icoName)))
+        EXPECT_TRUE(icon->AddImage(block));
+    icon->SetName(name);
+    return icon;
+}
+
+class LibraryAppendTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(kIcons + "box-install.ico"))
+            GTEST_SKIP() << "nsis-common's icons are not installed (scripts/setup-debian.sh)";
+        TQVIconList list;
+        list.Add(iconFrom("box-install.ico", "One"));
+        list.Add(iconFrom("llama-grey.ico", "Two"));
+        list.Add(iconFrom("orange-install.ico", "Three"));
+        TQVIcl writer;
+        writer.Catalogue = "\\Games";
+        ASSERT_TRUE(writer.SaveToFile(library, list)) << writer.LastError;
+    }
+
+    static void addTwoIcons(TQVIconList &icons)
+    {
+        icons.Add(iconFrom("modern-install.ico", "Four"));
+        icons.Add(iconFrom("win-install.ico", "Five"));
+    }
+
+    ScratchFolder dir;
+    std::string library = dir.file("Games.ICL");
+};
+
+} // namespace
+
+TEST_F(LibraryAppendTest, AppendsAfterTheLibrarysIconsAndKeepsItsCatalogue)
+{
+    TQVIconList icons;
+    addTwoIcons(icons);
+    const LibraryAppendResult result = AppendIconsToLibrary(library, icons);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.added, 2);
+    EXPECT_EQ(icons.Count(), 0);
+
+    TQVIcl reader;
+    TQVIconList read;
+    int count = 0;
+    ASSERT_TRUE(reader.LoadFromFile(library, read, count));
+    ASSERT_EQ(count, 5);
+    const char *names[] = {"One", "Two", "Three", "Four", "Five"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(read.Icon(i)->Name(), names[i]);
+    EXPECT_EQ(reader.Catalogue, "\\Games");
+}
+
+TEST_F(LibraryAppendTest, RefusalsWriteNothing)
+{
+    const std::string dll = dir.file("shell.dll");
+    std::filesystem::copy_file(library, dll);
+    const Bytes before = test::readBytes(library);
+    struct Case {
+        std::string path;
+        std::string error; // empty: any reader text
+    };
+    const Case cases[] = {
+        {dll, "The file [" + dll + "] is not an icon library."},
+        {dir.file("missing.icl"), ""},
+    };
+    for (const Case &c : cases) {
+        TQVIconList icons;
+        addTwoIcons(icons);
+        const LibraryAppendResult result = AppendIconsToLibrary(c.path, icons);
+        EXPECT_FALSE(result.ok) << c.path;
+        if (c.error.empty())
+            EXPECT_FALSE(result.error.empty()) << c.path;
+        else
+            EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(icons.Count(), 2) << "the caller keeps its icons";
+    }
+    EXPECT_EQ(test::readBytes(dll), before);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing.icl")));
+
+    // Nothing to add: the library is read but not rewritten.
+    TQVIconList none;
+    const auto stamp = std::filesystem::last_write_time(library);
+    const LibraryAppendResult empty = AppendIconsToLibrary(library, none);
+    EXPECT_TRUE(empty.ok);
+    EXPECT_EQ(empty.added, 0);
+    EXPECT_EQ(test::readBytes(library), before);
+    EXPECT_EQ(std::filesystem::last_write_time(library), stamp);
+}
+
+TEST_F(LibraryAppendTest, AFailedSaveLeavesTheLibraryAndHandsTheIconsBack)
+{
+    const Bytes before = test::readBytes(library);
+    TQVIconList icons;
+    addTwoIcons(icons);
+    // A file-size limit makes the kernel refuse the write half way, as a full disk would.
+    rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = before.size() + 100;
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const LibraryAppendResult result = AppendIconsToLibrary(library, icons);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.error.empty());
+    EXPECT_EQ(test::readBytes(library), before);
+    ASSERT_EQ(icons.Count(), 2);
+    EXPECT_EQ(icons.Icon(0)->Name(), "Four");
+    EXPECT_EQ(icons.Icon(1)->Name(), "Five");
+}
