@@ -22,8 +22,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
-#include <QMenu>
-#include <QMenuBar>
 #include <QStyle>
 #include <QToolButton>
 
@@ -33,29 +31,6 @@
 namespace zelicon {
 
 namespace {
-
-// The rows of the File commands: caption, shortcut, hint, category. Texts are translation keys.
-struct ActionRow {
-    QAction *TfrmMain::*action;
-    const char *name;
-    const char *caption;
-    const char *shortcut;
-    const char *hint;
-    const char *category;
-};
-
-const ActionRow kFileActions[] = {
-    {&TfrmMain::atFile_New, "atFile_New", "&New", "Ctrl+N", "Create a new icon library", "File"},
-    {&TfrmMain::atFile_Open, "atFile_Open", "&Open...", "Ctrl+O", "Open a icon library", "File"},
-    {&TfrmMain::atFile_Close, "atFile_Close", "&Close", "", "Close currently opened icon library", "File"},
-    {&TfrmMain::atFile_Save, "atFile_Save", "&Save", "Ctrl+S", "Save current icon library", "File"},
-    {&TfrmMain::atFile_Saveas, "atFile_Saveas", "Save Library &as...", "",
-     "Save the active icon library with a different name or in a different location", "File"},
-    {&TfrmMain::atFile_Exit, "atFile_Exit", "E&xit", "Alt+F4", "Close the open icon library and then close the product", "File"},
-    {&TfrmMain::atFile_Properties, "atFile_Properties", "Icon Library &Properties...", "", "Icon library properties", "File"},
-    {&TfrmMain::atFile_Prev, "atFile_Prev", "", "", "", "File"},
-    {&TfrmMain::atFile_Next, "atFile_Next", "", "", "", "File"},
-};
 
 // A cursor that shows the work while it lives.
 struct BusyCursor {
@@ -76,14 +51,6 @@ std::vector<std::string> stdPaths(const QStringList &files)
 
 void TfrmMain::buildFileActions()
 {
-    for (const ActionRow &row : kFileActions) {
-        QAction *action = new QAction(this);
-        action->setObjectName(QString::fromLatin1(row.name));
-        action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut)));
-        action->setProperty("category", QString::fromLatin1(row.category));
-        this->*row.action = action;
-        addAction(action);
-    }
     atFile_Prev->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
     atFile_Next->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     for (int tag = 0; tag < kMaxRecentFiles; ++tag) {
@@ -102,18 +69,6 @@ void TfrmMain::buildFileActions()
     connect(atFile_Prev, &QAction::triggered, this, &TfrmMain::atFile_PrevExecute);
     connect(atFile_Next, &QAction::triggered, this, &TfrmMain::atFile_NextExecute);
 
-    miFile = menuBar()->addMenu(QString());
-    miFile->addActions({atFile_New, atFile_Open, atFile_Close});
-    miFile->addSeparator();
-    miFile->addActions({atFile_Save, atFile_Saveas});
-    miFile->addSeparator();
-    miFile->addAction(atFile_Properties);
-    miFile->addSeparator();
-    for (QAction *recent : atFile_Recent)
-        miFile->addAction(recent);
-    miFile->addSeparator();
-    miFile->addAction(atFile_Exit);
-
     SpeedButton4->setDefaultAction(atFile_Prev);
     SpeedButton2->setDefaultAction(atFile_Next);
     sbtnCloseFile->setObjectName("sbtnCloseFile");
@@ -124,13 +79,6 @@ void TfrmMain::buildFileActions()
 
 void TfrmMain::translateFileActions()
 {
-    for (const ActionRow &row : kFileActions) {
-        QAction *action = this->*row.action;
-        action->setText(Translate(QString::fromUtf8(row.caption)));
-        action->setStatusTip(Translate(QString::fromUtf8(row.hint)));
-        action->setToolTip(action->statusTip());
-    }
-    miFile->setTitle(Translate(QStringLiteral("&File")));
     sbtnCloseFile->setToolTip(Translate(QStringLiteral("Close currently opened icon library")));
 }
 
