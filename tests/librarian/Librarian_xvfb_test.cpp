@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "core/config/IniFile.h"
+#include "core/config/uConf.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -15,6 +16,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -80,12 +82,20 @@ protected:
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
     }
 
-    void start(QProcess &process, const std::string &argument)
+    void start(QProcess &process, const std::string &argument, const std::string &program = kProgram)
     {
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(kProgram, {QString::fromStdString(argument)});
+        process.start(QString::fromStdString(program), argument.empty() ? QStringList() : QStringList{QString::fromStdString(argument)});
         ASSERT_TRUE(process.waitForStarted(5000));
+    }
+    void keys(const std::string &window, const std::vector<std::string> &strokes)
+    {
+        test::runTool("xdotool", {"windowfocus", "--sync", window});
+        for (const std::string &stroke : strokes) {
+            test::runTool("xdotool", {"key", "--clearmodifiers", stroke});
+            QTest::qWait(150);
+        }
     }
 
     // The window titled `title`, waited for; empty when none came within 20 seconds.
@@ -116,6 +126,8 @@ TEST_F(LibrarianRun, ShowsLibraryTakesSecondInstanceAndClosesWithAltF4)
     test::writeSolidLibrary(a);
     test::writeNsisLibrary(b);
 
+    // One picture per icon: the Windows view mode.
+    test::writeFile(home + "/zeliconpro.ini", "[IconView]\nViewMode=1\n");
     QProcess first;
     start(first, a);
     const std::string window = waitForWindow(std::string(kTitle) + "a.icl");
@@ -182,6 +194,156 @@ TEST_F(LibrarianRun, ShowsLibraryTakesSecondInstanceAndClosesWithAltF4)
     EXPECT_EQ(ini.readString("Librarian_Recent", "FileName0"), a);
     EXPECT_EQ(ini.readString("Librarian_Recent", "FileName1"), b);
     EXPECT_TRUE(fs::exists(home + "/brill35.l40"));
+}
+
+// A copy of the program with its shared libraries in a program folder of its own, beside stub companions
+// and a stub xdg-open (first on PATH) that write what they were started with into "started".
+struct ProgramFolder {
+    std::string folder;
+    std::string started;
+
+    explicit ProgramFolder(const ScratchFolder &dir)
+        : folder(dir.file("program")), started(dir.file("started"))
+    {
+        fs::create_directories(folder);
+        fs::create_directories(dir.file("stubs"));
+        for (const fs::directory_entry &entry : fs::directory_iterator(ZELICON_PROGRAM_DIR)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "Librarian" || entry.path().extension() == ".so")
+                fs::copy_file(entry.path(), fs::path(folder) / name);
+        }
+        stub(folder + "/Convertor");
+        stub(folder + "/Netpick");
+        stub(dir.file("stubs/xdg-open"));
+    }
+    std::string program() const { return folder + "/Librarian"; }
+    std::vector<std::string> lines() const
+    {
+        std::vector<std::string> out;
+        std::istringstream text(test::readFile(started));
+        for (std::string line; std::getline(text, line);)
+            out.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+        return out;
+    }
+
+private:
+    void stub(const std::string &path) const
+    {
+        test::writeFile(path, "#!/bin/sh\nprintf '%s\\n' \"$(basename \"$0\") $*\" >> '" + started + "'\n");
+        fs::permissions(path, fs::perms::owner_all);
+    }
+};
+
+// Whether `process` has ended or ends within ten seconds (the waits between keys may have seen it end).
+bool ended(QProcess &process)
+{
+    return process.state() == QProcess::NotRunning || process.waitForFinished(10000);
+}
+
+bool waitForLines(const ProgramFolder &programs, std::size_t count)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (programs.lines().size() < count && clock.elapsed() < 10000)
+        QTest::qWait(100);
+    return programs.lines().size() >= count;
+}
+
+TEST_F(LibrarianRun, RunsWholeFromItsMenusAndKeys)
+{
+    const ProgramFolder programs(dir);
+    environment.insert("PATH", QString::fromStdString(dir.file("stubs")) + ":" + environment.value("PATH"));
+    // A background colour the window would never pick itself: Windows value 0x00405020 is RGB 20 50 40.
+    const QColor back(0x20, 0x50, 0x40);
+    test::writeFile(home + "/zeliconpro.ini", "[IconView]\nBackColor=4214816\n");
+    const std::string a = dir.file("a.icl");
+    test::writeSolidLibrary(a);
+
+    QProcess run;
+    start(run, {}, programs.program());
+    std::string window = waitForWindow(std::string(kTitle) + "Untitled");
+    ASSERT_FALSE(window.empty()) << "no untitled window";
+
+    // 1. The library through the Open dialog; its icons as blocks on the background colour.
+    keys(window, {"ctrl+o"});
+    const std::string dialog = waitForWindow("Open files");
+    ASSERT_FALSE(dialog.empty()) << "Ctrl+O showed no Open dialog";
+    test::runTool("xdotool", {"type", "--window", dialog, "--delay", "20", a});
+    keys(dialog, {"Return"});
+    ASSERT_EQ(waitForWindow(std::string(kTitle) + "a.icl"), window);
+    QTest::qWait(500);
+    const QImage opened = screenshot(window, "opened.png");
+    int leftmost = opened.width();
+    for (const QColor &colour : test::kSolidColours) {
+        SCOPED_TRACE(colour.name().toStdString());
+        const Box box = findColour(opened, colour);
+        EXPECT_GE(box.width(), 28);
+        EXPECT_GE(box.height(), 28);
+        if (box.width() < 28)
+            continue;
+        leftmost = std::min(leftmost, box.left);
+        EXPECT_EQ(opened.pixel(box.left - 3, box.top + box.height() / 2), back.rgb()) << "no background beside the block";
+    }
+    EXPECT_GE(findColour(opened, back).pixels, 100 * 100);
+    EXPECT_GT(leftmost, 200) << "the grid starts right of the navigation side";
+
+    // 3. The companions by their keys, the support mail from the Help menu.
+    keys(window, {"F4", "F6", "F7"});
+    ASSERT_TRUE(waitForLines(programs, 3));
+    EXPECT_EQ(programs.lines(), (std::vector<std::string>{"Convertor -o", "Convertor -sc", "Netpick"}));
+    keys(window, {"alt+h", "e"});
+    ASSERT_TRUE(waitForLines(programs, 4));
+    EXPECT_EQ(programs.lines()[3], "xdg-open mailto:support@zelicon.example?subject=About%20ZelIcon%20Pro%205");
+
+    // 4. The side 60 pixels wider by its splitter, then the preview and the side hidden, and Alt+F4.
+    test::runTool("xdotool", {"windowfocus", "--sync", window});
+    test::runTool("xdotool", {"mousemove", "--window", window, "210", "200", "mousedown", "1"});
+    for (int x = 220; x <= 270; x += 10) {
+        test::runTool("xdotool", {"mousemove", "--window", window, std::to_string(x), "200"});
+        QTest::qWait(50);
+    }
+    test::runTool("xdotool", {"mouseup", "1"});
+    QTest::qWait(200);
+    keys(window, {"ctrl+shift+p", "ctrl+shift+n"});
+    QTest::qWait(300);
+    const QImage hidden = screenshot(window, "hidden.png");
+    const Box first = findColour(hidden, test::kSolidColours[0]);
+    EXPECT_LT(first.left, 100) << "the grid takes the side's place";
+    keys(window, {"alt+F4"});
+    ASSERT_TRUE(ended(run)) << "Alt+F4 did not end Librarian";
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0);
+
+    TConfig config(home + "/zeliconpro.ini");
+    ASSERT_TRUE(config.Load()) << config.LastError();
+    EXPECT_FALSE(config.GetBool("Librarian_MainForm", "NavigatePane"));
+    EXPECT_FALSE(config.GetBool("Librarian_MainForm", "PreviewPane"));
+    // The 2-pixel handle is widened by a pixel on each side for grabbing, and the splitter counts the
+    // press from the widened edge: a drag ends within a pixel of the pointer's move.
+    EXPECT_NEAR(config.GetInt("Librarian_MainForm", "LibListWidth"), 210 + 60, 1);
+    EXPECT_EQ(config.GetInt("IconView", "BackColor"), 0x405020);
+    EXPECT_EQ(config.GetString("Librarian_Recent", "FileName0"), a);
+    EXPECT_TRUE(fs::exists(home + "/brill35.l40"));
+    IniFile layout;
+    ASSERT_TRUE(layout.load(home + "/Librarian.ini")) << layout.error();
+    const std::string state = layout.readString("frmMain", "State");
+    EXPECT_FALSE(state.empty());
+
+    // 5. A restart: the grid where the side was, a.icl back from the recent files, the layout kept.
+    QProcess again;
+    start(again, {}, programs.program());
+    window = waitForWindow(std::string(kTitle) + "Untitled");
+    ASSERT_FALSE(window.empty());
+    keys(window, {"alt+f", "1"});
+    ASSERT_EQ(waitForWindow(std::string(kTitle) + "a.icl"), window);
+    QTest::qWait(500);
+    const QImage restarted = screenshot(window, "restarted.png");
+    EXPECT_LT(findColour(restarted, test::kSolidColours[0]).left, 100);
+    keys(window, {"alt+F4"});
+    ASSERT_TRUE(ended(again));
+    EXPECT_EQ(again.exitCode(), 0);
+    ASSERT_TRUE(layout.load(home + "/Librarian.ini"));
+    EXPECT_EQ(layout.readString("frmMain", "State"), state);
 }
 
 } // namespace
