@@ -13,6 +13,7 @@
 #include "core/ui/IdleUpdater.h"
 #include "platform/ProgramStarter.h"
 
+#include "MainWindowLibraries.h"
 #include "RecordingUrlStarter.h"
 #include "ScopedOverrides.h"
 #include "ScriptedDialogHook.h"
@@ -543,6 +544,29 @@ TEST_F(MainShell, LaunchersFollowTheProgramFolderAndToolsStartCompanions)
     starts.started.clear();
     window->atProduct_Netpick->trigger();
     EXPECT_TRUE(starts.started.empty());
+}
+
+TEST_F(MainShell, ExtractFromFilesAddsEveryChosenFilesIcons)
+{
+    test::writeSolidLibrary(dir.file("a.icl"), 3);
+    test::writeSolidLibrary(dir.file("b.icl"), 2);
+    start();
+    hook.fileAnswers = {FileAnswer{{QString::fromStdString(dir.file("a.icl")), QString::fromStdString(dir.file("b.icl"))}, 0}};
+    QTest::keyClick(window.get(), Qt::Key_F3);
+    ASSERT_EQ(hook.fileRequests.size(), 1u);
+    EXPECT_EQ(hook.fileRequests[0].kind, FileDialogKind::OpenMany);
+    EXPECT_EQ(hook.fileRequests[0].caption, "Extract icons from files");
+    // Every importer of the registry: the libraries and the image formats alike.
+    EXPECT_TRUE(hook.fileRequests[0].filter.contains("Icon Library (*.ICL,*.DLL,*.EXE)"));
+    EXPECT_TRUE(hook.fileRequests[0].filter.contains("Portable Network Graphics (*.PNG)"));
+    EXPECT_EQ(window->Library().Count(), 5);
+    EXPECT_EQ(window->MainModel().Count(), 5);
+    EXPECT_TRUE(window->IsModified());
+
+    // Cancel adds nothing.
+    hook.fileAnswers = {FileAnswer{}};
+    window->atTool_Files->trigger();
+    EXPECT_EQ(window->Library().Count(), 5);
 }
 
 TEST_F(MainShell, LinksOpenOnlyWhatTheyMayOpen)
