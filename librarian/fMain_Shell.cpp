@@ -43,6 +43,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 namespace zelicon {
