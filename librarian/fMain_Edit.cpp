@@ -12,6 +12,7 @@
 #include "librarian/uImageFormats.h"
 #include "librarian/views/uImageListView2.h"
 
+#include "base/AtomicFile.h"
 #include "base/TempFolder.h"
 #include "core/config/uConf.h"
 #include "core/config/uLanguage.h"
@@ -462,6 +463,8 @@ void TfrmMain::generateTempFiles(const TVNIconList2 &model, QStringList &files)
 
 void TfrmMain::copyTempFiles(const TVNIconList2 &model, const QStringList &files)
 {
+    // Drag-out files live only until the receiver has copied them: they are never flushed to disk.
+    const BatchedFlush noFlush;
     int next = 0;
     for (const ViewEntry &entry : model.Entries()) {
         if (next >= files.size())
