@@ -2,12 +2,14 @@
 // TfrmMain: Librarian's main window. It shows one icon library at a time, the document, in its grid: a
 // library file (titled) or untitled icons. The frame holds the navigation side (Libraries, Search and
 // Favorites pages over the preview pane), the title panel and grid of the document, a status bar of three
-// panels, the File menu and the format list. File commands live in fMain_File.cpp.
+// panels, the File menu and the format list. File commands live in fMain_File.cpp; the icon commands (the
+// internal clipboard, drag-out, the favourites and the popup menus) in fMain_Edit.cpp, fMain_View.cpp,
+// fMain_Tools.cpp and fMain_Favorites.cpp.
 //
-// The window owns the document's icon list, the favourites list, their grid models and views, and the
-// panes. The hand-over server's requests reach it through the delivery gate (main() wires them), one at a
-// time, never inside a dialog. Title, status bar and action states come from the shared idle updater.
-// User-interface thread only.
+// The window owns the document's icon list, the favourites list, the internal icon clipboard, their grid
+// models and views, the panes and the outside editor setting. The hand-over server's requests reach it
+// through the delivery gate (main() wires them), one at a time, never inside a dialog. Title, status bar
+// and action states come from the shared idle updater. User-interface thread only.
 
 #include "librarian/views/uIconView2.h"
 

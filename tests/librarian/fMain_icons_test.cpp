@@ -376,6 +376,33 @@ TEST_F(MainWindowIcons, FavouritesAreKeptInTheirFile)
     EXPECT_EQ(count, 0);
 }
 
+TEST_F(MainWindowIcons, NsisIconsKeepEveryImageThroughClipboardAndFavourites)
+{
+    ZELICON_REQUIRE_NSIS_ICONS();
+    const std::string path = dir.file("nsis.icl");
+    test::writeNsisLibrary(path);
+    start({q(path)});
+    const int count = window->Library().Count();
+    ASSERT_GT(count, 0);
+    run(window->atIcon_SelectAll);
+    run(window->atIcon_Copy);
+    run(window->atIcon_Paste);
+    run(window->atIcon_AddFav);
+    ASSERT_EQ(window->Library().Count(), 2 * count);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_TRUE(window->Library().Icon(count + i)->SameAs(*window->Library().Icon(i))) << i;
+        EXPECT_EQ(window->Library().Icon(count + i)->Name(), window->Library().Icon(i)->Name());
+    }
+    hook.buttonAnswers = {DialogButton::No};
+    window->close();
+    window.reset();
+
+    start({q(path)});
+    ASSERT_EQ(window->Favorites().Count(), count);
+    for (int i = 0; i < count; ++i)
+        EXPECT_TRUE(window->Favorites().Icon(i)->SameAs(*window->Library().Icon(i))) << i;
+}
+
 TEST_F(MainWindowIcons, UntouchedFavouritesAreRewrittenUnderTheirOwnSpelling)
 {
     const std::string file = dir.file("favorties.icl");
