@@ -5,7 +5,9 @@
 
 #include "MainWindowFixture.h"
 
+#include "librarian/fCamera.h"
 #include "librarian/fIconPreview.h"
+#include "librarian/fIconSearchOpt.h"
 #include "librarian/fShellEdit.h"
 #include "librarian/fShellEditWait.h"
 #include "librarian/views/uImageListView2.h"
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include <chrono>
@@ -204,7 +207,21 @@ TEST_F(MainWindowIcons, RenameNeedsTheIconInViewAndItsBoxKeepsItsKeys)
     EXPECT_TRUE(hook.messages.empty()) << "Delete edited the text";
     EXPECT_FALSE(shellEdited);
 
-    // Outside the box the same keys are the commands.
+    // So does the search box, with the window's Ctrl+A and Ctrl+Z.
+    window->View->CommitEdit();
+    window->pgNav->setCurrentIndex(1);
+    window->frmSearch->editKey->setText(QStringLiteral("abc"));
+    window->frmSearch->editKey->setFocus();
+    update();
+    QTest::keyClick(window->frmSearch->editKey, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window->frmSearch->editKey, 'E', Qt::ShiftModifier);
+    EXPECT_EQ(window->frmSearch->editKey->text().toStdString(), "E");
+    QTest::keyClick(window->frmSearch->editKey, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(window->frmSearch->editKey->text().toStdString(), "abc");
+    EXPECT_EQ(model().SelectedCount(), 1) << "Select All stayed out of the box";
+    window->pgNav->setCurrentIndex(0);
+
+    // Outside the boxes the same keys are the commands.
     window->View->CommitEdit();
     window->View->setFocus();
     window->ShellEdit().Command = QStringLiteral("true");
@@ -335,6 +352,23 @@ TEST_F(MainWindowIcons, ViewModesAndBackgroundColour)
     EXPECT_EQ(window->FavoritesModel().BackColor, QColor(Qt::white)) << "the favourites keep their own";
     const QImage grid = window->View->grab().toImage();
     EXPECT_EQ(QColor(grid.pixel(grid.width() - 30, grid.height() - 5)), navy);
+}
+
+TEST_F(MainWindowIcons, CameraTakesWhatTheGridShows)
+{
+    start({library("a.icl", 3)});
+    QSize pictured;
+    test::onNextModal([&](QWidget *modal) {
+        if (auto *camera = qobject_cast<TfrmCamera *>(modal)) {
+            pictured = QSize(camera->editWidth->value(), camera->editHeight->value());
+            camera->reject();
+        }
+    });
+    run(window->atTool_Camera);
+    EXPECT_EQ(pictured, window->View->size());
+    window->View->hide();
+    update();
+    EXPECT_FALSE(window->atTool_Camera->isEnabled()) << "a hidden grid has no picture";
 }
 
 TEST_F(MainWindowIcons, FavouritesAreKeptInTheirFile)
