@@ -65,6 +65,31 @@ const IconMenuRow kIconMenu[] = {
     {{"pmIcon_FileProp", 2, false}, &TfrmMain::atFile_Properties},
 };
 
+// pmFav, top to bottom; it keeps every item and separator.
+struct FavoritesMenuRow {
+    const char *name;
+    QAction *TfrmMain::*action;
+};
+
+const FavoritesMenuRow kFavoritesMenu[] = {
+    {"CopyselectediconstoUntitled1", &TfrmMain::atFav_CopyTo},
+    {"", nullptr},
+    {"SaveasICO1", &TfrmMain::atFav_CleanUp},
+    {"Delete2", &TfrmMain::atFav_Delete},
+    {"DeleteAll1", &TfrmMain::atFav_DeleteAll},
+    {"", nullptr},
+    {"Rename1", &TfrmMain::atFav_Rename},
+    {"", nullptr},
+    {"SaveasICO2", &TfrmMain::atFav_SaveICO},
+    {"SaveasBMP1", &TfrmMain::atFav_SaveBMP},
+    {"SaveasJPG1", &TfrmMain::atFav_SaveJPG},
+    {"SaveasPNG1", &TfrmMain::atFav_SavePNG},
+    {"ExportIconsto3", &TfrmMain::atFav_Export},
+    {"", nullptr},
+    {"SelectAll2", &TfrmMain::atFav_SelectAll},
+    {"InvertSelect2", &TfrmMain::atFav_InvertSelect},
+};
+
 std::vector<PopupItem> iconMenuItems()
 {
     std::vector<PopupItem> items;
@@ -129,16 +154,13 @@ void TfrmMain::buildPopupMenus()
     pmFav = new QMenu(this);
     pmFav->setObjectName("pmFav");
     pmFav->setSeparatorsCollapsible(false);
-    pmFav->addAction(atFav_CopyTo);
+    for (const FavoritesMenuRow &row : kFavoritesMenu) {
+        if (row.action)
+            pmFav->addAction(this->*row.action);
+        else
+            pmFav->addSeparator();
+    }
     pmFav->setDefaultAction(atFav_CopyTo);
-    pmFav->addSeparator();
-    pmFav->addActions({atFav_CleanUp, atFav_Delete, atFav_DeleteAll});
-    pmFav->addSeparator();
-    pmFav->addAction(atFav_Rename);
-    pmFav->addSeparator();
-    pmFav->addActions({atFav_SaveICO, atFav_SaveBMP, atFav_SaveJPG, atFav_SavePNG, atFav_Export});
-    pmFav->addSeparator();
-    pmFav->addActions({atFav_SelectAll, atFav_InvertSelect});
 }
 
 IconCommandState TfrmMain::iconCommandState() const
@@ -199,10 +221,8 @@ void TfrmMain::updateIconCommands()
     const std::pair<QAction *, std::uint8_t> modes[] = {
         {atView_Desktop, TVNIconList2::kDesktopMode}, {atView_Windows, TVNIconList2::kWindowsMode},
         {atView_All, TVNIconList2::kRawMode}, {atView_Species, TVNIconList2::kSpecificMode}};
-    for (const auto &[action, mode] : modes) {
-        action->setCheckable(true);
+    for (const auto &[action, mode] : modes)
         action->setChecked(states.checkedMode == mode);
-    }
     enable({atView_SortFormat}, states.sortFormat);
     enable({atFav_Delete}, states.favDelete);
     enable({atFav_SelectAll, atFav_InvertSelect}, states.favSelectAll);

@@ -25,6 +25,8 @@ constexpr std::uint16_t kModeBitCount = 8;
 
 void TfrmMain::buildViewCommands()
 {
+    for (QAction *mode : {atView_Desktop, atView_Windows, atView_All, atView_Species})
+        mode->setCheckable(true);
     connect(atView_Desktop, &QAction::triggered, this, [this] { atView_ModeExecute(TVNIconList2::kDesktopMode); });
     connect(atView_Windows, &QAction::triggered, this, [this] { atView_ModeExecute(TVNIconList2::kWindowsMode); });
     connect(atView_All, &QAction::triggered, this, [this] { atView_ModeExecute(TVNIconList2::kRawMode); });
