@@ -262,7 +262,8 @@ private:
     QString exportBaseName(bool favorites) const;
     // The one selected entry of `model`; -1 unless exactly one is selected.
     int soleSelectedEntry(const TVNIconList2 &model) const;
-    void appendCopies(TQVIconList &to, const TQVIconList &from, const std::vector<int> &indices);
+    // Appends a copy of each icon of `from` at `indices`, in that order.
+    static void appendCopies(TQVIconList &to, const TQVIconList &from, const std::vector<int> &indices);
     void generateTempFiles(const TVNIconList2 &model, QStringList &files);
     void copyTempFiles(const TVNIconList2 &model, const QStringList &files);
     TQVIconList m_clipboard;

@@ -122,7 +122,7 @@ void TfrmMain::atTool_ExportExecute(bool Favorites)
 void TfrmMain::atTool_CameraExecute()
 {
     // The grid keeps no picture of its own: the camera takes what the view shows on the screen.
-    if (m_model.Count() == 0 || !View->isVisible() || View->size().isEmpty())
+    if (!iconCommandStates(iconCommandState()).camera)
         return;
     const TBitmap picture = TBitmap::fromImage(View->grab().toImage(), PixelFormat::Bits24);
     ShowCamera(picture, m_libraryPath.trimmed().isEmpty() ? Translate(QStringLiteral("Untitled")) : m_libraryPath);
