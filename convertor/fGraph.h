@@ -124,6 +124,7 @@ private:
     void buildMenus();
     void buildToolBar();
     void buildButtons();
+    void fitFirstSize();
     void readCommandLine(const QStringList &arguments);
     void showPageOfSource();
     void refillPages();

@@ -13,11 +13,8 @@
 #include "core/ui/IdleUpdater.h"
 #include "platform/ProgramStarter.h"
 
-#include "MainWindowLibraries.h"
+#include "MainWindowFixture.h"
 #include "RecordingUrlStarter.h"
-#include "ScopedOverrides.h"
-#include "ScriptedDialogHook.h"
-#include "TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,7 +31,6 @@
 
 #include <filesystem>
 #include <set>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -42,7 +38,6 @@ namespace zelicon {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ScriptedDialogHook;
 
 // Records the programs the window would start.
 class RecordingProgramStarter final : public ProgramStarter {
@@ -67,32 +62,18 @@ private:
     ProgramStarter *m_previous;
 };
 
-// A main window over a scratch data folder and a scratch program folder; the settings of the shell are
-// put back to their defaults first (the configuration lives as long as the process).
-class MainShell : public ::testing::Test {
+// The main window's fixture over a scratch program folder as well, with the URL and program starters
+// recording.
+class MainShell : public MainWindow {
 protected:
-    test::ScratchFolder dir;
     test::ScratchFolder programs;
-    test::ScopedEnv home{"ZELICON_HOME", dir.path().c_str()};
-    ScriptedDialogHook hook;
-    ScopedDialogHook install{hook};
     test::RecordingUrlStarter urls;
     RecordingProgramStarter starts;
-    std::unique_ptr<TfrmMain> window;
 
     void SetUp() override
     {
+        MainWindow::SetUp();
         AppPaths::setProgramFolderForTesting(programs.path());
-        fs::create_directories(dir.file("Library"));
-        for (int i = 0; i < 4; ++i)
-            Config().SetString("Librarian_Recent", "FileName" + std::to_string(i), "");
-        Config().SetString("General", "Language", "");
-        Config().SetBool("Librarian_MainForm", "NavigatePane", true);
-        Config().SetInt("Librarian_MainForm", "LibListWidth", 210);
-        Config().SetBool("Librarian_MainForm", "PreviewPane", true);
-        Config().SetInt("Librarian_MainForm", "PreviewPane_Height", 190);
-        Config().SetInt("IconView", "ViewMode", 2);
-        Config().SetInt("IconView", "BackColor", 0xFFFFFF);
     }
     void TearDown() override
     {
@@ -100,12 +81,11 @@ protected:
         Config().SetString("General", "Language", "");
         AppPaths::setProgramFolderForTesting({});
     }
+    // A window that takes its shortcuts as the active one.
     void start()
     {
-        window = std::make_unique<TfrmMain>();
-        window->show();
+        MainWindow::start();
         QApplication::setActiveWindow(window.get());
-        idleUpdater().updateNow();
     }
     // Closes the window as the user does (its settings and layout are written).
     void finish()
@@ -127,7 +107,6 @@ protected:
         test::writeFile(programs.file("Language/test.lan"), "[General]\nLanguageName=Test\n" + text);
         Config().SetString("General", "Language", "test.lan");
     }
-    QAction *action(const char *name) const { return window->findChild<QAction *>(QString::fromLatin1(name)); }
 };
 
 // A menu or toolbar as its item names: "|" for a separator, a sub-menu as its name and its items in
@@ -142,37 +121,6 @@ std::string items(const QList<QAction *> &actions)
         if (item->menu())
             word = item->menu()->objectName().toStdString() + "(" + items(item->menu()->actions()) + ")";
         out += (out.empty() ? "" : " ") + word;
-    }
-    return out;
-}
-
-// `design` with the names the action table does not hold (yet) left out, and the separators a
-// missing group leaves behind collapsed as the menus collapse them.
-std::string present(const std::string &design)
-{
-    std::istringstream words(design);
-    std::vector<std::string> kept;
-    std::string word;
-    while (words >> word) {
-        std::string name = word.substr(0, word.find_first_of("()"));
-        const bool isBar = [&] {
-            for (const MainBarRow &bar : mainBarRows())
-                if (name == bar.name)
-                    return true;
-            return false;
-        }();
-        const bool recent = name.rfind("atFile_Recent", 0) == 0;
-        if (word == "|" || isBar || recent || findMainAction(name) || name.empty())
-            kept.push_back(word);
-    }
-    std::string out;
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        const bool separator = kept[i] == "|";
-        const bool edge = out.empty() || out.back() == '(' || i + 1 == kept.size() || kept[i + 1] == "|" ||
-                          kept[i + 1].front() == ')';
-        if (separator && edge)
-            continue;
-        out += (out.empty() || out.back() == '(' || kept[i].front() == ')' ? "" : " ") + kept[i];
     }
     return out;
 }
@@ -197,18 +145,18 @@ TEST_F(MainShell, MenusAndToolbarsAreTheDesignedOnes)
         const char *design;
     };
     const Bar bars[] = {
-        {"mfLibrary", "atFile_New atFile_Open atFile_Close | atFile_Save atFile_Saveas | I1( atFile_ImpHardDisk | "
-                      "atFile_ImpFiles ) | atFile_Properties atTool_Clean | atFile_Recent1 atFile_Recent2 atFile_Recent3 "
+        {"mfLibrary", "atFile_New atFile_Open atFile_Close | atFile_Save atFile_Saveas | I1(atFile_ImpHardDisk | "
+                      "atFile_ImpFiles) | atFile_Properties atTool_Clean | atFile_Recent1 atFile_Recent2 atFile_Recent3 "
                       "atFile_Recent4 | atFile_Exit"},
-        {"mfIcon", "atIcon_UserShell mfShell( atIcon_EditWith ) | atIcon_Undelete | atIcon_Cut atIcon_Copy atIcon_Paste "
+        {"mfIcon", "atIcon_UserShell mfShell(atIcon_EditWith) | atIcon_Undelete | atIcon_Cut atIcon_Copy atIcon_Paste "
                    "atIcon_Delete | atIcon_SelectAll atIcon_InvertSelect | atIcon_Rename | atIcon_Transparent | "
                    "atIcon_AddFav | atIcon_Properties"},
         {"ExtractExport1", "atTool_Files atTool_FromImage atTool_Folders | atTool_FromScnCap atTool_FromWebPages | "
                            "atTool_Export"},
         {"mfDownload", "atDown_ZelSoft | atDown_Import"},
         {"mfTools", "atTool_Camera atTool_HTMLGen | atProduct_Explorer atProduct_Convertor atProduct_Netpick"},
-        {"mfView", "atView_Species atView_All atView_Desktop atView_Windows | mfView_Language( atView_SortName "
-                   "atView_SortImageCount atView_SortFormat ) | atView_NavPane atView_Preview | atView_BackColor"},
+        {"mfView", "atView_Species atView_All atView_Desktop atView_Windows | mfView_Language(atView_SortName "
+                   "atView_SortImageCount atView_SortFormat) | atView_NavPane atView_Preview | atView_BackColor"},
         {"mfHelp", "atHelp_Help | atHelp_CheckNew atHelp_SendEmail atHelp_Home | atHelp_About"},
         {"tbStand", "atFile_New atFile_Open atFile_Save atTool_Clean"},
         {"tbView", "atView_NavPane | combFormats | atView_Species atView_All atView_Desktop atView_Windows"},
@@ -220,7 +168,7 @@ TEST_F(MainShell, MenusAndToolbarsAreTheDesignedOnes)
         if (!widget)
             widget = window->ToolBar(bar.name);
         ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(items(widget->actions()), present(bar.design));
+        EXPECT_EQ(items(widget->actions()), bar.design);
     }
 
     // The three toolbars share the row below the menu, in design order, and the combo is 113 wide.
@@ -290,7 +238,7 @@ TEST_F(MainShell, ActionsHaveTheDesignedShortcutsCaptionsAndHints)
     std::set<std::string> shortcuts;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        const QAction *found = action(row.name);
+        const QAction *found = window->findChild<QAction *>(QString::fromLatin1(row.name));
         ASSERT_NE(found, nullptr);
         EXPECT_EQ(found->shortcut(), QKeySequence(QString::fromLatin1(row.shortcut)));
         EXPECT_EQ(found->text(), row.caption);
@@ -360,7 +308,8 @@ TEST_F(MainShell, ApplyLanguageTranslatesEachKindOfText)
         }
     }
     // Each kind the window knows has rows to show it.
-    for (ActionTexts kind : {ActionTexts::Translated, ActionTexts::HomeLink, ActionTexts::Fixed, ActionTexts::Runtime})
+    for (ActionTexts kind : {ActionTexts::Translated, ActionTexts::CaptionOnly, ActionTexts::Twin, ActionTexts::HomeLink,
+                             ActionTexts::Fixed, ActionTexts::Runtime})
         EXPECT_TRUE(kinds.count(kind)) << static_cast<int>(kind);
 
     // Pinned from the design: the keys that differ from the captions, and what stays as designed.
@@ -370,6 +319,13 @@ TEST_F(MainShell, ApplyLanguageTranslatesEachKindOfText)
     EXPECT_EQ(window->atFile_ImpFiles->statusTip(), "Insert icon libraries into library folder");
     EXPECT_EQ(window->atDown_ZelSoft->text(), "&ZelSoft Web Site");
     EXPECT_EQ(window->atProduct_Convertor->text(), "Image Icon &Convertor");
+    EXPECT_EQ(window->atIcon_Transparent->text(), "«&Make Icon Transparent»");
+    EXPECT_EQ(window->atFav_DeleteAll->text(), "«Delete A&ll»");
+    EXPECT_EQ(window->atFav_DeleteAll->statusTip(), "Delete all icons in favorites");
+    EXPECT_EQ(window->atFav_CleanUp->text(), "«&Eliminate Duplicate Icons»");
+    EXPECT_EQ(window->atFav_CleanUp->statusTip(), "Eliminate duplicate icons from current library");
+    EXPECT_EQ(window->atTool_Clean->statusTip(), "«Eliminate duplicate icons from current library»");
+    EXPECT_EQ(window->atFav_SaveBMP->text(), window->atTool_SaveBMP->text());
 
     struct MenuCase {
         const char *name;
