@@ -38,6 +38,7 @@
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -76,6 +77,20 @@ struct BarItem {
     int group;
     QAction *action = nullptr;
     const MainBarRow *bar = nullptr;
+};
+
+// Pictures for the toolbars' buttons from the style, so the three bars fit one row beside each other.
+const std::pair<QAction *TfrmMain::*, QStyle::StandardPixmap> kToolbarPictures[] = {
+    {&TfrmMain::atFile_New, QStyle::SP_FileIcon},
+    {&TfrmMain::atFile_Open, QStyle::SP_DialogOpenButton},
+    {&TfrmMain::atFile_Save, QStyle::SP_DialogSaveButton},
+    {&TfrmMain::atTool_Clean, QStyle::SP_TrashIcon},
+    {&TfrmMain::atView_NavPane, QStyle::SP_DirIcon},
+    {&TfrmMain::atView_Species, QStyle::SP_FileDialogDetailedView},
+    {&TfrmMain::atView_All, QStyle::SP_FileDialogContentsView},
+    {&TfrmMain::atView_Desktop, QStyle::SP_DesktopIcon},
+    {&TfrmMain::atView_Windows, QStyle::SP_ComputerIcon},
+    {&TfrmMain::atTool_Export, QStyle::SP_ArrowRight},
 };
 
 // The group of `bar` in a row's "bar:group" list; -1 when the row is not on it.
@@ -157,6 +172,8 @@ void TfrmMain::buildBars()
         else if (bar.kind == BarKind::ToolBar)
             fillBar(bar, ToolBar(bar.name));
     }
+    for (const auto &[action, picture] : kToolbarPictures)
+        (this->*action)->setIcon(style()->standardIcon(picture));
     tbStand = ToolBar("tbStand");
     tbView = ToolBar("tbView");
     tbExtractExport = ToolBar("tbExtractExport");
