@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStyle>
@@ -189,8 +190,8 @@ void TfrmImpWebPage::FormCreate()
 
     m_maker = new IconMaker(this);
     connect(m_maker, &IconMaker::progress, this, [this](int handled, int) {
-        if (m_progress)
-            m_progress->setValue(handled);
+        if (m_progressBar)
+            m_progressBar->setValue(handled);
     });
     connect(m_maker, &IconMaker::finished, this, &TfrmImpWebPage::madeIcons);
 
@@ -342,6 +343,10 @@ void TfrmImpWebPage::startMaking(Target target)
     }
     m_target = std::move(target);
     m_progress = new QProgressDialog(this);
+    // The bar is moved directly: a modal progress dialog's setValue runs the event loop, which would
+    // deliver further icons inside this delivery.
+    m_progressBar = new QProgressBar(m_progress);
+    m_progress->setBar(m_progressBar);
     m_progress->setWindowModality(Qt::WindowModal);
     m_progress->setCancelButtonText(Translate(QStringLiteral("&Cancel")));
     m_progress->setRange(0, count);
@@ -361,9 +366,12 @@ void TfrmImpWebPage::stopMaking()
     m_target.reset();
     if (m_progress) {
         m_progress->disconnect(this);
+        // reset() also stops the timer that would show the dialog later, inside a message box's loop.
+        m_progress->reset();
         m_progress->hide();
         m_progress->deleteLater();
         m_progress = nullptr;
+        m_progressBar = nullptr;
     }
 }
 

@@ -20,6 +20,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QProgressDialog;
 class QPushButton;
 class QWidget;
@@ -111,6 +112,7 @@ private:
 
     IconMaker *m_maker = nullptr;          // child of the dialog
     QProgressDialog *m_progress = nullptr; // child of the dialog while icons are made
+    QProgressBar *m_progressBar = nullptr; // the progress dialog's, owned by it
     std::optional<Target> m_target;
 };
 

@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -38,6 +39,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -467,6 +469,16 @@ TEST_F(CreateIcons, SaveWritesOneIcoPerDecodableImageIntoTheTrimmedFolder)
     test::writeFile(pngs[1], "junk, no picture");
     open();
 
+    // A real message box runs an event loop for a while.
+    bool progressUpDuringMessage = false;
+    dialogs.onMessage = [&](const MessageRequest &) {
+        QEventLoop loop;
+        QTimer::singleShot(400, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QList<QProgressDialog *> progress = form->findChildren<QProgressDialog *>();
+        progressUpDuringMessage =
+            std::any_of(progress.begin(), progress.end(), [](QProgressDialog *p) { return p->isVisible(); });
+    };
     const std::string folder = home.file("new icons");
     save(QString::fromStdString("  " + folder + " "));
     EXPECT_EQ(messageTexts(), std::vector<QString>{"2 icons have exported"});
@@ -474,6 +486,7 @@ TEST_F(CreateIcons, SaveWritesOneIcoPerDecodableImageIntoTheTrimmedFolder)
     EXPECT_EQ(dialogs.messages[0].kind, MessageKind::Information);
     EXPECT_EQ(form->result(), QDialog::Accepted);
     ASSERT_EQ(filesBelow(folder), (std::vector<std::string>{"alpha.ico", "gamma.ico"}));
+    EXPECT_FALSE(progressUpDuringMessage) << "a progress dialog that was not up when the work ended stays down";
 
     for (const auto &[ico, png] : {std::pair{"alpha", pngs[0]}, std::pair{"gamma", pngs[2]}}) {
         SCOPED_TRACE(ico);
