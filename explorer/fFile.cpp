@@ -321,11 +321,12 @@ bool TfrmFile::eventFilter(QObject *watched, QEvent *event)
         const int key = static_cast<QKeyEvent *>(event)->key();
         return key == Qt::Key_Return || key == Qt::Key_Enter;
     };
-    if (watched == paneFolder && event->type() == QEvent::Resize)
+    if (watched == paneFolder && event->type() == QEvent::Resize && combFolder)
         paneFolderResize();
     else if (watched == listvFileReport && event->type() == QEvent::Resize)
         listvFileResize();
-    else if ((watched == combFolder || watched == combFolder->lineEdit()) && event->type() == QEvent::KeyRelease && isEnter())
+    else if (event->type() == QEvent::KeyRelease && combFolder
+             && (watched == combFolder || watched == combFolder->lineEdit()) && isEnter())
         combFolderKeyUp();
     else if ((watched == listvFileReport || watched == listvFileIcons) && event->type() == QEvent::KeyPress && isEnter()) {
         atOpenExecute();
