@@ -34,6 +34,10 @@ void TGetIconFilesThread::retire()
 {
     requestStop();
     disconnectReceiver();
+    if (isFinished()) {
+        delete this;
+        return;
+    }
     connect(this, &QThread::finished, this, &QObject::deleteLater);
     // A thread that ended before the connection was made would never say so again.
     if (isFinished())

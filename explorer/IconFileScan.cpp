@@ -7,6 +7,8 @@
 #include "platform/FileTypes.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace zelicon {
@@ -15,9 +17,32 @@ namespace {
 
 QString translateText(const QString &text) { return Translate(text); }
 
-TIconFileRow rowFor(const FolderEntry &entry, std::uint32_t count)
+// The type of each extension met in one scan, looked up once: a folder of many pictures asks the MIME
+// database a few times instead of once per file.
+class TypeCache {
+public:
+    const FileType &typeOf(const FolderEntry &entry)
+    {
+        if (entry.isFolder()) {
+            if (!m_folder)
+                m_folder = fileTypeOf(entry.path, true, &translateText);
+            return *m_folder;
+        }
+        const std::string extension = lowerAscii(fileExtension(entry.name));
+        auto found = m_files.find(extension);
+        if (found == m_files.end())
+            found = m_files.emplace(extension, fileTypeOf(entry.path, false, &translateText)).first;
+        return found->second;
+    }
+
+private:
+    std::optional<FileType> m_folder;
+    std::unordered_map<std::string, FileType> m_files;
+};
+
+TIconFileRow rowFor(const FolderEntry &entry, std::uint32_t count, TypeCache &types)
 {
-    const FileType type = fileTypeOf(entry.path, count == 0, &translateText);
+    const FileType &type = types.typeOf(entry);
     return {QString::fromStdString(entry.name), type.name, count, type.iconName, type.genericIconName};
 }
 
@@ -43,13 +68,14 @@ bool ScanIconFiles(const std::string &folder, const std::string &filter, const s
     if (trimmedView(folder).empty() || trimmedView(filter).empty())
         return false;
     const std::vector<FolderEntry> entries = listFolder(folder, &stop, {.folderLinksAsFolders = true});
+    TypeCache types;
     const auto stopped = [&stop] { return stop.load(std::memory_order_relaxed); };
     // A Linux folder carries the folder bit alone, so every folder is a folder row.
     for (const FolderEntry &entry : entries) {
         if (stopped())
             return true;
         if (hasOnlyKnownAttributes(entry.attributes) && entry.isFolder())
-            sink(rowFor(entry, 0));
+            sink(rowFor(entry, 0, types));
     }
     for (const FolderEntry &entry : entries) {
         if (stopped())
@@ -61,7 +87,7 @@ bool ScanIconFiles(const std::string &folder, const std::string &filter, const s
             continue;
         const std::size_t icons = countsIconResources(extension) ? count(entry.path) : 1;
         if (icons != 0)
-            sink(rowFor(entry, static_cast<std::uint32_t>(std::min<std::size_t>(icons, UINT32_MAX))));
+            sink(rowFor(entry, static_cast<std::uint32_t>(std::min<std::size_t>(icons, UINT32_MAX)), types));
     }
     return true;
 }
