@@ -435,7 +435,6 @@ void TfrmFile::AddToLibrary(const QString &libraryPath)
     m_addJob->pane = this;
     auto *progress = new QProgressDialog(Translate(QStringLiteral("Adding icons to the library...")), QString(), 0, 0, this);
     progress->setWindowModality(Qt::WindowModal);
-    progress->setMinimumDuration(0);
     progress->hide();
     QTimer::singleShot(kProgressDelayMs, progress, [this, progress] {
         if (m_adding)

@@ -21,6 +21,8 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QListView>
+#include <QStackedWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QTreeView>
@@ -239,6 +241,33 @@ TEST_F(FilePane, OpenAndExtractTextsFollowTheSelection)
     EXPECT_EQ(pane->atOpen->text(), "&Ouvrir");
     EXPECT_EQ(pane->atExtractFolder->text(), "Extract Icons from Folder [sub]") << "stays English";
     EXPECT_EQ(pane->atExtractFolder->toolTip(), "Extract icons from folder [sub]");
+}
+
+TEST_F(FilePane, ViewStylesShareOneModelAndSelection)
+{
+    ScratchFolder dir;
+    fill(dir, {"a.ico", "c.png", "sub/"});
+    scan(dir.path());
+    select({"c.png"});
+    struct Case { TFileViewStyle style; QWidget *shown; int side; QListView::ViewMode mode; QListView::Flow flow; };
+    const Case cases[] = {
+        {TFileViewStyle::Icon, pane->listvFileIcons, 32, QListView::IconMode, QListView::LeftToRight},
+        {TFileViewStyle::SmallIcon, pane->listvFileIcons, 16, QListView::ListMode, QListView::LeftToRight},
+        {TFileViewStyle::List, pane->listvFileIcons, 16, QListView::ListMode, QListView::TopToBottom},
+        {TFileViewStyle::Report, pane->listvFileReport, 16, QListView::ListMode, QListView::TopToBottom},
+    };
+    for (const Case &c : cases) {
+        pane->setViewStyle(c.style);
+        EXPECT_EQ(pane->listvFile->currentWidget(), c.shown);
+        auto *view = static_cast<QAbstractItemView *>(c.shown);
+        EXPECT_EQ(view->iconSize(), QSize(c.side, c.side));
+        EXPECT_EQ(view->selectionModel(), pane->selectionModel());
+        if (c.shown == pane->listvFileIcons) {
+            EXPECT_EQ(pane->listvFileIcons->viewMode(), c.mode);
+            EXPECT_EQ(pane->listvFileIcons->flow(), c.flow);
+        }
+        EXPECT_EQ(pane->selectedFilePaths(), QStringList{q(dir.file("c.png"))}) << "the selection stays";
+    }
 }
 
 TEST_F(FilePane, ColumnWidthsComeBackAfterAResize)
