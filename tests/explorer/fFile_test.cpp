@@ -21,7 +21,9 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QListView>
+#include <QTest>
 #include <QStackedWidget>
 #include <QMenu>
 #include <QPointer>
@@ -209,6 +211,39 @@ TEST_F(FilePane, OpenRoutesTheSelection)
     ASSERT_TRUE(test::waitUntil([&] { return finished > before; }));
     EXPECT_EQ(names(), std::vector<QString>{"inner.ico"});
     EXPECT_EQ(historyItems().first(), q(dir.file("sub")));
+}
+
+TEST_F(FilePane, KeysAndClicksReachTheCommands)
+{
+    ScratchFolder dir;
+    fill(dir, {"a.ico", "c.png", "sub/", "sub/inner.png"});
+    pane->resize(600, 400);
+    pane->show();
+    scan(dir.path());
+    select({"a.ico"});
+    QTest::keyClick(pane->listvFileReport, Qt::Key_Return);
+    EXPECT_EQ(routes.calls, (std::vector<QStringList>{{"Librarian", q(dir.file("a.ico"))}})) << "Return opens";
+
+    routes.calls.clear();
+    select({"c.png"});
+    QWidget *viewport = pane->listvFileReport->viewport();
+    const QRect cell = pane->listvFileReport->visualRect(pane->model()->index(2, 0));
+    // As the window system sends it: a press and release, then the double-click.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(routes.calls, (std::vector<QStringList>{{"Convertor", q(dir.file("c.png"))}})) << "a double-click opens";
+
+    const int before = finished;
+    pane->combFolder->lineEdit()->setText(q(dir.file("sub")));
+    QTest::keyClick(pane->combFolder->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(pane->Folder, q(dir.file("sub"))) << "Enter in the history box navigates";
+    ASSERT_TRUE(test::waitUntil([&] { return finished > before; }));
+    EXPECT_EQ(historyItems(), (QStringList{q(dir.file("sub")), q(dir.path())}));
+
+    pane->combFolder->setCurrentIndex(1);
+    emit pane->combFolder->activated(1);
+    EXPECT_EQ(pane->Folder, q(dir.path())) << "choosing a history entry navigates";
+    EXPECT_EQ(historyItems(), (QStringList{q(dir.file("sub")), q(dir.path())})) << "and does not reorder";
 }
 
 TEST_F(FilePane, OpenAndExtractTextsFollowTheSelection)
