@@ -79,7 +79,13 @@ struct Gate {
 
 class FilePane : public ::testing::Test {
 protected:
-    void SetUp() override { make(); }
+    void SetUp() override
+    {
+        // The configuration is the program's one: each test starts with no history, whatever others left.
+        for (int n = 1; n <= 10; ++n)
+            Config().SetString("FileForm", "HistFolder" + std::to_string(n), "");
+        make();
+    }
     void TearDown() override { pane.reset(); }
 
     void make()
