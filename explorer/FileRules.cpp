@@ -1,6 +1,5 @@
 #include "explorer/FileRules.h"
 
-#include "base/SafeFormat.h"
 #include "base/TextUtil.h"
 #include "core/config/uLanguage.h"
 
