@@ -334,10 +334,11 @@ void TfrmMain::openLink(const QString &address) const
 
 void TfrmMain::LoadSettings()
 {
+    // Paths are compared exactly, as Linux names them.
     m_recent.clear();
     for (int i = 0; i < kMaxRecentFiles; ++i) {
         const QString path = QString::fromStdString(Config().GetString(kRecentSection, recentKey(i)));
-        if (!path.trimmed().isEmpty() && !m_recent.contains(path, Qt::CaseInsensitive))
+        if (!path.trimmed().isEmpty() && !m_recent.contains(path))
             m_recent.append(path);
     }
     paneLeft->setHidden(!Config().GetBool(kFormSection, "NavigatePane"));
