@@ -148,7 +148,7 @@ void TfrmMain::connectShellActions()
         {atProduct_Librarian, kLibrarianProgram}, {atProduct_Explorer, kExplorerProgram}, {atProduct_Editor, kEditorProgram},
         {atProduct_Convertor, kConvertorProgram}, {atProduct_Netpick, kNetpickProgram}};
     for (const auto &[action, program] : launchers)
-        connect(action, &QAction::triggered, this, [this, program] { startCompanion(program); });
+        connect(action, &QAction::triggered, this, [this, program = program] { startCompanion(program); });
 }
 
 void TfrmMain::buildBars()
