@@ -344,11 +344,13 @@ void TfrmMain::buildTree()
     StShellTreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
     StShellTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StShellTreeView1->setAutoScroll(true);
-    connect(StShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current) {
-                if (current.isValid())
-                    StShellTreeView1FolderSelected(folderModel->filePath(current));
-            });
+    // A selected folder, not the current one: the view makes its first row current when it takes the
+    // focus, and that must not list "/".
+    connect(StShellTreeView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList selected = StShellTreeView1->selectionModel()->selectedRows();
+        if (!selected.isEmpty())
+            StShellTreeView1FolderSelected(folderModel->filePath(selected.front()));
+    });
     // "/" open, and the branch down to the home folder, with nothing selected.
     StShellTreeView1->expand(folderModel->index(QStringLiteral("/")));
     for (QDir folder(QDir::homePath()); !folder.isRoot(); folder.cdUp())
