@@ -23,14 +23,14 @@ bool isPlainFileName(const QString &name)
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
+} // namespace
+
 void openLink(const QString &address)
 {
     std::string error;
     if (!openAddress(address.toStdString(), error))
         qCWarning(lcHelpLinks) << "not opened:" << error.c_str();
 }
-
-} // namespace
 
 QString supportMailLink()
 {

@@ -8,6 +8,10 @@
 
 namespace zelicon {
 
+// Opens a link from a language file or the product header; anything but http, https or mailto is
+// refused and logged.
+void openLink(const QString &address);
+
 // The mail link: "mailto:", the support address, "?subject=", "About", a blank, the product name and
 // " 5"; every "%" in it becomes "=" before the link is encoded, so the encoding's own "%" signs stay.
 QString supportMailLink();
