@@ -29,6 +29,12 @@ using test::ScratchFolder;
 
 const char kProgram[] = ZELICON_PROGRAM_DIR "/Explorer";
 const char kTitle[] = "Zel Glyphscout 5";
+// Where things are in the window at its design size: the list starts right of the 153-pixel tree and its
+// 3-pixel splitter; the history box's middle is 89 pixels down, under the menu and tool bars, and the
+// rows start below the column header, some 100 pixels down.
+constexpr int kListLeft = 153 + 3;
+constexpr int kHistoryBoxMiddle = 89;
+constexpr int kListTop = 100;
 const QColor kRed(255, 0, 0), kGreen(0, 200, 0), kBlue(0, 0, 255), kYellow(255, 255, 0), kMagenta(255, 0, 255);
 
 struct Box {
@@ -232,20 +238,20 @@ TEST_F(ExplorerRun, BrowsesOpensHandsOverAddsAndKeepsItsSettings)
     ASSERT_FALSE(window.empty()) << "no Explorer window";
     QTest::qWait(500);
 
-    // 1. The folder typed into the history box, under the menu and tool bars, right of the tree.
+    // 1. The folder typed into the history box.
     const QPoint corner = origin(window);
-    click(corner + QPoint(153 + 3 + 150, 89));
+    click(corner + QPoint(kListLeft + 150, kHistoryBoxMiddle));
     xdotool({"key", "--clearmodifiers", "ctrl+a"});
     xdotool({"type", "--delay", "5", files});
     key(window, "Return");
     QTest::qWait(800);
     EXPECT_EQ(title(window), std::string(kTitle) + " - " + files);
     const QImage listed = screenshot(window, "explorer-listed.png");
-    const std::vector<int> rows = rowPictures(listed, 153 + 3 + 4, 100);
+    const std::vector<int> rows = rowPictures(listed, kListLeft + 4, kListTop);
     ASSERT_EQ(rows.size(), 6u) << "rows with a picture: sub, the three icons, lib.icl and pic.png";
     const auto row = [&](int index) {
         xdotool({"windowraise", window});
-        return corner + QPoint(153 + 3 + 60, rows[std::size_t(index)]);
+        return corner + QPoint(kListLeft + 60, rows[std::size_t(index)]);
     };
 
     // 2. The three icons opened together: Librarian starts and makes a library of them.
