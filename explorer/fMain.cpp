@@ -205,7 +205,7 @@ void TfrmMain::buildActions()
     for (const auto &[action, style] : styles) {
         action->setCheckable(true);
         m_viewStyles->addAction(action);
-        connect(action, &QAction::triggered, this, [this, style] { setViewStyle(style); });
+        connect(action, &QAction::triggered, this, [this, style = style] { setViewStyle(style); });
     }
     for (QAction *toggle : {atView_Folders, atView_ToolBar, atView_StatusBar})
         toggle->setCheckable(true);
