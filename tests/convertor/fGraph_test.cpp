@@ -19,6 +19,7 @@
 #include "ScopedOverrides.h"
 #include "ScriptedDialogHook.h"
 #include "TestSupport.h"
+#include "WrestoolGroups.h"
 #include "WidgetTest.h"
 
 #include <QAbstractButton>
@@ -463,28 +464,6 @@ TEST_F(Graph, AFailedSaveShowsTheIconsText)
     EXPECT_FALSE(fs::exists(file));
 }
 
-// wrestool's list of icon groups (one line each).
-std::vector<std::string> iconGroups(const std::string &file)
-{
-    const std::string out = test::runTool("wrestool", {"-l", "--type=14", file}).output;
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty())
-            lines.push_back(line);
-    return lines;
-}
-
-std::string iconGroupBytes(const std::string &file, int index)
-{
-    const std::vector<std::string> groups = iconGroups(file);
-    const std::string line = groups.at(std::size_t(index));
-    const auto at = line.find("--name=");
-    std::string name = line.substr(at + 7, line.find(' ', at) - at - 7);
-    name.erase(std::remove(name.begin(), name.end(), '\''), name.end());
-    return test::runTool("wrestool", {"-x", "--raw", "--type=14", "--name=" + name, file}).output;
-}
-
 class AddToLibrary : public Graph {
 protected:
     void list(const std::string &libraryPath)
@@ -508,9 +487,11 @@ TEST_F(AddToLibrary, AppendsOneIconThroughTheMenu)
     w.pmLibs->hide();
     (*entry)->trigger();
     EXPECT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString("The icon has saved to icon library [" + library + "]")});
-    ASSERT_EQ(iconGroups(library).size(), 4u);
+    ASSERT_EQ(test::wrestoolIconGroups(library).size(), 4u);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(iconGroupBytes(library, i), iconGroupBytes(copyOf("library/three-icons.icl", "orig" + std::to_string(i) + ".icl"), i)) << i;
+        EXPECT_EQ(test::wrestoolIconGroupBytes(library, i),
+                  test::wrestoolIconGroupBytes(copyOf("library/three-icons.icl", "orig" + std::to_string(i) + ".icl"), i))
+            << i;
     // The catalogue: the names of the three icons stay.
     TQVIcl reader;
     TQVIconList original, now;

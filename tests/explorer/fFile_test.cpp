@@ -6,6 +6,7 @@
 #include "ScopedOverrides.h"
 #include "ScriptedDialogHook.h"
 #include "TestSupport.h"
+#include "WrestoolGroups.h"
 #include "WidgetTest.h"
 
 #include "core/config/uConf.h"
@@ -441,23 +442,6 @@ protected:
         hook.messages.clear();
         return texts;
     }
-    static std::vector<std::string> groups(const std::string &file)
-    {
-        std::vector<std::string> lines;
-        std::istringstream in(test::runTool("wrestool", {"-l", "--type=14", file}).output);
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty())
-                lines.push_back(line);
-        return lines;
-    }
-    static std::string groupBytes(const std::string &file, int index)
-    {
-        const std::string line = groups(file).at(std::size_t(index));
-        const auto at = line.find("--name=");
-        std::string name = line.substr(at + 7, line.find(' ', at) - at - 7);
-        name.erase(std::remove(name.begin(), name.end(), '\''), name.end());
-        return test::runTool("wrestool", {"-x", "--raw", "--type=14", "--name=" + name, file}).output;
-    }
     void scanFiles()
     {
         fs::copy_file("/usr/share/nsis/Contrib/Graphics/Icons/box-install.ico", files.file("box.ico"));
@@ -480,9 +464,9 @@ TEST_F(AddToLibrary, IconsOfTheSelectedFilesFollowTheLibrarysOwn)
     scanFiles();
     select({"sub", "box.ico", "picture.png"});
     EXPECT_EQ(addThroughMenu(), std::vector<QString>{q("2 icons has saved to icon library [" + library + "]")});
-    ASSERT_EQ(groups(library).size(), 5u);
+    ASSERT_EQ(test::wrestoolIconGroups(library).size(), 5u);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(groupBytes(library, i), groupBytes(original, i)) << i;
+        EXPECT_EQ(test::wrestoolIconGroupBytes(library, i), test::wrestoolIconGroupBytes(original, i)) << i;
     TQVIcl reader;
     TQVIconList icons;
     int count = 0;

@@ -8,6 +8,7 @@
 #include "IcoFile.h"
 #include "MainWindowLibraries.h"
 #include "TestSupport.h"
+#include "WrestoolGroups.h"
 
 #include "core/config/IniFile.h"
 #include "core/config/uConf.h"
@@ -222,17 +223,6 @@ TEST_F(LibrarianRun, ShowsLibraryTakesSecondInstanceAndClosesWithAltF4)
     EXPECT_TRUE(fs::exists(home + "/brill35.l40"));
 }
 
-// The icon groups wrestool lists in a library, one line each.
-std::vector<std::string> iconGroups(const std::string &library)
-{
-    const test::ToolResult listed = test::runTool("wrestool", {"-l", "-t14", library});
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = listed.output.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(listed.output.substr(start, end - start));
-    return lines;
-}
-
 TEST_F(LibrarianRun, CopyPasteAndFavouritesReachTheirFiles)
 {
     ZELICON_REQUIRE_TOOL("wrestool");
@@ -265,9 +255,9 @@ TEST_F(LibrarianRun, CopyPasteAndFavouritesReachTheirFiles)
     screenshot(window, "saved.png");
     closeWithAltF4(librarian, window);
 
-    const std::vector<std::string> groups = iconGroups(a);
+    const std::vector<std::string> groups = test::wrestoolIconGroups(a);
     ASSERT_EQ(groups.size(), 5u) << "four icons and the pasted copy";
-    const std::vector<std::string> favorites = iconGroups(home + "/Favorties.icl");
+    const std::vector<std::string> favorites = test::wrestoolIconGroups(home + "/Favorties.icl");
     ASSERT_EQ(favorites.size(), 1u);
     const std::string out = dir.file("favorite");
     fs::create_directories(out);
@@ -335,7 +325,7 @@ TEST_F(LibrarianRun, IconsDragOutToAnotherProgramAndDroppedFilesJoinTheFavourite
     gesture.waitForFinished();
     QTest::qWait(500);
     closeWithAltF4(librarian, window);
-    EXPECT_EQ(iconGroups(home + "/Favorties.icl").size(), 1u) << "the dropped icon file's icon";
+    EXPECT_EQ(test::wrestoolIconGroups(home + "/Favorties.icl").size(), 1u) << "the dropped icon file's icon";
 }
 
 // A copy of the program with its shared libraries in a program folder of its own, beside stub companions
@@ -429,7 +419,7 @@ TEST_F(LibrarianRun, RunsWholeFromItsMenusAndKeys)
     QTest::qWait(200);
     for (const char *stroke : {"ctrl+a", "ctrl+c", "ctrl+v", "ctrl+s"})
         key(window, stroke);
-    EXPECT_EQ(iconGroups(a).size(), 2 * test::kSolidColours.size()) << "each icon and its pasted copy";
+    EXPECT_EQ(test::wrestoolIconGroups(a).size(), 2 * test::kSolidColours.size()) << "each icon and its pasted copy";
 
     // 3. The companions by their keys, the support mail from the Help menu, the Desktop mode from the
     // View menu.

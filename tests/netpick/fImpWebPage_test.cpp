@@ -22,6 +22,7 @@
 #include "ScopedOverrides.h"
 #include "ScriptedDialogHook.h"
 #include "TestSupport.h"
+#include "WrestoolGroups.h"
 #include "WidgetTest.h"
 
 #include <QAction>
@@ -619,27 +620,6 @@ TEST_F(CreateIcons, AHostileTitleAndNamesStayInsideTheChosenFolder)
               3);
 }
 
-// wrestool's list of icon groups (one line each), and the bytes of group `index`.
-std::vector<std::string> iconGroups(const std::string &file)
-{
-    const std::string out = test::runTool("wrestool", {"-l", "--type=14", file}).output;
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty())
-            lines.push_back(line);
-    return lines;
-}
-
-std::string iconGroupBytes(const std::string &file, int index)
-{
-    const std::string line = iconGroups(file).at(std::size_t(index));
-    const auto at = line.find("--name=");
-    std::string name = line.substr(at + 7, line.find(' ', at) - at - 7);
-    name.erase(std::remove(name.begin(), name.end(), '\''), name.end());
-    return test::runTool("wrestool", {"-x", "--raw", "--type=14", "--name=" + name, file}).output;
-}
-
 class CreateIconsLibrary : public CreateIcons {
 protected:
     std::string library;
@@ -705,9 +685,9 @@ TEST_F(CreateIconsLibrary, TheMenuEntryAppendsTheShownImagesAfterTheLibrarysIcon
               std::vector<QString>{QString::fromStdString("2 icons have created and save to icon library [" + library + "]")});
     EXPECT_EQ(dialogs.messages.back().kind, MessageKind::Information);
     EXPECT_EQ(w.result(), QDialog::Accepted);
-    ASSERT_EQ(iconGroups(library).size(), 5u);
+    ASSERT_EQ(test::wrestoolIconGroups(library).size(), 5u);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(iconGroupBytes(library, i), iconGroupBytes(original, i)) << i;
+        EXPECT_EQ(test::wrestoolIconGroupBytes(library, i), test::wrestoolIconGroupBytes(original, i)) << i;
     TQVIcl reader;
     TQVIconList now;
     int count = 0;

@@ -1,6 +1,7 @@
 #include "core/library/LibraryAppend.h"
 
 #include "IcoFile.h"
+#include "NsisIcons.h"
 #include "TestSupport.h"
 
 #include "core/icon/uIcon.h"
@@ -16,27 +17,17 @@ using zelicon::test::ScratchFolder;
 
 namespace {
 
-const std::string kIcons = "/usr/share/nsis/Contrib/Graphics/Icons/";
-
-std::unique_ptr<TQVIcon> iconFrom(const std::string &icoName, const std::string &name)
-{
-    auto icon = std::make_unique<TQVIcon>();
-    for (const Bytes &block : test::icoBlocks(test::readBytes(kIcons + icoName)))
-        EXPECT_TRUE(icon->AddImage(block));
-    icon->SetName(name);
-    return icon;
-}
+using test::nsisIcon;
 
 class LibraryAppendTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::filesystem::exists(kIcons + "box-install.ico"))
-            GTEST_SKIP() << "nsis-common's icons are not installed (scripts/setup-debian.sh)";
+        REQUIRE_NSIS_ICONS();
         TQVIconList list;
-        list.Add(iconFrom("box-install.ico", "One"));
-        list.Add(iconFrom("llama-grey.ico", "Two"));
-        list.Add(iconFrom("orange-install.ico", "Three"));
+        list.Add(nsisIcon("box-install.ico", "One"));
+        list.Add(nsisIcon("llama-grey.ico", "Two"));
+        list.Add(nsisIcon("orange-install.ico", "Three"));
         TQVIcl writer;
         writer.Catalogue = "\\Games";
         ASSERT_TRUE(writer.SaveToFile(library, list)) << writer.LastError;
@@ -44,8 +35,8 @@ protected:
 
     static void addTwoIcons(TQVIconList &icons)
     {
-        icons.Add(iconFrom("modern-install.ico", "Four"));
-        icons.Add(iconFrom("win-install.ico", "Five"));
+        icons.Add(nsisIcon("modern-install.ico", "Four"));
+        icons.Add(nsisIcon("win-install.ico", "Five"));
     }
 
     ScratchFolder dir;

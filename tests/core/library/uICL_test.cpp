@@ -1,6 +1,7 @@
 #include "core/library/uICL.h"
 
 #include "IcoFile.h"
+#include "NsisIcons.h"
 #include "TestSupport.h"
 
 #include "base/AtomicFile.h"
@@ -16,23 +17,14 @@ using zelicon::test::ScratchFolder;
 
 namespace {
 
-const std::string kIcons = "/usr/share/nsis/Contrib/Graphics/Icons/";
-
-std::unique_ptr<TQVIcon> iconFrom(const std::string &icoName, const std::string &name)
-{
-    auto icon = std::make_unique<TQVIcon>();
-    for (const Bytes &block : test::icoBlocks(test::readBytes(kIcons + icoName)))
-        EXPECT_TRUE(icon->AddImage(block));
-    icon->SetName(name);
-    return icon;
-}
+using test::nsisIcon;
+using test::kNsisIcons;
 
 class IclTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::filesystem::exists(kIcons + "box-install.ico"))
-            GTEST_SKIP() << "nsis-common's icons are not installed (scripts/setup-debian.sh)";
+        REQUIRE_NSIS_ICONS();
     }
     ScratchFolder dir;
 };
@@ -42,9 +34,9 @@ protected:
 TEST_F(IclTest, SavesAndLoadsIconsNamesAndCatalogue)
 {
     TQVIconList list;
-    list.Add(iconFrom("box-install.ico", " Box "));
-    list.Add(iconFrom("llama-grey.ico", ""));
-    list.Add(iconFrom("orange-install.ico", std::string(255, 'o')));
+    list.Add(nsisIcon("box-install.ico", " Box "));
+    list.Add(nsisIcon("llama-grey.ico", ""));
+    list.Add(nsisIcon("orange-install.ico", std::string(255, 'o')));
     TQVIcl writer;
     writer.Catalogue = "\\Games\\Space";
     writer.dayCount = [] { return 739000u; };
@@ -55,7 +47,7 @@ TEST_F(IclTest, SavesAndLoadsIconsNamesAndCatalogue)
     EXPECT_EQ(test::readBytes(path), first) << "with a fixed clock the file is byte for byte the same";
 
     TQVIconList read;
-    read.Add(iconFrom("box-install.ico", "already there"));
+    read.Add(nsisIcon("box-install.ico", "already there"));
     TQVIcl reader;
     int count = 0;
     ASSERT_TRUE(reader.LoadFromFile(path, read, count));
@@ -79,9 +71,9 @@ TEST_F(IclTest, WritesTheGoldenLibraryByteForByte)
 {
     // tests/data/library/make-three-icons.py lays the file out from the format's tables on its own.
     TQVIconList list;
-    list.Add(iconFrom("box-install.ico", "Box"));
-    list.Add(iconFrom("llama-grey.ico", ""));
-    list.Add(iconFrom("llama-grey.ico", " Llama "));
+    list.Add(nsisIcon("box-install.ico", "Box"));
+    list.Add(nsisIcon("llama-grey.ico", ""));
+    list.Add(nsisIcon("llama-grey.ico", " Llama "));
     TQVIcl writer;
     writer.Catalogue = "\\Games";
     writer.dayCount = [] { return 739000u; };
@@ -91,7 +83,7 @@ TEST_F(IclTest, WritesTheGoldenLibraryByteForByte)
 
 TEST_F(IclTest, NamesStayWithTheirGroupsWhenAGroupIsDropped)
 {
-    const Bytes block = test::icoBlocks(test::readBytes(kIcons + "box-install.ico")).at(0);
+    const Bytes block = test::icoBlocks(test::readBytes(kNsisIcons + "box-install.ico")).at(0);
     const LibraryImage image{block, 16, 16, 1, 4};
     Bytes file = buildLibraryFile({{"First", {image}}, {"Second", {image}}, {"Third", {image}}}, "", 1);
     // The second group's only entry names an image id that does not exist.
@@ -112,13 +104,13 @@ TEST_F(IclTest, NamesStayWithTheirGroupsWhenAGroupIsDropped)
 TEST_F(IclTest, AFailedSaveLeavesTheOldLibraryAsItWas)
 {
     TQVIconList list;
-    list.Add(iconFrom("box-install.ico", "Box"));
+    list.Add(nsisIcon("box-install.ico", "Box"));
     const std::string path = dir.file("keep.icl");
     TQVIcl writer;
     ASSERT_TRUE(writer.SaveToFile(path, list));
     const Bytes before = test::readBytes(path);
     for (int i = 0; i < 20; ++i)
-        list.Add(iconFrom("orange-install.ico", "More"));
+        list.Add(nsisIcon("orange-install.ico", "More"));
     // A file-size limit makes the kernel refuse the write half way, as a full disk would.
     rlimit old {};
     getrlimit(RLIMIT_FSIZE, &old);
@@ -138,10 +130,10 @@ TEST_F(IclTest, IconsWithoutNamesAreNamedAfterTheFileAndTheirPosition)
 {
     ZELICON_REQUIRE_WINDRES("i686");
     std::string error;
-    ASSERT_FALSE(test::buildIconLibrary(dir, "i686", {"1 ICON \"" + kIcons + "box-install.ico\"", "2 ICON \"" + kIcons + "llama-grey.ico\""},
+    ASSERT_FALSE(test::buildIconLibrary(dir, "i686", {"1 ICON \"" + kNsisIcons + "box-install.ico\"", "2 ICON \"" + kNsisIcons + "llama-grey.ico\""},
                                         "Tools.dll", error).empty()) << error;
     TQVIconList list;
-    list.Add(iconFrom("box-install.ico", "first"));
+    list.Add(nsisIcon("box-install.ico", "first"));
     TQVIcl reader;
     int count = 0;
     ASSERT_TRUE(reader.LoadFromFile(dir.file("Tools.dll"), list, count));
@@ -188,7 +180,7 @@ TEST_F(IclTest, SixteenBitReadAfterAFailedPeReadKeepsItsText)
 TEST_F(IclTest, SavesIntoAMissingFolderOrOntoAFolderFail)
 {
     TQVIconList list;
-    list.Add(iconFrom("box-install.ico", "Box"));
+    list.Add(nsisIcon("box-install.ico", "Box"));
     TQVIcl writer;
     EXPECT_FALSE(writer.SaveToFile(dir.file("no/such/folder/x.icl"), list));
     EXPECT_FALSE(writer.LastError.empty());
