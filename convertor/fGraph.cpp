@@ -13,12 +13,12 @@
 #include "core/library/uICL.h"
 #include "core/library/uLibList.h"
 #include "core/ui/DialogHook.h"
+#include "core/ui/HelpLinks.h"
 #include "core/ui/IdleUpdater.h"
 #include "core/ui/Product.h"
 #include "core/ui/fAbout.h"
 #include "core/ui/fCheckNew.h"
 #include "core/ui/uAddLibEx.h"
-#include "platform/UrlOpener.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,7 +46,6 @@ constexpr QSize kDesignSize(582, 574);
 constexpr QSize kMinimumSize(400, 574);
 constexpr int kPageRows = 12;
 const char *const kCaption = "Zel Image Icon Convertor";
-const char *const kHelpFile = "brill35.chm::/index.htm";
 
 QString latin(const char *text) { return QString::fromLatin1(text); }
 
@@ -565,35 +564,10 @@ void TfrmGraph::SaveSettings()
                     std::int32_t(windowsColourFromRgb(view->PreviewColour().rgb() & 0xFFFFFF)));
 }
 
-void TfrmGraph::atHelpExecute()
-{
-    // The help topic names its file before "::".
-    const QString topic = TranslateUrl(latin(kHelpFile));
-    const std::string file = topic.section(QStringLiteral("::"), 0, 0).toStdString();
-    const std::string path = AppPaths::programFile(file);
-    std::string error;
-    if (!file.empty() && std::filesystem::is_regular_file(path))
-        openLocalFile(path, error);
-}
+void TfrmGraph::atHelpExecute() { openHelpFile(); }
 
-void TfrmGraph::atHelp_HomeExecute()
-{
-    std::string error;
-    openAddress(TranslateUrl(kHomePageAddress), error);
-}
+void TfrmGraph::atHelp_HomeExecute() { openHomePage(); }
 
-std::string TfrmGraph::mailAddress()
-{
-    std::string address = "mailto:" + TranslateUrl(kSupportMailAddress) + "?" + "subject=" + Translate("About") + " "
-                        + TranslateCopyright(kProductName) + " 5";
-    std::replace(address.begin(), address.end(), '%', '=');
-    return address;
-}
-
-void TfrmGraph::atSendMailExecute()
-{
-    std::string error;
-    openAddress(mailAddress(), error);
-}
+void TfrmGraph::atSendMailExecute() { sendSupportMail(); }
 
 } // namespace zelicon

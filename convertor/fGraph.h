@@ -112,8 +112,6 @@ public:
 
     // The caption for a loaded file name (empty: none).
     static QString captionFor(const std::string &imageFileName);
-    // The address the mail command opens.
-    static std::string mailAddress();
 
 protected:
     void changeEvent(QEvent *event) override;

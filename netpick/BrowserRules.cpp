@@ -1,0 +1,65 @@
+#include "netpick/BrowserRules.h"
+
+#include "core/config/uLanguage.h"
+
+#include <algorithm>
+
+namespace zelicon {
+
+QStringList loadedHistory(QStringList stored)
+{
+    std::stable_sort(stored.begin(), stored.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    return stored;
+}
+
+void recordVisit(QStringList &history, const QString &address)
+{
+    const auto found = std::find_if(history.begin(), history.end(), [&address](const QString &entry) {
+        return entry.compare(address, Qt::CaseInsensitive) == 0;
+    });
+    if (found == history.end()) {
+        history.prepend(address);
+        return;
+    }
+    history.move(int(found - history.begin()), 0);
+}
+
+QStringList storedHistory(const QStringList &history) { return history.mid(0, kMaxStoredAddresses); }
+
+QString browserWindowTitle(const QString &locationName)
+{
+    const QString caption = TranslateCopyright(QString::fromLatin1(kBrowserCaption)) + QStringLiteral(" 5");
+    if (locationName.trimmed().isEmpty())
+        return caption;
+    return caption + QStringLiteral(" - ") + locationName;
+}
+
+std::optional<QUrl> typedAddress(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    const QUrl url = QUrl::fromUserInput(text.trimmed());
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+std::optional<PokedImages> pokedImages(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return std::nullopt;
+    PokedImages poked;
+    poked.title = lines.front();
+    for (int i = 1; i + 1 < lines.size(); i += 2)
+        poked.images.emplace_back(lines[i], lines[i + 1]);
+    return poked;
+}
+
+bool mustRefuseRoot(bool isRoot, bool sandboxVariableSet, const QStringList &arguments)
+{
+    return isRoot && !sandboxVariableSet && !arguments.contains(QStringLiteral("--no-sandbox"));
+}
+
+} // namespace zelicon

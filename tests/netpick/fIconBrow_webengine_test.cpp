@@ -1,0 +1,192 @@
+#include "netpick/fIconBrow.h"
+
+#include "ScriptedDialogHook.h"
+#include "TestSupport.h"
+#include "WidgetTest.h"
+
+#include "core/config/uConf.h"
+#include "core/ui/IdleUpdater.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+namespace zelicon {
+namespace {
+
+using test::ScratchFolder;
+using test::waitUntil;
+using test::writeFile;
+
+constexpr int kLoadMs = 30000;
+
+class IconBrow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Config().SetInt("ImportWeb", "HistURLCount", 0);
+        m_window = std::make_unique<TfrmIconBrow>();
+        m_window->show();
+    }
+    void TearDown() override { m_window.reset(); }
+
+    TfrmIconBrow &w() { return *m_window; }
+
+    // Types the address into the box and presses Enter, as a user does; waits for the page.
+    bool typeAndLoad(const QString &address)
+    {
+        QSignalSpy loaded(w().WebBrowser1->page(), &QWebEnginePage::loadFinished);
+        w().combHist->lineEdit()->setText(address);
+        QTest::keyClick(w().combHist->lineEdit(), Qt::Key_Return);
+        return waitUntil([&] { return !loaded.isEmpty(); }, kLoadMs) && loaded.front().front().toBool();
+    }
+
+    std::string redPage()
+    {
+        const std::string path = m_folder.file("red #1.html");
+        writeFile(path, "<html><head><title>Red page</title></head><body style='margin:0'>"
+                        "<div style='width:32px;height:32px;background:#f00'></div><p>Netpick prints this</p></body></html>");
+        return path;
+    }
+
+    ScratchFolder m_folder;
+    std::unique_ptr<TfrmIconBrow> m_window;
+};
+
+TEST_F(IconBrow, ActionsMatchTheirTable)
+{
+    struct Row {
+        QAction *TfrmIconBrow::*action;
+        const char *caption;
+        const char *hint;
+        QKeySequence shortcut;
+    };
+    const Row rows[] = {
+        {&TfrmIconBrow::atExtract_Icon, "Create icons", "Extract icons from current web page and then add into current icon library", QKeySequence(Qt::Key_F2)},
+        {&TfrmIconBrow::atBack, "Back", "Back", QKeySequence(Qt::ALT | Qt::Key_Left)},
+        {&TfrmIconBrow::atForward, "Forward", "Forward", QKeySequence(Qt::ALT | Qt::Key_Right)},
+        {&TfrmIconBrow::atStop, "Stop", "Stop", QKeySequence(Qt::Key_Escape)},
+        {&TfrmIconBrow::atRefresh, "Refresh", "Refresh", QKeySequence(Qt::Key_F5)},
+        {&TfrmIconBrow::atHome, "Home", "Home", QKeySequence(Qt::ALT | Qt::Key_Home)},
+        {&TfrmIconBrow::atFavorites, "Favorites", "Favorites", QKeySequence(Qt::CTRL | Qt::Key_I)},
+        {&TfrmIconBrow::atExit, "Exit", "Quits Web Icon Extractor", QKeySequence(Qt::ALT | Qt::Key_F4)},
+        {&TfrmIconBrow::atFile_Open, "&Open...", "Opens a document in this window", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {&TfrmIconBrow::atFile_Save, "&Save", "Saves changes", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {&TfrmIconBrow::atFile_Saveas, "Save &As...", "Saves this document as a file", {}},
+        {&TfrmIconBrow::atFile_PageSetup, "Page Set&up...", "Changes paper, headers and footers, orientation, and margins for this page", {}},
+        {&TfrmIconBrow::atFile_Print, "&Print...", "Prints this page", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {&TfrmIconBrow::atFile_Preview, "Print Pre&view...", "Previews how this document will print", {}},
+        {&TfrmIconBrow::atFile_Properties, "P&roperties", "Displays the properties of this document", {}},
+        {&TfrmIconBrow::atEdit_Cut, "Cu&t", "Removes the current selection and copies it onto the Clipboard", QKeySequence(Qt::CTRL | Qt::Key_X)},
+        {&TfrmIconBrow::atEdit_Copy, "&Copy", "Copies the current selection onto the Clipboard", QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {&TfrmIconBrow::atEdit_Paste, "&Paste", "Inserts the items you have copied or cut into the selected location", QKeySequence(Qt::CTRL | Qt::Key_V)},
+        {&TfrmIconBrow::atEdit_SelectAll, "Select &All", "Selects all items on this page", QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {&TfrmIconBrow::atEdit_Find, "&Find (on This Page)...", "Searches for text on this page", QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {&TfrmIconBrow::atView_Source, "Sour&ce", "Displays the source (HTML) for this page", {}},
+        {&TfrmIconBrow::atFile_Options, "Internet &Options...", "Enables you to change settings", {}},
+        {&TfrmIconBrow::atView_Toolbar, "&Toolbar", "Showes or hides toolbar", {}},
+        {&TfrmIconBrow::atView_StatusBar, "Status &Bar", "Shows or hides status bar", {}},
+        {&TfrmIconBrow::atFav_Add, "&Add to Favorites... ", "Adds the current page to your Favorite list.", {}},
+        {&TfrmIconBrow::atFav_Organize, "&Organize Favorites...", "Opens the Favorites folder.", {}},
+        {&TfrmIconBrow::atHelp_Help, "&Help", "Displays the Help Topics dialog box", QKeySequence(Qt::Key_F1)},
+        {&TfrmIconBrow::atHelp_CheckNew, "Check for a &New Version...", "Check for the newest version", {}},
+        {&TfrmIconBrow::atHelp_SendEmail, "Send &E-mail to Author...", "Send an email to author", {}},
+        {&TfrmIconBrow::atHelp_Home, "ZelIcon Pro &Home Page", "Go to https://www.zelicon.example/", {}},
+        {&TfrmIconBrow::atHelp_About, "&About...", "Displays program information, version number and copyright", {}},
+    };
+    for (const Row &row : rows) {
+        const QAction *action = w().*(row.action);
+        SCOPED_TRACE(row.caption);
+        EXPECT_EQ(action->text(), QString::fromLatin1(row.caption));
+        EXPECT_EQ(action->statusTip(), QString::fromLatin1(row.hint));
+        EXPECT_EQ(action->shortcut(), row.shortcut);
+    }
+}
+
+TEST_F(IconBrow, PageCommandsWaitForTheFirstPage)
+{
+    const std::vector<QAction *> documentActions = {
+        w().atExtract_Icon, w().atFile_Save, w().atFile_Saveas, w().atFile_PageSetup, w().atFile_Print,
+        w().atFile_Preview, w().atFile_Properties, w().atEdit_Cut, w().atEdit_Copy, w().atEdit_Paste,
+        w().atEdit_SelectAll, w().atEdit_Find, w().atView_Source, w().atRefresh};
+    const std::vector<QAction *> never = {w().atFile_Options, w().atView_Toolbar, w().atView_StatusBar};
+    const std::vector<QAction *> always = {w().atHome, w().atFavorites, w().atExit, w().atFile_Open, w().atFav_Add,
+                                           w().atFav_Organize, w().atHelp_Help, w().atHelp_About};
+    w().updateActions();
+    EXPECT_EQ(w().windowTitle(), QStringLiteral("Zel Web Icon Extractor 5"));
+    for (QAction *action : documentActions)
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+    for (QAction *action : {w().atBack, w().atForward, w().atStop})
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+
+    ASSERT_TRUE(typeAndLoad(QString::fromStdString(redPage())));
+    w().updateActions();
+    for (QAction *action : documentActions)
+        EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+    for (QAction *action : never)
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+    for (QAction *action : always)
+        EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+    EXPECT_FALSE(w().atBack->isEnabled());
+    EXPECT_FALSE(w().atStop->isEnabled());
+}
+
+TEST_F(IconBrow, ATypedPathLoadsTheFileItNamesAndJoinsTheHistory)
+{
+    // "#" in a file name: the path must not be read as an address with a fragment.
+    const std::string page = redPage();
+    ASSERT_TRUE(typeAndLoad(QString::fromStdString(page)));
+    w().updateActions();
+    EXPECT_EQ(w().windowTitle(), QStringLiteral("Zel Web Icon Extractor 5 - Red page"));
+    const QString address = QUrl::fromLocalFile(QString::fromStdString(page)).toString();
+    EXPECT_EQ(w().historyEntries(), QStringList{address});
+    EXPECT_EQ(w().combHist->currentText(), address);
+
+    // A second page goes on top; the first moves up again when visited ignoring case.
+    const std::string other = m_folder.file("other.html");
+    writeFile(other, "<title>Other</title>");
+    ASSERT_TRUE(typeAndLoad(QString::fromStdString(other)));
+    EXPECT_EQ(w().historyEntries().front(), QUrl::fromLocalFile(QString::fromStdString(other)).toString());
+    w().updateActions();
+    EXPECT_TRUE(w().atBack->isEnabled());
+    QSignalSpy loaded(w().WebBrowser1->page(), &QWebEnginePage::loadFinished);
+    w().atBack->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }, kLoadMs));
+    EXPECT_EQ(w().historyEntries(), (QStringList{address, QUrl::fromLocalFile(QString::fromStdString(other)).toString()}));
+
+    // Blank text navigates nowhere.
+    loaded.clear();
+    w().combHist->lineEdit()->setText(QStringLiteral("   "));
+    QTest::keyClick(w().combHist->lineEdit(), Qt::Key_Return);
+    QTest::qWait(300);
+    EXPECT_TRUE(loaded.isEmpty());
+
+    m_window.reset();
+    EXPECT_EQ(Config().GetInt("ImportWeb", "HistURLCount"), 2);
+    EXPECT_EQ(Config().GetString("ImportWeb", "HistURL0"), address.toStdString());
+}
+
+TEST_F(IconBrow, OpenTakesTheChosenFileByItsPath)
+{
+    test::ScriptedDialogHook hook;
+    ScopedDialogHook installed(hook);
+    const std::string page = m_folder.file("a?b%41#c.html");
+    writeFile(page, "<title>Odd name</title>");
+    hook.fileAnswers.push_back({{QString::fromStdString(page)}, 0});
+    QSignalSpy loaded(w().WebBrowser1->page(), &QWebEnginePage::loadFinished);
+    w().atFile_Open->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }, kLoadMs));
+    ASSERT_EQ(hook.fileRequests.size(), 1u);
+    EXPECT_EQ(hook.fileRequests[0].caption, QStringLiteral("Open"));
+    EXPECT_EQ(w().WebBrowser1->url().toLocalFile(), QString::fromStdString(page));
+    EXPECT_EQ(w().WebBrowser1->title(), QStringLiteral("Odd name"));
+}
+
+} // namespace
+} // namespace zelicon
