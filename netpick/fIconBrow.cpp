@@ -343,7 +343,10 @@ void TfrmIconBrow::buildToolBars()
     combHist->setInsertPolicy(QComboBox::NoInsert);
     combHist->setMaxVisibleItems(kHistoryDropDownRows);
     combHist->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    combHist->lineEdit()->installEventFilter(new EnterFilter(combHist, [this] { combHistKeyDown(); }));
+    // The box hands its keys to its line edit directly; a key sent to the line edit itself comes past it.
+    auto *enter = new EnterFilter(combHist, [this] { combHistKeyDown(); });
+    combHist->installEventFilter(enter);
+    combHist->lineEdit()->installEventFilter(enter);
     connect(combHist, &QComboBox::activated, this, &TfrmIconBrow::combHistSelect);
     bandAddress->addWidget(combHist);
 

@@ -43,7 +43,7 @@ protected:
     {
         QSignalSpy loaded(w().WebBrowser1->page(), &QWebEnginePage::loadFinished);
         w().combHist->lineEdit()->setText(address);
-        QTest::keyClick(w().combHist->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(w().combHist, Qt::Key_Return);
         return waitUntil([&] { return !loaded.isEmpty(); }, kLoadMs) && loaded.front().front().toBool();
     }
 
@@ -163,7 +163,7 @@ TEST_F(IconBrow, ATypedPathLoadsTheFileItNamesAndJoinsTheHistory)
     // Blank text navigates nowhere.
     loaded.clear();
     w().combHist->lineEdit()->setText(QStringLiteral("   "));
-    QTest::keyClick(w().combHist->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(w().combHist, Qt::Key_Return);
     QTest::qWait(300);
     EXPECT_TRUE(loaded.isEmpty());
 
