@@ -57,6 +57,21 @@ std::optional<PokedImages> pokedImages(const QStringList &lines)
     return poked;
 }
 
+QString imageDisplayName(const QUrl &address, int number)
+{
+    constexpr int kMaxNameLength = 100;
+    const QString segment = address.adjusted(QUrl::StripTrailingSlash).fileName(QUrl::FullyDecoded);
+    const int dot = segment.lastIndexOf(QLatin1Char('.'));
+    QString name;
+    for (const QChar c : (dot > 0 ? segment.left(dot) : segment))
+        if (c.category() != QChar::Other_Control)
+            name += c;
+    name.truncate(kMaxNameLength);
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("image") + QString::number(number);
+    return name;
+}
+
 bool mustRefuseRoot(bool isRoot, bool sandboxVariableSet, const QStringList &arguments)
 {
     return isRoot && !sandboxVariableSet && !arguments.contains(QStringLiteral("--no-sandbox"));

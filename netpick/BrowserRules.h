@@ -42,6 +42,11 @@ struct PokedImages {
 };
 std::optional<PokedImages> pokedImages(const QStringList &lines);
 
+// The name an image collected from `address` shows: the address's last path segment, percent-decoded,
+// without its extension and control characters, at most 100 characters; "image" and `number` when nothing
+// is left.
+QString imageDisplayName(const QUrl &address, int number);
+
 // Whether the program must refuse to start: it runs as root and the web engine's sandbox is neither
 // switched off by the variable QTWEBENGINE_DISABLE_SANDBOX (set, whatever its value, as the engine reads
 // it) nor by "--no-sandbox" among `arguments` (the command line and QTWEBENGINE_CHROMIUM_FLAGS). Chromium

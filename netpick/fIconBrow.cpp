@@ -14,6 +14,7 @@
 #include "netpick/BrowserRules.h"
 #include "netpick/PagePrinter.h"
 #include "netpick/uFavorites.h"
+#include "netpick/views/ImageFileLoader.h"
 #include "netpick/views/uImgFileList.h"
 #include "platform/HandoverWire.h"
 
@@ -143,6 +144,7 @@ TfrmIconBrow::~TfrmIconBrow()
     // FormDestroy, in the design's order.
     SaveUrlHistory();
     idleUpdater().remove(this);
+    m_loader.reset(); // its jobs end before the list goes
     ImageList.reset();
     Favorites.reset();
     if (Languages() == m_languages.get())
@@ -151,6 +153,7 @@ TfrmIconBrow::~TfrmIconBrow()
     // The views go before the profile their pages use.
     delete m_sourceView;
     delete WebBrowser1;
+    delete m_profile;
 }
 
 void TfrmIconBrow::buildBrowser()
@@ -433,6 +436,7 @@ void TfrmIconBrow::connectBrowser()
     connect(page, &QWebEnginePage::loadProgress, this, &TfrmIconBrow::WebBrowser1ProgressChange);
     connect(page, &QWebEnginePage::loadStarted, this, &TfrmIconBrow::WebBrowser1DownloadBegin);
     connect(page, &QWebEnginePage::loadFinished, this, &TfrmIconBrow::WebBrowser1DownloadComplete);
+    connect(m_profile, &QWebEngineProfile::downloadRequested, this, &TfrmIconBrow::downloadRequested);
 }
 
 void TfrmIconBrow::Navigate(const QUrl &url) { WebBrowser1->load(url); }

@@ -14,7 +14,12 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -23,6 +28,8 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
+class QProgressDialog;
+class QWebEngineDownloadRequest;
 class QSplitter;
 class QToolBar;
 class QToolButton;
@@ -34,6 +41,7 @@ class QWebEngineView;
 namespace zelicon {
 
 class HandoverGate;
+class ImageFileLoader;
 class PagePrinter;
 class TFavorite;
 class TLanguages;
@@ -103,6 +111,8 @@ public:
     void BuildFavoritesMenu(QMenu *Menu, TFavorite *Folder);
     bool NavigateFavoriteItem(QMenu *Menu, QAction *Clicked, TFavorite *Folder);
     void FillLinksBar();
+    bool GetCachedFile(const QString &Address, std::string &LocalFile) const;
+    void ImportPokedLines(const QStringList &Lines);
     void ExecDocumentCommand(int Command);
     void ApplyLanguage();
 
@@ -113,6 +123,14 @@ public:
     QWebEngineProfile *profile() const { return m_profile; }
     // The second window of View > Source, once opened.
     QWebEngineView *sourceView() const { return m_sourceView; }
+
+    // Opens the Create icons dialog on the collected images (its result is not used). Until the dialog is
+    // part of the program, nothing is shown; tests set their own.
+    std::function<void(const QString &title)> ShowImpWebPage;
+    // How long the collection of a page's images may take, and the caps of its split (tests lower them).
+    int collectTimeoutMs = 60000;
+    // Whether a collection or its load runs.
+    bool isCollecting() const;
 
     // Replaces the printing seam (tests); the window owns it.
     void setPagePrinter(std::unique_ptr<PagePrinter> printer);
@@ -166,6 +184,20 @@ private:
 
     void findNext(bool backward);
 
+    // The image collection: the page's image list, its saved copy split into files, then the load.
+    struct PageImage {
+        QString currentSrc;
+        QString src;
+    };
+    using Collected = std::function<void(const QString &title, const std::vector<PageImage> &images)>;
+    void collectPageImages(const QStringList &otherAddresses, Collected then);
+    void savePageCopy(const QString &title, std::vector<PageImage> images, Collected then);
+    void downloadRequested(QWebEngineDownloadRequest *download);
+    void pageCopySaved(QWebEngineDownloadRequest *download);
+    void failCollection(const QString &reason);
+    void endCollection();
+    void loadImages(const QString &title, const std::vector<std::pair<std::string, std::string>> &files);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
@@ -174,6 +206,21 @@ private:
     std::unique_ptr<PagePrinter> m_printer;
     QWebEngineProfile *m_profile = nullptr;  // a child of the window
     QWebEngineView *m_sourceView = nullptr;  // a top-level window owned through its parent pointer
+    // The collection under way: the copy's path, the keys of its wanted images and what follows.
+    struct Collection {
+        QString title;
+        std::vector<PageImage> images;
+        QStringList otherAddresses;
+        bool isImagePage = false;
+        std::string folder;
+        QString copyPath;
+        Collected then;
+    };
+    std::unique_ptr<Collection> m_collection;
+    QProgressDialog *m_collecting = nullptr;  // a child while a collection waits
+    std::unique_ptr<ImageFileLoader> m_loader;
+    std::unordered_map<std::string, std::string> m_cached;  // key → the file of the last collection
+    std::string m_cacheFolder;
     bool m_hasDocument = false;
     bool m_loading = false;
 };

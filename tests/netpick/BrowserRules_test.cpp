@@ -87,6 +87,27 @@ TEST(BrowserRules, PokedLinesPairAddressesWithNames)
     EXPECT_EQ(pokedImages({"T", "a", "A", "b", "B"})->images.size(), 2u);
 }
 
+TEST(BrowserRules, ImageNamesComeFromTheAddresssLastSegment)
+{
+    struct Case {
+        const char *address;
+        QString name;
+    };
+    const Case cases[] = {
+        {"http://a.example/dir/star.png?x=1#f", "star"},
+        {"http://a.example/dir/two%20words.tar.gz", "two words.tar"},
+        {"http://a.example/dir/%0D%0Abad%07.png", "bad"},
+        {"http://a.example/", "image7"},
+        {"http://a.example/.png", ".png"},
+        {"http://a.example/%0A.png", "image7"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(imageDisplayName(QUrl(QString::fromLatin1(c.address)), 7), c.name);
+    }
+    EXPECT_EQ(imageDisplayName(QUrl(QStringLiteral("http://a.example/") + QString(300, QLatin1Char('x'))), 1).size(), 100);
+}
+
 TEST(BrowserRules, RootIsRefusedOnlyWithTheSandbox)
 {
     EXPECT_FALSE(mustRefuseRoot(false, false, {}));

@@ -1,11 +1,17 @@
 #include "netpick/fIconBrow.h"
 
+#include "LoopbackHttpServer.h"
 #include "ScriptedDialogHook.h"
 #include "TestSupport.h"
 #include "WidgetTest.h"
 
 #include "core/config/uConf.h"
 #include "core/ui/IdleUpdater.h"
+#include "netpick/views/ImageFileLoader.h"
+#include "netpick/views/uImgFileList.h"
+
+#include <QBuffer>
+#include <QImage>
 
 #include <QAction>
 #include <QComboBox>
@@ -186,6 +192,168 @@ TEST_F(IconBrow, OpenTakesTheChosenFileByItsPath)
     EXPECT_EQ(hook.fileRequests[0].caption, QStringLiteral("Open"));
     EXPECT_EQ(w().WebBrowser1->url().toLocalFile(), QString::fromStdString(page));
     EXPECT_EQ(w().WebBrowser1->title(), QStringLiteral("Odd name"));
+}
+
+QByteArray encoded(const QColor &colour, const char *format, QSize size = {8, 8})
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A 3-frame GIF, made by hand: GIF89a, a 2-colour table, three 1 × 1 frames.
+QByteArray threeFrameGif()
+{
+    QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\xff", 19);
+    for (int frame = 0; frame < 3; ++frame) {
+        gif += QByteArray("\x21\xf9\x04\x00\x0a\x00\x00\x00", 8);
+        gif += QByteArray("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00", 15);
+    }
+    return gif + ";";
+}
+
+int requestsFor(const test::LoopbackHttpServer &server, const QByteArray &path)
+{
+    int count = 0;
+    for (const auto &request : server.requests())
+        count += request.path == path;
+    return count;
+}
+
+class Harvest : public IconBrow {
+protected:
+    bool load(const QString &address)
+    {
+        QSignalSpy loaded(w().WebBrowser1->page(), &QWebEnginePage::loadFinished);
+        w().Navigate(QUrl(address));
+        return waitUntil([&] { return !loaded.isEmpty(); }, kLoadMs);
+    }
+    // Presses F2 (or triggers the action) and waits until the dialog would open; the collected files, by
+    // display name.
+    std::map<std::string, std::string> createIcons(bool expectDialog = true, bool byKey = true)
+    {
+        bool shown = false;
+        w().ShowImpWebPage = [&](const QString &title) {
+            shown = true;
+            m_title = title;
+        };
+        w().updateActions();
+        if (byKey)
+            QTest::keyClick(&w(), Qt::Key_F2);
+        else
+            w().atExtract_Icon->trigger();
+        EXPECT_TRUE(w().isCollecting());
+        EXPECT_TRUE(waitUntil([&] { return shown || !w().isCollecting(); }, kLoadMs));
+        EXPECT_EQ(shown, expectDialog);
+        std::map<std::string, std::string> files;
+        for (const auto &item : w().ImageList->Items)
+            files[item->Name] = test::readFile(item->Path);
+        return files;
+    }
+    QString m_title;
+};
+
+TEST_F(Harvest, F2CollectsWhatThePageHoldsWithoutAskingAgain)
+{
+    test::LoopbackHttpServer server, other;
+    ASSERT_TRUE(server.isListening() && other.isListening());
+    const QByteArray png = encoded(Qt::red, "PNG"), jpeg = encoded(Qt::green, "JPEG"), gif = threeFrameGif();
+    const QByteArray plainPng = encoded(Qt::blue, "PNG"), bare = encoded(Qt::yellow, "PNG"), far = encoded(Qt::cyan, "PNG");
+    const QByteArray small = encoded(Qt::black, "PNG", {4, 4}), wide = encoded(Qt::gray, "PNG", {16, 8});
+    const QByteArray page = "<html><head><title>Images</title></head><body>"
+                            "<img src='a.png'><img src='a.png'><img src='a.png#x'>"
+                            "<img src='" + other.url("/far.png").toLatin1() + "'>"
+                            "<img src='bare'><img src='plain.png'><img src='photo.jpg'><img src='fake.png'>"
+                            "<img src='missing.png'><img src='anim.gif'><img src='vector.svg'>"
+                            "<img src='data:image/png;base64," + png.toBase64() + "'>"
+                            "<img srcset='small.png 1x, wide.png 2x' src='small.png'>"
+                            "</body></html>";
+    server.script("/", test::LoopbackHttpServer::typed(page, "text/html"));
+    server.script("/a.png", test::LoopbackHttpServer::typed(png, "image/png"));
+    other.script("/far.png", test::LoopbackHttpServer::typed(far, "image/png"));
+    server.script("/bare", test::LoopbackHttpServer::typed(bare, "image/png"));
+    server.script("/plain.png", test::LoopbackHttpServer::typed(plainPng, "text/plain"));
+    server.script("/photo.jpg", test::LoopbackHttpServer::typed(jpeg, "image/jpeg"));
+    server.script("/fake.png", test::LoopbackHttpServer::typed("<html>not an image</html>", "image/png"));
+    server.script("/anim.gif", test::LoopbackHttpServer::typed(gif, "image/gif"));
+    server.script("/vector.svg", test::LoopbackHttpServer::typed("<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'/>", "image/svg+xml"));
+    server.script("/small.png", test::LoopbackHttpServer::typed(small, "image/png"));
+    server.script("/wide.png", test::LoopbackHttpServer::typed(wide, "image/png"));
+    ASSERT_TRUE(load(server.url("/")));
+    // Let every image arrive before the copy is made.
+    QTest::qWait(500);
+
+    const std::map<std::string, std::string> files = createIcons();
+    EXPECT_EQ(m_title, QStringLiteral("Images"));
+    std::map<std::string, QByteArray> expected = {{"a", png}, {"far", far}, {"bare", bare}, {"photo", jpeg}, {"anim", gif},
+                                                  {"small", small}};
+    // The plain-text PNG is an image only when the engine showed it; it is listed exactly then, byte-equal.
+    if (files.count("plain"))
+        expected["plain"] = plainPng;
+    ASSERT_EQ(files.size(), expected.size());
+    for (const auto &[name, bytes] : expected) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(files.count(name));
+        EXPECT_EQ(QByteArray::fromStdString(files.at(name)), bytes);
+    }
+    for (const QByteArray path : {"/", "/a.png", "/bare", "/photo.jpg", "/anim.gif", "/small.png"})
+        EXPECT_EQ(requestsFor(server, path), 1) << path.constData();
+    EXPECT_EQ(requestsFor(other, "/far.png"), 1);
+    for (const auto &item : w().ImageList->Items)
+        EXPECT_EQ(item->Ext == "jpg" || item->Ext == "png" || item->Ext == "gif", true) << item->Path;
+}
+
+TEST_F(Harvest, AnSvgDocumentIsNoHtmlAndAnImagePageIsItsOwnImage)
+{
+    test::ScriptedDialogHook hook;
+    ScopedDialogHook installed(hook);
+    test::LoopbackHttpServer server;
+    const QByteArray png = encoded(Qt::red, "PNG");
+    server.script("/doc.svg", test::LoopbackHttpServer::typed(
+                                  "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'><title>S</title></svg>",
+                                  "image/svg+xml"));
+    server.script("/only.png", test::LoopbackHttpServer::typed(png, "image/png"));
+    ASSERT_TRUE(load(server.url("/doc.svg")));
+    createIcons(false);
+    ASSERT_EQ(hook.messages.size(), 1u);
+    EXPECT_EQ(hook.messages[0].text, QStringLiteral("The page is not an HTML document."));
+
+    ASSERT_TRUE(load(server.url("/only.png")));
+    const std::map<std::string, std::string> files = createIcons(true, false);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(QByteArray::fromStdString(files.begin()->second), png);
+}
+
+TEST_F(Harvest, APokeTakesTheAddressesOnThePageUnderItsNames)
+{
+    test::LoopbackHttpServer server;
+    const QByteArray png = encoded(Qt::red, "PNG");
+    server.script("/", test::LoopbackHttpServer::typed("<title>P</title><img src='a.png'>", "text/html"));
+    server.script("/a.png", test::LoopbackHttpServer::typed(png, "image/png"));
+    ASSERT_TRUE(load(server.url("/")));
+    QTest::qWait(300);
+    bool shown = false;
+    w().ShowImpWebPage = [&](const QString &title) {
+        shown = true;
+        m_title = title;
+    };
+    w().ImportPokedLines({"Title", server.url("/a.png"), "Name", server.url("/elsewhere.png")});
+    ASSERT_TRUE(waitUntil([&] { return shown; }, kLoadMs));
+    EXPECT_EQ(m_title, QStringLiteral("Title"));
+    ASSERT_EQ(w().ImageList->Items.size(), 1u);
+    EXPECT_EQ(w().ImageList->Items[0]->Name, "Name");
+    EXPECT_EQ(QByteArray::fromStdString(test::readFile(w().ImageList->Items[0]->Path)), png);
+    EXPECT_EQ(requestsFor(server, "/a.png"), 1);
+    EXPECT_EQ(requestsFor(server, "/elsewhere.png"), 0);
+    // No lines at all: nothing happens.
+    shown = false;
+    w().ImportPokedLines({});
+    QTest::qWait(200);
+    EXPECT_FALSE(shown);
 }
 
 } // namespace
