@@ -4,11 +4,24 @@
 // offscreen platform (unless QT_QPA_PLATFORM says otherwise) and makes the application object before any
 // benchmark runs. Used on the UI thread only.
 
+#include "core/ui/DialogHook.h"
+
 #include <benchmark/benchmark.h>
 
 class QWidget;
 
 namespace zelicon::bench {
+
+// A dialog hook that answers every box with its default button and cancels every other dialog, so that
+// a window under measurement never waits for a person.
+class SilentDialogs final : public DialogHook {
+public:
+    DialogButton message(QWidget *, const MessageRequest &request) override { return request.defaultButton; }
+    FileAnswer chooseFiles(QWidget *, const FileRequest &) override { return {}; }
+    std::optional<QString> chooseFolder(QWidget *, const QString &, const QString &) override { return {}; }
+    std::optional<QColor> chooseColour(QWidget *, const QString &, const QColor &) override { return {}; }
+    std::optional<QString> askText(QWidget *, const TextRequest &) override { return {}; }
+};
 
 // One iteration: one row down (the next one up again) by the arrow keys, then a synchronous repaint.
 void scrollOneRowAndRepaint(benchmark::State &state, QWidget &view);

@@ -3,6 +3,7 @@
 // icons. Messages are answered by a silent dialog hook.
 
 #include "bench/BenchIcons.h"
+#include "bench/BenchSupport.h"
 #include "convertor/fGraph.h"
 
 #include "base/TempFolder.h"
@@ -32,15 +33,6 @@ bool setDataFolder()
     return true;
 }
 
-class SilentDialogs final : public DialogHook {
-public:
-    DialogButton message(QWidget *, const MessageRequest &request) override { return request.defaultButton; }
-    FileAnswer chooseFiles(QWidget *, const FileRequest &) override { return {}; }
-    std::optional<QString> chooseFolder(QWidget *, const QString &, const QString &) override { return {}; }
-    std::optional<QColor> chooseColour(QWidget *, const QString &, const QColor &) override { return {}; }
-    std::optional<QString> askText(QWidget *, const TextRequest &) override { return {}; }
-};
-
 QImage positionImage()
 {
     QImage image(kSide, kSide, QImage::Format_RGB32);
@@ -64,7 +56,7 @@ const std::string &pngFile()
 
 struct Window {
     bool dataFolderSet = setDataFolder();
-    SilentDialogs dialogs;
+    bench::SilentDialogs dialogs;
     ScopedDialogHook hook {dialogs};
     TfrmGraph window {QStringList()};
 };

@@ -30,6 +30,8 @@ namespace {
 
 constexpr int kRightColumnWidth = 175;
 constexpr QSize kPreviewPanelSize(161, 137);
+// The radio groups stay as compact as the design draws them: a radio's own height already leaves air.
+constexpr int kRadioRowSpacing = 1;
 const char *const kBitCountTexts[kPixelFormatEntries] = {
     "Mono (1bpp)", "16 Colors (4bpp)", "256 Colors (8bpp)", "16Bits Colors (16 Bits)", "True Colors (24 Bits)",
     "Windows XP (32 Bits)"};
@@ -123,7 +125,9 @@ void GraphView::buildImageArea()
 void GraphView::buildRightColumn()
 {
     paneClientLeft = new QWidget(this);
-    paneClientLeft->setFixedWidth(kRightColumnWidth);
+    // At least the design's width, wider when the style, font or language needs it for a caption.
+    paneClientLeft->setMinimumWidth(kRightColumnWidth);
+    paneClientLeft->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *column = new QVBoxLayout(paneClientLeft);
     column->setContentsMargins(4, 0, 4, 0);
     column->addWidget(rgroupBitCount = buildBitCountGroup());
@@ -146,6 +150,7 @@ QGroupBox *GraphView::buildBitCountGroup()
 {
     auto *group = new QGroupBox(paneClientLeft);
     auto *layout = new QVBoxLayout(group);
+    layout->setSpacing(kRadioRowSpacing);
     for (int entry = 0; entry < kPixelFormatEntries; ++entry) {
         auto *button = new QRadioButton(group);
         bitCountButtons[std::size_t(entry)] = button;
@@ -163,6 +168,7 @@ QGroupBox *GraphView::buildIconSizeGroup()
 {
     auto *group = new QGroupBox(paneClientLeft);
     auto *layout = new QGridLayout(group);
+    layout->setVerticalSpacing(kRadioRowSpacing);
     for (int tag = 0; tag <= kCustomSizeTag; ++tag) {
         auto *button = new QRadioButton(QString::fromLatin1(kSizeTexts[tag]), group);
         m_sizeButtons[std::size_t(tag)] = button;

@@ -37,8 +37,8 @@ ImageViewEngine::ImageViewEngine(ImageViewHost &host) : m_host(host) {}
 
 void ImageViewEngine::showPage(const TBitmap &page)
 {
-    m_page = page.isEmpty() ? QImage() : page.toImage();
-    m_display = m_page.size();
+    m_page = page.isEmpty() ? TBitmap() : page;
+    m_display = pageSize();
     m_host.displaySizeChanged();
     m_host.invalidateAll();
 }
@@ -61,37 +61,33 @@ QRgb ImageViewEngine::displayPixel(int x, int y) const
         return m_background;
     const int sx = qvicon::sourcePosition(x, m_page.width(), m_display.width());
     const int sy = qvicon::sourcePosition(y, m_page.height(), m_display.height());
-    return reinterpret_cast<const QRgb *>(m_page.constScanLine(sy))[sx];
+    return 0xFF000000 | m_page.pixel(sx, sy);
 }
 
 namespace {
 
-// The display pixels of a client rectangle, without frames.
-QImage renderDisplay(const QImage &page, QSize display, QPoint scroll, QRgb background, const QRect &client)
+// The display pixels of a client rectangle, without frames. The picture covers client columns
+// [first, last) of each row it reaches; only those page pixels are read.
+QImage renderDisplay(const TBitmap &page, QSize display, QPoint scroll, QRgb background, const QRect &client)
 {
     QImage out(client.size(), QImage::Format_RGB32);
-    const bool picture = !page.isNull() && display.width() > 0 && display.height() > 0;
-    std::vector<int> columns(std::size_t(client.width()), -1);
-    if (picture) {
-        for (int i = 0; i < client.width(); ++i) {
-            const int dx = client.left() + scroll.x() + i;
-            if (dx >= 0 && dx < display.width())
-                columns[std::size_t(i)] = qvicon::sourcePosition(dx, page.width(), display.width());
-        }
-    }
+    const bool picture = !page.isEmpty() && display.width() > 0 && display.height() > 0;
+    const int left = client.left() + scroll.x();
+    const int first = picture ? std::clamp(-left, 0, client.width()) : 0;
+    const int last = picture ? std::clamp(display.width() - left, first, client.width()) : 0;
+    std::vector<int> columns(std::size_t(last - first));
+    for (int i = first; i < last; ++i)
+        columns[std::size_t(i - first)] = qvicon::sourcePosition(left + i, page.width(), display.width());
     for (int j = 0; j < client.height(); ++j) {
         auto *line = reinterpret_cast<QRgb *>(out.scanLine(j));
         const int dy = client.top() + scroll.y() + j;
-        if (!picture || dy < 0 || dy >= display.height()) {
+        if (!picture || dy < 0 || dy >= display.height() || columns.empty()) {
             std::fill(line, line + client.width(), background);
             continue;
         }
-        const auto *source = reinterpret_cast<const QRgb *>(
-            page.constScanLine(qvicon::sourcePosition(dy, page.height(), display.height())));
-        for (int i = 0; i < client.width(); ++i) {
-            const int sx = columns[std::size_t(i)];
-            line[i] = sx < 0 ? background : source[sx];
-        }
+        std::fill(line, line + first, background);
+        page.sampleRow(qvicon::sourcePosition(dy, page.height(), display.height()), columns, line + first);
+        std::fill(line + last, line + client.width(), background);
     }
     return out;
 }

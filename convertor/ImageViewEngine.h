@@ -1,7 +1,8 @@
 #pragma once
-// ImageViewEngine: everything Convertor's image area decides, without widgets. It keeps the page (as a
-// 32-bit picture) and the display size, never a zoomed copy: display column x shows page column
-// sourcePosition(x, page width, display width), rows alike, which is the suite's one stretch rule. It runs
+// ImageViewEngine: everything Convertor's image area decides, without widgets. It keeps the page (a copy
+// that shares the caller's pixels) and the display size, never a converted or zoomed copy: display column x
+// shows page column sourcePosition(x, page width, display width), rows alike, which is the suite's one
+// stretch rule, and only the pixels painted are read. It runs
 // the four tools (zoom in, zoom out, free marquee, fixed marquee), keeps the marquee corners in client
 // coordinates, paints the visible part with the frames drawn from its state, and copies a selection from
 // the display model (client point + scroll offset), never from the screen.
@@ -48,8 +49,8 @@ public:
 
     // The page, shown at 100 %. An empty bitmap shows nothing.
     void showPage(const TBitmap &page);
-    bool hasPicture() const { return !m_page.isNull() && m_display.width() > 0 && m_display.height() > 0; }
-    QSize pageSize() const { return m_page.size(); }
+    bool hasPicture() const { return !m_page.isEmpty() && m_display.width() > 0 && m_display.height() > 0; }
+    QSize pageSize() const { return {m_page.width(), m_page.height()}; }
     QSize displaySize() const { return m_display; }
     // One zoom step; whether it was taken.
     bool zoom(bool zoomIn);
@@ -100,7 +101,7 @@ private:
     bool isOnFrame(int x, int y, const QRect &frame, int width) const;
 
     ImageViewHost &m_host;
-    QImage m_page;  // RGB32
+    TBitmap m_page;
     QSize m_display;
     QPoint m_scroll;
     QRgb m_background = 0xFF808080;

@@ -58,8 +58,6 @@ QString trimmed(const std::string &text) { return QString::fromStdString(text).t
 TfrmGraph::TfrmGraph(const QStringList &arguments, QWidget *parent) : QMainWindow(parent)
 {
     setWindowTitle(latin(kCaption) + QStringLiteral(" 5"));
-    resize(kDesignSize);
-    setMinimumSize(kMinimumSize);
 
     // 1. The library menu builder.
     AddLib = new TAddLibEx(this);
@@ -90,6 +88,7 @@ TfrmGraph::TfrmGraph(const QStringList &arguments, QWidget *parent) : QMainWindo
     // 9.
     LoadSettings();
     view->UpdateStatus();
+    fitFirstSize();
 
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { updatePaste(); });
     updatePaste();
@@ -106,6 +105,15 @@ TfrmGraph::~TfrmGraph()
     idleUpdater().remove(this);
     if (Languages() == m_languages.get())
         setLanguages(nullptr);
+}
+
+void TfrmGraph::fitFirstSize()
+{
+    // The design's sizes are for its own font; with the captions in place (language applied) the window
+    // grows to what they need, so none is cut at first.
+    ensurePolished();
+    setMinimumSize(kMinimumSize.expandedTo(minimumSizeHint()));
+    resize(kDesignSize.expandedTo(minimumSize()));
 }
 
 void TfrmGraph::buildActions()

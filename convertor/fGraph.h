@@ -122,6 +122,7 @@ private:
     void buildMenus();
     void buildToolBar();
     void buildButtons();
+    void fitFirstSize();
     void readCommandLine(const QStringList &arguments);
     void showPageOfSource();
     void refillPages();

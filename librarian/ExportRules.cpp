@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/TextUtil.h"
+#include "core/config/FolderHistory.h"
 #include "core/config/uConf.h"
 #include "core/config/uLanguage.h"
 #include "core/formats/uIconIO.h"
@@ -17,8 +18,6 @@ namespace {
 
 constexpr const char *kSection = "IconExport";
 constexpr const char *kLeadingFormats[] = {"ICO", "ICL", "BMP", "JPG"};
-
-std::string historyKey(int number) { return "HistPath" + std::to_string(number); }
 
 } // namespace
 
@@ -124,53 +123,36 @@ ExportDestination exportDestination(bool hasExporter, bool libraryMode, const QS
     return destination;
 }
 
-void insertHistory(QStringList &history, const QString &folder)
+void insertHistory(QStringList &history, const QString &folder) { insertFolderHistory(history, folder, kMaxHistory); }
+
+namespace {
+
+ExportStart fromFolderHistory(FolderHistoryStart folders)
 {
-    const QString trimmed = folder.trimmed();
-    if (trimmed.isEmpty() || history.contains(trimmed))
-        return;
-    history.prepend(trimmed);
-    if (history.size() > kMaxHistory)
-        history.removeLast();
+    ExportStart start;
+    start.history = std::move(folders.history);
+    start.target = std::move(folders.target);
+    start.selectedHistory = folders.selectedHistory;
+    return start;
 }
+
+} // namespace
 
 ExportStart exportStart(const QString &histPath, const QStringList &storedHistory, const QString &workingFolder)
 {
-    ExportStart start;
-    for (const QString &entry : storedHistory) {
-        const QString trimmed = entry.trimmed();
-        if (!trimmed.isEmpty() && !start.history.contains(trimmed))
-            start.history += trimmed;
-    }
-    if (const QString stored = histPath.trimmed(); !stored.isEmpty()) {
-        start.target = stored;
-    } else if (start.history.isEmpty()) {
-        start.target = workingFolder;
-    } else {
-        start.target = start.history.constFirst();
-        start.selectedHistory = 0;
-    }
-    return start;
+    return fromFolderHistory(folderHistoryStart(histPath, storedHistory, workingFolder));
 }
 
 ExportStart readExportSettings(const TConfig &config, const QString &workingFolder)
 {
-    QStringList stored;
-    const int count = config.GetInt(kSection, "HistPathCount");
-    for (int i = 0; i < count; ++i)
-        stored += QString::fromStdString(config.GetString(kSection, historyKey(i)));
-    ExportStart start = exportStart(QString::fromStdString(config.GetString(kSection, "HistPath")), stored, workingFolder);
+    ExportStart start = fromFolderHistory(readFolderHistory(config, kSection, workingFolder));
     start.formatId = config.GetInt(kSection, "FormatID");
     return start;
 }
 
 void writeExportSettings(TConfig &config, const QString &lastFolder, const QStringList &history, int formatId)
 {
-    config.SetString(kSection, "HistPath", lastFolder.trimmed().toStdString());
-    const int count = std::min(int(history.size()), kMaxHistory);
-    config.SetInt(kSection, "HistPathCount", count);
-    for (int i = 0; i < count; ++i)
-        config.SetString(kSection, historyKey(i), history.at(i).toStdString());
+    writeFolderHistory(config, kSection, lastFolder, history.mid(0, kMaxHistory));
     config.SetInt(kSection, "FormatID", formatId);
 }
 

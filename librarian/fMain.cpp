@@ -4,6 +4,7 @@
 #include "librarian/fIconPreview.h"
 #include "librarian/fIconSearchOpt.h"
 #include "librarian/fLibs.h"
+#include "librarian/fShellEdit.h"
 #include "librarian/uImageFormats.h"
 #include "librarian/views/uImageListView2.h"
 
@@ -89,6 +90,7 @@ void TfrmMain::FormCreate(const QStringList &arguments)
     IconIO().Init(Config().FileName());
     m_model.SetIconList(&m_library);
     m_favModel.SetIconList(&m_favorites);
+    readFavorites();
     buildFrame();
     buildFileActions();
 
@@ -97,14 +99,13 @@ void TfrmMain::FormCreate(const QStringList &arguments)
     fill(paneIconList, View);
     View->SetSource(&m_model);
     View->setFocusPolicy(Qt::StrongFocus);
-    View->OnDropFiles = [this](TQVImageListView2 *sender, const QStringList &files) { AddFiles(files, sender); };
 
     FavView = new TQVImageListView2(paneFav);
     FavView->setObjectName("FavView");
     fill(paneFav, FavView);
     FavView->SetSource(&m_favModel);
     FavView->setFocusPolicy(Qt::StrongFocus);
-    FavView->OnDropFiles = [this](TQVImageListView2 *sender, const QStringList &files) { AddFiles(files, sender); };
+    buildIconCommands();
 
     CreatePanes();
     LoadSettings();
@@ -309,6 +310,7 @@ bool TfrmMain::FormClose()
     } else if (m_legacy && !m_libraryPath.trimmed().isEmpty()) {
         SaveLibrary(false);
     }
+    writeFavorites();
     SaveSettings();
     frmLibs->SaveLibraryList();
     return true;
@@ -331,6 +333,7 @@ void TfrmMain::ActionList2Update()
         StatusPanels[0]->setText(Translate(QStringLiteral("For Help, press F1")));
     sbtnCloseFile->setEnabled(m_model.Count() > 0 || IsModified());
     updateFileActions();
+    updateIconCommands();
 }
 
 void TfrmMain::RefreshView(bool RebuildFormats, bool ScrollToTop, TQVImageListView2 *view)

@@ -2,14 +2,18 @@
 // TfrmMain: Librarian's main window. It shows one icon library at a time, the document, in its grid: a
 // library file (titled) or untitled icons. The frame holds the navigation side (Libraries, Search and
 // Favorites pages over the preview pane), the title panel and grid of the document, a status bar of three
-// panels, the File menu and the format list. File commands live in fMain_File.cpp.
+// panels, the File menu and the format list. File commands live in fMain_File.cpp; the icon commands (the
+// internal clipboard, drag-out, the favourites and the popup menus) in fMain_Edit.cpp, fMain_View.cpp,
+// fMain_Tools.cpp and fMain_Favorites.cpp.
 //
-// The window owns the document's icon list, the favourites list, their grid models and views, and the
-// panes. The hand-over server's requests reach it through the delivery gate (main() wires them), one at a
-// time, never inside a dialog. Title, status bar and action states come from the shared idle updater.
-// User-interface thread only.
+// The window owns the document's icon list, the favourites list, the internal icon clipboard, their grid
+// models and views, the panes and the outside editor setting. The hand-over server's requests reach it
+// through the delivery gate (main() wires them), one at a time, never inside a dialog. Title, status bar
+// and action states come from the shared idle updater. User-interface thread only.
 
 #include "librarian/views/uIconView2.h"
+
+#include "librarian/IconCommandRules.h"
 
 #include "core/icon/uIconList.h"
 
@@ -35,6 +39,7 @@ class TQVImageListView2;
 class TfrmIconPreview;
 class TfrmIconSearchOpt;
 class TfrmLibs;
+class TIconShellEdit;
 
 class TfrmMain final : public QMainWindow {
 public:
@@ -119,6 +124,99 @@ public:
     void atFile_NextExecute();
     void combFormatsSelect();
 
+    // Icon commands: the main view's and the favourites' icons, the internal clipboard, drag-out, the
+    // favourites file, the view modes and the commands that hand icons to other dialogs
+    // (fMain_Edit.cpp, fMain_View.cpp, fMain_Tools.cpp, fMain_Favorites.cpp).
+    QAction *atIcon_Delete = nullptr;
+    QAction *atIcon_Undelete = nullptr;
+    QAction *atIcon_SelectAll = nullptr;
+    QAction *atIcon_InvertSelect = nullptr;
+    QAction *atIcon_Rename = nullptr;
+    QAction *atIcon_Properties = nullptr;
+    QAction *atIcon_UserShell = nullptr;
+    QAction *atIcon_EditWith = nullptr;
+    QAction *atIcon_Cut = nullptr;
+    QAction *atIcon_Copy = nullptr;
+    QAction *atIcon_Paste = nullptr;
+    QAction *atIcon_AddFav = nullptr;
+    QAction *atIcon_Transparent = nullptr;
+    QAction *atTool_Clean = nullptr;
+    QAction *atTool_SaveICO = nullptr;
+    QAction *atTool_SaveBMP = nullptr;
+    QAction *atTool_SaveJPG = nullptr;
+    QAction *atTool_SavePNG = nullptr;
+    QAction *atTool_Export = nullptr;
+    QAction *atTool_Camera = nullptr;
+    QAction *atTool_HTMLGen = nullptr;
+    QAction *atView_Desktop = nullptr;
+    QAction *atView_Windows = nullptr;
+    QAction *atView_Species = nullptr;
+    QAction *atView_All = nullptr;
+    QAction *atView_SortName = nullptr;
+    QAction *atView_SortImageCount = nullptr;
+    QAction *atView_SortFormat = nullptr;
+    QAction *atView_BackColor = nullptr;
+    QAction *atFav_Delete = nullptr;
+    QAction *atFav_SelectAll = nullptr;
+    QAction *atFav_InvertSelect = nullptr;
+    QAction *atFav_Rename = nullptr;
+    QAction *atFav_CleanUp = nullptr;
+    QAction *atFav_SaveICO = nullptr;
+    QAction *atFav_SaveBMP = nullptr;
+    QAction *atFav_SaveJPG = nullptr;
+    QAction *atFav_SavePNG = nullptr;
+    QAction *atFav_Export = nullptr;
+    QAction *atFav_CopyTo = nullptr;
+    QAction *atFav_DeleteAll = nullptr;
+    QMenu *pmIcon = nullptr;
+    QMenu *pmFav = nullptr;
+
+    // The icon of the first selected entry of `model` (null: the main model); null when none is selected.
+    TQVIcon *FirstSelectedIcon(const TVNIconList2 *model = nullptr) const;
+    void ViewSelectedChange();
+    void ViewMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void FavMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void ViewDblClick();
+    void FavDblClick();
+    void ViewDropFiles(const QStringList &Files) { AddFiles(Files, View); }
+    void FavDropFiles(const QStringList &Files) { AddFiles(Files, FavView); }
+    void ViewGenerateTempFiles(QStringList &Files) { generateTempFiles(m_model, Files); }
+    void FavGenerateTempFiles(QStringList &Files) { generateTempFiles(m_favModel, Files); }
+    void ViewCopyTempFiles(const QStringList &Files) { copyTempFiles(m_model, Files); }
+    void FavCopyTempFiles(const QStringList &Files) { copyTempFiles(m_favModel, Files); }
+    void DeleteTempFiles(const QStringList &Files);
+    void EditIconExternally(const QString &CommandLine);
+
+    void atIcon_DeleteExecute(bool Favorites);
+    void atIcon_UndeleteExecute();
+    void atIcon_SelectAllExecute(bool Favorites);
+    void atIcon_InvertSelectExecute(bool Favorites);
+    void atIcon_RenameExecute(bool Favorites);
+    void atIcon_PropertiesExecute();
+    void atIcon_UserShellExecute();
+    void atIcon_EditWithExecute();
+    void atIcon_CutExecute();
+    void atIcon_CopyExecute();
+    void atIcon_PasteExecute();
+    void atIcon_AddFavExecute();
+    void atIcon_TransparentExecute();
+    void atTool_CleanExecute(bool Favorites);
+    void atToolSaveAsExecute(int Tag, bool Favorites);
+    void atTool_ExportExecute(bool Favorites);
+    void atTool_CameraExecute();
+    void atTool_HTMLGenExecute();
+    void atView_ModeExecute(std::uint8_t Mode);
+    void atView_SortExecute(std::uint8_t Kind);
+    void atView_BackColorExecute();
+    void atFav_CopyToExecute();
+    void atFav_DeleteAllExecute();
+
+    const TQVIconList &IconClipboard() const { return m_clipboard; }
+    TQVIconList &Favorites() { return m_favorites; }
+    TIconShellEdit &ShellEdit() { return *m_shellEdit; }
+    // The state the icon commands' update reads.
+    IconCommandState iconCommandState() const;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -147,6 +245,31 @@ private:
     void bringToFront();
     // The combo's choice applied to the main model; false when there was nothing to apply.
     bool applyFormatSelection();
+
+    // Icon commands
+    void buildIconCommands();
+    void buildViewCommands();
+    void buildToolCommands();
+    void buildFavoriteCommands();
+    void buildPopupMenus();
+    void updateIconCommands();
+    void readFavorites();
+    void writeFavorites();
+    TVNIconList2 &modelOf(bool favorites) { return favorites ? m_favModel : m_model; }
+    TQVImageListView2 *viewOf(bool favorites) const { return favorites ? FavView : View; }
+    // The name a view's icons are exported under: "Favorites", or the library's file name without
+    // extension ("Untitled").
+    QString exportBaseName(bool favorites) const;
+    // The one selected entry of `model`; -1 unless exactly one is selected.
+    int soleSelectedEntry(const TVNIconList2 &model) const;
+    // Appends a copy of each icon of `from` at `indices`, in that order.
+    static void appendCopies(TQVIconList &to, const TQVIconList &from, const std::vector<int> &indices);
+    void generateTempFiles(const TVNIconList2 &model, QStringList &files);
+    void copyTempFiles(const TVNIconList2 &model, const QStringList &files);
+    TQVIconList m_clipboard;
+    std::unique_ptr<TIconShellEdit> m_shellEdit;
+    // The favourites file existed but could not be read: it is kept as a backup before it is replaced.
+    bool m_favoritesUnreadable = false;
 
     QString m_libraryPath;
     bool m_legacy = false;

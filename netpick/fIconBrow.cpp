@@ -13,6 +13,7 @@
 #include "core/ui/Product.h"
 #include "netpick/BrowserRules.h"
 #include "netpick/PagePrinter.h"
+#include "netpick/fImpWebPage.h"
 #include "netpick/uFavorites.h"
 #include "netpick/views/ImageFileLoader.h"
 #include "netpick/views/uImgFileList.h"
@@ -134,6 +135,7 @@ TfrmIconBrow::TfrmIconBrow(QWidget *parent)
     ApplyLanguage();
     mvLanguage->menuAction()->setVisible(false);
 
+    showCreateIcons = [this](const QString &title) { ShowImpWebPage(title, *ImageList, this); };
     idleUpdater().add(this, [this] { updateActions(); });
     updateActions();
     combHist->setFocus();

@@ -124,9 +124,9 @@ public:
     // The second window of View > Source, once opened.
     QWebEngineView *sourceView() const { return m_sourceView; }
 
-    // Opens the Create icons dialog on the collected images (its result is not used). Until the dialog is
-    // part of the program, nothing is shown; tests set their own.
-    std::function<void(const QString &title)> ShowImpWebPage;
+    // Opens the Create icons dialog on the collected images (its result is not used): ShowImpWebPage
+    // unless a test sets its own.
+    std::function<void(const QString &title)> showCreateIcons;
     // How long the collection of a page's images may take, and the caps of its split (tests lower them).
     int collectTimeoutMs = 60000;
     // Whether a collection or its load runs.

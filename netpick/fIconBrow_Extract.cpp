@@ -287,8 +287,8 @@ void TfrmIconBrow::loadImages(const QString &title, const std::vector<std::pair<
     m_loader->disconnect(this);
     connect(m_loader.get(), &ImageFileLoader::finished, this, [this, title] {
         m_loader->disconnect(this);
-        if (ShowImpWebPage)
-            ShowImpWebPage(title);
+        if (showCreateIcons)
+            showCreateIcons(title);
     });
     m_loader->start(files);
 }

@@ -109,13 +109,20 @@ int readColourImage(const ::Image *image, ImageBody &body)
         return kOutOfResources;
     body.setStandardMasks(alpha);
     MagickException exception;
+    // Each row is written directly in the body's layout (blue, green, red, then alpha at 32 bits): a
+    // large photograph has millions of pixels, too many for a call per pixel.
+    const int pixelBytes = alpha ? 4 : 3;
     for (int y = 0; y < body.height; ++y) {
         const PixelPacket *pixels = AcquireImagePixels(image, 0, y, image->columns, 1, exception.get());
         if (!pixels)
             return kBadImage;
-        for (int x = 0; x < body.width; ++x) {
-            const std::uint32_t a = alpha ? 255u - channelOf(pixels[x].opacity) : 255u;
-            setColour(body, x, y, a << 24 | colourOf(pixels[x]));
+        std::uint8_t *out = body.row(y);
+        for (int x = 0; x < body.width; ++x, out += pixelBytes) {
+            out[0] = channelOf(pixels[x].blue);
+            out[1] = channelOf(pixels[x].green);
+            out[2] = channelOf(pixels[x].red);
+            if (alpha)
+                out[3] = std::uint8_t(255u - channelOf(pixels[x].opacity));
         }
     }
     return kOk;

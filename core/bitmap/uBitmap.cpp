@@ -3,8 +3,10 @@
 #include "base/DibRules.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <optional>
 
 namespace zelicon {
@@ -162,7 +164,17 @@ void TBitmap::reset(int width, int height, PixelFormat format)
     m_height = height;
     m_format = format;
     m_rowBytes = static_cast<int>(dibRowBytes(width, storageBitsOf(format)));
-    m_bits.assign(std::size_t(m_rowBytes) * std::size_t(height), 0);
+    m_bits = std::make_shared<std::vector<std::uint8_t>>(std::size_t(m_rowBytes) * std::size_t(height), 0);
+}
+
+std::uint8_t *TBitmap::writableBits()
+{
+    if (m_bits.use_count() > 1)
+        m_bits = std::make_shared<std::vector<std::uint8_t>>(*m_bits);
+    else
+        // A copy on another thread may have let go just now: its reads come before these writes.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    return m_bits->data();
 }
 
 bool TBitmap::setSize(int width, int height)
@@ -176,9 +188,11 @@ bool TBitmap::setSize(int width, int height)
     fill(kWhite);
     const int sharedWidth = std::min(width, old.m_width);
     const int sharedHeight = std::min(height, old.m_height);
-    for (int y = 0; y < sharedHeight; ++y)
+    for (int y = 0; y < sharedHeight; ++y) {
+        std::uint8_t *line = row(y);
         for (int x = 0; x < sharedWidth; ++x)
-            store(row(y), x, old.storedAt(old.row(y), x));
+            store(line, x, old.storedAt(old.row(y), x));
+    }
     return true;
 }
 
@@ -275,10 +289,25 @@ void TBitmap::fill(Rgb colour)
         return;
     Encoder encode(m_format, m_palette, false);
     const std::uint32_t value = encode(colour);
+    std::uint8_t *first = row(0);
     for (int x = 0; x < m_width; ++x)
-        store(row(0), x, value);
+        store(first, x, value);
     for (int y = 1; y < m_height; ++y)
         std::memcpy(row(y), row(0), std::size_t(m_rowBytes));
+}
+
+void TBitmap::sampleRow(int y, std::span<const int> columns, QRgb *out) const
+{
+    const std::uint8_t *line = row(y);
+    if (storageBits() == 24) { // the common case of large pictures, read directly
+        for (const int x : columns) {
+            const std::uint8_t *pixel = line + 3 * std::size_t(x);
+            *out++ = kOpaque | qvicon::rgb(pixel[2], pixel[1], pixel[0]);
+        }
+        return;
+    }
+    for (const int x : columns)
+        *out++ = kOpaque | colourOf(storedAt(line, x));
 }
 
 QImage TBitmap::toImage() const
@@ -286,18 +315,10 @@ QImage TBitmap::toImage() const
     if (isEmpty())
         return {};
     QImage image(m_width, m_height, QImage::Format_RGB32);
-    const bool threeBytes = storageBits() == 24; // the common case of large pictures, read directly
-    for (int y = 0; y < m_height; ++y) {
-        const std::uint8_t *line = row(y);
-        auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
-        if (threeBytes) {
-            for (int x = 0; x < m_width; ++x, line += 3)
-                out[x] = kOpaque | qvicon::rgb(line[2], line[1], line[0]);
-            continue;
-        }
-        for (int x = 0; x < m_width; ++x)
-            out[x] = kOpaque | colourOf(storedAt(line, x));
-    }
+    std::vector<int> columns(static_cast<std::size_t>(m_width));
+    std::iota(columns.begin(), columns.end(), 0);
+    for (int y = 0; y < m_height; ++y)
+        sampleRow(y, columns, reinterpret_cast<QRgb *>(image.scanLine(y)));
     return image;
 }
 
@@ -475,12 +496,12 @@ void BitmapCanvas::stretchDraw(const QRect &target, const TBitmap &source)
         columns[std::size_t(i)] = qvicon::sourcePosition(visible.left() - target.left() + i, source.width(), target.width());
     for (int j = 0; j < visible.height(); ++j) {
         const int sy = qvicon::sourcePosition(visible.top() - target.top() + j, source.height(), target.height());
-        const std::uint8_t *line = source.row(sy);
         auto *out = reinterpret_cast<QRgb *>(piece.scanLine(j));
-        for (int i = 0; i < visible.width(); ++i) {
-            const Rgb colour = source.colourOf(source.storedAt(line, columns[std::size_t(i)]));
-            out[i] = (hidden && colour == *hidden) ? 0 : (kOpaque | colour);
-        }
+        source.sampleRow(sy, columns, out);
+        if (hidden)
+            for (int i = 0; i < visible.width(); ++i)
+                if ((out[i] & 0xFFFFFF) == *hidden)
+                    out[i] = 0;
     }
     m_painter.save();
     m_painter.resetTransform();

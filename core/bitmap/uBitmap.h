@@ -9,8 +9,10 @@
 // Depth changes go through the suite's one colour reducer (qvicon/ColourRules.h). Painting goes through a
 // 32-bit QImage (BitmapCanvas below), which is stored back in the declared format when painting ends.
 //
-// A TBitmap is a plain value: copies are deep and independent. One object is used by one thread at a time;
-// workers take copies.
+// A TBitmap is a plain value: copies behave as independent pictures. They share their pixel rows until one
+// of them changes (copy on write), so copying a large picture to show it or to keep it costs nothing; a row
+// span from the non-const scanLine() belongs to this bitmap only until it is next copied. One object is used
+// by one thread at a time; workers take copies (the shared rows are only read while shared).
 
 #include "base/ByteReader.h"
 #include "qvicon/ColourRules.h"
@@ -20,6 +22,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -108,6 +111,9 @@ public:
     int rowBytes() const { return m_rowBytes; }
 
     void fill(Rgb colour);
+    // The opaque colours (0xFFRRGGBB) of row y at the given columns, one for each; the row and every column
+    // must lie inside the bitmap.
+    void sampleRow(int y, std::span<const int> columns, QRgb *out) const;
 
     // The picture as an opaque 32-bit image (QImage::Format_RGB32); a null image when empty.
     QImage toImage() const;
@@ -128,8 +134,10 @@ private:
     friend class BitmapCanvas;
 
     int storageBits() const;
-    std::uint8_t *row(int y) { return m_bits.data() + std::size_t(y) * std::size_t(m_rowBytes); }
-    const std::uint8_t *row(int y) const { return m_bits.data() + std::size_t(y) * std::size_t(m_rowBytes); }
+    // Writing goes through the non-const row(), which first takes rows of this bitmap's own when shared.
+    std::uint8_t *row(int y) { return writableBits() + std::size_t(y) * std::size_t(m_rowBytes); }
+    const std::uint8_t *row(int y) const { return m_bits->data() + std::size_t(y) * std::size_t(m_rowBytes); }
+    std::uint8_t *writableBits();
     std::uint32_t storedAt(const std::uint8_t *line, int x) const;
     void store(std::uint8_t *line, int x, std::uint32_t value) const;
     Rgb colourOf(std::uint32_t stored) const;
@@ -143,7 +151,8 @@ private:
     int m_rowBytes = 0;
     PixelFormat m_format = PixelFormat::Device;
     std::vector<Rgb> m_palette;
-    std::vector<std::uint8_t> m_bits;
+    // Null until the first size is set; shared with copies until one of them writes.
+    std::shared_ptr<std::vector<std::uint8_t>> m_bits;
     bool m_transparent = false;
     TransparentMode m_transparentMode = TransparentMode::Auto;
     Rgb m_transparentColour = 0;

@@ -21,6 +21,7 @@
 #include "TestSupport.h"
 #include "WidgetTest.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -119,14 +120,60 @@ TEST_F(Graph, CreationDefaults)
     EXPECT_FALSE(w.mvLanguage->menuAction()->isVisible());
     EXPECT_TRUE(w.ImageFileName.empty());
     EXPECT_EQ(w.CurrentPage, 0);
-    EXPECT_EQ(w.size(), QSize(582, 574));
-    EXPECT_EQ(w.minimumSize(), QSize(400, 574));
+    EXPECT_EQ(w.size(), QSize(582, 574).expandedTo(w.minimumSizeHint()));
+    EXPECT_EQ(w.minimumSize(), QSize(400, 574).expandedTo(w.minimumSizeHint()));
     EXPECT_EQ(w.atFile_Open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     EXPECT_EQ(w.atFile_SaveIconFile->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     EXPECT_EQ(w.atFile_Exit->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
     EXPECT_EQ(w.atHelp_Help->text(), QStringLiteral("&Help"));
     EXPECT_EQ(w.atHelp_Home->statusTip(), QStringLiteral("Go to https://www.zelicon.example/"));
     EXPECT_EQ(w.lbPage->text(), QStringLiteral("Page:"));
+}
+
+// Every caption of the right-hand column lies whole inside its parent, at its full size, and no two
+// neighbours cover each other; the image area keeps room beside the column.
+void expectCaptionsWhole(const QWidget &parent)
+{
+    const QList<QWidget *> children = parent.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    std::vector<const QWidget *> shown;
+    for (const QWidget *child : children)
+        if (child->isVisible())
+            shown.push_back(child);
+    for (const QWidget *child : shown) {
+        const QString name = child->metaObject()->className() + QStringLiteral(" ") + child->property("text").toString()
+                             + child->property("title").toString();
+        EXPECT_TRUE(parent.rect().contains(child->geometry())) << name.toStdString() << " leaves its parent";
+        const QSize needed = (qobject_cast<const QLabel *>(child) || qobject_cast<const QAbstractButton *>(child))
+                                 ? child->sizeHint()
+                                 : child->minimumSizeHint();
+        EXPECT_GE(child->width(), needed.width()) << name.toStdString() << " is cut at the right";
+        EXPECT_GE(child->height(), needed.height()) << name.toStdString() << " is cut at the foot";
+        for (const QWidget *other : shown) {
+            if (other != child && parent.layout()) {
+                EXPECT_FALSE(child->geometry().intersects(other->geometry()))
+                    << name.toStdString() << " covers " << other->metaObject()->className();
+            }
+        }
+        expectCaptionsWhole(*child);
+    }
+}
+
+TEST_F(Graph, FirstWindowShowsEveryCaptionOfTheColumnWhole)
+{
+    TfrmGraph &w = make();
+    w.show();
+    ASSERT_TRUE(test::waitUntil([&] { return view().paneClientLeft->isVisible(); }));
+    QCoreApplication::processEvents();
+    // The longest texts the column shows: every depth and the widest size picked in turn.
+    for (int entry = 0; entry < 6; ++entry) {
+        view().SetBitCountIndex(entry);
+        view().rbtn128->setChecked(true);
+        view().UpdateIdleTexts();
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(entry);
+        expectCaptionsWhole(*view().paneClientLeft);
+        EXPECT_GE(view().paneImage->width(), 150);
+    }
 }
 
 TEST_F(Graph, CommandLineCaptureOpenAndIgnoredSecondArgument)

@@ -1,11 +1,16 @@
 // Librarian end to end on a real X server (run by tests/support/run-under-xvfb.sh, no window manager):
 // the program is started as a user would, found by its title with xdotool, photographed with ImageMagick's
-// import, handed a second library by a second instance, and closed with Alt+F4.
+// import, handed a second library by a second instance, driven by the pointer and the keyboard (copy,
+// paste, favourites, dragging icons out to another program), and closed with Alt+F4; what it wrote is
+// read with wrestool and icotool.
 
+#include "DropPeerProcess.h"
+#include "IcoFile.h"
 #include "MainWindowLibraries.h"
 #include "TestSupport.h"
 
 #include "core/config/IniFile.h"
+#include "core/library/uICL.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -96,6 +101,35 @@ protected:
         return out.substr(0, out.find('\n'));
     }
 
+    // The window's top left corner on the screen.
+    QPoint origin(const std::string &window)
+    {
+        const test::ToolResult geometry = test::runTool("xdotool", {"getwindowgeometry", "--shell", window});
+        QPoint at;
+        for (const QString &line : QString::fromStdString(geometry.output).split('\n')) {
+            if (line.startsWith("X="))
+                at.setX(line.mid(2).toInt());
+            else if (line.startsWith("Y="))
+                at.setY(line.mid(2).toInt());
+        }
+        return at;
+    }
+
+    void key(const std::string &window, const std::string &keys)
+    {
+        test::runTool("xdotool", {"windowfocus", "--sync", window});
+        test::runTool("xdotool", {"key", "--clearmodifiers", keys});
+        QTest::qWait(300);
+    }
+
+    void closeWithAltF4(QProcess &process, const std::string &window)
+    {
+        test::runTool("xdotool", {"windowfocus", "--sync", window});
+        test::runTool("xdotool", {"key", "--clearmodifiers", "alt+F4"});
+        ASSERT_TRUE(process.waitForFinished(10000)) << "Alt+F4 did not end Librarian";
+        EXPECT_EQ(process.exitCode(), 0);
+    }
+
     QImage screenshot(const std::string &window, const std::string &name)
     {
         const std::string file = dir.file(name);
@@ -182,6 +216,121 @@ TEST_F(LibrarianRun, ShowsLibraryTakesSecondInstanceAndClosesWithAltF4)
     EXPECT_EQ(ini.readString("Librarian_Recent", "FileName0"), a);
     EXPECT_EQ(ini.readString("Librarian_Recent", "FileName1"), b);
     EXPECT_TRUE(fs::exists(home + "/brill35.l40"));
+}
+
+// The icon groups wrestool lists in a library, one line each.
+std::vector<std::string> iconGroups(const std::string &library)
+{
+    const test::ToolResult listed = test::runTool("wrestool", {"-l", "-t14", library});
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = listed.output.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(listed.output.substr(start, end - start));
+    return lines;
+}
+
+TEST_F(LibrarianRun, CopyPasteAndFavouritesReachTheirFiles)
+{
+    ZELICON_REQUIRE_TOOL("wrestool");
+    ZELICON_REQUIRE_TOOL("icotool");
+    const std::string a = dir.file("a.icl");
+    test::writeSolidLibrary(a, 4);
+    QProcess librarian;
+    start(librarian, a);
+    const std::string window = waitForWindow(std::string(kTitle) + "a.icl");
+    ASSERT_FALSE(window.empty());
+    QTest::qWait(500);
+    const QColor red = test::kSolidColours[0];
+    const QImage shotBefore = screenshot(window, "before.png");
+    const Box before = findColour(shotBefore, red);
+    ASSERT_GE(before.pixels, 28 * 28);
+
+    // A click on the red picture selects it; copy, paste and add it to the favourites, then save.
+    const QPoint centre((before.left + before.right) / 2, (before.top + before.bottom) / 2);
+    test::runTool("xdotool", {"mousemove", "--window", window, std::to_string(centre.x()), std::to_string(centre.y()),
+                              "click", "1"});
+    QTest::qWait(300);
+    key(window, "ctrl+c");
+    key(window, "ctrl+v");
+    key(window, "ctrl+f");
+    // The grid, right of the preview pane, shows the red picture twice.
+    const QRect grid(before.left - 4, 0, 10000, 10000);
+    const QImage pasted = screenshot(window, "pasted.png");
+    EXPECT_EQ(findColour(pasted.copy(grid), red).pixels, 2 * findColour(shotBefore.copy(grid), red).pixels);
+    key(window, "ctrl+s");
+    screenshot(window, "saved.png");
+    closeWithAltF4(librarian, window);
+
+    const std::vector<std::string> groups = iconGroups(a);
+    ASSERT_EQ(groups.size(), 5u) << "four icons and the pasted copy";
+    const std::vector<std::string> favorites = iconGroups(home + "/Favorties.icl");
+    ASSERT_EQ(favorites.size(), 1u);
+    const std::string out = dir.file("favorite");
+    fs::create_directories(out);
+    ASSERT_EQ(test::runTool("wrestool", {"-x", "-t14", "-o", out, home + "/Favorties.icl"}).exitCode, 0);
+    int icons = 0;
+    for (const auto &entry : fs::directory_iterator(out)) {
+        ++icons;
+        EXPECT_EQ(test::runTool("icotool", {"-l", entry.path().string()}).output,
+                  "--icon --index=1 --width=32 --height=32 --bit-depth=24 --palette-size=0\n");
+        const std::string png = dir.file("favorite.png");
+        ASSERT_EQ(test::runTool("icotool", {"-x", "-o", png, entry.path().string()}).exitCode, 0);
+        EXPECT_EQ(QColor(QImage(QString::fromStdString(png)).pixel(5, 5)), red);
+    }
+    EXPECT_EQ(icons, 1);
+}
+
+TEST_F(LibrarianRun, IconsDragOutToAnotherProgramAndDroppedFilesJoinTheFavourites)
+{
+    ZELICON_REQUIRE_NSIS_ICONS();
+    ZELICON_REQUIRE_TOOL("wrestool");
+    const std::string a = dir.file("a.icl");
+    test::writeSolidLibrary(a, 4);
+    TQVIconList icons;
+    TQVIcl reader;
+    int count = 0;
+    ASSERT_TRUE(reader.LoadFromFile(a, icons, count));
+    const std::string expected = dir.file("expected.ico");
+    ASSERT_TRUE(icons.Icon(0)->SaveToIco(expected));
+
+    QProcess librarian;
+    start(librarian, a);
+    const std::string window = waitForWindow(std::string(kTitle) + "a.icl");
+    ASSERT_FALSE(window.empty());
+    QTest::qWait(500);
+    const test::ScratchFolder copies;
+    test::DropPeer receiver({"receive", "800", "540", QString::fromStdString(copies.path()), "2000"});
+    ASSERT_TRUE(receiver.waitFor("ready")) << receiver.output().toStdString();
+
+    // The red picture is selected by a click and dragged onto the other program, which copies the file
+    // two seconds after the drop.
+    const Box red = findColour(screenshot(window, "drag.png"), test::kSolidColours[0]);
+    ASSERT_GE(red.pixels, 28 * 28);
+    const QPoint centre((red.left + red.right) / 2, (red.top + red.bottom) / 2);
+    test::runTool("xdotool", {"mousemove", "--window", window, std::to_string(centre.x()), std::to_string(centre.y()),
+                              "click", "1"});
+    const QPoint from = origin(window) + centre;
+    QProcess gesture;
+    test::startDragGesture(gesture, from.x(), from.y(), 900, 640);
+    ASSERT_TRUE(receiver.waitFor("dropped 1", 30000)) << receiver.output().toStdString();
+    ASSERT_TRUE(receiver.waitFor("copied Colour1.ico")) << receiver.output().toStdString();
+    EXPECT_EQ(test::readBytes(copies.file("Colour1.ico")), test::readBytes(expected)) << "the copy is the icon";
+    gesture.waitForFinished();
+
+    // Files dragged from the other program onto the Favorites page join the favourites.
+    const std::string nsisIcon = test::kNsisIcons + "llama-blue.ico";
+    test::DropPeer sender({"send", "800", "60", QString::fromStdString(nsisIcon)});
+    ASSERT_TRUE(sender.waitFor("ready")) << sender.output().toStdString();
+    const QPoint pane = origin(window) + QPoint(100, 250);
+    test::runTool("xdotool", {"mousemove", std::to_string(pane.x()), std::to_string(pane.y()), "click", "1"});
+    key(window, "ctrl+Tab");
+    key(window, "ctrl+Tab");
+    test::startDragGesture(gesture, 900, 160, pane.x(), pane.y());
+    EXPECT_TRUE(sender.waitFor(QString("dragged %1").arg(int(Qt::CopyAction)))) << sender.output().toStdString();
+    gesture.waitForFinished();
+    QTest::qWait(500);
+    closeWithAltF4(librarian, window);
+    EXPECT_EQ(iconGroups(home + "/Favorties.icl").size(), 1u) << "the dropped icon file's icon";
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "core/config/uConf.h"
 #include "core/ui/IdleUpdater.h"
 
+#include "MainWindowFixture.h"
 #include "MainWindowLibraries.h"
 #include "ScopedOverrides.h"
 #include "ScriptedDialogHook.h"
@@ -39,56 +40,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ScriptedDialogHook;
-
-QString q(const std::string &text) { return QString::fromStdString(text); }
-
-// A main window over a scratch data folder, with the hook installed and no recent files left from
-// another test (the configuration lives as long as the process).
-class MainWindow : public ::testing::Test {
-protected:
-    test::ScratchFolder dir;
-    test::ScopedEnv home{"ZELICON_HOME", dir.path().c_str()};
-    ScriptedDialogHook hook;
-    ScopedDialogHook install{hook};
-    std::unique_ptr<TfrmMain> window;
-
-    void SetUp() override
-    {
-        fs::create_directories(dir.file("Library"));
-        for (int i = 0; i < kMaxRecentFiles; ++i)
-            Config().SetString("Librarian_Recent", "FileName" + std::to_string(i), "");
-    }
-    void TearDown() override
-    {
-        if (window) {
-            hook.buttonAnswers = {DialogButton::No};
-            window->close();
-        }
-    }
-    void start(const QStringList &arguments = {})
-    {
-        window = std::make_unique<TfrmMain>(arguments);
-        window->show();
-        update();
-    }
-    void update() { idleUpdater().updateNow(); }
-    // A library of `count` solid icons in the scratch folder.
-    QString library(const std::string &name, int count = 3)
-    {
-        const std::string path = dir.file(name);
-        test::writeSolidLibrary(path, count);
-        return q(path);
-    }
-    QString status(int panel) const { return window->StatusPanels[panel]->text(); }
-    std::vector<QString> messages() const
-    {
-        std::vector<QString> texts;
-        for (const MessageRequest &m : hook.messages)
-            texts.push_back(m.text);
-        return texts;
-    }
-    const TLibListItem *listed(const QString &path) const { return window->frmLibs->FindLibrary(path); }
-};
 
 TEST_F(MainWindow, StartsWithLibraryAndAsksOnceBeforeSwitching)
 {

@@ -1,4 +1,5 @@
 #include "netpick/fIconBrow.h"
+#include "netpick/fImpWebPage.h"
 
 #include "LoopbackHttpServer.h"
 #include "ScriptedDialogHook.h"
@@ -237,7 +238,7 @@ protected:
     std::map<std::string, std::string> createIcons(bool expectDialog = true, bool byKey = true)
     {
         bool shown = false;
-        w().ShowImpWebPage = [&](const QString &title) {
+        w().showCreateIcons = [&](const QString &title) {
             shown = true;
             m_title = title;
         };
@@ -307,6 +308,35 @@ TEST_F(Harvest, F2CollectsWhatThePageHoldsWithoutAskingAgain)
         EXPECT_EQ(item->Ext == "jpg" || item->Ext == "png" || item->Ext == "gif", true) << item->Path;
 }
 
+TEST_F(Harvest, F2OpensTheCreateIconsDialogOnTheImages)
+{
+    test::LoopbackHttpServer server;
+    server.script("/", test::LoopbackHttpServer::typed("<title>Two</title><img src='a.png'><img src='b.gif'>", "text/html"));
+    server.script("/a.png", test::LoopbackHttpServer::typed(encoded(Qt::red, "PNG"), "image/png"));
+    server.script("/b.gif", test::LoopbackHttpServer::typed(threeFrameGif(), "image/gif"));
+    ASSERT_TRUE(load(server.url("/")));
+    QTest::qWait(300);
+    QString title;
+    std::size_t listed = 0;
+    // The window's own opener, with the dialog answered once it shows.
+    const auto open = w().showCreateIcons;
+    w().showCreateIcons = [&](const QString &pageTitle) {
+        test::onNextModal([&](QWidget *modal) {
+            if (auto *dialog = qobject_cast<TfrmImpWebPage *>(modal)) {
+                title = dialog->PageTitle;
+                listed = w().ImageList->Items.size();
+            }
+            modal->close();
+        });
+        open(pageTitle);
+    };
+    w().updateActions();
+    w().atExtract_Icon->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !title.isEmpty(); }, kLoadMs));
+    EXPECT_EQ(title, QStringLiteral("Two"));
+    EXPECT_EQ(listed, 2u);
+}
+
 TEST_F(Harvest, AnSvgDocumentIsNoHtmlAndAnImagePageIsItsOwnImage)
 {
     test::ScriptedDialogHook hook;
@@ -337,7 +367,7 @@ TEST_F(Harvest, APokeTakesTheAddressesOnThePageUnderItsNames)
     ASSERT_TRUE(load(server.url("/")));
     QTest::qWait(300);
     bool shown = false;
-    w().ShowImpWebPage = [&](const QString &title) {
+    w().showCreateIcons = [&](const QString &title) {
         shown = true;
         m_title = title;
     };

@@ -476,6 +476,42 @@ TEST(Bitmap, CopiesAreIndependent)
     EXPECT_EQ(a.pixelFormat(), PixelFormat::Bits24);
 }
 
+// Copies share their rows until one writes: every way of writing must leave the other copy as it was,
+// whichever of the two writes.
+TEST(Bitmap, EveryWriteLeavesTheOtherCopyAlone)
+{
+    struct Case {
+        const char *name;
+        void (*write)(TBitmap &);
+    };
+    const Case cases[] = {
+        {"setPixel", [](TBitmap &b) { b.setPixel(1, 1, 0x123456); }},
+        {"setPixelIndex", [](TBitmap &b) { b.setPixelIndex(1, 1, 7); }},
+        {"fill", [](TBitmap &b) { b.fill(0x00FF00); }},
+        {"scanLine", [](TBitmap &b) { b.scanLine(2)[0] = 0x55; }},
+        {"canvas", [](TBitmap &b) { BitmapCanvas(b).painter().fillRect(0, 0, 2, 2, Qt::red); }},
+        {"canvas draw", [](TBitmap &b) { BitmapCanvas(b).draw(1, 0, TBitmap(2, 2, PixelFormat::Bits1)); }},
+        {"setSize", [](TBitmap &b) { b.setSize(2, 5); }},
+        {"setPixelFormat", [](TBitmap &b) { b.setPixelFormat(PixelFormat::Bits4); }},
+    };
+    TBitmap original(4, 3, PixelFormat::Bits8);
+    for (int i = 0; i < 12; ++i)
+        original.setPixelIndex(i % 4, i / 4, 16 + i);
+    const Bytes before = original.toDib();
+    for (const Case &c : cases) {
+        for (const bool writeTheCopy : {true, false}) {
+            TBitmap a = original;
+            TBitmap b = a;
+            c.write(writeTheCopy ? b : a);
+            const TBitmap &untouched = writeTheCopy ? a : b;
+            const TBitmap &written = writeTheCopy ? b : a;
+            EXPECT_EQ(untouched.toDib(), before) << c.name << (writeTheCopy ? " on the copy" : " on the original");
+            EXPECT_NE(written.toDib(), before) << c.name << " wrote nothing";
+        }
+    }
+    EXPECT_EQ(original.toDib(), before);
+}
+
 TEST(Bitmap, ImagesInAndOut)
 {
     QImage image(2, 1, QImage::Format_ARGB32);

@@ -1,0 +1,38 @@
+#pragma once
+// The folder history of the export dialogs: a list of folders, newest first, kept in a configuration
+// section as HistPath (the folder last confirmed), HistPathCount and HistPath0, HistPath1, … Folders are
+// trimmed and compare exactly (a Linux path that differs in case is another folder). Each dialog gives its
+// own section and its own cap. Pure functions over a TConfig; no widgets.
+
+#include <QString>
+#include <QStringList>
+
+#include <string_view>
+
+namespace zelicon {
+
+class TConfig;
+
+// Puts `folder`, trimmed, at the top of `history` unless it is empty or listed already; then drops entries
+// from the end until at most `maxEntries` are left.
+void insertFolderHistory(QStringList &history, const QString &folder, int maxEntries);
+
+// What a dialog starts with: the history (trimmed, without empty or repeated entries), the folder box's
+// text and the history entry shown selected (-1 for none).
+struct FolderHistoryStart {
+    QStringList history;
+    QString target;
+    int selectedHistory = -1;
+};
+
+// The stored folder wins; else `defaultFolder` when there is no history; else the newest entry.
+FolderHistoryStart folderHistoryStart(const QString &histPath, const QStringList &storedHistory,
+                                      const QString &defaultFolder);
+// The same from `section` of `config`.
+FolderHistoryStart readFolderHistory(const TConfig &config, std::string_view section, const QString &defaultFolder);
+// HistPath := `lastFolder`, trimmed; HistPathCount := the number of entries; entry n to HistPath<n>. Keys the
+// configuration does not hold are not written, so the key table decides how many entries survive.
+void writeFolderHistory(TConfig &config, std::string_view section, const QString &lastFolder,
+                        const QStringList &history);
+
+} // namespace zelicon

@@ -1,0 +1,149 @@
+// The Favorites commands of the main window and the favourites file: the second icon list on the
+// navigation side's Favorites page, read at start and written at close, its popup menu, and copying its
+// icons into the document.
+
+#include "fMain.h"
+
+#include "librarian/views/uImageListView2.h"
+
+#include "base/AppPaths.h"
+#include "core/config/uLanguage.h"
+#include "core/formats/uIconIO.h"
+#include "core/library/uICL.h"
+#include "core/ui/DialogHook.h"
+#include "core/ui/IdleUpdater.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <filesystem>
+
+namespace zelicon {
+
+namespace {
+
+// The favourites library in the data folder, in the suite's own spelling (found ignoring case).
+constexpr const char *kFavoritesFile = "Favorties.icl";
+
+} // namespace
+
+void TfrmMain::buildFavoriteCommands()
+{
+    connect(atFav_Delete, &QAction::triggered, this, [this] { atIcon_DeleteExecute(true); });
+    connect(atFav_SelectAll, &QAction::triggered, this, [this] { atIcon_SelectAllExecute(true); });
+    connect(atFav_InvertSelect, &QAction::triggered, this, [this] { atIcon_InvertSelectExecute(true); });
+    connect(atFav_Rename, &QAction::triggered, this, [this] { atIcon_RenameExecute(true); });
+    connect(atFav_CleanUp, &QAction::triggered, this, [this] { atTool_CleanExecute(true); });
+    const std::pair<QAction *, int> saveAs[] = {{atFav_SaveICO, 1}, {atFav_SaveBMP, 2}, {atFav_SaveJPG, 3}, {atFav_SavePNG, 4}};
+    for (const auto &[action, tag] : saveAs) {
+        action->setData(tag);
+        connect(action, &QAction::triggered, this, [this, tag] { atToolSaveAsExecute(tag, true); });
+    }
+    connect(atFav_Export, &QAction::triggered, this, [this] { atTool_ExportExecute(true); });
+    connect(atFav_CopyTo, &QAction::triggered, this, &TfrmMain::atFav_CopyToExecute);
+    connect(atFav_DeleteAll, &QAction::triggered, this, &TfrmMain::atFav_DeleteAllExecute);
+
+    FavView->OnDropFiles = [this](TQVImageListView2 *, const QStringList &files) { FavDropFiles(files); };
+    FavView->OnMouseDown = [this](TQVImageListView2 *, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+        FavMouseDown(button, shift, x, y);
+    };
+    FavView->OnDblClick = [this](TQVImageListView2 *) { FavDblClick(); };
+    FavView->OnDataObjectGenerateTempFiles = [this](QStringList &files) { FavGenerateTempFiles(files); };
+    FavView->OnDataObjectCopyTempFiles = [this](const QStringList &files) { FavCopyTempFiles(files); };
+    FavView->OnDataObjectDeleteTempFiles = [this](const QStringList &files) { DeleteTempFiles(files); };
+}
+
+void TfrmMain::readFavorites()
+{
+    m_favoritesUnreadable = false;
+    const std::string file = AppPaths::dataFile(kFavoritesFile);
+    std::error_code error;
+    if (!std::filesystem::exists(file, error))
+        return;
+    // Read apart and adopted whole: a file that cannot be read leaves the favourites empty, and is not
+    // overwritten with them unless they change.
+    TQVIconList read;
+    int count = 0;
+    if (!IconIO().ImportFile(read, file, count)) {
+        m_favoritesUnreadable = true;
+        return;
+    }
+    while (read.Count() > 0)
+        m_favorites.Add(read.Take(0));
+    if (m_favorites.Count() > 0)
+        m_favModel.AddItems(0, m_favorites.Count() - 1);
+}
+
+void TfrmMain::writeFavorites()
+{
+    if (!m_favorites.IsModified())
+        return;
+    const std::string file = AppPaths::dataFile(kFavoritesFile);
+    std::error_code error;
+    if (m_favoritesUnreadable)
+        std::filesystem::copy_file(file, file + ".bak", std::filesystem::copy_options::overwrite_existing, error);
+    TQVIcl writer;
+    writer.SaveToFile(file, m_favorites); // a failure leaves the file as it was
+}
+
+void TfrmMain::atIcon_AddFavExecute()
+{
+    if (m_model.SelectedCount() == 0)
+        return;
+    const int before = m_favorites.Count();
+    appendCopies(m_favorites, m_library, m_model.GetSelectedIndices());
+    m_favModel.AddItems(before, m_favorites.Count() - 1);
+    FavView->Refresh();
+    FavView->ScrollToEdge(1);
+    idleUpdater().schedule();
+}
+
+void TfrmMain::atFav_CopyToExecute()
+{
+    const int before = m_library.Count();
+    appendCopies(m_library, m_favorites, m_favModel.GetSelectedIndices());
+    if (m_library.Count() == before)
+        return;
+    m_model.AddItems(before, m_library.Count() - 1);
+    RefreshView(true, false);
+    View->ScrollToEdge(1);
+    idleUpdater().schedule();
+}
+
+void TfrmMain::FavDblClick()
+{
+    const TQVIcon *icon = FirstSelectedIcon(&m_favModel);
+    if (!icon)
+        return;
+    auto copy = std::make_unique<TQVIcon>();
+    copy->Assign(*icon);
+    m_library.Add(std::move(copy));
+    m_model.AddItems(m_library.Count() - 1, m_library.Count() - 1);
+    RefreshView(true, false);
+    idleUpdater().schedule();
+}
+
+void TfrmMain::atFav_DeleteAllExecute()
+{
+    if (m_favorites.Count() == 0)
+        return;
+    const DialogButton answer = askQuestion(Translate(QStringLiteral("Are you sure you want to delete all icons in favorites?")),
+                                            DialogButton::Yes | DialogButton::No | DialogButton::Cancel, DialogButton::Yes, this);
+    if (answer != DialogButton::Yes)
+        return;
+    m_favModel.SelectAll();
+    m_favModel.DeleteSelected(true);
+    FavView->Refresh();
+    idleUpdater().schedule();
+}
+
+void TfrmMain::FavMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)
+{
+    if (Button != Qt::RightButton)
+        return;
+    if (m_favModel.SelectedCount() <= 1)
+        FavView->MouseUp(Shift, QPoint(X, Y));
+    pmFav->popup(FavView->mapToGlobal(QPoint(X, Y)));
+}
+
+} // namespace zelicon

@@ -1,0 +1,122 @@
+#pragma once
+// TfrmImpWebPage: the Create icons dialog. It shows the images Netpick collected from a page in the
+// animated thumbnail grid, narrows them by format and size class, deletes unwanted ones from the list, and
+// turns every image still shown into an icon: written as .ico files into a folder asked for by
+// TfrmSaveIcons, or appended to an icon library picked from the library menu. Icons are made on workers
+// (IconMaker) while a progress dialog can stop them; the filter rules are in CreateIconsRules.h.
+//
+// The image list is borrowed: it belongs to the browser window, outlives the dialog and keeps the
+// deletions. The list does not change while the dialog is open. UI thread only.
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QProgressDialog;
+class QPushButton;
+class QWidget;
+
+namespace zelicon {
+
+class IconMaker;
+class TAddLibEx;
+class TQVIconList;
+class TQVImageFileList;
+class TQVImageListView;
+
+class TfrmImpWebPage : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmImpWebPage(QWidget *owner = nullptr);
+    ~TfrmImpWebPage() override;
+
+    QWidget *ToolBar1;
+    QLabel *Panel1;
+    QComboBox *combType;
+    QLabel *Panel2;
+    QComboBox *combSize;
+    QFrame *paneIcons;
+    QWidget *paneButtons;
+    QWidget *Panel3;
+    QPushButton *btnExtract;
+    QPushButton *btnAddLibs;
+    QPushButton *btnCancel;
+    QMenu *PopupMenu1;
+    QMenu *pmLibs;
+
+    QAction *atExtract_Icons;
+    QAction *atExtract_Library;
+    QAction *atDelete;
+    QAction *atSelectAll;
+    QAction *atCancel;
+
+    // The page title: the base name of exported files.
+    QString PageTitle;
+    // Borrowed; see the header comment.
+    TQVImageFileList *Images = nullptr;
+    // A child of paneIcons, freed with the dialog.
+    TQVImageListView *Grid = nullptr;
+    // The library menu builder; a child of the dialog.
+    TAddLibEx *LibMenu = nullptr;
+
+    void SetImages(const QString &Title, TQVImageFileList &Images);
+    void ApplyLanguage();
+    // The library menu's callback: makes the icons and appends them to the library at `Path`.
+    void AddToLibrary(const QString &Path);
+
+    void FormCreate();
+    void FormClose();
+    void FormShow();
+    void atDeleteExecute();
+    void atDeleteUpdate();
+    void atExtract_IconsExecute();
+    void atExtract_IconsUpdate();
+    void atExtract_LibraryExecute();
+    void atSelectAllExecute();
+    void atCancelExecute();
+    void combTypeSelect();
+
+    // Whether icons are being made (the progress dialog may not be up yet).
+    bool IsMaking() const;
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // Where the icons being made go.
+    struct Target {
+        bool toLibrary = false;
+        QString folder;       // icon files: the trimmed folder
+        QStringList history;  // icon files: the folder dialog's history
+        QString library;      // library: its path
+    };
+
+    void buildActions();
+    void buildWidgets();
+    void startMaking(Target target);
+    void madeIcons();
+    void stopMaking();
+    void exportIcons(const Target &target, TQVIconList &icons);
+    void appendToLibrary(const Target &target, TQVIconList &icons);
+
+    IconMaker *m_maker = nullptr;          // child of the dialog
+    QProgressDialog *m_progress = nullptr; // child of the dialog while icons are made
+    QProgressBar *m_progressBar = nullptr; // the progress dialog's, owned by it
+    std::optional<Target> m_target;
+};
+
+// Shows the dialog over `Images` modally; true when it closed with OK (after icons were made).
+bool ShowImpWebPage(const QString &Title, TQVImageFileList &Images, QWidget *Owner = nullptr);
+
+} // namespace zelicon

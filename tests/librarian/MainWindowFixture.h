@@ -1,0 +1,76 @@
+#pragma once
+// The main window's offscreen test fixture: a window over a scratch data folder, with the scripted dialog
+// hook installed and no recent files left from another test (the configuration lives as long as the
+// process).
+
+#include "librarian/fMain.h"
+
+#include "librarian/DocumentRules.h"
+#include "librarian/fLibs.h"
+
+#include "core/config/uConf.h"
+#include "core/ui/IdleUpdater.h"
+
+#include "MainWindowLibraries.h"
+#include "ScopedOverrides.h"
+#include "ScriptedDialogHook.h"
+#include "TestSupport.h"
+
+#include <QLabel>
+
+#include <filesystem>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace zelicon {
+
+inline QString q(const std::string &text) { return QString::fromStdString(text); }
+
+class MainWindow : public ::testing::Test {
+protected:
+    test::ScratchFolder dir;
+    test::ScopedEnv home{"ZELICON_HOME", dir.path().c_str()};
+    test::ScriptedDialogHook hook;
+    ScopedDialogHook install{hook};
+    std::unique_ptr<TfrmMain> window;
+
+    void SetUp() override
+    {
+        std::filesystem::create_directories(dir.file("Library"));
+        for (int i = 0; i < kMaxRecentFiles; ++i)
+            Config().SetString("Librarian_Recent", "FileName" + std::to_string(i), "");
+    }
+    void TearDown() override
+    {
+        if (window) {
+            hook.buttonAnswers = {DialogButton::No};
+            window->close();
+        }
+    }
+    void start(const QStringList &arguments = {})
+    {
+        window = std::make_unique<TfrmMain>(arguments);
+        window->show();
+        update();
+    }
+    void update() { idleUpdater().updateNow(); }
+    // A library of `count` solid icons in the scratch folder.
+    QString library(const std::string &name, int count = 3)
+    {
+        const std::string path = dir.file(name);
+        test::writeSolidLibrary(path, count);
+        return q(path);
+    }
+    QString status(int panel) const { return window->StatusPanels[panel]->text(); }
+    std::vector<QString> messages() const
+    {
+        std::vector<QString> texts;
+        for (const MessageRequest &m : hook.messages)
+            texts.push_back(m.text);
+        return texts;
+    }
+    const TLibListItem *listed(const QString &path) const { return window->frmLibs->FindLibrary(path); }
+};
+
+} // namespace zelicon
