@@ -72,6 +72,44 @@ QString imageDisplayName(const QUrl &address, int number)
     return name;
 }
 
+namespace {
+
+std::string cleanFileName(const QString &text)
+{
+    constexpr std::size_t kMaxNameBytes = 200;
+    QString kept;
+    for (const QChar c : text)
+        if (c != QLatin1Char('/') && c.category() != QChar::Other_Control && c != QChar(0x7F))
+            kept += c;
+    kept = kept.trimmed();
+    while (kept.startsWith(QLatin1Char('.')) || kept.startsWith(QLatin1Char('-')) || kept.startsWith(QLatin1Char(' ')))
+        kept.remove(0, 1);
+    std::string name;
+    for (int i = 0; i < kept.size();) {
+        const int length = kept[i].isHighSurrogate() && i + 1 < kept.size() ? 2 : 1;
+        const std::string piece = kept.mid(i, length).toStdString();
+        if (name.size() + piece.size() > kMaxNameBytes)
+            break;
+        name += piece;
+        i += length;
+    }
+    while (!name.empty() && (name.back() == ' ' || name.back() == '.'))
+        name.pop_back();
+    return name;
+}
+
+} // namespace
+
+std::string favoriteFileName(const QString &title, const QString &host)
+{
+    std::string name = cleanFileName(title);
+    if (name.empty())
+        name = cleanFileName(host);
+    return name.empty() ? std::string("Favorite") : name;
+}
+
+std::string favoriteAddress(const QUrl &address) { return address.toEncoded(QUrl::FullyEncoded).toStdString(); }
+
 bool mustRefuseRoot(bool isRoot, bool sandboxVariableSet, const QStringList &arguments)
 {
     return isRoot && !sandboxVariableSet && !arguments.contains(QStringLiteral("--no-sandbox"));

@@ -47,6 +47,13 @@ std::optional<PokedImages> pokedImages(const QStringList &lines);
 // is left.
 QString imageDisplayName(const QUrl &address, int number);
 
+// The file name (without ".url") a favourite titled `title` gets: no "/", no control characters, no
+// leading "." or "-", at most 200 bytes of UTF-8 cut on a character boundary; `host` made the same way
+// when nothing is left, and "Favorite" when that is empty too.
+std::string favoriteFileName(const QString &title, const QString &host);
+// The address as a favourite stores it: fully percent-encoded, so no line break reaches the file.
+std::string favoriteAddress(const QUrl &address);
+
 // Whether the program must refuse to start: it runs as root and the web engine's sandbox is neither
 // switched off by the variable QTWEBENGINE_DISABLE_SANDBOX (set, whatever its value, as the engine reads
 // it) nor by "--no-sandbox" among `arguments` (the command line and QTWEBENGINE_CHROMIUM_FLAGS). Chromium

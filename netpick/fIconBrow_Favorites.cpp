@@ -4,13 +4,16 @@
 #include "netpick/fIconBrow.h"
 
 #include "netpick/BrowserRules.h"
+#include "netpick/fAddFavorite.h"
 #include "netpick/uFavorites.h"
+#include "platform/UrlOpener.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWebEngineView>
 
 #include <filesystem>
 
@@ -144,9 +147,25 @@ void TfrmIconBrow::treevFavoritesClick(QTreeWidgetItem *item)
             Navigate(*url);
 }
 
-void TfrmIconBrow::atFav_AddExecute() { ReloadFavorites(); }
+void TfrmIconBrow::atFav_AddExecute()
+{
+    const QUrl address = WebBrowser1->url();
+    if (address.isEmpty())
+        return;
+    if (ShowAddFavorite(*Favorites, WebBrowser1->title(), address, this))
+        ReloadFavorites();
+}
 
-void TfrmIconBrow::atFav_OrganizeExecute() { ReloadFavorites(); }
+void TfrmIconBrow::atFav_OrganizeExecute()
+{
+    // The file manager organizes the folder; the menu and the pane read it again whenever they show.
+    const std::string folder = Favorites->GetPath();
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    std::string error;
+    openLocalFile(folder, error);
+    ReloadFavorites();
+}
 
 void TfrmIconBrow::LinksToolButtonClick(int tag)
 {

@@ -108,6 +108,33 @@ TEST(BrowserRules, ImageNamesComeFromTheAddresssLastSegment)
     EXPECT_EQ(imageDisplayName(QUrl(QStringLiteral("http://a.example/") + QString(300, QLatin1Char('x'))), 1).size(), 100);
 }
 
+TEST(BrowserRules, FavoriteFileNamesStayInsideTheirFolder)
+{
+    struct Case {
+        const char *fault;
+        QString title;
+        QString host;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"a plain title", "Red page", "a.example", "Red page"},
+        {"a way up and a line break", "../x\r\nURL=javascript:a", "a.example", "xURL=javascript:a"},
+        {"leading dashes and dots", "-.-rm -rf", "a.example", "rm -rf"},
+        {"only dots", "...", "a.example", "a.example"},
+        {"blank", "  ", "", "Favorite"},
+        {"a slash", "a/b", "h", "ab"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        EXPECT_EQ(favoriteFileName(c.title, c.host), c.name);
+    }
+    // 200 bytes at most, cut between characters (each "é" is two bytes).
+    const std::string cut = favoriteFileName(QString(150, QChar(0xE9)), "h");
+    EXPECT_EQ(cut.size(), 200u);
+    EXPECT_TRUE(QString::fromStdString(cut) == QString(100, QChar(0xE9)));
+    EXPECT_EQ(favoriteAddress(QUrl(QStringLiteral("http://a.example/x\r\nURL=javascript:a"))).find('\n'), std::string::npos);
+}
+
 TEST(BrowserRules, RootIsRefusedOnlyWithTheSandbox)
 {
     EXPECT_FALSE(mustRefuseRoot(false, false, {}));

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "WidgetTest.h"
 
+#include "base/AppPaths.h"
 #include "core/config/uConf.h"
 #include "core/ui/IdleUpdater.h"
 #include "netpick/views/ImageFileLoader.h"
@@ -17,12 +18,17 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace zelicon {
 namespace {
@@ -223,6 +229,51 @@ int requestsFor(const test::LoopbackHttpServer &server, const QByteArray &path)
     for (const auto &request : server.requests())
         count += request.path == path;
     return count;
+}
+
+TEST_F(IconBrow, FavoritesFillTheLinksBarTheMenuAndThePane)
+{
+    namespace fs = std::filesystem;
+    const std::string root = AppPaths::dataFile("Favorites");
+    fs::remove_all(root);
+    // No Links folder: no Links bar.
+    fs::create_directories(root);
+    w().ReloadFavorites();
+    EXPECT_TRUE(w().ToolBar2->isHidden());
+
+    fs::create_directories(root + "/Links");
+    for (int i = 0; i < 25; ++i)
+        writeFile(root + "/Links/" + std::string(1, char('A' + i)) + ".url",
+                  "[InternetShortcut]\nURL=http://link" + std::to_string(i) + ".example/\n");
+    const std::string page = redPage();
+    fs::create_directories(root + "/One/Two");
+    writeFile(root + "/One/Two/Deep.url", "[InternetShortcut]\nURL=" + QUrl::fromLocalFile(QString::fromStdString(page)).toString().toStdString() + "\n");
+    w().ReloadFavorites();
+    EXPECT_FALSE(w().ToolBar2->isHidden());
+    // The bar's entries: the band's label, then the buttons (a narrow window folds some into the bar's
+    // extension, so the entries say what is shown).
+    const QList<QAction *> entries = w().ToolBar2->actions();
+    ASSERT_EQ(entries.size(), 1 + TfrmIconBrow::kLinkButtons);
+    for (int i = 0; i < TfrmIconBrow::kLinkButtons; ++i) {
+        EXPECT_EQ(w().LinkButtons[std::size_t(i)]->text(), QString(QChar('A' + i)));
+        EXPECT_TRUE(entries[i + 1]->isVisible());
+    }
+
+    // Favorites > One > Two > Deep navigates to its address.
+    QMenu *one = nullptr;
+    for (QAction *entry : w().mFavorites->actions())
+        if (entry->text() == QStringLiteral("One"))
+            one = entry->menu();
+    ASSERT_TRUE(one);
+    QMenu *two = one->actions().value(0) ? one->actions()[0]->menu() : nullptr;
+    ASSERT_TRUE(two);
+    ASSERT_EQ(two->actions().size(), 1);
+    EXPECT_EQ(two->actions()[0]->text(), QStringLiteral("Deep"));
+    QSignalSpy loaded(w().WebBrowser1->page(), &QWebEnginePage::loadFinished);
+    two->actions()[0]->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }, kLoadMs));
+    EXPECT_EQ(w().WebBrowser1->url().toLocalFile(), QString::fromStdString(page));
+    fs::remove_all(root);
 }
 
 class Harvest : public IconBrow {
