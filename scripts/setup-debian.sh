@@ -28,6 +28,8 @@ test_packages=(
     # a real address file that is no Internet Shortcut (gettext's teams.url)
     gettext
     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
+    # the text of a printed page (pdftotext)
+    poppler-utils
     # the coverage report of scripts/coverage-report.sh
     gcovr
     # chattr, to make a folder read-only for root in the tests

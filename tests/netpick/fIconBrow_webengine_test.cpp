@@ -1,3 +1,4 @@
+#include "netpick/PagePrinter.h"
 #include "netpick/fIconBrow.h"
 #include "netpick/fImpWebPage.h"
 
@@ -274,6 +275,43 @@ TEST_F(IconBrow, FavoritesFillTheLinksBarTheMenuAndThePane)
     ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }, kLoadMs));
     EXPECT_EQ(w().WebBrowser1->url().toLocalFile(), QString::fromStdString(page));
     fs::remove_all(root);
+}
+
+// Prints to a PDF file instead of a printer, through the engine's own PDF writer (which keeps the text),
+// and records the setup and preview asked of it.
+class PdfPrinter final : public PagePrinter {
+public:
+    explicit PdfPrinter(std::string file) : m_file(std::move(file)) {}
+    void pageSetup(QWidget *) override { ++setups; }
+    void print(QWebEngineView *view) override { view->page()->printToPdf(QString::fromStdString(m_file)); }
+    void preview(QWebEngineView *) override { ++previews; }
+    int setups = 0;
+    int previews = 0;
+
+private:
+    std::string m_file;
+};
+
+TEST_F(IconBrow, PrintingGoesThroughTheSeam)
+{
+    ZELICON_REQUIRE_TOOL("pdftotext");
+    const std::string pdf = m_folder.file("page.pdf");
+    auto printer = std::make_unique<PdfPrinter>(pdf);
+    PdfPrinter *seam = printer.get();
+    w().setPagePrinter(std::move(printer));
+    ASSERT_TRUE(typeAndLoad(QString::fromStdString(redPage())));
+    w().updateActions();
+    QSignalSpy printed(w().WebBrowser1->page(), &QWebEnginePage::pdfPrintingFinished);
+    w().atFile_Print->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !printed.isEmpty(); }, kLoadMs));
+    EXPECT_TRUE(printed.front().at(1).toBool());
+    const test::ToolResult text = test::runTool("pdftotext", {pdf, "-"});
+    EXPECT_EQ(text.exitCode, 0) << text.errors;
+    EXPECT_NE(text.output.find("Netpick prints this"), std::string::npos) << text.output;
+    w().atFile_PageSetup->trigger();
+    w().atFile_Preview->trigger();
+    EXPECT_EQ(seam->setups, 1);
+    EXPECT_EQ(seam->previews, 1);
 }
 
 class Harvest : public IconBrow {
