@@ -128,47 +128,84 @@ int hexValue(char c)
 
 bool decodeBase64(std::string_view text, std::size_t maxBytes, Bytes &out)
 {
+    // Each byte's class: 0 to 63 a digit, kSkip a line break or blank, kEnd the padding, kBad anything else.
+    static constexpr signed char kBad = -1, kSkip = -2, kEnd = -3;
     static const auto table = [] {
         std::array<signed char, 256> values {};
-        values.fill(-1);
+        values.fill(kBad);
         const char *alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
         for (int i = 0; i < 64; ++i)
             values[std::size_t(static_cast<unsigned char>(alphabet[i]))] = static_cast<signed char>(i);
+        for (const char c : {'\r', '\n', ' ', '\t'})
+            values[std::size_t(c)] = kSkip;
+        values[std::size_t('=')] = kEnd;
         return values;
     }();
-    out.clear();
-    out.reserve(std::min(text.size() / 4 * 3, maxBytes));
+    // Room for every digit's bits, never more than the cap allows (and three over, for the last group).
+    out.resize(std::min(text.size() / 4 * 3 + 3, maxBytes + 3));
+    std::byte *const begin = out.data();
+    std::byte *o = begin;
+    std::byte *const limit = begin + std::min(out.size(), maxBytes);
+    const auto valueOf = [](char c) { return table[std::size_t(static_cast<unsigned char>(c))]; };
+    // The same digits already in place within a group of four; bit 31 marks a byte that is no digit.
+    static const auto shifted = [] {
+        std::array<std::array<std::uint32_t, 256>, 4> values {};
+        for (std::size_t c = 0; c < 256; ++c)
+            for (int k = 0; k < 4; ++k)
+                values[std::size_t(k)][c] = table[c] < 0 ? 0x80000000u : std::uint32_t(table[c]) << (18 - 6 * k);
+        return values;
+    }();
+    const auto digits = [](const char *at) {
+        return shifted[0][static_cast<unsigned char>(at[0])] | shifted[1][static_cast<unsigned char>(at[1])]
+             | shifted[2][static_cast<unsigned char>(at[2])] | shifted[3][static_cast<unsigned char>(at[3])];
+    };
     std::uint32_t bits = 0;
     int count = 0;
-    for (const char c : text) {
-        if (c == '\r' || c == '\n' || c == ' ' || c == '\t')
-            continue;
-        if (c == '=')
-            break;
-        const int value = table[std::size_t(static_cast<unsigned char>(c))];
-        if (value < 0)
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size;) {
+        // The common case: four digits in a row, starting a group.
+        if (count == 0 && size - i >= 4) {
+            const std::uint32_t group = digits(text.data() + i);
+            if (!(group & 0x80000000u)) {
+                if (limit - o < 3)
+                    return false;
+                o[0] = std::byte(group >> 16);
+                o[1] = std::byte(group >> 8);
+                o[2] = std::byte(group);
+                o += 3;
+                i += 4;
+                continue;
+            }
+        }
+        const signed char value = valueOf(text[i++]);
+        if (value < 0) {
+            if (value == kSkip)
+                continue;
+            if (value == kEnd)
+                break;
             return false;
+        }
         bits = (bits << 6) | std::uint32_t(value);
         if (++count == 4) {
-            if (out.size() + 3 > maxBytes)
+            if (limit - o < 3)
                 return false;
-            out.push_back(std::byte(bits >> 16));
-            out.push_back(std::byte(bits >> 8));
-            out.push_back(std::byte(bits));
+            o[0] = std::byte(bits >> 16);
+            o[1] = std::byte(bits >> 8);
+            o[2] = std::byte(bits);
+            o += 3;
             bits = 0;
             count = 0;
         }
     }
-    if (count == 1)
-        return false;
-    if (out.size() + std::size_t(count > 0 ? count - 1 : 0) > maxBytes)
+    if (count == 1 || limit - o < std::max(count - 1, 0))
         return false;
     if (count == 2)
-        out.push_back(std::byte(bits >> 4));
+        *o++ = std::byte(bits >> 4);
     else if (count == 3) {
-        out.push_back(std::byte(bits >> 10));
-        out.push_back(std::byte(bits >> 2));
+        *o++ = std::byte(bits >> 10);
+        *o++ = std::byte(bits >> 2);
     }
+    out.resize(std::size_t(o - begin));
     return true;
 }
 

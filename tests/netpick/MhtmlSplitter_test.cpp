@@ -183,6 +183,46 @@ TEST(MhtmlSplitter, CapsCountEachImageAndTheWhole)
     }
 }
 
+TEST(MhtmlSplitter, BodiesDecodeByTheirTransferEncoding)
+{
+    struct Case {
+        const char *encoding;
+        std::string body;
+        bool ok;
+        std::string decoded;
+    };
+    const Case cases[] = {
+        {"base64", "QQ==", true, "A"},
+        {"base64", "QUI=", true, "AB"},
+        {"base64", "QUJD", true, "ABC"},
+        {"base64", "QUJDRA", true, "ABCD"},
+        {"base64", "QU\r\nJD\r\n", true, "ABC"},
+        {"base64", "Q", false, ""},
+        {"base64", "QU*D", false, ""},
+        {"quoted-printable", "a=3Db=\r\nc=\nd=ZZ", true, "a=bcd=ZZ"},
+        {"binary", std::string("\0\x01", 2), true, std::string("\0\x01", 2)},
+        {"", "as it is", true, "as it is"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.encoding) + " " + c.body);
+        MhtmlPart part;
+        part.transferEncoding = c.encoding;
+        part.body = bytesOf(c.body);
+        Bytes out;
+        ASSERT_EQ(decodeMhtmlBody(part, 1024, out), c.ok);
+        if (c.ok)
+            EXPECT_EQ(std::string(reinterpret_cast<const char *>(out.data()), out.size()), c.decoded);
+    }
+    // The cap counts decoded bytes.
+    MhtmlPart part;
+    part.transferEncoding = "base64";
+    const std::string body = "QUJDRA==";
+    part.body = bytesOf(body);
+    Bytes out;
+    EXPECT_TRUE(decodeMhtmlBody(part, 4, out));
+    EXPECT_FALSE(decodeMhtmlBody(part, 3, out));
+}
+
 TEST(MhtmlSplitter, SignaturesOfTheFormatsTheImageLayerReads)
 {
     struct Case {
