@@ -361,6 +361,9 @@ TEST_F(Harvest, F2CollectsWhatThePageHoldsWithoutAskingAgain)
                             "<img src='missing.png'><img src='anim.gif'><img src='vector.svg'>"
                             "<img src='data:image/png;base64," + png.toBase64() + "'>"
                             "<img srcset='small.png 1x, wide.png 2x' src='small.png'>"
+                            "<img src='nostore.png'>"
+                            "<picture><source srcset='pic.png' type='image/png'><img src='fallback.png'></picture>"
+                            "<div style='height:4000px'></div><img loading='lazy' src='lazy.png'>"
                             "</body></html>";
     server.script("/", test::LoopbackHttpServer::typed(page, "text/html"));
     server.script("/a.png", test::LoopbackHttpServer::typed(png, "image/png"));
@@ -373,14 +376,22 @@ TEST_F(Harvest, F2CollectsWhatThePageHoldsWithoutAskingAgain)
     server.script("/vector.svg", test::LoopbackHttpServer::typed("<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'/>", "image/svg+xml"));
     server.script("/small.png", test::LoopbackHttpServer::typed(small, "image/png"));
     server.script("/wide.png", test::LoopbackHttpServer::typed(wide, "image/png"));
+    const QByteArray noStore = encoded(Qt::darkRed, "PNG"), pic = encoded(Qt::darkGreen, "PNG");
+    auto noStoreReply = test::LoopbackHttpServer::typed(noStore, "image/png");
+    noStoreReply.extraHeaders = "Cache-Control: no-store\r\n";
+    server.script("/nostore.png", noStoreReply);
+    server.script("/pic.png", test::LoopbackHttpServer::typed(pic, "image/png"));
+    server.script("/fallback.png", test::LoopbackHttpServer::typed(encoded(Qt::darkBlue, "PNG"), "image/png"));
+    server.script("/lazy.png", test::LoopbackHttpServer::typed(encoded(Qt::darkCyan, "PNG"), "image/png"));
     ASSERT_TRUE(load(server.url("/")));
     // Let every image arrive before the copy is made.
     QTest::qWait(500);
 
     const std::map<std::string, std::string> files = createIcons();
     EXPECT_EQ(m_title, QStringLiteral("Images"));
-    std::map<std::string, QByteArray> expected = {{"a", png}, {"far", far}, {"bare", bare}, {"photo", jpeg}, {"anim", gif},
-                                                  {"small", small}};
+    std::map<std::string, QByteArray> expected = {{"a", png},         {"far", far},       {"bare", bare},
+                                                  {"photo", jpeg},     {"anim", gif},      {"small", small},
+                                                  {"nostore", noStore}, {"pic", pic}};
     // The plain-text PNG is an image only when the engine showed it; it is listed exactly then, byte-equal.
     if (files.count("plain"))
         expected["plain"] = plainPng;
@@ -390,11 +401,38 @@ TEST_F(Harvest, F2CollectsWhatThePageHoldsWithoutAskingAgain)
         ASSERT_TRUE(files.count(name));
         EXPECT_EQ(QByteArray::fromStdString(files.at(name)), bytes);
     }
-    for (const QByteArray path : {"/", "/a.png", "/bare", "/photo.jpg", "/anim.gif", "/small.png"})
+    for (const QByteArray path : {"/", "/a.png", "/bare", "/photo.jpg", "/anim.gif", "/small.png", "/nostore.png", "/pic.png"})
         EXPECT_EQ(requestsFor(server, path), 1) << path.constData();
+    // What the page never showed is not fetched for the copy either.
+    for (const QByteArray path : {"/fallback.png", "/lazy.png", "/wide.png"})
+        EXPECT_EQ(requestsFor(server, path), 0) << path.constData();
     EXPECT_EQ(requestsFor(other, "/far.png"), 1);
     for (const auto &item : w().ImageList->Items)
         EXPECT_EQ(item->Ext == "jpg" || item->Ext == "png" || item->Ext == "gif", true) << item->Path;
+}
+
+TEST_F(Harvest, APageOf5000ImagesGivesTheFirst4096)
+{
+    const QByteArray png = encoded(Qt::red, "PNG", {1, 1});
+    std::string html = "<title>Many</title>";
+    for (int i = 0; i < 5000; ++i) {
+        const std::string name = "i" + std::to_string(i) + ".png";
+        writeFile(m_folder.file(name), png.toStdString());
+        html += "<img src='" + name + "'>";
+    }
+    writeFile(m_folder.file("many.html"), html);
+    ASSERT_TRUE(load(QUrl::fromLocalFile(QString::fromStdString(m_folder.file("many.html"))).toString()));
+    ASSERT_TRUE(waitUntil([&] {
+        bool done = false;
+        w().WebBrowser1->page()->runJavaScript(QStringLiteral("Array.from(document.images).every(i => i.complete)"),
+                                              [&](const QVariant &v) { done = v.toBool(); });
+        QTest::qWait(50);
+        return done;
+    }, kLoadMs));
+    createIcons(true, false);
+    ASSERT_EQ(w().ImageList->Items.size(), 4096u);
+    EXPECT_EQ(w().ImageList->Items.front()->Name, "i0");
+    EXPECT_EQ(w().ImageList->Items.back()->Name, "i4095");
 }
 
 TEST_F(Harvest, F2OpensTheCreateIconsDialogOnTheImages)
