@@ -31,7 +31,7 @@ protected:
 
     void SetUp() override
     {
-        for (const char *tool : {"xdotool", "import"})
+        for (const char *tool : {"xdotool", "import", "icotool"})
             ZELICON_REQUIRE_TOOL(tool);
         ASSERT_TRUE(std::getenv("DISPLAY")) << "run through run-under-xvfb.sh";
         for (const char *folder : {"config", "data", "cache", "runtime", "zelicon"})
@@ -100,11 +100,18 @@ protected:
         EXPECT_EQ(test::runTool("import", {"-window", "root", file}).exitCode, 0);
         return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
     }
+    // A page with a red block and two pictures, blue and green, of 48 × 48.
     std::string redPage()
     {
+        for (const auto &[name, colour] : {std::pair{"blue.png", Qt::blue}, std::pair{"green.png", Qt::green}}) {
+            QImage image(48, 48, QImage::Format_RGB32);
+            image.fill(colour);
+            image.save(QString::fromStdString(home.file(name)));
+        }
         const std::string path = home.file("red.html");
         test::writeFile(path, "<html><head><title>Red block</title></head><body style='margin:8px;background:#fff'>"
-                              "<div style='width:32px;height:32px;background:#ff0000'></div></body></html>");
+                              "<div style='width:32px;height:32px;background:#ff0000'></div>"
+                              "<img src='blue.png'><img src='green.png'></body></html>");
         return path;
     }
     // Types an address into the address box of `window` and presses Return.
@@ -142,6 +149,45 @@ TEST_F(NetpickOnX, LoadsATypedAddressShowsItAndKeepsItInTheHistory)
     const QRect block = redBlock(screenshot("shot.png"), count);
     EXPECT_EQ(block.size(), QSize(32, 32));
     EXPECT_EQ(count, 32 * 32);
+
+    // F2: the Create icons dialog shows both pictures; saved into a typed folder they become two icons.
+    xdotool({"windowfocus", "--sync", window});
+    xdotool({"key", "F2"});
+    const std::string dialog = waitForWindow("^Create icons");
+    ASSERT_FALSE(dialog.empty()) << "no Create icons dialog";
+    QThread::msleep(1000);
+    const QImage shot = screenshot("dialog.png");
+    int blue = 0, green = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            blue += (shot.pixel(x, y) & 0xFFFFFF) == 0x0000FF;
+            green += (shot.pixel(x, y) & 0xFFFFFF) == 0x00FF00;
+        }
+    EXPECT_GE(blue, 48 * 48);
+    EXPECT_GE(green, 48 * 48);
+    xdotool({"windowfocus", "--sync", dialog});
+    xdotool({"key", "alt+i"});
+    QThread::msleep(700);
+    const std::string folder = home.file("icons");
+    xdotool({"key", "ctrl+a"});
+    xdotool({"type", "--delay", "20", folder});
+    xdotool({"key", "Return"});
+    for (int i = 0; i < 50 && !fs::exists(folder); ++i)
+        QThread::msleep(100);
+    QThread::msleep(700);
+    xdotool({"key", "Return"});
+    for (int i = 0; i < 100 && !windows("^Create icons").empty(); ++i)
+        QThread::msleep(100);
+    int icons = 0;
+    if (fs::exists(folder))
+        for (const auto &entry : fs::directory_iterator(folder)) {
+            SCOPED_TRACE(entry.path().string());
+            const test::ToolResult listing = test::runTool("icotool", {"-l", entry.path().string()});
+            EXPECT_EQ(listing.exitCode, 0);
+            EXPECT_NE(listing.output.find("--width=48 --height=48"), std::string::npos) << listing.output;
+            ++icons;
+        }
+    EXPECT_EQ(icons, 2);
 
     xdotool({"windowfocus", "--sync", window});
     xdotool({"key", "alt+F4"});
