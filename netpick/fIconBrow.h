@@ -129,7 +129,7 @@ public:
     std::function<void(const QString &title)> showCreateIcons;
     // How long the collection of a page's images may take, and the caps of its split (tests lower them).
     int collectTimeoutMs = 60000;
-    // Whether a collection or its load runs.
+    // Whether a collection runs, its images load or their dialog is open.
     bool isCollecting() const;
 
     // Replaces the printing seam (tests); the window owns it.
@@ -221,6 +221,7 @@ private:
     std::unique_ptr<ImageFileLoader> m_loader;
     std::unordered_map<std::string, std::string> m_cached;  // key → the file of the last collection
     std::string m_cacheFolder;
+    bool m_handingOver = false;  // from F2 or a poke until the dialog has closed
     bool m_hasDocument = false;
     bool m_loading = false;
 };

@@ -16,6 +16,8 @@
 #include "netpick/views/uImgFileList.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -57,7 +59,7 @@ const char kListScript[] = R"((function () {
 
 } // namespace
 
-bool TfrmIconBrow::isCollecting() const { return m_collection || (m_loader && m_loader->isRunning()); }
+bool TfrmIconBrow::isCollecting() const { return m_handingOver; }
 
 bool TfrmIconBrow::GetCachedFile(const QString &Address, std::string &LocalFile) const
 {
@@ -89,7 +91,15 @@ void TfrmIconBrow::atExtract_IconExecute()
     });
 }
 
-void TfrmIconBrow::ddeServerItemPokeData(const QStringList &lines) { ImportPokedLines(lines); }
+void TfrmIconBrow::ddeServerItemPokeData(const QStringList &lines)
+{
+    // The hand-over is acknowledged when this returns, which is once its images are collected and the
+    // Create icons dialog has closed (the dialog runs inside one of these event rounds); the gate holds
+    // other requests meanwhile.
+    ImportPokedLines(lines);
+    while (isCollecting())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 void TfrmIconBrow::ImportPokedLines(const QStringList &Lines)
 {
@@ -121,6 +131,7 @@ void TfrmIconBrow::ImportPokedLines(const QStringList &Lines)
 
 void TfrmIconBrow::collectPageImages(const QStringList &otherAddresses, Collected then)
 {
+    m_handingOver = true;
     m_collection = std::make_unique<Collection>();
     m_collection->otherAddresses = otherAddresses;
     m_collection->then = std::move(then);
@@ -128,7 +139,10 @@ void TfrmIconBrow::collectPageImages(const QStringList &otherAddresses, Collecte
                                        0, 0, this);
     m_collecting->setWindowModality(Qt::WindowModal);
     m_collecting->setMinimumDuration(0);
-    connect(m_collecting, &QProgressDialog::canceled, this, [this] { endCollection(); });
+    connect(m_collecting, &QProgressDialog::canceled, this, [this] {
+        endCollection();
+        m_handingOver = false;
+    });
     m_collecting->show();
     QTimer::singleShot(collectTimeoutMs, m_collecting, [this] { failCollection(Translate(QStringLiteral("time out"))); });
 
@@ -139,6 +153,7 @@ void TfrmIconBrow::collectPageImages(const QStringList &otherAddresses, Collecte
             return; // cancelled meanwhile
         if (!result.isValid() || result.isNull() || result.typeId() != QMetaType::QVariantMap) {
             endCollection();
+            m_handingOver = false;
             showMessage(Translate(QStringLiteral("The page is not an HTML document.")), MessageKind::Error, this);
             return;
         }
@@ -267,6 +282,7 @@ void TfrmIconBrow::failCollection(const QString &reason)
     if (!m_collection)
         return;
     endCollection();
+    m_handingOver = false;
     showMessage(TranslateFormatQ("The images of this page could not be collected: %s", {reason.toStdString()}),
                 MessageKind::Error, this);
 }
@@ -282,6 +298,7 @@ void TfrmIconBrow::endCollection()
 
 void TfrmIconBrow::loadImages(const QString &title, const std::vector<std::pair<std::string, std::string>> &files)
 {
+    m_handingOver = true;
     if (!m_loader)
         m_loader = std::make_unique<ImageFileLoader>(*ImageList);
     m_loader->disconnect(this);
@@ -289,6 +306,7 @@ void TfrmIconBrow::loadImages(const QString &title, const std::vector<std::pair<
         m_loader->disconnect(this);
         if (showCreateIcons)
             showCreateIcons(title);
+        m_handingOver = false;
     });
     m_loader->start(files);
 }

@@ -9,7 +9,11 @@
 
 #include "base/AppPaths.h"
 #include "core/config/uConf.h"
+#include "core/ui/HandoverGate.h"
 #include "core/ui/IdleUpdater.h"
+#include "platform/HandoverClient.h"
+#include "platform/HandoverServer.h"
+#include "platform/HandoverWire.h"
 #include "netpick/views/ImageFileLoader.h"
 #include "netpick/views/uImgFileList.h"
 
@@ -29,7 +33,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <sys/stat.h>
+#include <thread>
 
 namespace zelicon {
 namespace {
@@ -462,6 +469,71 @@ TEST_F(Harvest, F2OpensTheCreateIconsDialogOnTheImages)
     ASSERT_TRUE(waitUntil([&] { return !title.isEmpty(); }, kLoadMs));
     EXPECT_EQ(title, QStringLiteral("Two"));
     EXPECT_EQ(listed, 2u);
+}
+
+TEST_F(Harvest, PokesAreAcknowledgedAfterTheirDialogAndWaitForTheOneOpen)
+{
+    test::LoopbackHttpServer web;
+    const QByteArray png = encoded(Qt::red, "PNG"), gif = threeFrameGif();
+    web.script("/", test::LoopbackHttpServer::typed("<title>P</title><img src='a.png'><img src='b.gif'>", "text/html"));
+    web.script("/a.png", test::LoopbackHttpServer::typed(png, "image/png"));
+    web.script("/b.gif", test::LoopbackHttpServer::typed(gif, "image/gif"));
+    ASSERT_TRUE(load(web.url("/")));
+    QTest::qWait(300);
+
+    ::mkdir(m_folder.file("run").c_str(), 0700);
+    HandoverServer server(QStringLiteral("Netpick"), {QStringLiteral("ddeServer")});
+    ASSERT_TRUE(server.listenIn(m_folder.file("run")));
+    HandoverGate gate;
+    gate.attach(server);
+    w().serveHandovers(gate);
+
+    struct Client {
+        std::atomic<bool> done = false, acknowledged = false;
+        std::thread thread;
+        void start(const std::string &socket, std::vector<std::string> lines)
+        {
+            thread = std::thread([this, socket, lines] {
+                HandoverClient client;
+                acknowledged = client.openSocket(socket, "netpick", "DDESERVER")
+                            && client.poke("ddeServerItem", handover::joinTextLines(lines))
+                            && client.waitForAcknowledgement(60000);
+                done = true;
+            });
+        }
+        ~Client()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+    } first, second;
+
+    std::vector<std::pair<QString, std::vector<std::string>>> dialogs;
+    w().showCreateIcons = [&](const QString &title) {
+        std::vector<std::string> names;
+        for (const auto &item : w().ImageList->Items)
+            names.push_back(item->Name);
+        dialogs.emplace_back(title, names);
+        if (dialogs.size() == 1) {
+            // While the first dialog is open: the second poke comes and waits, the first is unanswered.
+            second.start(server.socketPath(), {"Second", web.url("/b.gif").toStdString(), "Gif"});
+            QTest::qWait(700);
+            EXPECT_EQ(dialogs.size(), 1u);
+            EXPECT_FALSE(first.done);
+        }
+    };
+    first.start(server.socketPath(), {"First", web.url("/a.png").toStdString(), "Name", web.url("/off-page.png").toStdString(),
+                                      "Off"});
+    ASSERT_TRUE(waitUntil([&] { return first.done && second.done; }, kLoadMs));
+    EXPECT_TRUE(first.acknowledged);
+    EXPECT_TRUE(second.acknowledged);
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0].first, QStringLiteral("First"));
+    EXPECT_EQ(dialogs[0].second, std::vector<std::string>{"Name"});
+    EXPECT_EQ(dialogs[1].first, QStringLiteral("Second"));
+    EXPECT_EQ(dialogs[1].second, std::vector<std::string>{"Gif"});
+    EXPECT_EQ(requestsFor(web, "/a.png"), 1);
+    EXPECT_EQ(requestsFor(web, "/off-page.png"), 0);
 }
 
 TEST_F(Harvest, AnSvgDocumentIsNoHtmlAndAnImagePageIsItsOwnImage)
