@@ -191,7 +191,7 @@ private:
     };
     using Collected = std::function<void(const QString &title, const std::vector<PageImage> &images)>;
     void collectPageImages(const QStringList &otherAddresses, Collected then);
-    void savePageCopy(const QString &title, std::vector<PageImage> images, Collected then);
+    void savePageCopy(const QString &title, std::vector<PageImage> images);
     void downloadRequested(QWebEngineDownloadRequest *download);
     void pageCopySaved(QWebEngineDownloadRequest *download);
     void failCollection(const QString &reason);

@@ -82,8 +82,12 @@ void TfrmIconBrow::atExtract_IconExecute()
         std::unordered_set<std::string> listed;
         for (const PageImage &image : images) {
             std::string file;
-            const QString &address = GetCachedFile(image.currentSrc, file) ? image.currentSrc : image.src;
-            if ((address == image.src && !GetCachedFile(image.src, file)) || !listed.insert(file).second)
+            QString address;
+            if (GetCachedFile(image.currentSrc, file))
+                address = image.currentSrc;
+            else if (GetCachedFile(image.src, file))
+                address = image.src;
+            if (address.isEmpty() || !listed.insert(file).second)
                 continue;
             files.emplace_back(file, imageDisplayName(QUrl(address), int(files.size()) + 1).toStdString());
         }
@@ -95,10 +99,14 @@ void TfrmIconBrow::ddeServerItemPokeData(const QStringList &lines)
 {
     // The hand-over is acknowledged when this returns, which is once its images are collected and the
     // Create icons dialog has closed (the dialog runs inside one of these event rounds); the gate holds
-    // other requests meanwhile.
+    // other requests meanwhile. A Create icons of the user's under way ends first.
+    const auto waitForTheDialog = [this] {
+        while (isCollecting())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    waitForTheDialog();
     ImportPokedLines(lines);
-    while (isCollecting())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    waitForTheDialog();
 }
 
 void TfrmIconBrow::ImportPokedLines(const QStringList &Lines)
@@ -144,7 +152,7 @@ void TfrmIconBrow::collectPageImages(const QStringList &otherAddresses, Collecte
         m_handingOver = false;
     });
     m_collecting->show();
-    QTimer::singleShot(collectTimeoutMs, m_collecting, [this] { failCollection(Translate(QStringLiteral("time out"))); });
+    QTimer::singleShot(collectTimeoutMs, m_collecting, [this] { failCollection(Translate(QStringLiteral("the page was not saved in time"))); });
 
     const QString script = QString::fromLatin1(kListScript).arg(kMaxListedImages).arg(kMaxAddressBytes);
     Collection *collection = m_collection.get();
@@ -165,11 +173,11 @@ void TfrmIconBrow::collectPageImages(const QStringList &otherAddresses, Collecte
                 images.push_back({pair[0].toString(), pair[1].toString()});
         }
         m_collection->isImagePage = page.value(QStringLiteral("type")).toString().startsWith(QStringLiteral("image/"));
-        savePageCopy(page.value(QStringLiteral("title")).toString(), std::move(images), m_collection->then);
+        savePageCopy(page.value(QStringLiteral("title")).toString(), std::move(images));
     });
 }
 
-void TfrmIconBrow::savePageCopy(const QString &title, std::vector<PageImage> images, Collected)
+void TfrmIconBrow::savePageCopy(const QString &title, std::vector<PageImage> images)
 {
     // The files of the last collection go now: its dialog has closed, and this one needs a fresh folder.
     m_cached.clear();
@@ -185,8 +193,7 @@ void TfrmIconBrow::savePageCopy(const QString &title, std::vector<PageImage> ima
     m_collection->images = std::move(images);
     m_collection->folder = m_cacheFolder;
     m_collection->copyPath = QString::fromStdString(m_cacheFolder + "/page.mhtml");
-    // The engine does not save a page that is itself an image; that one comes as a plain download, which
-    // the engine takes from its cache.
+    // The engine does not save a page that is itself an image; that one is fetched as a plain download.
     if (m_collection->isImagePage)
         WebBrowser1->page()->download(WebBrowser1->url(), m_collection->copyPath);
     else

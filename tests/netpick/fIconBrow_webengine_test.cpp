@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebEngineFindTextResult>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -282,6 +283,37 @@ TEST_F(IconBrow, FavoritesFillTheLinksBarTheMenuAndThePane)
     ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }, kLoadMs));
     EXPECT_EQ(w().WebBrowser1->url().toLocalFile(), QString::fromStdString(page));
     fs::remove_all(root);
+}
+
+TEST_F(IconBrow, FindSourceAndPropertiesWorkOnThePage)
+{
+    test::ScriptedDialogHook hook;
+    ScopedDialogHook installed(hook);
+    const std::string page = redPage();
+    ASSERT_TRUE(typeAndLoad(QString::fromStdString(page)));
+    w().updateActions();
+
+    w().atEdit_Find->trigger();
+    EXPECT_TRUE(w().FindBar->isVisible());
+    w().edFind->setText(QStringLiteral("prints"));
+    QSignalSpy found(w().WebBrowser1->page(), &QWebEnginePage::findTextFinished);
+    QTest::keyClick(w().edFind, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !found.isEmpty(); }, kLoadMs));
+    EXPECT_EQ(found.front().front().value<QWebEngineFindTextResult>().numberOfMatches(), 1);
+
+    w().atView_Source->trigger();
+    ASSERT_TRUE(w().sourceView());
+    EXPECT_TRUE(w().sourceView()->isWindow());
+    const QString source = QStringLiteral("view-source:") + QUrl::fromLocalFile(QString::fromStdString(page)).toString();
+    EXPECT_TRUE(waitUntil([&] { return w().sourceView()->url().toString() == source; }, kLoadMs))
+        << w().sourceView()->url().toString().toStdString();
+
+    w().atFile_Properties->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !hook.messages.empty(); }, kLoadMs));
+    const QString text = hook.messages.front().text;
+    EXPECT_TRUE(text.contains(QStringLiteral("Red page"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QUrl::fromLocalFile(QString::fromStdString(page)).toString())) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("text/html"))) << text.toStdString();
 }
 
 // Prints to a PDF file instead of a printer, through the engine's own PDF writer (which keeps the text),
