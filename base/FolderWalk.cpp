@@ -18,7 +18,7 @@ bool stopped(const std::atomic<bool> *stop) { return stop && stop->load(std::mem
 // Builds the entry for `name` of the folder open as `dirFd`, or false when it is not a listed kind. The
 // calls take the name relative to the open folder, so the kernel does not walk the whole path again for
 // every entry.
-bool describe(int dirFd, const std::string &folder, const char *name, FolderEntry &entry)
+bool describe(int dirFd, const std::string &folder, const char *name, const ListOptions &options, FolderEntry &entry)
 {
     entry.name = name;
     entry.path = joinPath(folder, entry.name);
@@ -27,8 +27,10 @@ bool describe(int dirFd, const std::string &folder, const char *name, FolderEntr
         return false;
     struct stat st = link;
     if (S_ISLNK(link.st_mode)) {
-        if (fstatat(dirFd, name, &st, 0) != 0 || S_ISDIR(st.st_mode))
-            return false;  // a dangling link, or a link to a folder: never followed
+        if (fstatat(dirFd, name, &st, 0) != 0)
+            return false;  // a dangling link
+        if (S_ISDIR(st.st_mode) && !options.folderLinksAsFolders)
+            return false;  // a link to a folder: never followed
     }
     if (S_ISDIR(st.st_mode)) {
         entry.attributes = kFolderAttribute;
@@ -60,7 +62,8 @@ bool pathExists(const std::string &path)
     return lstat(path.c_str(), &st) == 0;
 }
 
-std::vector<FolderEntry> listFolder(const std::string &folder, const std::atomic<bool> *stop)
+std::vector<FolderEntry> listFolder(const std::string &folder, const std::atomic<bool> *stop,
+                                    const ListOptions &options)
 {
     std::vector<FolderEntry> entries;
     const UniqueDir dir(opendir(folder.c_str()));
@@ -75,7 +78,7 @@ std::vector<FolderEntry> listFolder(const std::string &folder, const std::atomic
         if (name == "." || name == "..")
             continue;
         FolderEntry entry;
-        if (describe(dirfd(dir.get()), folder, d->d_name, entry))
+        if (describe(dirfd(dir.get()), folder, d->d_name, options, entry))
             entries.push_back(std::move(entry));
     }
     std::sort(entries.begin(), entries.end(), byName);

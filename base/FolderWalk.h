@@ -3,8 +3,9 @@
 //
 // Entries come sorted by name ignoring ASCII case (exact byte order breaks ties), so "the first one found"
 // is the same on every run. Only folders and regular files are listed: sockets, pipes and devices are
-// skipped, and so are symbolic links to folders (never followed, so a link loop cannot trap a walk); a
-// link to a regular file is listed as the file. Each entry carries the attribute word of the suite's walk
+// skipped, and so are symbolic links to folders (never followed, so a link loop cannot trap a walk;
+// a one-level listing may ask for them as folders, see ListOptions); a link to a regular file is listed
+// as the file. Each entry carries the attribute word of the suite's walk
 // convention: folders are exactly kFolderAttribute; files carry kArchiveAttribute, plus kReadOnlyAttribute
 // when the user cannot write them and kHiddenAttribute when the name starts with ".". A walk keeps its
 // own stack (no recursion on the call stack) and checks the stop flag before each entry.
@@ -44,8 +45,16 @@ struct FolderEntry {
 // Whether anything (a file, a folder, a link, even a dangling one) has this name.
 bool pathExists(const std::string &path);
 
+// How a one-level listing treats links. A file pane that shows one folder at a time may list a link to a
+// folder as the folder it points to: opening it lists one more level, which no loop can trap. Walks never
+// take this option, so they still never follow a link.
+struct ListOptions {
+    bool folderLinksAsFolders = false;
+};
+
 // The entries of one folder, sorted; empty when it cannot be read or `stop` is set.
-std::vector<FolderEntry> listFolder(const std::string &folder, const std::atomic<bool> *stop = nullptr);
+std::vector<FolderEntry> listFolder(const std::string &folder, const std::atomic<bool> *stop = nullptr,
+                                    const ListOptions &options = {});
 
 enum class WalkStep { Continue, SkipFolder, Stop };
 

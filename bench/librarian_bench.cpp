@@ -1,16 +1,21 @@
 // Librarian's main window on the offscreen platform, at its design size: opening a 10,000-icon library
 // (the library benchmark's icons: one 32 x 32 picture of 256 colours each) through the first painted
-// screen of the grid, and the library read alone beside it.
+// screen of the grid, and the library read alone beside it; and the window itself built (panes, bars,
+// settings, texts from a full language file) up to its first paint.
 
 #include "bench/BenchIcons.h"
 #include "librarian/fMain.h"
+#include "librarian/fMain_Bars.h"
 #include "librarian/views/uImageListView2.h"
 
+#include "base/AppPaths.h"
 #include "base/ByteReader.h"
+#include "core/config/uConf.h"
 #include "core/library/uICL.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -84,6 +89,51 @@ void BM_LibraryReadAlone10000(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LibraryReadAlone10000)->Unit(benchmark::kMillisecond);
+
+// A program folder whose language file translates every text of the window's actions and bars, padded
+// with further strings to the size of a whole product's language file (some 2,000 lines).
+struct FullLanguage {
+    QTemporaryDir dir;
+
+    FullLanguage()
+    {
+        std::filesystem::create_directories(dir.filePath("Language").toStdString());
+        std::string text = "[General]\nLanguageName=Bench\n[Strings]\n";
+        for (const MainActionRow &row : mainActionRows()) {
+            for (const char *key : {row.caption, row.captionKey, row.hint})
+                if (key && *key)
+                    text += std::string(key) + "=[" + key + "]\n";
+        }
+        for (const MainBarRow &bar : mainBarRows()) {
+            if (bar.caption)
+                text += std::string(bar.caption) + "=[" + bar.caption + "]\n";
+        }
+        for (int i = 0; i < 2000; ++i)
+            text += "Some other text of the product, number " + std::to_string(i) + "=Ein anderer Text " + std::to_string(i) + "\n";
+        QFile file(dir.filePath("Language/bench.lan"));
+        file.open(QIODevice::WriteOnly);
+        file.write(text.data(), static_cast<qint64>(text.size()));
+    }
+};
+
+void BM_WindowBuiltThroughFirstPaint(benchmark::State &state)
+{
+    libraries(); // the scratch data folder
+    FullLanguage language;
+    AppPaths::setProgramFolderForTesting(language.dir.path().toStdString());
+    Config().SetString("General", "Language", "bench.lan");
+    for (auto _ : state) {
+        auto window = std::make_unique<TfrmMain>();
+        window->show();
+        window->repaint();
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+    Config().SetString("General", "Language", "");
+    AppPaths::setProgramFolderForTesting({});
+}
+BENCHMARK(BM_WindowBuiltThroughFirstPaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace zelicon

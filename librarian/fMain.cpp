@@ -21,12 +21,11 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenuBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,9 +35,8 @@ namespace zelicon {
 
 namespace {
 
-constexpr const char *kRecentSection = "Librarian_Recent";
-
-std::string recentKey(int index) { return "FileName" + std::to_string(index); }
+// The two fixed panels of the status bar.
+constexpr int kStatusPanelWidth = 75;
 
 QWidget *panel(QWidget *parent, const char *name)
 {
@@ -92,7 +90,10 @@ void TfrmMain::FormCreate(const QStringList &arguments)
     m_favModel.SetIconList(&m_favorites);
     readFavorites();
     buildFrame();
+    buildActions();
     buildFileActions();
+    connectShellActions();
+    buildBars();
 
     View = new TQVImageListView2(paneIconList);
     View->setObjectName("View");
@@ -113,6 +114,7 @@ void TfrmMain::FormCreate(const QStringList &arguments)
         OpenFile(arguments.first());
     m_languages->Select(Config().GetString("General", "Language"));
     ApplyLanguage();
+    UpdateProductActions();
     pgNav->setCurrentIndex(0);
     idleUpdater().add(this, [this] { ActionList2Update(); });
     ActionList2Update();
@@ -123,6 +125,8 @@ void TfrmMain::buildFrame()
     setWindowTitle(QStringLiteral("Zel Icon Library Manager 5"));
     setMinimumSize(300, 200);
     resize(779, 465);
+    if (const QScreen *desktop = screen())
+        move(desktop->availableGeometry().center() - rect().center());
 
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setObjectName("Splitter1");
@@ -148,16 +152,16 @@ void TfrmMain::buildFrame()
     auto *previewLayout = new QVBoxLayout(panePreviewParent);
     previewLayout->setContentsMargins(0, 0, 0, 0);
     previewLayout->setSpacing(0);
-    auto *pnl1 = panel(panePreviewParent, "pnl1");
+    pnl1 = panel(panePreviewParent, "pnl1");
     auto *pnl1Layout = new QHBoxLayout(pnl1);
     pnl1Layout->setContentsMargins(4, 1, 1, 1);
     lblPreview = new QLabel(pnl1);
     pnl1Layout->addWidget(lblPreview, 1);
-    auto *btnEditor1 = new QToolButton(pnl1);
+    btnEditor1 = new QToolButton(pnl1);
     btnEditor1->setObjectName("btnEditor1");
     btnEditor1->setAutoRaise(true);
     btnEditor1->setText(QStringLiteral("x"));
-    connect(btnEditor1, &QToolButton::clicked, panePreviewParent, &QWidget::hide);
+    connect(btnEditor1, &QToolButton::clicked, this, &TfrmMain::atView_PreviewExecute);
     pnl1Layout->addWidget(btnEditor1);
     previewLayout->addWidget(pnl1);
     panePreview = panel(panePreviewParent, "panePreview");
@@ -193,22 +197,25 @@ void TfrmMain::buildFrame()
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({250, 529});
 
+    // Panel 0 (help, selection text and hints) stretches; the icon count and "Modified" keep their place
+    // at the right.
     for (int i = 0; i < 3; ++i) {
         StatusPanels[i] = new QLabel(statusBar());
         StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        if (i > 0) {
-            StatusPanels[i]->setAlignment(Qt::AlignCenter);
-            StatusPanels[i]->setMinimumWidth(100);
+        if (i == 0) {
+            statusBar()->addWidget(StatusPanels[i], 1);
+            continue;
         }
-        statusBar()->addWidget(StatusPanels[i], i == 0 ? 1 : 0);
+        StatusPanels[i]->setAlignment(Qt::AlignCenter);
+        StatusPanels[i]->setFixedWidth(kStatusPanelWidth);
+        statusBar()->addPermanentWidget(StatusPanels[i]);
     }
+    statusBar()->installEventFilter(this);
 
-    auto *formatBar = addToolBar(QStringLiteral("Formats"));
-    formatBar->setObjectName("tbFormats");
-    combFormats = new QComboBox(formatBar);
+    // The toolbar "View" takes it when the bars are built.
+    combFormats = new QComboBox(this);
     combFormats->setObjectName("combFormats");
-    combFormats->setMinimumContentsLength(18);
-    formatBar->addWidget(combFormats);
+    combFormats->setFixedWidth(113);
     connect(combFormats, &QComboBox::activated, this, [this] { combFormatsSelect(); });
 }
 
@@ -234,40 +241,10 @@ void TfrmMain::CreatePanes()
 
     frmPreview = new TfrmIconPreview(panePreview);
     fill(panePreview, frmPreview);
-    frmPreview->OnImagesChanged = [this](TfrmIconPreview *) { RefreshView(true, false); };
+    frmPreview->OnImagesChanged = [this](TfrmIconPreview *) { PreviewChanged(); };
     frmPreview->OnGridRepaint = [this] { View->update(); };
     frmPreview->show();
     frmPreview->ShowIcon(nullptr);
-}
-
-void TfrmMain::ApplyLanguage()
-{
-    const char *pages[] = {"Libraries", "Search", "Favorites"};
-    for (int i = 0; i < pgNav->count(); ++i)
-        pgNav->setTabText(i, Translate(QString::fromLatin1(pages[i])));
-    lblPreview->setText(Translate(QStringLiteral("Preview")));
-    translateFileActions();
-    frmLibs->ApplyLanguage();
-    frmSearch->ApplyLanguage();
-    frmPreview->ApplyLanguage();
-}
-
-void TfrmMain::LoadSettings()
-{
-    m_recent.clear();
-    for (int i = 0; i < kMaxRecentFiles; ++i) {
-        const QString path = QString::fromStdString(Config().GetString(kRecentSection, recentKey(i)));
-        if (!path.trimmed().isEmpty() && !m_recent.contains(path))
-            m_recent.append(path);
-    }
-}
-
-void TfrmMain::SaveSettings()
-{
-    for (int i = 0; i < kMaxRecentFiles; ++i) {
-        const bool present = i < m_recent.size() && !m_recent.at(i).trimmed().isEmpty();
-        Config().SetString(kRecentSection, recentKey(i), present ? m_recent.at(i).trimmed().toStdString() : "");
-    }
 }
 
 void TfrmMain::showEvent(QShowEvent *event)
@@ -312,6 +289,7 @@ bool TfrmMain::FormClose()
     }
     writeFavorites();
     SaveSettings();
+    saveLayout();
     frmLibs->SaveLibraryList();
     return true;
 }
@@ -334,6 +312,7 @@ void TfrmMain::ActionList2Update()
     sbtnCloseFile->setEnabled(m_model.Count() > 0 || IsModified());
     updateFileActions();
     updateIconCommands();
+    updateShellActions();
 }
 
 void TfrmMain::RefreshView(bool RebuildFormats, bool ScrollToTop, TQVImageListView2 *view)

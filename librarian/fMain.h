@@ -2,9 +2,11 @@
 // TfrmMain: Librarian's main window. It shows one icon library at a time, the document, in its grid: a
 // library file (titled) or untitled icons. The frame holds the navigation side (Libraries, Search and
 // Favorites pages over the preview pane), the title panel and grid of the document, a status bar of three
-// panels, the File menu and the format list. File commands live in fMain_File.cpp; the icon commands (the
+// panels, the menus and the three toolbars. File commands live in fMain_File.cpp; the icon commands (the
 // internal clipboard, drag-out, the favourites and the popup menus) in fMain_Edit.cpp, fMain_View.cpp,
-// fMain_Tools.cpp and fMain_Favorites.cpp.
+// fMain_Tools.cpp and fMain_Favorites.cpp; the shell around the document (bars, panel toggles, settings,
+// texts, tool commands and launchers) in fMain_Shell.cpp, help and links in fMain_Help.cpp, and the rows
+// of every action and bar in fMain_Bars.cpp.
 //
 // The window owns the document's icon list, the favourites list, the internal icon clipboard, their grid
 // models and views, the panes and the outside editor setting. The hand-over server's requests reach it
@@ -21,6 +23,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -29,11 +32,13 @@ class QLabel;
 class QMenu;
 class QSplitter;
 class QTabWidget;
+class QToolBar;
 class QToolButton;
 
 namespace zelicon {
 
 class HandoverGate;
+struct MainBarRow;
 class TLanguages;
 class TQVImageListView2;
 class TfrmIconPreview;
@@ -103,8 +108,6 @@ public:
     QToolButton *sbtnCloseFile = nullptr;
     QComboBox *combFormats = nullptr;
     QLabel *StatusPanels[3] = {};
-    QMenu *miFile = nullptr;
-
     QAction *atFile_New = nullptr;
     QAction *atFile_Open = nullptr;
     QAction *atFile_Close = nullptr;
@@ -217,7 +220,60 @@ public:
     // The state the icon commands' update reads.
     IconCommandState iconCommandState() const;
 
+    // The shell around the document: bars, panel toggles, settings, texts, tool commands, launchers,
+    // help and links (fMain_Shell.cpp, fMain_Help.cpp; the rows in fMain_Bars.cpp).
+    QWidget *pnl1 = nullptr;
+    QToolButton *btnEditor1 = nullptr;
+    QToolBar *tbStand = nullptr;
+    QToolBar *tbView = nullptr;
+    QToolBar *tbExtractExport = nullptr;
+
+    QAction *atView_NavPane = nullptr;
+    QAction *atView_Preview = nullptr;
+    QAction *atTool_Files = nullptr;
+    QAction *atTool_Folders = nullptr;
+    QAction *atTool_FromImage = nullptr;
+    QAction *atTool_FromScnCap = nullptr;
+    QAction *atTool_FromWebPages = nullptr;
+    QAction *atFile_ImpHardDisk = nullptr;
+    QAction *atFile_ImpFiles = nullptr;
+    QAction *atDown_Import = nullptr;
+    QAction *atDown_ZelSoft = nullptr;
+    QAction *atHelp_Help = nullptr;
+    QAction *atHelp_CheckNew = nullptr;
+    QAction *atHelp_SendEmail = nullptr;
+    QAction *atHelp_Home = nullptr;
+    QAction *atHelp_About = nullptr;
+    QAction *atProduct_Librarian = nullptr;
+    QAction *atProduct_Explorer = nullptr;
+    QAction *atProduct_Editor = nullptr;
+    QAction *atProduct_Convertor = nullptr;
+    QAction *atProduct_Netpick = nullptr;
+
+    // The menu or toolbar of that name in the bar table; null when there is none.
+    QMenu *Menu(const char *name) const;
+    QToolBar *ToolBar(const char *name) const;
+    // Shows each launcher whose program file lies in the program folder; Librarian's own stays hidden.
+    void UpdateProductActions();
+    void PreviewChanged();
+    // Gives status panel 0 the bar's width less the two fixed panels; a bar of 150 pixels or less
+    // changes nothing.
+    void StatusBar1Resize();
+    void atView_NavPaneExecute();
+    void atView_PreviewExecute();
+    void atTool_FilesExecute();
+    void atTool_FoldersExecute();
+    void atHelp_HelpExecute();
+    void atHelp_SendEmailExecute();
+    void atHelp_HomeExecute();
+    void atDown_ZelSoftExecute();
+    // The mail link the support command opens.
+    QString SupportMailLink() const;
+    // The layout file (bars' placement and visibility) in the data folder.
+    static QString LayoutFileName();
+
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -228,6 +284,24 @@ private:
     // Settles the close: false when the user kept the window open.
     bool FormClose();
     void buildFrame();
+    void buildActions();
+    void buildBars();
+    void fillBar(const MainBarRow &bar, QWidget *container);
+    void applyActionTexts();
+    void connectShellActions();
+    void updateShellActions();
+    void restoreLayout();
+    void saveLayout() const;
+    // The side's width and the preview area's height as last shown (a hidden panel reports 0).
+    int navWidth() const;
+    int previewHeight() const;
+    void applyNavWidth();
+    void applyPreviewHeight();
+    // Starts a program of the program folder detached; a failure is logged, not reported.
+    void startCompanion(const char *program, const std::vector<std::string> &arguments = {}) const;
+    // Opens a link from the language file or the product header; anything but http, https or mailto is
+    // refused and logged.
+    void openLink(const QString &address) const;
     void buildFileActions();
     void translateFileActions();
     // The texts of the window's own parts and of its panes in the selected language.
@@ -283,6 +357,9 @@ private:
     QStringList m_recent;
     QStringList m_history;
     std::unique_ptr<TLanguages> m_languages;
+    // Shell: the side's width and the preview area's height as last shown.
+    int m_navWidth = 0;
+    int m_previewHeight = 0;
 
 public:
     // A test seam: runs after a file was read and before the document is replaced; an exception thrown

@@ -22,8 +22,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
-#include <QMenu>
-#include <QMenuBar>
 #include <QStyle>
 #include <QToolButton>
 
@@ -33,75 +31,6 @@
 namespace zelicon {
 
 namespace {
-
-// The rows of the window's actions: caption, shortcut, hint, category. Texts are translation keys. A
-// "Favorites" action takes the caption of its main counterpart and no shortcut.
-struct ActionRow {
-    QAction *TfrmMain::*action;
-    const char *name;
-    const char *caption;
-    const char *shortcut;
-    const char *hint;
-    const char *category;
-};
-
-const ActionRow kFileActions[] = {
-    {&TfrmMain::atFile_New, "atFile_New", "&New", "Ctrl+N", "Create a new icon library", "File"},
-    {&TfrmMain::atFile_Open, "atFile_Open", "&Open...", "Ctrl+O", "Open a icon library", "File"},
-    {&TfrmMain::atFile_Close, "atFile_Close", "&Close", "", "Close currently opened icon library", "File"},
-    {&TfrmMain::atFile_Save, "atFile_Save", "&Save", "Ctrl+S", "Save current icon library", "File"},
-    {&TfrmMain::atFile_Saveas, "atFile_Saveas", "Save Library &as...", "",
-     "Save the active icon library with a different name or in a different location", "File"},
-    {&TfrmMain::atFile_Exit, "atFile_Exit", "E&xit", "Alt+F4", "Close the open icon library and then close the product", "File"},
-    {&TfrmMain::atFile_Properties, "atFile_Properties", "Icon Library &Properties...", "", "Icon library properties", "File"},
-    {&TfrmMain::atFile_Prev, "atFile_Prev", "", "", "", "File"},
-    {&TfrmMain::atFile_Next, "atFile_Next", "", "", "", "File"},
-    {&TfrmMain::atIcon_Delete, "atIcon_Delete", "&Delete", "Del", "Remove current selected icon(s) from library", "Icon"},
-    {&TfrmMain::atIcon_Undelete, "atIcon_Undelete", "&Undelete", "Ctrl+Z", "Reinsert the icons you delete", "Icon"},
-    {&TfrmMain::atIcon_SelectAll, "atIcon_SelectAll", "&Select All", "Ctrl+A", "selects all items in the window", "Icon"},
-    {&TfrmMain::atIcon_InvertSelect, "atIcon_InvertSelect", "&Invert Select", "",
-     "Toggles the selected state of all items in the view", "Icon"},
-    {&TfrmMain::atIcon_Rename, "atIcon_Rename", "&Rename...", "F2", "Renames the selected icon", "Icon"},
-    {&TfrmMain::atIcon_Properties, "atIcon_Properties", "Icon &Properties...", "Ctrl+P",
-     "Shows the properties of the selected icon", "Icon"},
-    {&TfrmMain::atIcon_UserShell, "atIcon_UserShell", "", "Shift+E", "", "Icon"},
-    {&TfrmMain::atIcon_EditWith, "atIcon_EditWith", "Edit &With...", "Shift+Alt+E", "Sets the associated editing application", "Icon"},
-    {&TfrmMain::atIcon_Cut, "atIcon_Cut", "Cu&t", "Ctrl+X",
-     "Remove the selected icons from current library and place them on the IconClipboard", "Icon"},
-    {&TfrmMain::atIcon_Copy, "atIcon_Copy", "&Copy", "Ctrl+C", "Place an exact copy of the selected icons on the IconClipboard", "Icon"},
-    {&TfrmMain::atIcon_Paste, "atIcon_Paste", "&Paste", "Ctrl+V", "Insert the icons of the IconClipboard into the current library", "Icon"},
-    {&TfrmMain::atIcon_AddFav, "atIcon_AddFav", "Add to &Favorites", "Ctrl+F", "Add the currently selected icons to favorites", "Icon"},
-    {&TfrmMain::atIcon_Transparent, "atIcon_Transparent", "&Make Icon Transparent", "", "", "Icon"},
-    {&TfrmMain::atTool_Clean, "atTool_Clean", "&Eliminate Duplicate Icons", "Ctrl+L", "Eliminate duplicate icons from current library", "Tools"},
-    {&TfrmMain::atTool_SaveICO, "atTool_SaveICO", "Save as &ICO...", "", "Save current selected icons to  ICO files", "Tools"},
-    {&TfrmMain::atTool_SaveBMP, "atTool_SaveBMP", "Save as &BMP...", "", "Save current selected icons to BMP files", "Tools"},
-    {&TfrmMain::atTool_SaveJPG, "atTool_SaveJPG", "Save as &JPG...", "", "Save current selected icons to JPG files", "Tools"},
-    {&TfrmMain::atTool_SavePNG, "atTool_SavePNG", "Save as &PNG...", "", "Save current selected icons to PNG files", "Tools"},
-    {&TfrmMain::atTool_Export, "atTool_Export", "E&xport Icons to ...", "F8", "Export currently selected icons to files in 16 formats", "Tools"},
-    {&TfrmMain::atTool_Camera, "atTool_Camera", "&Camera", "Ctrl+Shift+C", "Capture currently icon view to a bitmap...", "Tools"},
-    {&TfrmMain::atTool_HTMLGen, "atTool_HTMLGen", "&HTML Generator", "Ctrl+Shift+H", "Generate html file for currently selected icons", "Tools"},
-    {&TfrmMain::atView_Desktop, "atView_Desktop", "&Desktop mode (Large)", "", "Displays a large icon", "View"},
-    {&TfrmMain::atView_Windows, "atView_Windows", "&Windows mode (Large && Small)", "", "Displays both large and small icons", "View"},
-    {&TfrmMain::atView_Species, "atView_Species", "&Specific mode", "", "Displays specific image", "View"},
-    {&TfrmMain::atView_All, "atView_All", "&Raw mode", "", "Displays all image formats included in each icon", "View"},
-    {&TfrmMain::atView_SortName, "atView_SortName", "&Name", "", "Sorts items by name", "View"},
-    {&TfrmMain::atView_SortImageCount, "atView_SortImageCount", "Image Count", "", "Sorts items by images count", "View"},
-    {&TfrmMain::atView_SortFormat, "atView_SortFormat", "Icon Format", "", "Sorts items by specific image format", "View"},
-    {&TfrmMain::atView_BackColor, "atView_BackColor", "Change &Background Color...", "", "Change background color...", "View"},
-    {&TfrmMain::atFav_Delete, "atFav_Delete", "&Delete", "", "Remove current selected icon(s) from library", "Favorites"},
-    {&TfrmMain::atFav_SelectAll, "atFav_SelectAll", "&Select All", "", "selects all items in the window", "Favorites"},
-    {&TfrmMain::atFav_InvertSelect, "atFav_InvertSelect", "&Invert Select", "",
-     "Toggles the selected state of all items in the view", "Favorites"},
-    {&TfrmMain::atFav_Rename, "atFav_Rename", "&Rename...", "", "Renames the selected icon", "Favorites"},
-    {&TfrmMain::atFav_CleanUp, "atFav_CleanUp", "&Eliminate Duplicate Icons", "", "Eliminate duplicate icons from current library", "Favorites"},
-    {&TfrmMain::atFav_SaveICO, "atFav_SaveICO", "Save as &ICO...", "", "Save current selected icons to  ICO files", "Favorites"},
-    {&TfrmMain::atFav_SaveBMP, "atFav_SaveBMP", "Save as &BMP...", "", "Save current selected icons to BMP files", "Favorites"},
-    {&TfrmMain::atFav_SaveJPG, "atFav_SaveJPG", "Save as &JPG...", "", "Save current selected icons to JPG files", "Favorites"},
-    {&TfrmMain::atFav_SavePNG, "atFav_SavePNG", "Save as &PNG...", "", "Save current selected icons to PNG files", "Favorites"},
-    {&TfrmMain::atFav_Export, "atFav_Export", "E&xport Icons to ...", "", "Export currently selected icons to files in 16 formats", "Favorites"},
-    {&TfrmMain::atFav_CopyTo, "atFav_CopyTo", "", "", "Copys the selected icons to Untitled", "Favorites"},
-    {&TfrmMain::atFav_DeleteAll, "atFav_DeleteAll", "Delete A&ll", "", "Delete all icons in favorites", "Favorites"},
-};
 
 // A cursor that shows the work while it lives.
 struct BusyCursor {
@@ -122,14 +51,6 @@ std::vector<std::string> stdPaths(const QStringList &files)
 
 void TfrmMain::buildFileActions()
 {
-    for (const ActionRow &row : kFileActions) {
-        QAction *action = new QAction(this);
-        action->setObjectName(QString::fromLatin1(row.name));
-        action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut)));
-        action->setProperty("category", QString::fromLatin1(row.category));
-        this->*row.action = action;
-        addAction(action);
-    }
     atFile_Prev->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
     atFile_Next->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     for (int tag = 0; tag < kMaxRecentFiles; ++tag) {
@@ -148,18 +69,6 @@ void TfrmMain::buildFileActions()
     connect(atFile_Prev, &QAction::triggered, this, &TfrmMain::atFile_PrevExecute);
     connect(atFile_Next, &QAction::triggered, this, &TfrmMain::atFile_NextExecute);
 
-    miFile = menuBar()->addMenu(QString());
-    miFile->addActions({atFile_New, atFile_Open, atFile_Close});
-    miFile->addSeparator();
-    miFile->addActions({atFile_Save, atFile_Saveas});
-    miFile->addSeparator();
-    miFile->addAction(atFile_Properties);
-    miFile->addSeparator();
-    for (QAction *recent : atFile_Recent)
-        miFile->addAction(recent);
-    miFile->addSeparator();
-    miFile->addAction(atFile_Exit);
-
     SpeedButton4->setDefaultAction(atFile_Prev);
     SpeedButton2->setDefaultAction(atFile_Next);
     sbtnCloseFile->setObjectName("sbtnCloseFile");
@@ -170,13 +79,6 @@ void TfrmMain::buildFileActions()
 
 void TfrmMain::translateFileActions()
 {
-    for (const ActionRow &row : kFileActions) {
-        QAction *action = this->*row.action;
-        action->setText(Translate(QString::fromUtf8(row.caption)));
-        action->setStatusTip(Translate(QString::fromUtf8(row.hint)));
-        action->setToolTip(action->statusTip());
-    }
-    miFile->setTitle(Translate(QStringLiteral("&File")));
     sbtnCloseFile->setToolTip(Translate(QStringLiteral("Close currently opened icon library")));
 }
 

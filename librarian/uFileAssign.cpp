@@ -1,9 +1,8 @@
 #include "librarian/uFileAssign.h"
 
 #include "core/config/uLanguage.h"
+#include "platform/FileTypes.h"
 #include "platform/XdgAssociations.h"
-
-#include <QMimeDatabase>
 
 namespace zelicon {
 
@@ -19,10 +18,10 @@ bool TFileAssign::Read()
     OpenCommand.clear();
     OpenIcon.clear();
     ErrorText.clear();
-    const QMimeType type = QMimeDatabase().mimeTypeForFile("file" + Extension, QMimeDatabase::MatchExtension);
-    FileType = type.name();
-    Description = type.comment();
-    DefaultIcon = type.iconName();
+    const ExtensionType type = extensionType(Extension);
+    FileType = type.mimeType;
+    Description = type.comment;
+    DefaultIcon = type.iconName;
 
     const MimeAssociations found = mimeAssociations(XdgFolders::fromEnvironment(), FileType.toStdString());
     if (!found.defaultApplication && found.others.empty()) {

@@ -1,9 +1,10 @@
 #pragma once
 // TFileAssign: how the desktop opens files of one extension, read from the freedesktop.org associations
-// (platform/XdgAssociations.h) in the shape the editor chooser wants: the file type (the extension's MIME
-// type), its description and icon name, the default application's command as the open command, and every
-// other associated application as a further verb. Commands are the suite's command lines (desktop entry
-// quoting, "%1" for the file). Made, read and freed by its user; any thread.
+// (platform/XdgAssociations.h; the type itself from platform/FileTypes.h) in the shape the editor chooser
+// wants: the file type (the extension's MIME type), its description and icon name, the default
+// application's command as the open command, and every other associated application as a further verb.
+// Commands are the suite's command lines (desktop entry quoting, "%1" for the file). Made, read and freed
+// by its user; any thread.
 
 #include <QString>
 

@@ -17,6 +17,8 @@
 #include "netpick/views/uImageListView.h"
 #include "netpick/views/uImgFileList.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
@@ -43,15 +45,18 @@ constexpr int kProgressDelayMs = 300;
 const QColor kGridBack(0x80, 0x80, 0x80);
 
 // A button that stands for an action: it triggers it and follows its caption and state.
-void bindButton(QPushButton *button, QAction *action)
+// The button follows its action's caption and state; it keeps the design's width, or more when its caption
+// needs more in the font on screen.
+void bindButton(QPushButton *button, QAction *action, int designWidth)
 {
-    button->setText(action->text());
-    button->setEnabled(action->isEnabled());
-    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-    QObject::connect(action, &QAction::changed, button, [button, action] {
+    const auto follow = [button, action, designWidth] {
         button->setText(action->text());
         button->setEnabled(action->isEnabled());
-    });
+        button->setMinimumWidth(std::max(designWidth, button->sizeHint().width()));
+    };
+    follow();
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    QObject::connect(action, &QAction::changed, button, follow);
 }
 
 void showError(QWidget *parent, const QString &text) { showMessage(text, MessageKind::Error, parent); }
@@ -128,14 +133,11 @@ void TfrmImpWebPage::buildWidgets()
     paneButtons->setFixedHeight(kButtonStripHeight);
     Panel3 = new QWidget(paneButtons);
     btnExtract = new QPushButton(Panel3);
-    btnExtract->setFixedWidth(185);
     btnAddLibs = new QPushButton(Panel3);
-    btnAddLibs->setFixedWidth(185);
     btnCancel = new QPushButton(Panel3);
-    btnCancel->setFixedWidth(75);
-    bindButton(btnExtract, atExtract_Icons);
-    bindButton(btnAddLibs, atExtract_Library);
-    bindButton(btnCancel, atCancel);
+    bindButton(btnExtract, atExtract_Icons, 185);
+    bindButton(btnAddLibs, atExtract_Library, 185);
+    bindButton(btnCancel, atCancel, 75);
     auto *buttons = new QHBoxLayout(Panel3);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->addWidget(btnExtract);
@@ -196,6 +198,9 @@ void TfrmImpWebPage::FormCreate()
     connect(m_maker, &IconMaker::finished, this, &TfrmImpWebPage::madeIcons);
 
     ApplyLanguage();
+    // The design's sizes are for its own font; with the captions in place the dialog grows to what they need.
+    setMinimumSize(kMinimumSize.expandedTo(minimumSizeHint()));
+    resize(kDesignSize.expandedTo(minimumSize()));
 }
 
 void TfrmImpWebPage::ApplyLanguage()

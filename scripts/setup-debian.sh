@@ -14,6 +14,8 @@ program_packages=(
     libgraphicsmagick++1-dev libpng-dev libjbig-dev libarchive-dev libemf2svg-dev libwmf-dev
     # run time: the desktop's mail program, user folders, links and documents opened in their programs
     xdg-utils
+    # run time: file type pictures when the desktop names no icon theme
+    adwaita-icon-theme
 )
 test_packages=(
     # test and benchmark libraries, fuzz targets
@@ -22,7 +24,7 @@ test_packages=(
     xvfb xdotool x11-utils x11-xserver-utils xauth
     # outside tools and files used as test oracles
     python3 icoutils python3-pefile python3-pil python3-html5lib netpbm jbigkit-bin imagemagick openimageio-tools nsis-common fonts-wine file
-    adwaita-icon-theme xdg-user-dirs desktop-file-utils libglib2.0-bin
+    xdg-user-dirs desktop-file-utils libglib2.0-bin
     # the other end of the download dialog's test (python3 -m http.server) and its byte comparison
     python3 diffutils
     # a real address file that is no Internet Shortcut (gettext's teams.url)

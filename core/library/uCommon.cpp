@@ -103,6 +103,17 @@ void ReplaceAllNoCase(std::string &text, std::string_view find, std::string_view
     text = std::move(out);
 }
 
+std::string ParentFolder(std::string_view path)
+{
+    std::string_view rest = path;
+    if (rest.size() > 1 && rest.back() == '/')
+        rest.remove_suffix(1);
+    const std::size_t slash = rest.rfind('/');
+    if (slash == std::string_view::npos)
+        return std::string(path);
+    return std::string(slash == 0 ? rest.substr(0, 1) : rest.substr(0, slash));
+}
+
 void EmptyFolder(const std::string &folder)
 {
     std::vector<FolderEntry> entries;

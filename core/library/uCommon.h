@@ -26,6 +26,11 @@ std::string FirstPathOfCommandLine(std::string_view commandLine);
 // on after each inserted replacement; the rest of the text and the replacement keep their own case.
 void ReplaceAllNoCase(std::string &text, std::string_view find, std::string_view replacement);
 
+// The folder above `path`: one trailing "/" is ignored, then the text before the last "/" is kept, and "/"
+// itself when that slash is the first character ("/a" → "/", "/a/b/" → "/a", "/" → "/"). A path without
+// a "/" is returned as it is ("a" → "a", "" → ""). Text only; the file system is not asked.
+std::string ParentFolder(std::string_view path);
+
 // Deletes the folder's content, recursively; the folder itself stays. Only what the folder walk lists is
 // removed (folders and regular files, links to files as links); failures are ignored.
 void EmptyFolder(const std::string &folder);

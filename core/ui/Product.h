@@ -1,7 +1,7 @@
 #pragma once
 // Facts about the product that more than one window uses (the Help menus, the about box, the update
-// check, the Libraries pane's release mail). Texts here are English; windows pass them through the
-// translation lookups before use.
+// check, the Libraries pane's release mail, the launchers of the companion programs). Texts here are
+// English; windows pass them through the translation lookups before use.
 
 namespace zelicon {
 
@@ -18,5 +18,15 @@ inline constexpr char kSupportMailAddress[] = "support@zelicon.example";
 // names another in [Update] URL. Both stay on the reserved example host until a real one is set.
 inline constexpr char kHomePageAddress[] = "https://www.zelicon.example/";
 inline constexpr char kUpdateAddress[] = "https://www.zelicon.example/update/zeliconpro.ini";
+// The icon-library download page on the same host, and the caption of the command that opens it.
+inline constexpr char kDownloadPageAddress[] = "https://www.zelicon.example/libraries/";
+inline constexpr char kDownloadPageCaption[] = "&ZelSoft Web Site";
+
+// The programs of the suite, as their files are named in the program folder.
+inline constexpr char kLibrarianProgram[] = "Librarian";
+inline constexpr char kExplorerProgram[] = "Explorer";
+inline constexpr char kConvertorProgram[] = "Convertor";
+inline constexpr char kNetpickProgram[] = "Netpick";
+inline constexpr char kEditorProgram[] = "Editor";
 
 } // namespace zelicon

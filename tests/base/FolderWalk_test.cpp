@@ -67,6 +67,23 @@ TEST(FolderWalk, SkipsSymlinkLoopsSocketsAndPipes)
     EXPECT_EQ(walkedNames(dir.path()), expected);
 }
 
+TEST(FolderWalk, OneLevelListingMayListAFolderLinkAsAFolder)
+{
+    ScratchFolder dir;
+    std::filesystem::create_directories(dir.file("Sub"));
+    std::filesystem::create_directory_symlink("Sub", dir.file("link"));
+    std::filesystem::create_symlink("missing", dir.file("dangling"));
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    std::vector<std::pair<std::string, std::uint32_t>> listed;
+    for (const FolderEntry &e : listFolder(dir.path(), nullptr, {.folderLinksAsFolders = true}))
+        listed.emplace_back(e.name, e.attributes);
+    const std::vector<std::pair<std::string, std::uint32_t>> expected = {{"link", kFolderAttribute},
+                                                                         {"Sub", kFolderAttribute}};
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(listFolder(dir.path()).size(), 1u) << "without the option the link is left out";
+    EXPECT_EQ(walkedNames(dir.path()), std::vector<std::string>{"Sub"}) << "walks never follow links";
+}
+
 TEST(FolderWalk, AttributeWordFollowsTheConvention)
 {
     ScratchFolder dir;

@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 
 #include "core/config/IniFile.h"
+#include "core/config/uConf.h"
 #include "core/library/uICL.h"
 
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -85,11 +87,11 @@ protected:
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
     }
 
-    void start(QProcess &process, const std::string &argument)
+    void start(QProcess &process, const std::string &argument, const std::string &program = kProgram)
     {
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(kProgram, {QString::fromStdString(argument)});
+        process.start(QString::fromStdString(program), argument.empty() ? QStringList() : QStringList{QString::fromStdString(argument)});
         ASSERT_TRUE(process.waitForStarted(5000));
     }
 
@@ -150,6 +152,8 @@ TEST_F(LibrarianRun, ShowsLibraryTakesSecondInstanceAndClosesWithAltF4)
     test::writeSolidLibrary(a);
     test::writeNsisLibrary(b);
 
+    // One picture per icon: the Windows view mode.
+    test::writeFile(home + "/zeliconpro.ini", "[IconView]\nViewMode=1\n");
     QProcess first;
     start(first, a);
     const std::string window = waitForWindow(std::string(kTitle) + "a.icl");
@@ -321,7 +325,8 @@ TEST_F(LibrarianRun, IconsDragOutToAnotherProgramAndDroppedFilesJoinTheFavourite
     const std::string nsisIcon = test::kNsisIcons + "llama-blue.ico";
     test::DropPeer sender({"send", "800", "60", QString::fromStdString(nsisIcon)});
     ASSERT_TRUE(sender.waitFor("ready")) << sender.output().toStdString();
-    const QPoint pane = origin(window) + QPoint(100, 250);
+    // Inside the navigation pages, above the preview area and its splitter.
+    const QPoint pane = origin(window) + QPoint(100, 160);
     test::runTool("xdotool", {"mousemove", std::to_string(pane.x()), std::to_string(pane.y()), "click", "1"});
     key(window, "ctrl+Tab");
     key(window, "ctrl+Tab");
@@ -331,6 +336,162 @@ TEST_F(LibrarianRun, IconsDragOutToAnotherProgramAndDroppedFilesJoinTheFavourite
     QTest::qWait(500);
     closeWithAltF4(librarian, window);
     EXPECT_EQ(iconGroups(home + "/Favorties.icl").size(), 1u) << "the dropped icon file's icon";
+}
+
+// A copy of the program with its shared libraries in a program folder of its own, beside stub companions
+// and a stub xdg-open (first on PATH) that write what they were started with into "started".
+struct ProgramFolder {
+    std::string folder;
+    std::string started;
+
+    explicit ProgramFolder(const ScratchFolder &dir)
+        : folder(dir.file("program")), started(dir.file("started"))
+    {
+        fs::create_directories(folder);
+        fs::create_directories(dir.file("stubs"));
+        for (const fs::directory_entry &entry : fs::directory_iterator(ZELICON_PROGRAM_DIR)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "Librarian" || entry.path().extension() == ".so")
+                fs::copy_file(entry.path(), fs::path(folder) / name);
+        }
+        stub(folder + "/Convertor");
+        stub(folder + "/Netpick");
+        stub(dir.file("stubs/xdg-open"));
+    }
+    std::string program() const { return folder + "/Librarian"; }
+    std::vector<std::string> lines() const
+    {
+        std::vector<std::string> out;
+        std::istringstream text(test::readFile(started));
+        for (std::string line; std::getline(text, line);)
+            out.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+        return out;
+    }
+
+private:
+    void stub(const std::string &path) const
+    {
+        test::writeFile(path, "#!/bin/sh\nprintf '%s\\n' \"$(basename \"$0\") $*\" >> '" + started + "'\n");
+        fs::permissions(path, fs::perms::owner_all);
+    }
+};
+
+bool waitForLines(const ProgramFolder &programs, std::size_t count)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (programs.lines().size() < count && clock.elapsed() < 10000)
+        QTest::qWait(100);
+    return programs.lines().size() >= count;
+}
+
+TEST_F(LibrarianRun, RunsWholeFromItsMenusAndKeys)
+{
+    ZELICON_REQUIRE_TOOL("wrestool");
+    const ProgramFolder programs(dir);
+    environment.insert("PATH", QString::fromStdString(dir.file("stubs")) + ":" + environment.value("PATH"));
+    // A background colour the window would never pick itself: Windows value 0x00405020 is RGB 20 50 40.
+    const QColor back(0x20, 0x50, 0x40);
+    test::writeFile(home + "/zeliconpro.ini", "[IconView]\nBackColor=4214816\n");
+    const std::string a = dir.file("a.icl");
+    test::writeSolidLibrary(a);
+
+    QProcess run;
+    start(run, {}, programs.program());
+    std::string window = waitForWindow(std::string(kTitle) + "Untitled");
+    ASSERT_FALSE(window.empty()) << "no untitled window";
+
+    // 1. The library through the Open dialog; its icons as blocks on the background colour.
+    key(window, "ctrl+o");
+    const std::string dialog = waitForWindow("Open files");
+    ASSERT_FALSE(dialog.empty()) << "Ctrl+O showed no Open dialog";
+    test::runTool("xdotool", {"type", "--window", dialog, "--delay", "20", a});
+    key(dialog, "Return");
+    ASSERT_EQ(waitForWindow(std::string(kTitle) + "a.icl"), window);
+    QTest::qWait(500);
+    const QImage opened = screenshot(window, "opened.png");
+    int leftmost = opened.width();
+    for (const QColor &colour : test::kSolidColours) {
+        SCOPED_TRACE(colour.name().toStdString());
+        const Box box = findColour(opened, colour);
+        EXPECT_GE(box.width(), 28);
+        EXPECT_GE(box.height(), 28);
+        if (box.width() < 28)
+            continue;
+        leftmost = std::min(leftmost, box.left);
+        EXPECT_EQ(opened.pixel(box.left - 3, box.top + box.height() / 2), back.rgb()) << "no background beside the block";
+    }
+    EXPECT_GE(findColour(opened, back).pixels, 100 * 100);
+    EXPECT_GT(leftmost, 200) << "the grid starts right of the navigation side";
+
+    // 2. Every icon copied and pasted through the grid's keys, and saved.
+    test::runTool("xdotool", {"mousemove", "--window", window, "600", "380", "click", "1"});
+    QTest::qWait(200);
+    for (const char *stroke : {"ctrl+a", "ctrl+c", "ctrl+v", "ctrl+s"})
+        key(window, stroke);
+    EXPECT_EQ(iconGroups(a).size(), 2 * test::kSolidColours.size()) << "each icon and its pasted copy";
+
+    // 3. The companions by their keys, the support mail from the Help menu, the Desktop mode from the
+    // View menu.
+    for (const char *stroke : {"F4", "F6", "F7"})
+        key(window, stroke);
+    ASSERT_TRUE(waitForLines(programs, 3));
+    EXPECT_EQ(programs.lines(), (std::vector<std::string>{"Convertor -o", "Convertor -sc", "Netpick"}));
+    key(window, "alt+h");
+    key(window, "e");
+    ASSERT_TRUE(waitForLines(programs, 4));
+    EXPECT_EQ(programs.lines()[3], "xdg-open mailto:support@zelicon.example?subject=About%20ZelIcon%20Pro%205");
+    key(window, "alt+v");
+    key(window, "d");
+
+    // 4. The side 60 pixels wider by its splitter, then the preview and the side hidden, and Alt+F4.
+    test::runTool("xdotool", {"windowfocus", "--sync", window});
+    test::runTool("xdotool", {"mousemove", "--window", window, "210", "200", "mousedown", "1"});
+    for (int x = 220; x <= 270; x += 10) {
+        test::runTool("xdotool", {"mousemove", "--window", window, std::to_string(x), "200"});
+        QTest::qWait(50);
+    }
+    test::runTool("xdotool", {"mouseup", "1"});
+    QTest::qWait(200);
+    key(window, "ctrl+shift+p");
+    key(window, "ctrl+shift+n");
+    QTest::qWait(300);
+    const QImage hidden = screenshot(window, "hidden.png");
+    const Box first = findColour(hidden, test::kSolidColours[0]);
+    EXPECT_LT(first.left, 100) << "the grid takes the side's place";
+    closeWithAltF4(run, window);
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+
+    TConfig config(home + "/zeliconpro.ini");
+    ASSERT_TRUE(config.Load()) << config.LastError();
+    EXPECT_FALSE(config.GetBool("Librarian_MainForm", "NavigatePane"));
+    EXPECT_FALSE(config.GetBool("Librarian_MainForm", "PreviewPane"));
+    // The 2-pixel handle is widened by a pixel on each side for grabbing, and the splitter counts the
+    // press from the widened edge: a drag ends within a pixel of the pointer's move.
+    EXPECT_NEAR(config.GetInt("Librarian_MainForm", "LibListWidth"), 210 + 60, 1);
+    EXPECT_EQ(config.GetInt("IconView", "ViewMode"), 0);
+    EXPECT_EQ(config.GetInt("IconView", "BackColor"), 0x405020);
+    EXPECT_EQ(config.GetString("Librarian_Recent", "FileName0"), a);
+    EXPECT_TRUE(fs::exists(home + "/brill35.l40"));
+    IniFile layout;
+    ASSERT_TRUE(layout.load(home + "/Librarian.ini")) << layout.error();
+    const std::string state = layout.readString("frmMain", "State");
+    EXPECT_FALSE(state.empty());
+
+    // 5. A restart: the grid where the side was, a.icl back from the recent files, the layout kept.
+    QProcess again;
+    start(again, {}, programs.program());
+    window = waitForWindow(std::string(kTitle) + "Untitled");
+    ASSERT_FALSE(window.empty());
+    key(window, "alt+f");
+    key(window, "1");
+    ASSERT_EQ(waitForWindow(std::string(kTitle) + "a.icl"), window);
+    QTest::qWait(500);
+    const QImage restarted = screenshot(window, "restarted.png");
+    EXPECT_LT(findColour(restarted, test::kSolidColours[0]).left, 100);
+    closeWithAltF4(again, window);
+    ASSERT_TRUE(layout.load(home + "/Librarian.ini"));
+    EXPECT_EQ(layout.readString("frmMain", "State"), state);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's offscreen test fixture: a window over a scratch data folder, with the scripted dialog
-// hook installed and no recent files left from another test (the configuration lives as long as the
-// process).
+// hook installed and no recent files or window settings left from another test (the configuration lives
+// as long as the process, and each closed window writes its settings into it).
 
 #include "librarian/fMain.h"
 
@@ -40,6 +40,14 @@ protected:
         std::filesystem::create_directories(dir.file("Library"));
         for (int i = 0; i < kMaxRecentFiles; ++i)
             Config().SetString("Librarian_Recent", "FileName" + std::to_string(i), "");
+        Config().SetString("General", "Language", "");
+        Config().SetBool("Librarian_MainForm", "NavigatePane", true);
+        Config().SetInt("Librarian_MainForm", "LibListWidth", 210);
+        Config().SetBool("Librarian_MainForm", "PreviewPane", true);
+        Config().SetInt("Librarian_MainForm", "PreviewPane_Height", 190);
+        // One picture per icon, as the tests' pictures and counts assume: the Windows mode.
+        Config().SetInt("IconView", "ViewMode", TVNIconList2::kWindowsMode);
+        Config().SetInt("IconView", "BackColor", 0xFFFFFF);
     }
     void TearDown() override
     {

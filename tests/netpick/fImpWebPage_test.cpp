@@ -243,8 +243,9 @@ TEST_F(CreateIcons, CreationShowsTheDesignsTextsWithTheFilterOffAndTheGridAnimat
             auto *w = qobject_cast<TfrmImpWebPage *>(modal);
             ASSERT_NE(w, nullptr);
             EXPECT_EQ(w->windowTitle(), "Create icons -- Zel Netpick Extractor");
-            EXPECT_EQ(w->size(), QSize(500, 370));
-            EXPECT_EQ(w->minimumSize(), QSize(500, 288));
+            // The design's sizes, grown to what the captions need in the font on screen.
+            EXPECT_EQ(w->minimumSize(), QSize(500, 288).expandedTo(w->minimumSizeHint()));
+            EXPECT_EQ(w->size(), QSize(500, 370).expandedTo(w->minimumSize()));
             EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
             EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
             EXPECT_FALSE(w->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
@@ -268,9 +269,13 @@ TEST_F(CreateIcons, CreationShowsTheDesignsTextsWithTheFilterOffAndTheGridAnimat
             EXPECT_EQ(w->atSelectAll->text(), "Select &All");
             EXPECT_EQ(w->atSelectAll->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
             EXPECT_EQ(w->PopupMenu1->actions(), QList<QAction *>({w->atDelete, w->atSelectAll}));
-            EXPECT_EQ(w->btnExtract->width(), 185);
-            EXPECT_EQ(w->btnAddLibs->width(), 185);
-            EXPECT_EQ(w->btnCancel->width(), 75);
+            // The design's widths, grown where a caption needs more, so every caption shows whole.
+            for (QPushButton *button : {w->btnExtract, w->btnAddLibs, w->btnCancel}) {
+                EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+            }
+            EXPECT_GE(w->btnExtract->width(), 185);
+            EXPECT_GE(w->btnAddLibs->width(), 185);
+            EXPECT_GE(w->btnCancel->width(), 75);
             EXPECT_EQ(w->paneButtons->height(), 35);
             EXPECT_EQ(w->PageTitle, "Title");
             EXPECT_EQ(w->Images, &list);

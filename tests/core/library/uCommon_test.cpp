@@ -90,6 +90,24 @@ TEST(ReplaceAllNoCase, ReplacesIgnoringCaseAndKeepsCase)
     }
 }
 
+TEST(ParentFolder, CutsTheLastComponentAndKeepsTheRoot)
+{
+    struct Case { const char *path; const char *parent; };
+    const Case cases[] = {
+        {"/a", "/"},           // just below the root: Up reaches "/"
+        {"/a/b/", "/a"},       // one trailing slash ignored
+        {"/a/b", "/a"},
+        {"/", "/"},
+        {"", ""},
+        {"a", "a"},            // no slash: unchanged
+        {"a/b", "a"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(ParentFolder(c.path), c.parent);
+    }
+}
+
 TEST(EmptyFolder, RemovesTheContentButNotTheFolderNorWhatLinksPointTo)
 {
     ScratchFolder dir;
