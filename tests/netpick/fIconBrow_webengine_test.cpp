@@ -232,6 +232,72 @@ QByteArray threeFrameGif()
     return gif + ";";
 }
 
+std::uint32_t crc32Of(const QByteArray &bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk;
+    const auto u32 = [&chunk](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunk += char((v >> shift) & 0xFF);
+    };
+    u32(std::uint32_t(data.size()));
+    const QByteArray body = QByteArray(type) + data;
+    chunk += body;
+    u32(crc32Of(body));
+    return chunk;
+}
+
+// A black 1-bit PNG of 20000 × 20000: a few tens of kilobytes that would be 400 million pixels.
+QByteArray hugeBlackPng()
+{
+    QByteArray header;
+    for (const std::uint32_t v : {20000u, 20000u})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header += char((v >> shift) & 0xFF);
+    header += QByteArray("\x01\x00\x00\x00\x00", 5); // 1 bit, grey, deflate, no filter, no interlace
+    const QByteArray rows(20000 * (1 + 2500), '\0');
+    const QByteArray compressed = qCompress(rows, 9).mid(4); // the zlib stream without Qt's length
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", compressed)
+         + pngChunk("IEND", {});
+}
+
+// A PNG of more than 40 MiB: noise, stored without compression.
+QByteArray bigPng()
+{
+    QImage image(4000, 3600, QImage::Format_RGB888);
+    std::uint32_t seed = 1;
+    for (int y = 0; y < image.height(); ++y) {
+        uchar *row = image.scanLine(y);
+        for (int x = 0; x < image.width() * 3; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = uchar(seed >> 24);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG", 100);
+    return bytes;
+}
+
+// The peak resident size of this process, in bytes.
+std::int64_t peakResidentBytes()
+{
+    const std::string status = test::readFile("/proc/self/status");
+    const std::size_t at = status.find("VmHWM:");
+    return at == std::string::npos ? 0 : std::stoll(status.substr(at + 6)) * 1024;
+}
+
 int requestsFor(const test::LoopbackHttpServer &server, const QByteArray &path)
 {
     int count = 0;
@@ -402,6 +468,7 @@ TEST_F(Harvest, F2CollectsWhatThePageHoldsWithoutAskingAgain)
                             "<img srcset='small.png 1x, wide.png 2x' src='small.png'>"
                             "<img src='nostore.png'>"
                             "<picture><source srcset='pic.png' type='image/png'><img src='fallback.png'></picture>"
+                            "<img src='huge.png'><img src='big.png'>"
                             "<div style='height:4000px'></div><img loading='lazy' src='lazy.png'>"
                             "</body></html>";
     server.script("/", test::LoopbackHttpServer::typed(page, "text/html"));
@@ -422,11 +489,19 @@ TEST_F(Harvest, F2CollectsWhatThePageHoldsWithoutAskingAgain)
     server.script("/pic.png", test::LoopbackHttpServer::typed(pic, "image/png"));
     server.script("/fallback.png", test::LoopbackHttpServer::typed(encoded(Qt::darkBlue, "PNG"), "image/png"));
     server.script("/lazy.png", test::LoopbackHttpServer::typed(encoded(Qt::darkCyan, "PNG"), "image/png"));
+    const QByteArray huge = hugeBlackPng(), big = bigPng();
+    ASSERT_LT(huge.size(), 100 * 1024);
+    ASSERT_GT(big.size(), 40 * 1024 * 1024);
+    server.script("/huge.png", test::LoopbackHttpServer::typed(huge, "image/png"));
+    server.script("/big.png", test::LoopbackHttpServer::typed(big, "image/png"));
     ASSERT_TRUE(load(server.url("/")));
     // Let every image arrive before the copy is made.
     QTest::qWait(500);
 
+    const std::int64_t peakBefore = peakResidentBytes();
     const std::map<std::string, std::string> files = createIcons();
+    // The huge picture is refused by the image layer, the big one by the split's cap per image.
+    EXPECT_LT(peakResidentBytes() - peakBefore, std::int64_t(256) * 1024 * 1024);
     EXPECT_EQ(m_title, QStringLiteral("Images"));
     std::map<std::string, QByteArray> expected = {{"a", png},         {"far", far},       {"bare", bare},
                                                   {"photo", jpeg},     {"anim", gif},      {"small", small},
