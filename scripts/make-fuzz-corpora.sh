@@ -141,7 +141,7 @@ mhtml="$made/page.mhtml"
     done
     printf -- '------MultipartBoundary--seed------\r\n'
 } > "$mhtml"
-seed fuzz_mhtml_split "$mhtml"
+seed fuzz_mhtml_split "$mhtml" "$fixtures"/mhtml/page.mhtml
 
 # The executable readers get small real executables: nsis-common's stubs and libwine's smallest programs.
 wine=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows

@@ -97,6 +97,31 @@ TEST(MhtmlSplitter, WritesWantedImagesByTheirSignatureInDocumentOrder)
     EXPECT_EQ(test::readFile(folder.file("0002.jpg")), jpeg);
 }
 
+// A copy the engine wrote (tests/data/mhtml/make-fixtures.sh): it holds the picture shown twice twice,
+// once under its address with the fragment.
+TEST(MhtmlSplitter, SplitsTheEnginesOwnCopyIntoThePicturesItShowed)
+{
+    const std::string copy = test::readFile(test::dataPath("mhtml/page.mhtml"));
+    const auto parts = readMhtmlParts(bytesOf(copy));
+    ASSERT_TRUE(parts);
+    ASSERT_EQ(parts->size(), 5u);
+    EXPECT_EQ(parts->front().transferEncoding, "quoted-printable");
+    std::unordered_set<std::string> wanted;
+    for (const MhtmlPart &part : parts.value())
+        wanted.insert(harvestKey(part.location));
+    ScratchFolder folder;
+    const auto images = splitMhtmlImages(bytesOf(copy), wanted, folder.path());
+    ASSERT_TRUE(images);
+    ASSERT_EQ(images->size(), 3u);
+    const char *expected[] = {"red.png", "green.gif", "blue.jpg"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i]);
+        EXPECT_EQ(fs::path(images.value()[i].key).filename().string(), expected[i]);
+        EXPECT_EQ(fs::path(images.value()[i].path).extension().string(), fs::path(expected[i]).extension().string());
+        EXPECT_EQ(test::readFile(images.value()[i].path), test::readFile(test::dataPath(std::string("mhtml/") + expected[i])));
+    }
+}
+
 TEST(MhtmlSplitter, KeysIgnoreTheFragmentAndNormaliseTheAddress)
 {
     EXPECT_EQ(harvestKey("http://A.example/a b.png#frag"), "http://a.example/a%20b.png");
