@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zelicon {
@@ -230,6 +232,75 @@ TEST_F(NetpickOnX, RootWithTheSandboxIsToldWhyAndEnds)
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitCode(), 1);
     EXPECT_TRUE(windows(std::string("^") + kCaption).empty());
+}
+
+// The processes of user `uid` whose command line holds `word`, by id.
+std::vector<int> processesWith(const std::string &word, uid_t uid)
+{
+    std::vector<int> ids;
+    for (const auto &entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        struct stat info {};
+        if (name.find_first_not_of("0123456789") != std::string::npos || ::stat(entry.path().c_str(), &info) != 0
+            || info.st_uid != uid)
+            continue;
+        std::string command = test::readFile(entry.path().string() + "/cmdline");
+        std::replace(command.begin(), command.end(), '\0', ' ');
+        if (command.find(word) != std::string::npos)
+            ids.push_back(std::stoi(name));
+    }
+    return ids;
+}
+
+std::string userNamespaceOf(int pid)
+{
+    std::error_code error;
+    return fs::read_symlink("/proc/" + std::to_string(pid) + "/ns/user", error).string();
+}
+
+TEST_F(NetpickOnX, AsAPlainUserThePageRendersInASandbox)
+{
+    constexpr int kNobody = 65534;
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the program as another user";
+    ZELICON_REQUIRE_TOOL("setpriv");
+    ZELICON_REQUIRE_TOOL("unshare");
+    const std::string id = std::to_string(kNobody);
+    if (test::runTool("setpriv", {"--reuid=" + id, "--regid=" + id, "--clear-groups", "unshare", "--user", "true"}).exitCode != 0)
+        GTEST_SKIP() << "this system gives a plain user no user namespace, which the sandbox needs";
+    // Folders the plain user may use: its HOME, data and runtime folders.
+    for (const char *folder : {"", "/config", "/data", "/cache", "/runtime", "/zelicon"}) {
+        fs::permissions(home.path() + folder, fs::perms::all);
+        ASSERT_EQ(::chown((home.path() + folder).c_str(), kNobody, kNobody), 0);
+    }
+    fs::permissions(home.file("runtime"), fs::perms::owner_all);
+    const std::string page = redPage();
+    for (const std::string &file : {page, home.file("blue.png"), home.file("green.png")})
+        fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    QProcessEnvironment env = environment(false);
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start("setpriv", {"--reuid=" + QString::fromStdString(id), "--regid=" + QString::fromStdString(id),
+                              "--clear-groups", kProgram});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const std::string window = waitForWindow(std::string("^") + kCaption + "$");
+    ASSERT_FALSE(window.empty()) << "no browser window";
+    typeAddress(window, page);
+    ASSERT_FALSE(waitForWindow(std::string("^") + kCaption + " - Red block$").empty()) << "the page's title never showed";
+    // setpriv runs the program in its own process; the engine's helpers (the zygote and the renderers it
+    // forks, which keep its command line) run under the same user.
+    const std::vector<int> programs = processesWith("/Netpick", kNobody);
+    ASSERT_FALSE(programs.empty());
+    const std::string own = userNamespaceOf(programs.front());
+    int sandboxed = 0;
+    for (const int pid : processesWith("QtWebEngineProcess", kNobody))
+        sandboxed += userNamespaceOf(pid) != own;
+    EXPECT_GT(sandboxed, 0) << "no helper of the engine runs in a user namespace of its own";
+    xdotool({"windowfocus", "--sync", window});
+    xdotool({"key", "alt+F4"});
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 } // namespace
