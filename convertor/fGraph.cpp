@@ -572,10 +572,10 @@ void TfrmGraph::SaveSettings()
                     std::int32_t(windowsColourFromRgb(view->PreviewColour().rgb() & 0xFFFFFF)));
 }
 
-void TfrmGraph::atHelpExecute() { openHelpFile(); }
+void TfrmGraph::atHelpExecute() { openHelp(); }
 
 void TfrmGraph::atHelp_HomeExecute() { openHomePage(); }
 
-void TfrmGraph::atSendMailExecute() { sendSupportMail(); }
+void TfrmGraph::atSendMailExecute() { openSupportMail(); }
 
 } // namespace zelicon

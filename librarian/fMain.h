@@ -267,8 +267,6 @@ public:
     void atHelp_SendEmailExecute();
     void atHelp_HomeExecute();
     void atDown_ZelSoftExecute();
-    // The mail link the support command opens.
-    QString SupportMailLink() const;
     // The layout file (bars' placement and visibility) in the data folder.
     static QString LayoutFileName();
 
@@ -299,9 +297,6 @@ private:
     void applyPreviewHeight();
     // Starts a program of the program folder detached; a failure is logged, not reported.
     void startCompanion(const char *program, const std::vector<std::string> &arguments = {}) const;
-    // Opens a link from the language file or the product header; anything but http, https or mailto is
-    // refused and logged.
-    void openLink(const QString &address) const;
     void buildFileActions();
     void translateFileActions();
     // The texts of the window's own parts and of its panes in the selected language.

@@ -37,7 +37,7 @@ void TfrmMain::buildFavoriteCommands()
     const std::pair<QAction *, int> saveAs[] = {{atFav_SaveICO, 1}, {atFav_SaveBMP, 2}, {atFav_SaveJPG, 3}, {atFav_SavePNG, 4}};
     for (const auto &[action, tag] : saveAs) {
         action->setData(tag);
-        connect(action, &QAction::triggered, this, [this, tag] { atToolSaveAsExecute(tag, true); });
+        connect(action, &QAction::triggered, this, [this, tag = tag] { atToolSaveAsExecute(tag, true); });
     }
     connect(atFav_Export, &QAction::triggered, this, [this] { atTool_ExportExecute(true); });
     connect(atFav_CopyTo, &QAction::triggered, this, &TfrmMain::atFav_CopyToExecute);

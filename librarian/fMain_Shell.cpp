@@ -27,7 +27,6 @@
 #include "core/ui/fAbout.h"
 #include "core/ui/fCheckNew.h"
 #include "platform/ProgramStarter.h"
-#include "platform/UrlOpener.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -148,7 +147,7 @@ void TfrmMain::connectShellActions()
         {atProduct_Librarian, kLibrarianProgram}, {atProduct_Explorer, kExplorerProgram}, {atProduct_Editor, kEditorProgram},
         {atProduct_Convertor, kConvertorProgram}, {atProduct_Netpick, kNetpickProgram}};
     for (const auto &[action, program] : launchers)
-        connect(action, &QAction::triggered, this, [this, program] { startCompanion(program); });
+        connect(action, &QAction::triggered, this, [this, program = program] { startCompanion(program); });
 }
 
 void TfrmMain::buildBars()
@@ -323,13 +322,6 @@ void TfrmMain::startCompanion(const char *program, const std::vector<std::string
     std::string error;
     if (!startProgram(AppPaths::programFolder() + "/" + program, arguments, error))
         qCWarning(lcMainWindow) << "not started:" << error.c_str();
-}
-
-void TfrmMain::openLink(const QString &address) const
-{
-    std::string error;
-    if (!openAddress(address.toStdString(), error))
-        qCWarning(lcMainWindow) << "not opened:" << error.c_str();
 }
 
 void TfrmMain::LoadSettings()

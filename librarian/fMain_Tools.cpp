@@ -55,7 +55,7 @@ void TfrmMain::buildToolCommands()
     const std::pair<QAction *, int> saveAs[] = {{atTool_SaveICO, 1}, {atTool_SaveBMP, 2}, {atTool_SaveJPG, 3}, {atTool_SavePNG, 4}};
     for (const auto &[action, tag] : saveAs) {
         action->setData(tag);
-        connect(action, &QAction::triggered, this, [this, tag] { atToolSaveAsExecute(tag, false); });
+        connect(action, &QAction::triggered, this, [this, tag = tag] { atToolSaveAsExecute(tag, false); });
     }
     connect(atTool_Export, &QAction::triggered, this, [this] { atTool_ExportExecute(false); });
     connect(atTool_Camera, &QAction::triggered, this, &TfrmMain::atTool_CameraExecute);

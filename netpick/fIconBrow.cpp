@@ -253,11 +253,11 @@ void TfrmIconBrow::buildActions()
     connect(atFav_Organize, &QAction::triggered, this, &TfrmIconBrow::atFav_OrganizeExecute);
 
     atHelp_Help = make("&Help", "Displays the Help Topics dialog box", Qt::Key_F1);
-    connect(atHelp_Help, &QAction::triggered, this, [] { openHelpFile(); });
+    connect(atHelp_Help, &QAction::triggered, this, [] { openHelp(); });
     atHelp_CheckNew = make("Check for a &New Version...", "Check for the newest version");
     connect(atHelp_CheckNew, &QAction::triggered, this, [] { ShowCheckNew(); });
     atHelp_SendEmail = make("Send &E-mail to Author...", "Send an email to author");
-    connect(atHelp_SendEmail, &QAction::triggered, this, [] { sendSupportMail(); });
+    connect(atHelp_SendEmail, &QAction::triggered, this, [] { openSupportMail(); });
     atHelp_Home = make("ZelIcon Pro &Home Page", "");
     connect(atHelp_Home, &QAction::triggered, this, [] { openHomePage(); });
     atHelp_About = make("&About...", "Displays program information, version number and copyright");

@@ -5,42 +5,57 @@
 #include "core/ui/Product.h"
 #include "platform/UrlOpener.h"
 
-#include <algorithm>
-#include <filesystem>
+#include <QLoggingCategory>
+#include <QUrl>
 
 namespace zelicon {
 
-void openHelpFile()
+Q_LOGGING_CATEGORY(lcHelpLinks, "zelicon.ui.help")
+
+namespace {
+
+// The help topic; the part before "::" names the help file in the program folder.
+constexpr char kHelpTopic[] = "brill35.chm::/index.htm";
+
+// Whether `name` is a plain file name, so that the help stays inside the program folder.
+bool isPlainFileName(const QString &name)
 {
-    const std::string topic = TranslateUrl(kHelpTopic);
-    const std::string file = topic.substr(0, topic.find("::"));
-    // Only a plain name: a language file must not reach outside the program folder.
-    if (file.empty() || file.find('/') != std::string::npos || file == "." || file == "..")
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+} // namespace
+
+void openLink(const QString &address)
+{
+    std::string error;
+    if (!openAddress(address.toStdString(), error))
+        qCWarning(lcHelpLinks) << "not opened:" << error.c_str();
+}
+
+QString supportMailLink()
+{
+    QString link = QStringLiteral("mailto:") + TranslateUrl(QString::fromLatin1(kSupportMailAddress)) +
+                   QStringLiteral("?subject=") + Translate(QStringLiteral("About")) + QLatin1Char(' ') +
+                   TranslateCopyright(QString::fromLatin1(kProductName)) + QStringLiteral(" 5");
+    link.replace(QLatin1Char('%'), QLatin1Char('='));
+    return QUrl(link, QUrl::TolerantMode).toString(QUrl::FullyEncoded);
+}
+
+void openHelp()
+{
+    const QString topic = TranslateUrl(QString::fromLatin1(kHelpTopic));
+    const QString name = topic.section(QStringLiteral("::"), 0, 0);
+    if (!isPlainFileName(name)) {
+        qCWarning(lcHelpLinks) << "the help" << topic << "names no file of the program folder";
         return;
-    const std::string path = AppPaths::programFile(file);
+    }
     std::string error;
-    if (std::filesystem::is_regular_file(path))
-        openLocalFile(path, error);
+    if (!openLocalFile(AppPaths::programFolder() + "/" + name.toStdString(), error))
+        qCWarning(lcHelpLinks) << "the help is not opened:" << error.c_str();
 }
 
-void openHomePage()
-{
-    std::string error;
-    openAddress(TranslateUrl(kHomePageAddress), error);
-}
+void openSupportMail() { openLink(supportMailLink()); }
 
-std::string supportMailLink()
-{
-    std::string address = "mailto:" + TranslateUrl(kSupportMailAddress) + "?" + "subject=" + Translate("About") + " "
-                        + TranslateCopyright(kProductName) + " 5";
-    std::replace(address.begin(), address.end(), '%', '=');
-    return address;
-}
-
-void sendSupportMail()
-{
-    std::string error;
-    openAddress(supportMailLink(), error);
-}
+void openHomePage() { openLink(TranslateUrl(QString::fromLatin1(kHomePageAddress))); }
 
 } // namespace zelicon

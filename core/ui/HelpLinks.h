@@ -1,24 +1,25 @@
 #pragma once
-// The Help menu commands every program shares: the help file, the product home page and the mail to the
-// maker. Addresses go through TranslateUrl, so a language file may name others; what they open goes
-// through the URL opener, which opens only http, https and mailto links and, for help, a file inside the
-// program folder. Nothing is reported when the desktop cannot open the target. User-interface thread.
+// The Help menu's links, the same in every program: the help file, the support mail and the maker's home
+// page. Every address passes TranslateUrl, so a language file may name another; what it names is opened
+// only as an http, https or mailto address (through the URL opener), and the help only as a file of the
+// program folder. Failures are logged, never shown. User-interface thread.
 
-#include <string>
+#include <QString>
 
 namespace zelicon {
 
-// The help topic, looked up through TranslateUrl; the part before "::" names the file in the program folder.
-inline constexpr char kHelpTopic[] = "brill35.chm::/index.htm";
+// Opens a link from a language file or the product header; anything but http, https or mailto is
+// refused and logged.
+void openLink(const QString &address);
 
-// Opens the help file when the program folder holds it.
-void openHelpFile();
-// Opens the product home page.
+// The mail link: "mailto:", the support address, "?subject=", "About", a blank, the product name and
+// " 5"; every "%" in it becomes "=" before the link is encoded, so the encoding's own "%" signs stay.
+QString supportMailLink();
+
+// Opens the help topic's file: the part before "::" of TranslateUrl("brill35.chm::/index.htm"), a plain
+// file name inside the program folder.
+void openHelp();
+void openSupportMail();
 void openHomePage();
-// The mail link: "mailto:", the support address, "?subject=", "About", a blank, the product name and " 5",
-// with every "%" of the whole text made "=".
-std::string supportMailLink();
-// Opens the mail link in the desktop's mail program.
-void sendSupportMail();
 
 } // namespace zelicon

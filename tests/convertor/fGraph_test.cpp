@@ -340,7 +340,7 @@ TEST_F(Graph, HelpHomeAndMailReachTheOpener)
     w.atHelp_Home->trigger();
     w.atHelp_SendEmail->trigger();
     EXPECT_EQ(opener.started, (std::vector<std::string>{program.file("brill35.chm"), "https://www.zelicon.example/",
-                                                        "mailto:support@zelicon.example?subject=About ZelIcon Pro 5"}));
+                                                        "mailto:support@zelicon.example?subject=About%20ZelIcon%20Pro%205"}));
 }
 
 // icotool's list line of each image.

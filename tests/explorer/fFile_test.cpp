@@ -119,6 +119,8 @@ protected:
                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
         ASSERT_EQ(pane->selectedRows().size(), wanted.size());
+        // The commands follow the selection once the window is idle, as they do for a user.
+        idleUpdater().updateNow();
     }
     QStringList historyItems() const
     {

@@ -14,6 +14,7 @@
 #include "platform/ProgramStarter.h"
 
 #include "MainWindowFixture.h"
+#include "RecordingProgramStarter.h"
 #include "RecordingUrlStarter.h"
 
 #include <QAction>
@@ -39,36 +40,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Records the programs the window would start.
-class RecordingProgramStarter final : public ProgramStarter {
-public:
-    RecordingProgramStarter() : m_previous(setProgramStarter(this)) {}
-    ~RecordingProgramStarter() override { setProgramStarter(m_previous); }
-    RecordingProgramStarter(const RecordingProgramStarter &) = delete;
-    RecordingProgramStarter &operator=(const RecordingProgramStarter &) = delete;
-
-    std::vector<std::string> started; // "program arguments…", the program by its file name
-
-    bool start(const std::string &program, const std::vector<std::string> &arguments, std::string &) override
-    {
-        std::string line = fs::path(program).filename().string();
-        for (const std::string &argument : arguments)
-            line += " " + argument;
-        started.push_back(line);
-        return true;
-    }
-
-private:
-    ProgramStarter *m_previous;
-};
-
 // The main window's fixture over a scratch program folder as well, with the URL and program starters
 // recording.
 class MainShell : public MainWindow {
 protected:
     test::ScratchFolder programs;
     test::RecordingUrlStarter urls;
-    RecordingProgramStarter starts;
+    test::RecordingProgramStarter starts;
 
     void SetUp() override
     {

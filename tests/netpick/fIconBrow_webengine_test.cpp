@@ -3,6 +3,8 @@
 #include "netpick/fImpWebPage.h"
 
 #include "LoopbackHttpServer.h"
+#include "RecordingUrlStarter.h"
+#include "ScopedLanguage.h"
 #include "ScriptedDialogHook.h"
 #include "TestSupport.h"
 #include "WidgetTest.h"
@@ -349,6 +351,34 @@ TEST_F(IconBrow, FavoritesFillTheLinksBarTheMenuAndThePane)
     ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }, kLoadMs));
     EXPECT_EQ(w().WebBrowser1->url().toLocalFile(), QString::fromStdString(page));
     fs::remove_all(root);
+}
+
+TEST_F(IconBrow, HelpHomeAndMailReachTheOpenerAndHomeLoadsTheWebPageOnly)
+{
+    test::RecordingUrlStarter opener;
+    w().atHelp_SendEmail->trigger();
+    w().atHelp_Home->trigger();
+    EXPECT_EQ(opener.started, (std::vector<std::string>{"mailto:support@zelicon.example?subject=About%20ZelIcon%20Pro%205",
+                                                        "https://www.zelicon.example/"}));
+    EXPECT_EQ(w().WebBrowser1->url(), QUrl()); // the page's Help link opens in the desktop's browser
+    // Home in the browser: the product's page as the language names it, when it is a web address.
+    test::LoopbackHttpServer web;
+    web.script("/", test::LoopbackHttpServer::typed("<title>Home</title>", "text/html"));
+    {
+        test::ScopedLanguage language("", "[URLs]\nhttps://www.zelicon.example/=" + web.url("/").toStdString() + "\n");
+        QSignalSpy loaded(w().WebBrowser1->page(), &QWebEnginePage::loadFinished);
+        w().atHome->trigger();
+        ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }, kLoadMs));
+        EXPECT_EQ(w().WebBrowser1->title(), QStringLiteral("Home"));
+    }
+    {
+        test::ScopedLanguage language("", "[URLs]\nhttps://www.zelicon.example/=javascript:document.title='x'\n");
+        QSignalSpy loaded(w().WebBrowser1->page(), &QWebEnginePage::loadStarted);
+        w().atHome->trigger();
+        QTest::qWait(300);
+        EXPECT_TRUE(loaded.isEmpty());
+        EXPECT_EQ(w().WebBrowser1->title(), QStringLiteral("Home"));
+    }
 }
 
 TEST_F(IconBrow, FindSourceAndPropertiesWorkOnThePage)

@@ -1,0 +1,518 @@
+#include "explorer/fMain.h"
+
+#include "base/AppPaths.h"
+#include "core/config/uConf.h"
+#include "core/config/uLanguage.h"
+#include "core/formats/uIconIO.h"
+#include "core/library/uCommon.h"
+#include "core/ui/HelpLinks.h"
+#include "core/ui/IdleUpdater.h"
+#include "core/ui/Product.h"
+#include "core/ui/fAbout.h"
+#include "core/ui/fCheckNew.h"
+#include "explorer/ExplorerRules.h"
+#include "explorer/fDDEClientExplorer.h"
+#include "platform/ProgramStarter.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace zelicon {
+
+Q_LOGGING_CATEGORY(lcExplorerMain, "zelicon.explorer.main")
+
+namespace {
+
+constexpr QSize kDesignSize(696, 523);
+constexpr int kTreeWidth = 153;
+constexpr int kSplitterWidth = 3;
+constexpr int kStripHeight = 21;
+// What the status bar keeps beside panel 0.
+constexpr int kFixedPanelsWidth = 150;
+constexpr char kCaption[] = "Zel Glyphscout";
+constexpr char kFilterKey[] = "Filter";
+constexpr char kFormSection[] = "FileForm";
+
+// The tool bar's and menus' pictures by the image list's index: a theme icon, else the style's own.
+struct Picture {
+    int image;
+    const char *themeName;
+    QStyle::StandardPixmap fallback;
+};
+constexpr Picture kPictures[] = {
+    {0, "go-up", QStyle::SP_FileDialogToParent},
+    {7, "view-list-compact", QStyle::SP_FileDialogListView},
+    {8, "view-list-details", QStyle::SP_FileDialogDetailedView},
+    {9, "view-list-text", QStyle::SP_FileDialogListView},
+    {10, "view-list-icons", QStyle::SP_FileDialogContentsView},
+    {11, "folder", QStyle::SP_DirIcon},
+    {12, "application-exit", QStyle::SP_DialogCloseButton},
+};
+
+// The companions of the Tools menu, with captions and hints as stored with the form (not translated).
+struct ProductRow {
+    QAction *TfrmMain::*action;
+    const char *caption;
+    const char *hint;
+    const char *program;
+    const char *themeName;
+    QStyle::StandardPixmap fallback;
+};
+const ProductRow kProducts[] = {
+    {&TfrmMain::atProduct_Librarian, "Icon &Library Manager", "Launch Zel Icon Library Manager", kLibrarianProgram,
+     "folder-pictures", QStyle::SP_DirIcon},
+    {&TfrmMain::atProduct_Explorer, "&Glyphscout", "Launch Zel Glyphscout", kExplorerProgram, "system-search",
+     QStyle::SP_FileDialogContentsView},
+    {&TfrmMain::atProduct_Editor, "Icon E&ditor", "Launch Zel Icon Editor", kEditorProgram, "accessories-text-editor",
+     QStyle::SP_FileIcon},
+    {&TfrmMain::atProduct_Convertor, "Image Icon &Convertor", "Launch Zel Image Icon Convertor", kConvertorProgram,
+     "image-x-generic", QStyle::SP_FileIcon},
+    {&TfrmMain::atProduct_Netpick, "&Web Icon Extractor", "Launch Zel Web Icon Extractor", kNetpickProgram,
+     "web-browser", QStyle::SP_DriveNetIcon},
+};
+
+// The picture each view style shows on its actions and on tbtnViewStyle.
+int styleImage(TFileViewStyle style)
+{
+    switch (style) {
+    case TFileViewStyle::Icon: return 10;
+    case TFileViewStyle::SmallIcon: return 7;
+    case TFileViewStyle::List: return 9;
+    case TFileViewStyle::Report: return 8;
+    }
+    return 8;
+}
+
+} // namespace
+
+const std::vector<TfrmMain::ActionRow> &TfrmMain::actionRows()
+{
+    static const std::vector<ActionRow> rows = {
+        {&TfrmMain::atFile_Exit, "E&xit", "Closes the application", "Alt+F4", 12},
+        {&TfrmMain::atFolder_Up, "Up", "Goes up one level", "", 0},
+        {&TfrmMain::atView_Folders, "&Folders pane", "Shows or hides folder pane", "", 11},
+        {&TfrmMain::atView_Icons, "&Icons", "Displays items by using large icons", "", 10},
+        {&TfrmMain::atView_SmallIcons, "&Small icons", "Displays items by using  small icons", "", 7},
+        {&TfrmMain::atView_List, "&List", "Displays items in a list", "", 9},
+        {&TfrmMain::atView_Details, "&Details", "Displays information about each item in the window", "", 8},
+        {&TfrmMain::atView_SortName, "&Name", "Arrange items in the window by Name", "", -1},
+        {&TfrmMain::atView_SortType, "&Type", "Arrange items in the window by Type", "", -1},
+        {&TfrmMain::atView_SortIconCount, "Icon &Count", "Arrange items in the window by Icon Count", "", -1},
+        {&TfrmMain::atView_ToolBar, "&Toolbar", "Shows or hides toolbar", "", -1},
+        {&TfrmMain::atView_StatusBar, "&Status Bar", "Shows or hides status bar", "", -1},
+        {&TfrmMain::atView_Refresh, "&Refresh", "Refreshes the contents of the current page", "F5", -1},
+        {&TfrmMain::atHelp_Help, "&Help", "Displays the Help Topics dialog box", "F1", -1},
+        {&TfrmMain::atHelp_CheckNew, "Check for a &New Version...", "Check for the newest version", "", -1},
+        {&TfrmMain::atHelp_SendEmail, "Send &E-mail to Author...", "Send an email to author", "", -1},
+        // The home page's hint is "Go to" and the address (ApplyLanguage).
+        {&TfrmMain::atHelp_Home, "ZelIcon Pro &Home Page", nullptr, "", -1},
+        {&TfrmMain::atHelp_About, "&About...", "Displays program information, version number and copyright", "", -1},
+    };
+    return rows;
+}
+
+TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    m_languages = std::make_unique<TLanguages>("lan");
+    setLanguages(m_languages.get());
+    IconIO().Init(Config().FileName());
+
+    FilePane = new TfrmFile;
+    FilePane->setRoutes(this);
+    buildActions();
+    buildPanes();
+    buildToolBar();
+    buildMenus();
+    buildStatusBar();
+
+    LoadSettings();
+    m_languages->Select(Config().GetString("General", "Language"));
+    ApplyLanguage();
+    UpdateProductActions();
+    mvLanguage->menuAction()->setVisible(false);
+
+    resize(kDesignSize);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    idleUpdater().add(this, [this] { atFile_ExitUpdate(); });
+    atFile_ExitUpdate();
+}
+
+TfrmMain::~TfrmMain()
+{
+    if (!m_closed)
+        SaveSettings();
+    idleUpdater().remove(this);
+    if (Languages() == m_languages.get())
+        setLanguages(nullptr);
+}
+
+QIcon TfrmMain::picture(int image) const
+{
+    for (const Picture &entry : kPictures) {
+        if (entry.image == image)
+            return QIcon::fromTheme(QString::fromLatin1(entry.themeName), style()->standardIcon(entry.fallback));
+    }
+    return {};
+}
+
+void TfrmMain::buildActions()
+{
+    for (const ActionRow &row : actionRows()) {
+        auto *action = new QAction(this);
+        action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut)));
+        if (row.image >= 0)
+            action->setIcon(picture(row.image));
+        this->*row.action = action;
+        addAction(action);
+    }
+    for (const ProductRow &row : kProducts) {
+        auto *action = new QAction(QIcon::fromTheme(QString::fromLatin1(row.themeName), style()->standardIcon(row.fallback)),
+                                   QString::fromLatin1(row.caption), this);
+        action->setStatusTip(QString::fromLatin1(row.hint));
+        action->setToolTip(QString::fromLatin1(row.hint));
+        const char *program = row.program;
+        connect(action, &QAction::triggered, this, [this, program] { startCompanion(program, {}); });
+        this->*row.action = action;
+    }
+
+    m_viewStyles = new QActionGroup(this);
+    const std::pair<QAction *, TFileViewStyle> styles[] = {{atView_Icons, TFileViewStyle::Icon},
+                                                           {atView_SmallIcons, TFileViewStyle::SmallIcon},
+                                                           {atView_List, TFileViewStyle::List},
+                                                           {atView_Details, TFileViewStyle::Report}};
+    for (const auto &[action, style] : styles) {
+        action->setCheckable(true);
+        m_viewStyles->addAction(action);
+        connect(action, &QAction::triggered, this, [this, style = style] { setViewStyle(style); });
+    }
+    for (QAction *toggle : {atView_Folders, atView_ToolBar, atView_StatusBar})
+        toggle->setCheckable(true);
+
+    connect(atFile_Exit, &QAction::triggered, this, &QWidget::close);
+    connect(atFolder_Up, &QAction::triggered, this, &TfrmMain::atFolder_UpExecute);
+    connect(atView_Folders, &QAction::triggered, this, &TfrmMain::atView_TreeExecute);
+    connect(atView_SortName, &QAction::triggered, this, [this] { FilePane->Sort(kColumnName); });
+    connect(atView_SortType, &QAction::triggered, this, [this] { FilePane->Sort(kColumnType); });
+    connect(atView_SortIconCount, &QAction::triggered, this, [this] { FilePane->Sort(kColumnIcons); });
+    connect(atView_ToolBar, &QAction::triggered, this, [this] { ToolBar1->setVisible(ToolBar1->isHidden()); });
+    connect(atView_StatusBar, &QAction::triggered, this, [this] { statusBar()->setVisible(statusBar()->isHidden()); });
+    connect(atView_Refresh, &QAction::triggered, this, &TfrmMain::atView_RefreshExecute);
+    connect(atHelp_Help, &QAction::triggered, this, [] { openHelp(); });
+    connect(atHelp_CheckNew, &QAction::triggered, this, [] { ShowCheckNew(); });
+    connect(atHelp_SendEmail, &QAction::triggered, this, [] { openSupportMail(); });
+    connect(atHelp_Home, &QAction::triggered, this, [] { openHomePage(); });
+    connect(atHelp_About, &QAction::triggered, this, [] { ShowAbout(); });
+}
+
+void TfrmMain::buildMenus()
+{
+    mfFile = menuBar()->addMenu(QString());
+    mfFile->addAction(FilePane->atOpen);
+    mfFile->addSeparator();
+    mfFile->addAction(FilePane->atExtractFolder);
+    mfFile->addSeparator();
+    mfFile->addAction(atFile_Exit);
+
+    mfView = menuBar()->addMenu(QString());
+    mfView->addActions({atView_ToolBar, atView_StatusBar});
+    mfView->addSeparator();
+    mfView->addAction(atView_Folders);
+    mfView->addSeparator();
+    mfView->addActions({atView_Icons, atView_List, atView_SmallIcons, atView_Details});
+    mfView->addSeparator();
+    mfSortby = mfView->addMenu(QString());
+    mfSortby->addActions({atView_SortName, atView_SortType, atView_SortIconCount});
+    mfView->addSeparator();
+    mfView->addAction(atView_Refresh);
+    mfView->addSeparator();
+    mvLanguage = mfView->addMenu(QString());
+
+    mTools = menuBar()->addMenu(QString());
+    for (const ProductRow &row : kProducts)
+        mTools->addAction(this->*row.action);
+
+    mHelp = menuBar()->addMenu(QString());
+    mHelp->addAction(atHelp_Help);
+    mHelp->addSeparator();
+    mHelp->addActions({atHelp_CheckNew, atHelp_SendEmail, atHelp_Home});
+    mHelp->addSeparator();
+    mHelp->addAction(atHelp_About);
+}
+
+void TfrmMain::buildToolBar()
+{
+    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->addAction(atFolder_Up);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(atView_Folders);
+    ToolBar1->addSeparator();
+
+    Panel1 = new QWidget(ToolBar1);
+    auto *filterRow = new QHBoxLayout(Panel1);
+    filterRow->setContentsMargins(4, 0, 4, 0);
+    filterRow->addWidget(new QLabel(QStringLiteral("Filter"), Panel1));
+    combFilter = new QComboBox(Panel1);
+    combFilter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    filterRow->addWidget(combFilter);
+    connect(combFilter, &QComboBox::activated, this, [this] { combFilterCloseUp(); });
+    ToolBar1->addWidget(Panel1);
+
+    pmViewType = new QMenu(this);
+    pmViewType->addActions({atView_Icons, atView_SmallIcons, atView_List, atView_Details});
+    tbtnViewStyle = new QToolButton(ToolBar1);
+    tbtnViewStyle->setMenu(pmViewType);
+    tbtnViewStyle->setPopupMode(QToolButton::InstantPopup);
+    ToolBar1->addWidget(tbtnViewStyle);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(atFile_Exit);
+}
+
+void TfrmMain::buildPanes()
+{
+    // A title strip over a pane's content.
+    const auto framed = [this](QWidget *content, QLabel *&title, QToolButton *closer) {
+        auto *pane = new QWidget(this);
+        auto *strip = new QWidget(pane);
+        strip->setFixedHeight(kStripHeight);
+        auto *stripRow = new QHBoxLayout(strip);
+        stripRow->setContentsMargins(4, 0, 0, 0);
+        title = new QLabel(strip);
+        stripRow->addWidget(title, 1);
+        if (closer)
+            stripRow->addWidget(closer);
+        auto *column = new QVBoxLayout(pane);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(strip);
+        column->addWidget(content, 1);
+        return pane;
+    };
+    buildTree();
+    sbtnCloseTree = new QToolButton(this);
+    sbtnCloseTree->setAutoRaise(true);
+    sbtnCloseTree->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    connect(sbtnCloseTree, &QToolButton::clicked, this, &TfrmMain::atView_TreeExecute);
+    paneTree = framed(StShellTreeView1, paneFolder, sbtnCloseTree);
+    paneMain = framed(FilePane, paneFile, nullptr);
+
+    splitterTree = new QSplitter(Qt::Horizontal, this);
+    splitterTree->setHandleWidth(kSplitterWidth);
+    splitterTree->setChildrenCollapsible(false);
+    splitterTree->addWidget(paneTree);
+    splitterTree->addWidget(paneMain);
+    splitterTree->setStretchFactor(1, 1);
+    splitterTree->setSizes({kTreeWidth, kDesignSize.width() - kTreeWidth});
+    setCentralWidget(splitterTree);
+}
+
+void TfrmMain::buildTree()
+{
+    // Folders only, dot-folders hidden; the model reads folders on its own thread.
+    folderModel = new QFileSystemModel(this);
+    folderModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    folderModel->setReadOnly(true);
+    folderModel->setRootPath(QStringLiteral("/"));
+    StShellTreeView1 = new QTreeView(this);
+    StShellTreeView1->setModel(folderModel);
+    StShellTreeView1->setHeaderHidden(true);
+    for (int column = 1; column < folderModel->columnCount(); ++column)
+        StShellTreeView1->hideColumn(column);
+    StShellTreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    StShellTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StShellTreeView1->setAutoScroll(true);
+    // A selected folder, not the current one: the view makes its first row current when it takes the
+    // focus, and that must not list "/".
+    connect(StShellTreeView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList selected = StShellTreeView1->selectionModel()->selectedRows();
+        if (!selected.isEmpty())
+            StShellTreeView1FolderSelected(folderModel->filePath(selected.front()));
+    });
+    // "/" open, and the branch down to the home folder, with nothing selected.
+    StShellTreeView1->expand(folderModel->index(QStringLiteral("/")));
+    for (QDir folder(QDir::homePath()); !folder.isRoot(); folder.cdUp())
+        StShellTreeView1->expand(folderModel->index(folder.absolutePath()));
+}
+
+void TfrmMain::buildStatusBar()
+{
+    for (QLabel *&panel : StatusPanels) {
+        panel = new QLabel(statusBar());
+        panel->setMinimumWidth(50);
+    }
+    statusBar()->addWidget(StatusPanels[0]);
+    statusBar()->addWidget(StatusPanels[1], 1);
+    statusBar()->installEventFilter(this);
+}
+
+void TfrmMain::LoadSettings()
+{
+    m_savedFilter = Config().GetInt(kFormSection, kFilterKey);
+    FilePane->LoadHistory();
+}
+
+void TfrmMain::SaveSettings()
+{
+    Config().SetInt(kFormSection, kFilterKey, combFilter->currentIndex());
+    FilePane->SaveHistory();
+}
+
+void TfrmMain::ApplyLanguage()
+{
+    setWindowTitle(TranslateCopyright(QString::fromLatin1(kCaption)) + QStringLiteral(" 5"));
+    paneFolder->setText(Translate(QStringLiteral("Folders")));
+    paneFile->setText(Translate(QStringLiteral("Files")));
+    mfFile->setTitle(Translate(QStringLiteral("&File")));
+    mfView->setTitle(Translate(QStringLiteral("&View")));
+    mTools->setTitle(Translate(QStringLiteral("&Tools")));
+    mHelp->setTitle(Translate(QStringLiteral("&Help")));
+    mfSortby->setTitle(Translate(QStringLiteral("Arrange Icons by")));
+    mvLanguage->setTitle(Translate(QStringLiteral("&Language")));
+    for (const ActionRow &row : actionRows()) {
+        QAction *action = this->*row.action;
+        const QString hint = row.hint ? Translate(QString::fromLatin1(row.hint))
+                                      : Translate(QStringLiteral("Go to")) + QLatin1Char(' ') +
+                                            TranslateUrl(QString::fromLatin1(kHomePageAddress));
+        action->setText(Translate(QString::fromLatin1(row.caption)));
+        action->setStatusTip(hint);
+        action->setToolTip(hint);
+    }
+    FilePane->ApplyLanguage();
+    combFilter->clear();
+    for (const FilterEntry &entry : filterEntries())
+        combFilter->addItem(Translate(QString::fromLatin1(entry.text)));
+    combFilter->setCurrentIndex(filterIndexFor(m_savedFilter));
+    combFilterCloseUp();
+}
+
+void TfrmMain::UpdateProductActions()
+{
+    const std::string folder = AppPaths::programFolder();
+    for (const ProductRow &row : kProducts)
+        (this->*row.action)->setVisible(row.action != &TfrmMain::atProduct_Explorer &&
+                                        isRunnableFile(folder + "/" + row.program));
+}
+
+void TfrmMain::combFilterCloseUp() { FilePane->SetFilter(filterPatternsFor(combFilter->currentIndex())); }
+
+void TfrmMain::atFile_ExitUpdate()
+{
+    if (StatusPanels[0]->text().isEmpty())
+        StatusPanels[0]->setText(Translate(QStringLiteral("For Help, press F1")));
+    const QString caption = TranslateCopyright(QString::fromLatin1(kCaption)) + QStringLiteral(" 5 - ") + FilePane->Folder;
+    if (windowTitle() != caption)
+        setWindowTitle(caption);
+    const int image = styleImage(FilePane->viewStyle());
+    if (tbtnViewStyle->property("image").toInt() != image || tbtnViewStyle->icon().isNull()) {
+        tbtnViewStyle->setIcon(picture(image));
+        tbtnViewStyle->setProperty("image", image);
+    }
+    atView_Icons->setChecked(FilePane->viewStyle() == TFileViewStyle::Icon);
+    atView_SmallIcons->setChecked(FilePane->viewStyle() == TFileViewStyle::SmallIcon);
+    atView_List->setChecked(FilePane->viewStyle() == TFileViewStyle::List);
+    atView_Details->setChecked(FilePane->viewStyle() == TFileViewStyle::Report);
+    atView_Folders->setChecked(!paneTree->isHidden());
+    atView_ToolBar->setChecked(!ToolBar1->isHidden());
+    atView_StatusBar->setChecked(!statusBar()->isHidden());
+}
+
+void TfrmMain::StatusBar1Resize()
+{
+    const int width = statusBar()->width();
+    if (width > kFixedPanelsWidth)
+        StatusPanels[0]->setFixedWidth(width - kFixedPanelsWidth);
+}
+
+void TfrmMain::atView_TreeExecute()
+{
+    // The splitter hides its handle with the pane and puts it back at the pane's right edge.
+    paneTree->setVisible(paneTree->isHidden());
+    atFile_ExitUpdate();
+}
+
+void TfrmMain::StShellTreeView1FolderSelected(const QString &path)
+{
+    FilePane->SetFolder(path);
+    FilePane->combFolder->setEditText(path);
+    combFilterCloseUp();
+}
+
+void TfrmMain::atFolder_UpExecute()
+{
+    FilePane->SetFolder(QString::fromStdString(ParentFolder(FilePane->Folder.toStdString())));
+    combFilterCloseUp();
+    FilePane->combFolder->setEditText(FilePane->Folder);
+}
+
+void TfrmMain::atView_RefreshExecute() { FilePane->SetFolder(FilePane->Folder); }
+
+void TfrmMain::setViewStyle(TFileViewStyle style)
+{
+    FilePane->setViewStyle(style);
+    atFile_ExitUpdate();
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    if (!m_closed) {
+        SaveSettings();
+        m_closed = true;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+bool TfrmMain::event(QEvent *event)
+{
+    // Hints go to panel 0; an empty one clears it, and the idle update puts the F1 text back.
+    if (event->type() == QEvent::StatusTip) {
+        StatusPanels[0]->setText(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == statusBar() && event->type() == QEvent::Resize)
+        StatusBar1Resize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::startProgram(TargetProgram program, const QString &path)
+{
+    startCompanion(program == TargetProgram::Librarian ? kLibrarianProgram : kConvertorProgram, {path.toStdString()});
+}
+
+void TfrmMain::sendToLibrarian(const QStringList &lines) { (new TfrmDDEClientExplorer(this))->SendToLibrarian(lines); }
+
+void TfrmMain::startCompanion(const char *program, const std::vector<std::string> &arguments) const
+{
+    std::string error;
+    if (!zelicon::startProgram(AppPaths::programFolder() + "/" + program, arguments, error))
+        qCWarning(lcExplorerMain) << "not started:" << error.c_str();
+}
+
+} // namespace zelicon
