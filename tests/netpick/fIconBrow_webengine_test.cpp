@@ -196,6 +196,25 @@ TEST_F(IconBrow, ATypedPathLoadsTheFileItNamesAndJoinsTheHistory)
     EXPECT_EQ(Config().GetString("ImportWeb", "HistURL0"), address.toStdString());
 }
 
+TEST_F(IconBrow, ScriptPopUpsAreRefusedAndNewWindowLinksStayInTheView)
+{
+    const std::string target = m_folder.file("target.html");
+    writeFile(target, "<title>Target</title>");
+    const std::string page = m_folder.file("popup.html");
+    writeFile(page, "<title>Opener</title><a id='l' target='_blank' href='target.html' style='display:block;"
+                    "width:100px;height:100px'>link</a><script>window.open('target.html', '_blank');</script>");
+    ASSERT_TRUE(typeAndLoad(QString::fromStdString(page)));
+    QTest::qWait(500);
+    // The script's window.open without a click opened nothing (a new window would have come to this view).
+    EXPECT_EQ(w().WebBrowser1->title(), QStringLiteral("Opener"));
+    // A click on a link for a new window loads it in this view.
+    QSignalSpy loaded(w().WebBrowser1->page(), &QWebEnginePage::loadFinished);
+    QWidget *surface = w().WebBrowser1->focusProxy() ? w().WebBrowser1->focusProxy() : w().WebBrowser1;
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(30, 30));
+    ASSERT_TRUE(waitUntil([&] { return w().WebBrowser1->title() == QStringLiteral("Target"); }, kLoadMs))
+        << w().WebBrowser1->title().toStdString();
+}
+
 TEST_F(IconBrow, OpenTakesTheChosenFileByItsPath)
 {
     test::ScriptedDialogHook hook;
