@@ -169,6 +169,24 @@ bool HandoverClient::poke(const std::string &item, const std::string &data)
     return sendAll(bytes.data(), bytes.size());
 }
 
+bool HandoverClient::waitForAcknowledgement(int timeoutMs)
+{
+    if (!isOpen())
+        return false;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::byte header[handover::kHeaderBytes];
+    if (!readUntil(m_fd.get(), header, sizeof(header), deadline)) {
+        m_lastError = "no acknowledgement";
+        return false;
+    }
+    const ReadResult<handover::Frame> answer = handover::decodeFrame(ByteView(header, sizeof(header)));
+    if (!answer || answer->kind != handover::FrameKind::Ack) {
+        m_lastError = "not an acknowledgement";
+        return false;
+    }
+    return true;
+}
+
 void HandoverClient::close()
 {
     if (!m_fd)

@@ -40,6 +40,11 @@ public:
     // the bytes could not be written.
     bool execute(const std::string &data);
     bool poke(const std::string &item, const std::string &data);
+    // Waits up to `timeoutMs` for the server's acknowledgement of the oldest request not yet
+    // acknowledged (sent once its handler has returned); false when none came in time or the server left.
+    bool waitForAcknowledgement(int timeoutMs = kAcknowledgementWaitMs);
+
+    static constexpr int kAcknowledgementWaitMs = 10 * 60 * 1000;
 
     // Flushes what was sent and ends the conversation.
     void close();

@@ -111,10 +111,14 @@ private:
             send(handover::encodeAccept());
             emit m_server->conversationOpened(m_topic);
         } else if (frame.kind == handover::FrameKind::Execute && !m_topic.isEmpty()) {
-            emit m_server->executeReceived(m_topic, frame.format, QByteArray::fromStdString(frame.data));
+            const quint64 request = m_server->nextRequest();
+            emit m_server->executeReceived(m_topic, frame.format, QByteArray::fromStdString(frame.data), request);
+            m_server->reported(request, m_socket);
         } else if (frame.kind == handover::FrameKind::Poke && !m_topic.isEmpty()) {
+            const quint64 request = m_server->nextRequest();
             emit m_server->pokeReceived(m_topic, QString::fromUtf8(frame.item), frame.format,
-                                        QByteArray::fromStdString(frame.data));
+                                        QByteArray::fromStdString(frame.data), request);
+            m_server->reported(request, m_socket);
         } else {
             drop("frame out of turn");
         }
@@ -188,6 +192,44 @@ bool HandoverServer::listenIn(const std::string &folder)
     }
     connect(m_server, &QLocalServer::newConnection, this, &HandoverServer::acceptConnections);
     return true;
+}
+
+namespace {
+
+void sendAck(QLocalSocket *client)
+{
+    // A client that has left (or that never reads) loses nothing: the frame is dropped with the socket.
+    if (!client || client->state() != QLocalSocket::ConnectedState)
+        return;
+    const Bytes ack = handover::encodeAck();
+    client->write(reinterpret_cast<const char *>(ack.data()), static_cast<qint64>(ack.size()));
+    client->flush();
+}
+
+} // namespace
+
+void HandoverServer::deferAcknowledgement(quint64 request) { m_deferring.insert(request); }
+
+void HandoverServer::reported(quint64 request, QLocalSocket *client)
+{
+    // Not deferred, or acknowledged already while its signal ran: the acknowledgement goes now.
+    if (m_deferring.erase(request) == 0) {
+        sendAck(client);
+        return;
+    }
+    m_deferred[request] = client;
+}
+
+void HandoverServer::acknowledge(quint64 request)
+{
+    if (m_deferring.erase(request) > 0)
+        return; // its signal still runs: it goes when the signal returns
+    const auto found = m_deferred.find(request);
+    if (found == m_deferred.end())
+        return;
+    const QPointer<QLocalSocket> client = found->second;
+    m_deferred.erase(found);
+    sendAck(client);
 }
 
 void HandoverServer::acceptConnections()

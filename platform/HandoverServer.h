@@ -12,10 +12,13 @@
 // single-instance lock, so a socket file found at `listen` is a dead instance's and is replaced.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 
 class QLocalServer;
@@ -44,10 +47,23 @@ public:
 
     int idleTimeoutMs = 5000;
 
+    // A receiver that hands a request on to be handled later (the delivery gate) defers its
+    // acknowledgement while the signal runs, and acknowledges it once the handler has returned. Without
+    // that, a request is acknowledged when the signal returns. An acknowledgement for a client that has
+    // left is dropped quietly.
+    void deferAcknowledgement(quint64 request);
+    void acknowledge(quint64 request);
+    // The conversations' part: the number of a new request, and the report that its signal has returned
+    // (the acknowledgement goes now unless it was deferred).
+    quint64 nextRequest() { return ++m_lastRequest; }
+    void reported(quint64 request, QLocalSocket *client);
+
 signals:
     void conversationOpened(const QString &topic);
-    void executeReceived(const QString &topic, quint16 format, const QByteArray &data);
-    void pokeReceived(const QString &topic, const QString &item, quint16 format, const QByteArray &data);
+    // `request` numbers the requests of this server, for their acknowledgement.
+    void executeReceived(const QString &topic, quint16 format, const QByteArray &data, quint64 request);
+    void pokeReceived(const QString &topic, const QString &item, quint16 format, const QByteArray &data,
+                      quint64 request);
 
 private:
     void acceptConnections();
@@ -56,6 +72,9 @@ private:
     QString m_service;
     QStringList m_topics;
     QLocalServer *m_server = nullptr;  // owned as a child
+    quint64 m_lastRequest = 0;
+    std::map<quint64, QPointer<QLocalSocket>> m_deferred;  // deferred request → its client
+    std::set<quint64> m_deferring;                          // deferred while its signal runs
     std::string m_socketPath;
     QString m_lastError;
     int m_connections = 0;

@@ -49,6 +49,7 @@ bool readPayload(ByteReader in, Frame &frame)
         return readText(in, frame.service) && readText(in, frame.topic) && in.atEnd();
     case FrameKind::Accept:
     case FrameKind::Refuse:
+    case FrameKind::Ack:
         return in.atEnd();
     case FrameKind::Execute:
         if (!in.u16le(frame.format))
@@ -66,7 +67,7 @@ bool readPayload(ByteReader in, Frame &frame)
 
 bool isKnownKind(std::uint8_t kind)
 {
-    return kind >= static_cast<std::uint8_t>(FrameKind::Connect) && kind <= static_cast<std::uint8_t>(FrameKind::Poke);
+    return kind >= static_cast<std::uint8_t>(FrameKind::Connect) && kind <= static_cast<std::uint8_t>(FrameKind::Ack);
 }
 
 } // namespace
@@ -81,6 +82,7 @@ Bytes encodeConnect(std::string_view service, std::string_view topic)
 
 Bytes encodeAccept() { return frame(FrameKind::Accept, ByteWriter{}); }
 Bytes encodeRefuse() { return frame(FrameKind::Refuse, ByteWriter{}); }
+Bytes encodeAck() { return frame(FrameKind::Ack, ByteWriter{}); }
 
 Bytes encodeExecute(std::uint16_t format, std::string_view data)
 {

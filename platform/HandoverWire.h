@@ -27,7 +27,8 @@ constexpr std::uint32_t kMaxPayloadBytes = 16u * 1024 * 1024;
 // The text format of the old clipboard, the only one the programs exchange.
 constexpr std::uint16_t kTextFormat = 1;
 
-enum class FrameKind : std::uint8_t { Connect = 1, Accept = 2, Refuse = 3, Execute = 4, Poke = 5 };
+// Ack: the server's answer once the handler of one request has returned, in request order.
+enum class FrameKind : std::uint8_t { Connect = 1, Accept = 2, Refuse = 3, Execute = 4, Poke = 5, Ack = 6 };
 
 // One decoded frame; only the fields of its kind are filled. `sizeBytes` is the whole frame with header.
 struct Frame {
@@ -43,6 +44,7 @@ struct Frame {
 Bytes encodeConnect(std::string_view service, std::string_view topic);
 Bytes encodeAccept();
 Bytes encodeRefuse();
+Bytes encodeAck();
 Bytes encodeExecute(std::uint16_t format, std::string_view data);
 Bytes encodePoke(std::string_view item, std::uint16_t format, std::string_view data);
 

@@ -76,7 +76,7 @@ bool openAddress(const std::string &address, std::string &error)
 bool openLocalFile(const std::string &path, std::string &error)
 {
     const QFileInfo info(QString::fromStdString(path));
-    if (path.empty() || !info.isFile()) {
+    if (path.empty() || !(info.isFile() || info.isDir())) {
         error = "the file \"" + path + "\" does not exist";
         return false;
     }

@@ -4,7 +4,8 @@
 //
 // Two forms: an address, opened only when it is http, https or mailto (links come from language files
 // and from the web, and anything else could start a program or read a local file), and an existing local
-// file. The starter behind both is replaceable, so tests see what would be opened without a desktop.
+// file or folder (a folder opens in the file manager). The starter behind both is replaceable, so tests
+// see what would be opened without a desktop.
 // User-interface thread.
 
 #include <string>
@@ -32,8 +33,8 @@ UrlStarter *setUrlStarter(UrlStarter *starter);
 
 // Opens a link; false with `error` set when the address is not openable or the opener cannot start.
 bool openAddress(const std::string &address, std::string &error);
-// Opens an existing regular file by its absolute path; false with `error` set when there is no such file
-// or the opener cannot start.
+// Opens an existing regular file or folder by its absolute path; false with `error` set when there is no
+// such file or folder, or the opener cannot start.
 bool openLocalFile(const std::string &path, std::string &error);
 
 } // namespace zelicon

@@ -124,6 +124,25 @@ fi
 seed fuzz_link_file $(first /usr/share/gettext/projects -name '*.url') \
     $(first /usr/share/applications -name '*.desktop' | head -n 10)
 
+# The saved-page splitter: a message as the web engine writes one, its images base64, quoted-printable and
+# raw, made from the test fixtures' PNG and GIF.
+mhtml="$made/page.mhtml"
+{
+    printf 'From: <Saved by Blink>\r\nMIME-Version: 1.0\r\nContent-Type: multipart/related;\r\n\ttype="text/html";\r\n'
+    printf '\tboundary="----MultipartBoundary--seed----"\r\n\r\n\r\n'
+    printf -- '------MultipartBoundary--seed----\r\nContent-Type: text/html\r\nContent-Transfer-Encoding: quoted-printable\r\n'
+    printf 'Content-Location: http://127.0.0.1/\r\n\r\n<html><img src=3D"a.png"></html>=\r\n\r\n'
+    n=0
+    for f in $(first "$fixtures" -name '*.png' | head -n 2) $(first "$fixtures" -name '*.gif' | head -n 2); do
+        printf -- '------MultipartBoundary--seed----\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n'
+        printf 'Content-Location: http://127.0.0.1/%s.png#x\r\n\r\n' "$n"
+        base64 -w 76 "$f" | sed 's/$/\r/'
+        n=$((n + 1))
+    done
+    printf -- '------MultipartBoundary--seed------\r\n'
+} > "$mhtml"
+seed fuzz_mhtml_split "$mhtml" "$fixtures"/mhtml/page.mhtml
+
 # The executable readers get small real executables: nsis-common's stubs and libwine's smallest programs.
 wine=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
 if [ -d "$wine" ]; then

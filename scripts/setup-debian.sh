@@ -9,6 +9,8 @@ program_packages=(
     # build
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev
+    # the web browser of Netpick (Debian supports it for trusted content only; see the README)
+    qt6-webengine-dev
     libgraphicsmagick++1-dev libpng-dev libjbig-dev libarchive-dev libemf2svg-dev libwmf-dev
     # run time: the desktop's mail program, user folders, links and documents opened in their programs
     xdg-utils
@@ -28,6 +30,8 @@ test_packages=(
     # a real address file that is no Internet Shortcut (gettext's teams.url)
     gettext
     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
+    # the text of a printed page (pdftotext)
+    poppler-utils
     # the coverage report of scripts/coverage-report.sh
     gcovr
     # chattr, to make a folder read-only for root in the tests

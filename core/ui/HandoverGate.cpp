@@ -15,18 +15,20 @@ HandoverGate::HandoverGate(QObject *parent) : QObject(parent)
 
 void HandoverGate::attach(HandoverServer &server)
 {
+    m_server = &server;
     connect(&server, &HandoverServer::executeReceived, this, &HandoverGate::submitExecute);
     connect(&server, &HandoverServer::pokeReceived, this, &HandoverGate::submitPoke);
 }
 
-void HandoverGate::submitExecute(const QString &topic, quint16 format, const QByteArray &data)
+void HandoverGate::submitExecute(const QString &topic, quint16 format, const QByteArray &data, quint64 request)
 {
-    submit({false, topic, {}, format, data});
+    submit({false, topic, {}, format, data, request});
 }
 
-void HandoverGate::submitPoke(const QString &topic, const QString &item, quint16 format, const QByteArray &data)
+void HandoverGate::submitPoke(const QString &topic, const QString &item, quint16 format, const QByteArray &data,
+                              quint64 request)
 {
-    submit({true, topic, item, format, data});
+    submit({true, topic, item, format, data, request});
 }
 
 void HandoverGate::beginLongJob() { ++m_longJobs; }
@@ -47,6 +49,8 @@ bool HandoverGate::isBlocked() const
 
 void HandoverGate::submit(Request request)
 {
+    if (request.id != 0 && m_server)
+        m_server->deferAcknowledgement(request.id);
     m_held.push_back(std::move(request));
     deliverHeld();
 }
@@ -62,6 +66,8 @@ void HandoverGate::deliverHeld()
         else
             emit executeDelivered(request.topic, request.format, request.data);
         m_delivering = false;
+        if (request.id != 0 && m_server)
+            m_server->acknowledge(request.id);
     }
     if (!m_held.empty() && !m_poll.isActive())
         m_poll.start(pollIntervalMs);

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -25,8 +26,11 @@ public:
     // Passes the server's requests through the gate.
     void attach(HandoverServer &server);
 
-    void submitExecute(const QString &topic, quint16 format, const QByteArray &data);
-    void submitPoke(const QString &topic, const QString &item, quint16 format, const QByteArray &data);
+    // `request`: the server's number for the request, acknowledged once its delivery has returned (0: a
+    // request from elsewhere, nothing to acknowledge).
+    void submitExecute(const QString &topic, quint16 format, const QByteArray &data, quint64 request = 0);
+    void submitPoke(const QString &topic, const QString &item, quint16 format, const QByteArray &data,
+                    quint64 request = 0);
 
     // A long job holds the gate while it runs; the calls nest.
     void beginLongJob();
@@ -49,11 +53,13 @@ private:
         QString item;
         quint16 format = 0;
         QByteArray data;
+        quint64 id = 0;
     };
     void submit(Request request);
     void deliverHeld();
 
     std::deque<Request> m_held;
+    QPointer<HandoverServer> m_server;
     int m_longJobs = 0;
     bool m_delivering = false;
     QTimer m_poll;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
 
 #include <atomic>
@@ -249,4 +250,64 @@ TEST(HandoverServer, ListensOnlyInAPrivateFolder)
     ::mkdir(deep.c_str(), 0700);
     EXPECT_FALSE(server.listenIn(deep));
     EXPECT_TRUE(server.lastError().contains("too long"));
+}
+
+namespace {
+
+// A poke from a thread that then waits for its acknowledgement; `acknowledged` turns true when it came.
+struct WaitingClient {
+    WaitingClient(const std::string &socketPath, const std::string &data, int waitMs = 10000)
+        : thread([this, socketPath, data, waitMs] {
+              HandoverClient c;
+              sent = c.openSocket(socketPath, "Librarian", "ddeServer") && c.poke("ddeServerItem", data);
+              acknowledged = sent && c.waitForAcknowledgement(waitMs);
+              c.close();
+              done = true;
+          })
+    {
+    }
+    ~WaitingClient() { thread.join(); }
+    std::atomic<bool> sent = false;
+    std::atomic<bool> acknowledged = false;
+    std::atomic<bool> done = false;
+    std::thread thread;
+};
+
+} // namespace
+
+TEST(HandoverServer, AcknowledgesARequestOnceItsHandlerReturns)
+{
+    ServedFolder served;
+    {
+        WaitingClient client(served.server.socketPath(), "now");
+        EXPECT_TRUE(waitUntil([&] { return client.done.load(); }));
+        EXPECT_TRUE(client.acknowledged);
+    }
+    // A receiver that defers: nothing until it acknowledges.
+    quint64 held = 0;
+    const auto deferring = QObject::connect(&served.server, &HandoverServer::pokeReceived,
+                                            [&](const QString &, const QString &, quint16, const QByteArray &, quint64 request) {
+                                                held = request;
+                                                served.server.deferAcknowledgement(request);
+                                            });
+    {
+        WaitingClient client(served.server.socketPath(), "later");
+        ASSERT_TRUE(waitUntil([&] { return held != 0; }));
+        QTest::qWait(300);
+        EXPECT_FALSE(client.done);
+        served.server.acknowledge(held);
+        EXPECT_TRUE(waitUntil([&] { return client.done.load(); }));
+        EXPECT_TRUE(client.acknowledged);
+    }
+    // A client that gave up before the acknowledgement: it is dropped quietly.
+    held = 0;
+    {
+        WaitingClient client(served.server.socketPath(), "gone", 200);
+        ASSERT_TRUE(waitUntil([&] { return client.done.load(); }));
+        EXPECT_FALSE(client.acknowledged);
+    }
+    ASSERT_TRUE(waitUntil([&] { return served.server.connectionCount() == 0; }));
+    served.server.acknowledge(held);
+    QObject::disconnect(deferring);
+    EXPECT_EQ(served.pokes.size(), 3u);
 }

@@ -45,6 +45,8 @@ TEST(HandoverWire, FramesReadBackAsWritten)
 
     EXPECT_EQ(decodeFrame(view(encodeAccept()))->kind, FrameKind::Accept);
     EXPECT_EQ(decodeFrame(view(encodeRefuse()))->kind, FrameKind::Refuse);
+    EXPECT_EQ(decodeFrame(view(encodeAck()))->kind, FrameKind::Ack);
+    EXPECT_EQ(encodeAck().size(), kHeaderBytes);
 }
 
 TEST(HandoverWire, OnlyTheFirstFrameOfABufferIsRead)

@@ -52,13 +52,14 @@ TEST(UrlOpener, RefusedAddressesAndMissingFilesNeverReachTheStarter)
     EXPECT_FALSE(openAddress("file:///etc/passwd", error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(openLocalFile(dir.file("missing.html"), error));
-    EXPECT_FALSE(openLocalFile(dir.path(), error));  // a folder is not a document
     EXPECT_FALSE(openLocalFile("", error));
     EXPECT_TRUE(starter.started.empty());
 
     EXPECT_TRUE(openAddress("mailto:support@zelicon.example", error));
     EXPECT_TRUE(openLocalFile(dir.file("help.html"), error));
-    EXPECT_EQ(starter.started, (std::vector<std::string>{"mailto:support@zelicon.example", dir.file("help.html")}));
+    EXPECT_TRUE(openLocalFile(dir.path(), error)); // a folder opens in the file manager
+    EXPECT_EQ(starter.started,
+              (std::vector<std::string>{"mailto:support@zelicon.example", dir.file("help.html"), dir.path()}));
 }
 
 // The real starter against a stand-in xdg-open early on the PATH: the address arrives as one argument,

@@ -120,7 +120,9 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const Reply &reply)
         return;
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " " + reply.reason + "\r\n";
-    head += "Connection: close\r\nContent-Type: application/octet-stream\r\n";
+    head += "Connection: close\r\nContent-Type: " + reply.contentType + "\r\n";
+    if (!reply.extraHeaders.isEmpty())
+        head += reply.extraHeaders;
     if (!reply.location.isEmpty())
         head += "Location: " + reply.location + "\r\n";
     if (reply.framing == Framing::Chunked)

@@ -38,6 +38,8 @@ public:
         bool holdOpen = false;         // with holdOpen it stays open and silent (a stalled server)
         int pieceBytes = 4096;         // body pieces, one per `intervalMs` (0: all at once)
         int intervalMs = 0;
+        QByteArray contentType = "application/octet-stream";
+        QByteArray extraHeaders;       // more header lines, each ended by CR LF
 
         Reply withBody(QByteArray bytes) &&
         {
@@ -47,6 +49,12 @@ public:
     };
 
     static Reply ok(QByteArray body) { return Reply{}.withBody(std::move(body)); }
+    static Reply typed(QByteArray body, QByteArray contentType)
+    {
+        Reply reply = ok(std::move(body));
+        reply.contentType = std::move(contentType);
+        return reply;
+    }
     static Reply chunked(QByteArray body, int pieceBytes = 1000)
     {
         Reply reply = ok(std::move(body));

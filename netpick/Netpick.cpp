@@ -1,0 +1,70 @@
+// Netpick's program entry. The single-instance lock comes first, before any Qt object: a second instance
+// hands its arguments to the running one and ends (the running one ignores them), and one without
+// arguments simply ends. The instance then loads the configuration, refuses to run as root with the web
+// engine's sandbox, listens for image hand-overs (held at the gate until the window is ready), and runs
+// the browser window. The configuration is written back after the window is gone.
+
+#include "netpick/BrowserRules.h"
+#include "netpick/fIconBrow.h"
+
+#include "core/config/uConf.h"
+#include "core/config/uLanguage.h"
+#include "core/ui/DialogHook.h"
+#include "core/ui/FormatDialogs.h"
+#include "core/ui/HandoverGate.h"
+#include "core/ui/fDDEClient.h"
+#include "platform/HandoverServer.h"
+
+#include <QApplication>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr const char *kMutexName = "Mutex_Tolvane_Netpick";
+
+QStringList engineArguments(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    arguments += qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return arguments;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    using namespace zelicon;
+    const std::optional<InstanceLock> lock = claimInstanceOrForward(kMutexName, argc, argv);
+    if (!lock)
+        return 0;
+    Config();
+
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Netpick"));
+    if (mustRefuseRoot(geteuid() == 0, qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"),
+                       engineArguments(argc, argv))) {
+        showMessage(Translate(QString::fromLatin1(kRootRefusal)), MessageKind::Error);
+        return 1;
+    }
+    HandoverServer ddeServer(QString::fromStdString(ownServiceName()), {QString::fromLatin1(kHandoverTopic)});
+    HandoverGate gate;
+    gate.attach(ddeServer);
+    gate.beginLongJob(); // nothing is delivered before the window is ready
+    ddeServer.listen();
+    installFormatDialogs();
+
+    int result = 0;
+    {
+        TfrmIconBrow frmIconBrow;
+        frmIconBrow.serveHandovers(gate);
+        frmIconBrow.show();
+        gate.endLongJob();
+        result = app.exec();
+    }
+    Config().Save();
+    return result;
+}

@@ -1,0 +1,229 @@
+#pragma once
+// TfrmIconBrow: Netpick's main window, a web browser with one extra command. Around the web view it holds
+// the tool bars (Create icons, navigation, the address box with its history, the Links bar), the
+// favourites pane, menu and Links buttons over the favourites folder, the status bar with the page's
+// progress, and the page commands (save, print, edit, find, source, properties). Create icons collects the
+// images the page on display holds and hands them to the Create icons dialog; a hand-over poke does the
+// same for the addresses it names.
+//
+// The window is the program's main window and lives for the whole run; it reads the address history when
+// it is made and writes it back when it goes (the program saves the configuration afterwards). The web
+// engine's profile "Netpick" keeps its data in the data folder's "WebProfile". UI thread only.
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QProgressDialog;
+class QWebEngineDownloadRequest;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace zelicon {
+
+class HandoverGate;
+class ImageFileLoader;
+class PagePrinter;
+class TFavorite;
+class TLanguages;
+class TQVImageFileList;
+
+class TfrmIconBrow : public QMainWindow {
+public:
+    static constexpr int kLinkButtons = 20;
+
+    explicit TfrmIconBrow(QWidget *parent = nullptr);
+    ~TfrmIconBrow() override;
+
+    // Delivers the hand-over server's requests: pokes on "ddeServerItem" become image hand-overs;
+    // executes are ignored.
+    void serveHandovers(HandoverGate &gate);
+
+    // Navigates to an address as given.
+    void Navigate(const QUrl &url);
+
+    // Components.
+    QToolBar *ToolBar3 = nullptr;
+    QToolBar *ToolBar1 = nullptr;
+    QToolBar *bandAddress = nullptr;
+    QLabel *lbAddressBand = nullptr;
+    QComboBox *combHist = nullptr;
+    QToolBar *ToolBar2 = nullptr;
+    QLabel *lbLinksBand = nullptr;
+    std::array<QToolButton *, kLinkButtons> LinkButtons {};
+    QSplitter *spFavorite = nullptr;
+    QWidget *paneFavorite = nullptr;
+    QLabel *paneFavTitle = nullptr;
+    QTreeWidget *treevFavorites = nullptr;
+    QFrame *paneBrow = nullptr;
+    QWebEngineView *WebBrowser1 = nullptr;
+    QToolBar *FindBar = nullptr;
+    QLineEdit *edFind = nullptr;
+    QLabel *StatusPanel0 = nullptr;
+    QLabel *StatusPanel1 = nullptr;
+    QProgressBar *meterProgress = nullptr;
+    std::array<QIcon, 3> imglistFavorites;
+    QMenu *mFile = nullptr, *mExtract = nullptr, *mEdit = nullptr, *mView = nullptr, *mGoTo = nullptr,
+          *mFavorites = nullptr, *mfHelp = nullptr, *mvLanguage = nullptr;
+
+    // Actions.
+    QAction *atExtract_Icon = nullptr;
+    QAction *atBack = nullptr, *atForward = nullptr, *atStop = nullptr, *atRefresh = nullptr, *atHome = nullptr;
+    QAction *atFavorites = nullptr, *atExit = nullptr;
+    QAction *atFile_Open = nullptr, *atFile_Save = nullptr, *atFile_Saveas = nullptr, *atFile_PageSetup = nullptr,
+            *atFile_Print = nullptr, *atFile_Preview = nullptr, *atFile_Properties = nullptr;
+    QAction *atEdit_Cut = nullptr, *atEdit_Copy = nullptr, *atEdit_Paste = nullptr, *atEdit_SelectAll = nullptr,
+            *atEdit_Find = nullptr;
+    QAction *atView_Source = nullptr, *atFile_Options = nullptr, *atView_Toolbar = nullptr,
+            *atView_StatusBar = nullptr;
+    QAction *atFav_Add = nullptr, *atFav_Organize = nullptr;
+    QAction *atHelp_Help = nullptr, *atHelp_CheckNew = nullptr, *atHelp_SendEmail = nullptr,
+            *atHelp_Home = nullptr, *atHelp_About = nullptr;
+
+    // The fields of the design.
+    std::unique_ptr<TQVImageFileList> ImageList;
+    std::unique_ptr<TFavorite> Favorites;
+
+    // Operations.
+    void LoadUrlHistory();
+    void SaveUrlHistory();
+    void ReloadFavorites();
+    void BuildFavoritesTree(QTreeWidgetItem *Node, TFavorite *Folder);
+    void BuildFavoritesMenu(QMenu *Menu, TFavorite *Folder);
+    bool NavigateFavoriteItem(QMenu *Menu, QAction *Clicked, TFavorite *Folder);
+    void FillLinksBar();
+    bool GetCachedFile(const QString &Address, std::string &LocalFile) const;
+    void ImportPokedLines(const QStringList &Lines);
+    void ExecDocumentCommand(int Command);
+    void ApplyLanguage();
+
+    // Whether a page has been shown (the commands on the document need one).
+    bool hasDocument() const { return m_hasDocument; }
+    // The address history in the box's order.
+    QStringList historyEntries() const;
+    QWebEngineProfile *profile() const { return m_profile; }
+    // The second window of View > Source, once opened.
+    QWebEngineView *sourceView() const { return m_sourceView; }
+
+    // Opens the Create icons dialog on the collected images (its result is not used): ShowImpWebPage
+    // unless a test sets its own.
+    std::function<void(const QString &title)> showCreateIcons;
+    // How long the collection of a page's images may take, and the caps of its split (tests lower them).
+    int collectTimeoutMs = 60000;
+    // Whether a collection runs, its images load or their dialog is open.
+    bool isCollecting() const;
+
+    // Replaces the printing seam (tests); the window owns it.
+    void setPagePrinter(std::unique_ptr<PagePrinter> printer);
+
+    // Runs the idle updater's handler now (tests and the first paint).
+    void updateActions();
+
+private:
+    void buildBrowser();
+    void buildActions();
+    void buildMenus();
+    void buildToolBars();
+    void buildFavoritesPane();
+    void buildStatusBar();
+    void buildFindBar();
+    void connectBrowser();
+
+    // Event handlers of the design.
+    void combHistKeyDown();
+    void combHistSelect(int index);
+    void WebBrowser1NavigateComplete2(const QUrl &url);
+    void WebBrowser1StatusTextChange(const QString &text);
+    void WebBrowser1ProgressChange(int percent);
+    void WebBrowser1DownloadBegin();
+    void WebBrowser1DownloadComplete();
+    void MainStatusBarResize();
+    void treevFavoritesClick(QTreeWidgetItem *item);
+    void LinksToolButtonClick(int tag);
+    void FavoriteItem_Click(QAction *clicked);
+    void ddeServerItemPokeData(const QStringList &lines);
+
+    // Action handlers.
+    void atExtract_IconExecute();
+    void atHomeExecute();
+    void atFavoritesExecute();
+    void atFile_OpenExecute();
+    void atFile_SaveExecute();
+    void atFile_PageSetupExecute();
+    void atFile_PrintExecute();
+    void atFile_PreviewExecute();
+    void atFile_PropertiesExecute();
+    void atFav_AddExecute();
+    void atFav_OrganizeExecute();
+
+    // Update handlers.
+    void atExtract_IconUpdate();
+    void atRefreshUpdate();
+    void atFavoritesUpdate();
+    void atExitUpdate();
+    void documentActionsUpdate();
+
+    void findNext(bool backward);
+
+    // The image collection: the page's image list, its saved copy split into files, then the load.
+    struct PageImage {
+        QString currentSrc;
+        QString src;
+    };
+    using Collected = std::function<void(const QString &title, const std::vector<PageImage> &images)>;
+    void collectPageImages(const QStringList &otherAddresses, Collected then);
+    void savePageCopy(const QString &title, std::vector<PageImage> images);
+    void downloadRequested(QWebEngineDownloadRequest *download);
+    void pageCopySaved(QWebEngineDownloadRequest *download);
+    void failCollection(const QString &reason);
+    void endCollection();
+    void loadImages(const QString &title, const std::vector<std::pair<std::string, std::string>> &files);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    std::unique_ptr<TLanguages> m_languages;
+    std::unique_ptr<PagePrinter> m_printer;
+    QWebEngineProfile *m_profile = nullptr;  // a child of the window
+    QWebEngineView *m_sourceView = nullptr;  // a top-level window owned through its parent pointer
+    // The collection under way: the copy's path, the keys of its wanted images and what follows.
+    struct Collection {
+        QString title;
+        std::vector<PageImage> images;
+        QStringList otherAddresses;
+        bool isImagePage = false;
+        std::string folder;
+        QString copyPath;
+        Collected then;
+    };
+    std::unique_ptr<Collection> m_collection;
+    QProgressDialog *m_collecting = nullptr;  // a child while a collection waits
+    std::unique_ptr<ImageFileLoader> m_loader;
+    std::unordered_map<std::string, std::string> m_cached;  // key → the file of the last collection
+    std::string m_cacheFolder;
+    bool m_handingOver = false;  // from F2 or a poke until the dialog has closed
+    bool m_hasDocument = false;
+    bool m_loading = false;
+};
+
+} // namespace zelicon
