@@ -143,6 +143,7 @@ TfrmIconBrow::TfrmIconBrow(QWidget *parent)
 
 TfrmIconBrow::~TfrmIconBrow()
 {
+    m_destroying = true;
     // FormDestroy, in the design's order.
     SaveUrlHistory();
     idleUpdater().remove(this);

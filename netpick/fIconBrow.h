@@ -222,6 +222,8 @@ private:
     std::unordered_map<std::string, std::string> m_cached;  // key → the file of the last collection
     std::string m_cacheFolder;
     bool m_handingOver = false;  // from F2 or a poke until the dialog has closed
+    // Set when destruction begins: the engine answers pending scripts, with no value, while its page goes.
+    bool m_destroying = false;
     bool m_hasDocument = false;
     bool m_loading = false;
 };

@@ -55,6 +55,8 @@ void TfrmIconBrow::atFile_PropertiesExecute()
     const QString address = WebBrowser1->url().toString();
     WebBrowser1->page()->runJavaScript(QStringLiteral("document.contentType"), QWebEngineScript::ApplicationWorld,
                                        [this, title, address](const QVariant &type) {
+                                           if (m_destroying)
+                                               return;
                                            showMessage(Translate(QStringLiteral("Title:")) + QLatin1Char(' ') + title
                                                            + QLatin1Char('\n') + Translate(QStringLiteral("Address:"))
                                                            + QLatin1Char(' ') + address + QLatin1Char('\n')

@@ -157,8 +157,8 @@ void TfrmIconBrow::collectPageImages(const QStringList &otherAddresses, Collecte
     const QString script = QString::fromLatin1(kListScript).arg(kMaxListedImages).arg(kMaxAddressBytes);
     Collection *collection = m_collection.get();
     WebBrowser1->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [this, collection](const QVariant &result) {
-        if (m_collection.get() != collection)
-            return; // cancelled meanwhile
+        if (m_destroying || m_collection.get() != collection)
+            return; // cancelled meanwhile, or the window is going
         if (!result.isValid() || result.isNull() || result.typeId() != QMetaType::QVariantMap) {
             endCollection();
             m_handingOver = false;

@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <atomic>
 #include <filesystem>
 #include <sys/stat.h>
@@ -429,6 +431,12 @@ TEST_F(IconBrow, FindSourceAndPropertiesWorkOnThePage)
     EXPECT_TRUE(text.contains(QStringLiteral("Red page"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QUrl::fromLocalFile(QString::fromStdString(page)).toString())) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("text/html"))) << text.toStdString();
+
+    // A window closed before the page answered shows nothing: the engine answers with no value as it goes.
+    hook.messages.clear();
+    w().atFile_Properties->trigger();
+    m_window.reset();
+    EXPECT_TRUE(hook.messages.empty()) << hook.messages.front().text.toStdString();
 }
 
 // Prints to a PDF file instead of a printer, through the engine's own PDF writer (which keeps the text),
@@ -585,12 +593,13 @@ TEST_F(Harvest, APageOf5000ImagesGivesTheFirst4096)
     }
     writeFile(m_folder.file("many.html"), html);
     ASSERT_TRUE(load(QUrl::fromLocalFile(QString::fromStdString(m_folder.file("many.html"))).toString()));
+    // The answer may come after a round of the wait has ended, so it goes to a flag that outlives them all.
+    const auto done = std::make_shared<bool>(false);
     ASSERT_TRUE(waitUntil([&] {
-        bool done = false;
         w().WebBrowser1->page()->runJavaScript(QStringLiteral("Array.from(document.images).every(i => i.complete)"),
-                                              [&](const QVariant &v) { done = v.toBool(); });
+                                              [done](const QVariant &v) { *done = *done || v.toBool(); });
         QTest::qWait(50);
-        return done;
+        return *done;
     }, kLoadMs));
     createIcons(true, false);
     ASSERT_EQ(w().ImageList->Items.size(), 4096u);
