@@ -15,6 +15,7 @@
 #include "core/ui/DialogHook.h"
 #include "core/ui/HelpLinks.h"
 #include "core/ui/IdleUpdater.h"
+#include "core/ui/MakeAction.h"
 #include "core/ui/Product.h"
 #include "core/ui/fAbout.h"
 #include "core/ui/fCheckNew.h"
@@ -118,12 +119,8 @@ void TfrmGraph::fitFirstSize()
 
 void TfrmGraph::buildActions()
 {
-    const auto make = [this](const char *caption, const char *hint, QKeySequence shortcut = {}) {
-        auto *action = new QAction(latin(caption), this);
-        action->setStatusTip(latin(hint));
-        action->setToolTip(latin(hint));
-        action->setShortcut(shortcut);
-        return action;
+    const auto make = [this](const char *caption, const char *hint, const QKeySequence &shortcut = {}) {
+        return makeAction(this, caption, hint, shortcut);
     };
     atFile_Open = make("&Open...", "Opens an existing image file", QKeySequence(Qt::CTRL | Qt::Key_O));
     atFile_Open->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));

@@ -7,6 +7,7 @@
 #include "core/ui/HandoverGate.h"
 #include "core/ui/HelpLinks.h"
 #include "core/ui/IdleUpdater.h"
+#include "core/ui/MakeAction.h"
 #include "core/ui/fAbout.h"
 #include "core/ui/fCheckNew.h"
 #include "core/ui/fDDEClient.h"
@@ -183,12 +184,8 @@ void TfrmIconBrow::buildBrowser()
 
 void TfrmIconBrow::buildActions()
 {
-    const auto make = [this](const char *caption, const char *hint, QKeySequence shortcut = {}) {
-        auto *action = new QAction(latin(caption), this);
-        action->setStatusTip(latin(hint));
-        action->setToolTip(latin(hint));
-        action->setShortcut(shortcut);
-        return action;
+    const auto make = [this](const char *caption, const char *hint, const QKeySequence &shortcut = {}) {
+        return makeAction(this, caption, hint, shortcut);
     };
     const auto web = [this](QWebEnginePage::WebAction action) {
         return [this, action] { WebBrowser1->page()->triggerAction(action); };
