@@ -7,6 +7,7 @@
 #include "core/ui/DialogHook.h"
 #include "platform/UrlOpener.h"
 #include "librarian/GalleryWriter.h"
+#include "librarian/SaveFormatList.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -92,18 +93,8 @@ TfrmCamera::TfrmCamera(const TBitmap &picture, const QString &libraryName, QWidg
     layout->addWidget(output);
     layout->addLayout(buttons);
 
-    int chosen = -1;
-    for (int row = 0; row < m_bitmap.FormatCount(); ++row) {
-        const TISeeImageIO &format = m_bitmap.Format(row);
-        if (!format.Save)
-            continue;
-        if (chosen < 0 && sameTextAscii(trimmed(format.Ext), trimmed(m_format.toStdString()))) {
-            chosen = combFormat->count();
-            m_description = QString::fromStdString(format.Description);
-        }
-        combFormat->addItem(QString::fromStdString(format.Description + " (*." + format.Ext + ")"), row);
-    }
-    combFormat->setCurrentIndex(chosen >= 0 ? chosen : 0);
+    if (const int row = fillSaveFormats(combFormat, m_bitmap, m_format); row >= 0)
+        m_description = QString::fromStdString(m_bitmap.Format(row).Description);
 
     const QString name = QFileInfo(libraryName).fileName();
     editTarget->setText(withExtension(QString::fromStdString(AppPaths::dataFolder()) + QLatin1Char('/') + name,

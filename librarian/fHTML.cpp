@@ -7,6 +7,7 @@
 #include "core/ui/DialogHook.h"
 #include "platform/UrlOpener.h"
 #include "librarian/ExportRules.h"
+#include "librarian/SaveFormatList.h"
 #include "librarian/fDirectoryPas.h"
 #include "librarian/fGenerating.h"
 #include "librarian/views/uIconView2.h"
@@ -130,16 +131,7 @@ TfrmHTML::TfrmHTML(TVNIconList2 *view, const QString &libraryName, QWidget *pare
     combFolder->setCurrentIndex(0);
 
     m_format = QString::fromStdString(config.GetString("HTMLGen", "Format"));
-    int chosen = -1;
-    for (int row = 0; row < m_formats.FormatCount(); ++row) {
-        const TISeeImageIO &format = m_formats.Format(row);
-        if (!format.Save)
-            continue;
-        if (chosen < 0 && sameTextAscii(trimmed(format.Ext), trimmed(m_format.toStdString())))
-            chosen = combFormat->count();
-        combFormat->addItem(QString::fromStdString(format.Description + " (*." + format.Ext + ")"), row);
-    }
-    combFormat->setCurrentIndex(chosen >= 0 ? chosen : 0);
+    fillSaveFormats(combFormat, m_formats, m_format);
 
     connect(combFormat, &QComboBox::currentIndexChanged, this, &TfrmHTML::updateActions);
     connect(combFolder, &QComboBox::editTextChanged, this, &TfrmHTML::updateActions);

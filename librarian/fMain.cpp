@@ -45,13 +45,29 @@ QWidget *panel(QWidget *parent, const char *name)
     return widget;
 }
 
-// A child that fills `holder`, with no margins.
-void fill(QWidget *holder, QWidget *child)
+// A column that lays out `holder`'s children edge to edge, with no margins and no spacing.
+QVBoxLayout *bareColumn(QWidget *holder)
 {
     auto *layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(child);
+    return layout;
+}
+
+// A child that fills `holder`, with no margins.
+void fill(QWidget *holder, QWidget *child)
+{
+    bareColumn(holder)->addWidget(child);
+}
+
+// The row of a pane's title bar `bar`: its caption `label` takes the room, the buttons added after it sit at the right.
+QHBoxLayout *titleRow(QWidget *bar, QLabel *&label)
+{
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(4, 1, 1, 1);
+    label = new QLabel(bar);
+    layout->addWidget(label, 1);
+    return layout;
 }
 
 void setTextIfChanged(QLabel *label, const QString &text)
@@ -149,14 +165,9 @@ void TfrmMain::buildFrame()
     pgNav->addTab(paneFav, QString());
 
     panePreviewParent = panel(splPreview, "panePreviewParent");
-    auto *previewLayout = new QVBoxLayout(panePreviewParent);
-    previewLayout->setContentsMargins(0, 0, 0, 0);
-    previewLayout->setSpacing(0);
+    auto *previewLayout = bareColumn(panePreviewParent);
     pnl1 = panel(panePreviewParent, "pnl1");
-    auto *pnl1Layout = new QHBoxLayout(pnl1);
-    pnl1Layout->setContentsMargins(4, 1, 1, 1);
-    lblPreview = new QLabel(pnl1);
-    pnl1Layout->addWidget(lblPreview, 1);
+    auto *pnl1Layout = titleRow(pnl1, lblPreview);
     btnEditor1 = new QToolButton(pnl1);
     btnEditor1->setObjectName("btnEditor1");
     btnEditor1->setAutoRaise(true);
@@ -172,14 +183,9 @@ void TfrmMain::buildFrame()
     splPreview->setStretchFactor(0, 1);
 
     paneClient = panel(Splitter1, "paneClient");
-    auto *clientLayout = new QVBoxLayout(paneClient);
-    clientLayout->setContentsMargins(0, 0, 0, 0);
-    clientLayout->setSpacing(0);
+    auto *clientLayout = bareColumn(paneClient);
     paneLibTitle = panel(paneClient, "paneLibTitle");
-    auto *titleLayout = new QHBoxLayout(paneLibTitle);
-    titleLayout->setContentsMargins(4, 1, 1, 1);
-    lblLibTitle = new QLabel(paneLibTitle);
-    titleLayout->addWidget(lblLibTitle, 1);
+    auto *titleLayout = titleRow(paneLibTitle, lblLibTitle);
     SpeedButton4 = new QToolButton(paneLibTitle);
     SpeedButton2 = new QToolButton(paneLibTitle);
     sbtnCloseFile = new QToolButton(paneLibTitle);
