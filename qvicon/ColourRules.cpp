@@ -106,7 +106,7 @@ void ColourReducer::indexesOf(std::span<const Rgb> colours, std::span<std::uint8
 {
     const std::size_t count = std::min(colours.size(), indexes.size());
     for (std::size_t i = 0; i < count; ++i)
-        indexes[i] = static_cast<std::uint8_t>(m_grid ? m_grid->indexOf(colours[i] & 0xFFFFFF) : indexOf(colours[i]));
+        indexes[i] = static_cast<std::uint8_t>(indexOf(colours[i]));
 }
 
 int ColourReducer::searchAndCache(Rgb colour)

@@ -293,7 +293,7 @@ void TBitmap::fill(Rgb colour)
     for (int x = 0; x < m_width; ++x)
         store(first, x, value);
     for (int y = 1; y < m_height; ++y)
-        std::memcpy(row(y), row(0), std::size_t(m_rowBytes));
+        std::memcpy(row(y), first, std::size_t(m_rowBytes));
 }
 
 void TBitmap::sampleRow(int y, std::span<const int> columns, QRgb *out) const
