@@ -53,6 +53,12 @@ QStringList historyIn(const QComboBox &box)
     return history;
 }
 
+// Whether the folder box's `text` names a folder other than the shown `folder`.
+bool namesAnotherFolder(const QString &text, const QString &folder)
+{
+    return !text.trimmed().isEmpty() && text.trimmed() != folder.trimmed();
+}
+
 } // namespace
 
 // The state an Add to library worker shares with the pane: the pane lets go of it when it closes, so a
@@ -311,14 +317,14 @@ void TfrmFile::paneFolderResize() { combFolder->setGeometry(0, 0, paneFolder->wi
 void TfrmFile::combFolderCloseUp(int index)
 {
     const QString entry = combFolder->itemText(index);
-    if (!entry.trimmed().isEmpty() && entry.trimmed() != Folder.trimmed())
+    if (namesAnotherFolder(entry, Folder))
         SetFolder(entry);
 }
 
 void TfrmFile::combFolderKeyUp()
 {
     const QString text = combFolder->currentText();
-    if (!text.trimmed().isEmpty() && text.trimmed() != Folder.trimmed())
+    if (namesAnotherFolder(text, Folder))
         SetFolder(text);
 }
 
