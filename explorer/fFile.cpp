@@ -44,6 +44,21 @@ constexpr char kHistorySection[] = "FileForm";
 
 QString historyKey(int n) { return QStringLiteral("HistFolder%1").arg(n); }
 
+// The folder history as the folder box lists it, newest first.
+QStringList historyIn(const QComboBox &box)
+{
+    QStringList history;
+    for (int i = 0; i < box.count(); ++i)
+        history.append(box.itemText(i));
+    return history;
+}
+
+// Whether the folder box's `text` names a folder other than the shown `folder`.
+bool namesAnotherFolder(const QString &text, const QString &folder)
+{
+    return !text.trimmed().isEmpty() && text.trimmed() != folder.trimmed();
+}
+
 } // namespace
 
 // The state an Add to library worker shares with the pane: the pane lets go of it when it closes, so a
@@ -213,9 +228,7 @@ void TfrmFile::SetFolder(const QString &path)
 {
     // A typed relative folder is taken from the working folder, so every path handed on is absolute.
     Folder = path.trimmed().isEmpty() || QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path);
-    QStringList history;
-    for (int i = 0; i < combFolder->count(); ++i)
-        history.append(combFolder->itemText(i));
+    QStringList history = historyIn(*combFolder);
     if (visitHistory(history, Folder)) {
         while (combFolder->count() >= kMaxHistory)
             combFolder->removeItem(combFolder->count() - 1);
@@ -304,14 +317,14 @@ void TfrmFile::paneFolderResize() { combFolder->setGeometry(0, 0, paneFolder->wi
 void TfrmFile::combFolderCloseUp(int index)
 {
     const QString entry = combFolder->itemText(index);
-    if (!entry.trimmed().isEmpty() && entry.trimmed() != Folder.trimmed())
+    if (namesAnotherFolder(entry, Folder))
         SetFolder(entry);
 }
 
 void TfrmFile::combFolderKeyUp()
 {
     const QString text = combFolder->currentText();
-    if (!text.trimmed().isEmpty() && text.trimmed() != Folder.trimmed())
+    if (namesAnotherFolder(text, Folder))
         SetFolder(text);
 }
 
@@ -408,10 +421,7 @@ void TfrmFile::LoadHistory()
 
 void TfrmFile::SaveHistory()
 {
-    QStringList history;
-    for (int i = 0; i < combFolder->count(); ++i)
-        history.append(combFolder->itemText(i));
-    const QStringList values = historyToValues(history);
+    const QStringList values = historyToValues(historyIn(*combFolder));
     for (int i = 0; i < values.size(); ++i)
         Config().SetString(kHistorySection, historyKey(i + 1).toStdString(), values.at(i).toStdString());
 }
