@@ -3,6 +3,7 @@
 // step (every row counted, sorted); 20,000 generated empty .png files, timed to the end step. The libwine
 // benchmarks are left out when libwine is missing (scripts/bench-explorer.sh installs it).
 
+#include "explorer/ExplorerRules.h"
 #include "explorer/FileListModel.h"
 #include "explorer/fFile.h"
 
@@ -20,7 +21,6 @@ namespace zelicon {
 namespace {
 
 const QString kLibwine = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows";
-const QString kApplications = "*.exe;*.dll;*.cpl;*.ocx;*.icl;";
 
 struct Timings {
     double firstRowSeconds = 0;
@@ -69,7 +69,7 @@ void BM_LibwineApplicationsFirstRow(benchmark::State &state)
         state.SkipWithError("libwine is not installed (scripts/install-libwine.sh)");
         return;
     }
-    runScans(state, kLibwine, kApplications, true);
+    runScans(state, kLibwine, filterPatternsFor(3), true);
 }
 
 void BM_LibwineApplicationsEndStep(benchmark::State &state)
@@ -78,7 +78,7 @@ void BM_LibwineApplicationsEndStep(benchmark::State &state)
         state.SkipWithError("libwine is not installed (scripts/install-libwine.sh)");
         return;
     }
-    runScans(state, kLibwine, kApplications, false);
+    runScans(state, kLibwine, filterPatternsFor(3), false);
 }
 
 void BM_TwentyThousandPngsEndStep(benchmark::State &state)

@@ -1,5 +1,7 @@
 #include "explorer/IconFileScan.h"
 
+#include "explorer/ExplorerRules.h"
+
 #include "TestSupport.h"
 
 #include <filesystem>
@@ -184,7 +186,8 @@ TEST(IconFileScan, LibwineApplicationsAgreeWithWrestool)
     const std::string folder = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows";
     if (!std::filesystem::exists(folder))
         GTEST_SKIP() << "libwine is not installed (scripts/install-libwine.sh)";
-    const std::string applications = "*.exe;*.dll;*.cpl;*.ocx;*.icl;";
+    // The filter list's "Applications" entry, as the window hands it to the pane.
+    const std::string applications = filterPatternsFor(3).toStdString();
     std::map<std::string, std::size_t> expected;
     for (const auto &entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
