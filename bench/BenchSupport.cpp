@@ -5,6 +5,8 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace zelicon::bench {
 
@@ -17,6 +19,17 @@ void scrollOneRowAndRepaint(benchmark::State &state, QWidget &view)
         view.repaint();
         down = !down;
     }
+}
+
+void writeBenchLanguage(const std::string &programFolder, const std::vector<std::string> &keys)
+{
+    std::filesystem::create_directories(programFolder + "/Language");
+    std::string text = "[General]\nLanguageName=Bench\n[Strings]\n";
+    for (const std::string &key : keys)
+        text += key + "=[" + key + "]\n";
+    for (int i = 0; i < 2000; ++i)
+        text += "Some other text of the product, number " + std::to_string(i) + "=Ein anderer Text " + std::to_string(i) + "\n";
+    std::ofstream(programFolder + "/Language/bench.lan", std::ios::binary) << text;
 }
 
 } // namespace zelicon::bench

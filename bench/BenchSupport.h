@@ -8,6 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+#include <vector>
+
 class QWidget;
 
 namespace zelicon::bench {
@@ -22,6 +25,10 @@ public:
     std::optional<QColor> chooseColour(QWidget *, const QString &, const QColor &) override { return {}; }
     std::optional<QString> askText(QWidget *, const TextRequest &) override { return {}; }
 };
+
+// Writes "Language/bench.lan" into `programFolder`: each of `keys` translated to itself in brackets, and
+// 2,000 other texts of the product, so a window's ApplyLanguage looks up a full-sized language file.
+void writeBenchLanguage(const std::string &programFolder, const std::vector<std::string> &keys);
 
 // One iteration: one row down (the next one up again) by the arrow keys, then a synchronous repaint.
 void scrollOneRowAndRepaint(benchmark::State &state, QWidget &view);

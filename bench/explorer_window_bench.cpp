@@ -2,13 +2,13 @@
 // model reading "/", the settings with a full folder history, texts from a full language file) up to its
 // first paint.
 
+#include "bench/BenchSupport.h"
 #include "explorer/ExplorerRules.h"
 #include "explorer/fMain.h"
 
 #include "base/AppPaths.h"
 #include "core/config/uConf.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -28,23 +28,18 @@ struct Folders {
     Folders()
     {
         setenv("ZELICON_HOME", data.path().toLocal8Bit().constData(), 1);
-        std::filesystem::create_directories(program.filePath("Language").toStdString());
-        std::string text = "[General]\nLanguageName=Bench\n[Strings]\n";
+        std::vector<std::string> keys;
         for (const TfrmMain::ActionRow &row : TfrmMain::actionRows()) {
             for (const char *key : {row.caption, row.hint})
                 if (key && *key)
-                    text += std::string(key) + "=[" + key + "]\n";
+                    keys.emplace_back(key);
         }
         for (const FilterEntry &entry : filterEntries())
-            text += std::string(entry.text) + "=[" + entry.text + "]\n";
+            keys.emplace_back(entry.text);
         for (const char *key : {"&File", "&View", "&Tools", "&Help", "Arrange Icons by", "Folders", "Files",
                                 "For Help, press F1", "Go to", "File Name", "File Type", "Icons"})
-            text += std::string(key) + "=[" + key + "]\n";
-        for (int i = 0; i < 2000; ++i)
-            text += "Some other text of the product, number " + std::to_string(i) + "=Ein anderer Text " + std::to_string(i) + "\n";
-        QFile file(program.filePath("Language/bench.lan"));
-        file.open(QIODevice::WriteOnly);
-        file.write(text.data(), static_cast<qint64>(text.size()));
+            keys.emplace_back(key);
+        bench::writeBenchLanguage(program.path().toStdString(), keys);
     }
 };
 

@@ -4,6 +4,7 @@
 // settings, texts from a full language file) up to its first paint.
 
 #include "bench/BenchIcons.h"
+#include "bench/BenchSupport.h"
 #include "librarian/fMain.h"
 #include "librarian/fMain_Bars.h"
 #include "librarian/views/uImageListView2.h"
@@ -15,7 +16,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -97,22 +97,17 @@ struct FullLanguage {
 
     FullLanguage()
     {
-        std::filesystem::create_directories(dir.filePath("Language").toStdString());
-        std::string text = "[General]\nLanguageName=Bench\n[Strings]\n";
+        std::vector<std::string> keys;
         for (const MainActionRow &row : mainActionRows()) {
             for (const char *key : {row.caption, row.captionKey, row.hint})
                 if (key && *key)
-                    text += std::string(key) + "=[" + key + "]\n";
+                    keys.emplace_back(key);
         }
         for (const MainBarRow &bar : mainBarRows()) {
             if (bar.caption)
-                text += std::string(bar.caption) + "=[" + bar.caption + "]\n";
+                keys.emplace_back(bar.caption);
         }
-        for (int i = 0; i < 2000; ++i)
-            text += "Some other text of the product, number " + std::to_string(i) + "=Ein anderer Text " + std::to_string(i) + "\n";
-        QFile file(dir.filePath("Language/bench.lan"));
-        file.open(QIODevice::WriteOnly);
-        file.write(text.data(), static_cast<qint64>(text.size()));
+        bench::writeBenchLanguage(dir.path().toStdString(), keys);
     }
 };
 
