@@ -97,7 +97,7 @@ int encodeJpeg(const INFOSTR &record, int quality, zelicon::Bytes &out)
     UniqueImageInfo info = infoFor("JPEG");
     if (!info)
         return kOutOfResources;
-    info->quality = quality >= 1 && quality <= 100 ? unsigned(quality) : 75;
+    info->quality = unsigned(std::clamp(quality, 1, 100));  // libjpeg scales 0 as 1, its smallest file
     // A palette image is written in colour unless every entry of its palette is grey.
     const bool grey = record.bitCount == 8 && isGreyPalette(record);
     info->type = grey ? GrayscaleType : TrueColorType;

@@ -4,7 +4,9 @@
 #include "qvgraph/Pixels.h"
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
+#include <vector>
 
 using namespace zelicon::test;
 using namespace qvgraph;
@@ -170,6 +172,42 @@ TEST(JpegSave, QualityChangesTheQuantisationTables)
     const std::string q75 = quantisationTables(readFile(scratch.file("q75.jpg")));
     ASSERT_FALSE(q30.empty());
     EXPECT_NE(q30, q75);
+}
+
+TEST(JpegSave, FileSizeFollowsTheQualityDownToZero)
+{
+    // Smooth shading with a few edges, large enough that every step of the quality shows in the size.
+    INFOSTR record;
+    ASSERT_TRUE(record.allocate(64, 64, 24));
+    record.setStandardMasks(false);
+    for (int y = 0; y < record.height; ++y) {
+        std::uint8_t *row = record.row(y);
+        for (int x = 0; x < record.width; ++x) {
+            row[3 * x] = std::uint8_t(x * 4);
+            row[3 * x + 1] = std::uint8_t(y * 4);
+            row[3 * x + 2] = std::uint8_t(((x / 8 + y / 8) % 2) * 200 + (x * y) % 37);
+        }
+    }
+    ScratchFolder scratch;
+    struct Case {
+        int quality;
+        std::string tables;
+        std::uintmax_t sizeBytes = 0;
+    };
+    std::vector<Case> cases = {{0, {}}, {1, {}}, {30, {}}, {75, {}}, {100, {}}};
+    for (Case &c : cases) {
+        const std::string file = scratch.file("q" + std::to_string(c.quality) + ".jpg");
+        ASSERT_EQ(jpeg_save_image(file, record, SAVESTR {c.quality, {}}), kOk);
+        c.tables = quantisationTables(readFile(file));
+        c.sizeBytes = std::filesystem::file_size(file);
+    }
+    // 0 asks for the smallest file: libjpeg's coarsest tables, those of 1.
+    EXPECT_EQ(cases[0].tables, cases[1].tables) << "quality 0 is saved with the tables of quality 1";
+    EXPECT_LE(cases[0].sizeBytes, cases[1].sizeBytes);
+    for (std::size_t i = 2; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].quality);
+        EXPECT_LT(cases[i - 1].sizeBytes, cases[i].sizeBytes) << "a higher quality makes a larger file";
+    }
 }
 
 TEST(TiffLoad, FilesMatchTheirReferences)
