@@ -13,7 +13,6 @@
 #include "core/library/UResourceFunction.h"
 #include "core/library/uICL.h"
 #include "core/library/uQVIlb.h"
-#include "qvicon/DibLayout.h"
 #include "qvicon/DrawableIcon.h"
 #include "qvicon/QVIcon.h"
 
@@ -84,12 +83,14 @@ bool TIconImport_Icon::Import(TQVIconList &list, const std::string &fileName, in
             LastError = notIconFile;  // a directory or an image past the end of the file, or shared blocks
             return false;
         }
-        // Only blocks the icon code can use become images: bitmaps that pass the check, and PNG images.
-        if (qvicon::inspectBlock(block).kind != qvicon::BlockKind::Invalid)
-            icon->AddImage(block);
+        // Every block is kept as the icon library reader keeps it: one that fails the check stays byte for
+        // byte and draws as nothing.
+        icon->AddImage(block);
     }
-    if (icon->ImageCount() == 0)
-        return true;
+    if (icon->ImageCount() == 0) {
+        LastError = Translate("The file holds no icon images.");
+        return false;
+    }
     icon->SetName(fileStem(fileName));
     list.Add(std::move(icon));
     count = 1;

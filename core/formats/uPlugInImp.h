@@ -22,6 +22,8 @@ public:
     bool LoadPage(const std::string &fileName, int &page, TBitmap *bitmap) override;
 };
 
+// Icon and cursor files: one icon of every image the directory names, each block kept as it stands (as
+// the icon library reader keeps it). A file that gives no image at all fails with its text.
 class TIconImport_Icon : public TIconImport {
 public:
     TIconImport_Icon();

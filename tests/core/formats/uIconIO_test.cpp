@@ -204,25 +204,26 @@ TEST_F(RegistryTest, BrokenIconFiles)
     }
     shared.bytes(block);
     const std::string sharedBlocks = asText(shared.buffer());
-    struct Case { const char *fault; std::string bytes; bool ok; };
+    const std::string notIcon = "The file is not icon file.";
+    const std::string noImages = "The file holds no icon images.";
+    struct Case { const char *fault; std::string bytes; std::string error; };
     const Case cases[] = {
-        {"type 3", std::string("\0\0\3\0\1\0", 6), false},
-        {"directory shorter than its count", std::string("\0\0\1\0\2\0", 6) + std::string(16, '\0'), false},
-        {"image past the end", std::string("\0\0\1\0\1\0", 6) + std::string("\x10\x10\0\0\1\0\x20\0\xff\xff\0\0\x16\0\0\0", 16), false},
-        {"no images", std::string("\0\0\1\0\0\0", 6), true},
-        {"entries sharing one block", sharedBlocks, false},
+        {"type 3", std::string("\0\0\3\0\1\0", 6), notIcon},
+        {"directory shorter than its count", std::string("\0\0\1\0\2\0", 6) + std::string(16, '\0'), notIcon},
+        {"image past the end", std::string("\0\0\1\0\1\0", 6) + std::string("\x10\x10\0\0\1\0\x20\0\xff\xff\0\0\x16\0\0\0", 16), notIcon},
+        {"entries sharing one block", sharedBlocks, notIcon},
+        {"no images", std::string("\0\0\1\0\0\0", 6), noImages},
+        {"only empty images", std::string("\0\0\1\0\2\0", 6) + std::string(32, '\0'), noImages},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
         test::writeFile(dir.file("broken.ico"), c.bytes);
         TQVIconList list;
         int count = 3;
-        EXPECT_EQ(io.ImportFile(list, dir.file("broken.ico"), count), c.ok);
+        EXPECT_FALSE(io.ImportFile(list, dir.file("broken.ico"), count));
+        EXPECT_EQ(io.LastError, c.error);
         EXPECT_EQ(count, 0);
         EXPECT_EQ(list.Count(), 0);
-        if (!c.ok) {
-            EXPECT_EQ(io.LastError, "The file is not icon file.");
-        }
     }
     TQVIconList list;
     int count = 0;
@@ -230,6 +231,62 @@ TEST_F(RegistryTest, BrokenIconFiles)
         test::writeFile(dir.file(name), "text");
         EXPECT_FALSE(io.ImportFile(list, dir.file(name), count));
         EXPECT_EQ(io.LastError, "Not support this file.");
+    }
+}
+
+TEST_F(RegistryTest, IconFilesKeepWhatTheLibraryReaderKeeps)
+{
+    // A block that fails the check (bit count 3) next to a good one, and a file made of the bad one alone.
+    const Bytes good = committedBlock();
+    Bytes bad = good;
+    bad[14] = std::byte {3};
+    ASSERT_EQ(qvicon::inspectBlock(bad).kind, qvicon::BlockKind::Invalid);
+    const auto icoOf = [](const std::vector<Bytes> &blocks) {
+        ByteWriter out;
+        out.u16le(0), out.u16le(1), out.u16le(static_cast<std::uint16_t>(blocks.size()));
+        std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(blocks.size());
+        for (const Bytes &block : blocks) {
+            out.bytes(asBytes("\x10\x10\0\0\1\0\x04\0", 8));
+            out.u32le(static_cast<std::uint32_t>(block.size())), out.u32le(offset);
+            offset += static_cast<std::uint32_t>(block.size());
+        }
+        for (const Bytes &block : blocks)
+            out.bytes(block);
+        return asText(out.buffer());
+    };
+    struct Case { const char *fault; std::vector<Bytes> blocks; };
+    const Case cases[] = {
+        {"a bad block beside a good one", {bad, good}},
+        {"only a bad block", {bad}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        test::writeFile(dir.file("kept.ico"), icoOf(c.blocks));
+        TQVIconList imported;
+        int count = 0;
+        ASSERT_TRUE(io.ImportFile(imported, dir.file("kept.ico"), count)) << io.LastError;
+        ASSERT_EQ(count, 1);
+
+        // The same blocks in a library, read back by the library reader.
+        TQVIconList source;
+        source.Add(std::make_unique<TQVIcon>());
+        for (const Bytes &block : c.blocks)
+            source.Icon(0)->AddImage(block);
+        TQVIcl writer;
+        ASSERT_TRUE(writer.SaveToFile(dir.file("kept.icl"), source)) << writer.LastError;
+        TQVIconList read;
+        ASSERT_TRUE(io.ImportFile(read, dir.file("kept.icl"), count)) << io.LastError;
+        ASSERT_EQ(count, 1);
+
+        const TQVIcon &fromIco = *imported.Icon(0);
+        const TQVIcon &fromIcl = *read.Icon(0);
+        ASSERT_EQ(fromIco.ImageCount(), static_cast<int>(c.blocks.size()));
+        ASSERT_EQ(fromIcl.ImageCount(), fromIco.ImageCount());
+        for (int i = 0; i < fromIco.ImageCount(); ++i) {
+            const Bytes &block = c.blocks[static_cast<std::size_t>(i)];
+            EXPECT_TRUE(std::ranges::equal(fromIco.Image(i), block)) << "image " << i << " kept byte for byte";
+            EXPECT_TRUE(std::ranges::equal(fromIcl.Image(i), block)) << "image " << i;
+        }
     }
 }
 
