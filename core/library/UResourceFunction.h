@@ -17,8 +17,10 @@
 
 namespace zelicon {
 
-// The icon library reader's failure texts; they are shown as they stand, never translated.
-inline constexpr const char *kPeCannotOpen = "不能打开文件:";
+// The icon library reader's failure texts. The open failure is an English pattern filled with the file's
+// path through TranslateFormat, so that it reads wherever no CJK font is installed; the others are shown as
+// they stand, never translated.
+inline constexpr const char *kPeCannotOpen = "Cannot open file: %s";
 inline constexpr const char *kPeNotRecognised = "未能识识的文件格式";
 inline constexpr const char *kPeNotWin32 = "非Win32可执行文件";
 inline constexpr const char *kPeNoResources = "没找到PE文件的资源";

@@ -75,7 +75,7 @@ bool TQVIcl::LoadFromFile(const std::string &fileName, TQVIconList &list, int &c
     MappedFile file;
     std::string error;
     if (!file.map(fileName, error)) {
-        LastError = std::string(kPeCannotOpen) + fileName;
+        LastError = TranslateFormat(kPeCannotOpen, {fileName});
         return false;
     }
     std::string peFailure;

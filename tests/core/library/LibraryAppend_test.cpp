@@ -72,21 +72,18 @@ TEST_F(LibraryAppendTest, RefusalsWriteNothing)
     const Bytes before = test::readBytes(library);
     struct Case {
         std::string path;
-        std::string error; // empty: any reader text
+        std::string error;
     };
     const Case cases[] = {
         {dll, "The file [" + dll + "] is not an icon library."},
-        {dir.file("missing.icl"), ""},
+        {dir.file("missing.icl"), "Cannot open file: " + dir.file("missing.icl")},
     };
     for (const Case &c : cases) {
         TQVIconList icons;
         addTwoIcons(icons);
         const LibraryAppendResult result = AppendIconsToLibrary(c.path, icons);
         EXPECT_FALSE(result.ok) << c.path;
-        if (c.error.empty())
-            EXPECT_FALSE(result.error.empty()) << c.path;
-        else
-            EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(result.error, c.error);
         EXPECT_EQ(icons.Count(), 2) << "the caller keeps its icons";
     }
     EXPECT_EQ(test::readBytes(dll), before);

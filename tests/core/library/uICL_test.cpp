@@ -2,6 +2,7 @@
 
 #include "IcoFile.h"
 #include "NsisIcons.h"
+#include "ScopedLanguage.h"
 #include "TestSupport.h"
 
 #include "base/AtomicFile.h"
@@ -154,7 +155,12 @@ TEST_F(IclTest, FilesThatAreNotLibraries)
     EXPECT_EQ(count, 0);
     EXPECT_EQ(list.Count(), 0);
     EXPECT_FALSE(reader.LoadFromFile(dir.file("missing.icl"), list, count));
-    EXPECT_EQ(reader.LastError, std::string(kPeCannotOpen) + dir.file("missing.icl"));
+    EXPECT_EQ(reader.LastError, "Cannot open file: " + dir.file("missing.icl")) << "readable without CJK fonts";
+    {
+        const test::ScopedLanguage language("Cannot open file: %s=Datei nicht lesbar: %s\n");
+        EXPECT_FALSE(reader.LoadFromFile(dir.file("missing.icl"), list, count));
+        EXPECT_EQ(reader.LastError, "Datei nicht lesbar: " + dir.file("missing.icl"));
+    }
 
     // An empty library is a valid file: true and no icons.
     TQVIcl writer;
