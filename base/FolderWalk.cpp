@@ -38,7 +38,7 @@ bool describe(int dirFd, const std::string &folder, const char *name, const List
         entry.attributes = kArchiveAttribute;
         if (faccessat(dirFd, name, W_OK, 0) != 0)
             entry.attributes |= kReadOnlyAttribute;
-        if (entry.name.front() == '.')
+        if (isHiddenName(entry.name))
             entry.attributes |= kHiddenAttribute;
         entry.sizeBytes = static_cast<std::uint64_t>(st.st_size);
     } else {

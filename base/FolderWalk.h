@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zelicon {
@@ -41,6 +42,10 @@ struct FolderEntry {
 
     bool isFolder() const { return isFolderAttributes(attributes); }
 };
+
+// Whether an entry of this name is hidden: on Linux, a name that starts with ".". Walks that look for
+// icons or libraries do not descend into hidden folders below the one they were given.
+inline bool isHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
 
 // Whether anything (a file, a folder, a link, even a dangling one) has this name.
 bool pathExists(const std::string &path);

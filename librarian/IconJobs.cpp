@@ -117,12 +117,12 @@ void IconJob::runFolder(const std::atomic<bool> &stop, IconJobSink &sink)
     m_counters.folders = 1;
     const WalkOptions options {m_spec.includeSub, &stop};
     walkFolder(m_spec.folder, options, [&](const FolderEntry &entry) {
-        if (entry.isFolder() && m_spec.includeSub) {
+        if (entry.isFolder() && m_spec.includeSub && !isHiddenName(entry.name)) {
             ++m_counters.folders;
             return WalkStep::Continue;
         }
-        // Without sub-folders a folder is handled as a file: counted, and read when its name has the
-        // extension of an icon file.
+        // Without sub-folders a folder, and a hidden folder always, is handled as a file: counted, never
+        // descended into.
         ++m_counters.files;
         sink.entryStarted(entry.path, m_counters);
         if (!entry.isFolder())
@@ -218,7 +218,7 @@ void scanForLibraries(const std::string &folder, bool includeSub, const std::ato
     sink.folderEntered(folder);
     walkFolder(folder, {includeSub, &stop}, [&](const FolderEntry &entry) {
         if (entry.isFolder()) {
-            if (!includeSub)
+            if (!includeSub || isHiddenName(entry.name))
                 return WalkStep::SkipFolder;
             sink.folderEntered(entry.path);
             return WalkStep::Continue;

@@ -351,6 +351,57 @@ TEST(LibraryFinder, ScanFindsIclInAnyCase)
     EXPECT_TRUE(none.libraries.empty());
 }
 
+// Whether a folder between `chosen` and the entry at `path` is hidden.
+bool insideHiddenFolder(const std::string &path, const std::string &chosen)
+{
+    for (const fs::path &part : fs::path(path).lexically_relative(chosen).parent_path())
+        if (part.string().front() == '.')
+            return true;
+    return false;
+}
+
+TEST(HiddenFolders, ExtractionAndTheFinderDoNotDescendIntoThem)
+{
+    // A home folder: hidden folders beside a visible one, a hidden file, and a hidden folder that may
+    // itself be the one chosen.
+    const ScratchFolder home;
+    for (const char *folder : {".cache", ".local/share", ".icons/deep", ".icons/.more", "pictures"})
+        fs::create_directories(home.file(folder));
+    for (const char *file : {".cache/c.ico", ".local/share/l.ico", ".icons/i.ico", ".icons/deep/d.ico",
+                             ".icons/.more/m.ico", ".dot.ico", "pictures/p.ico"})
+        ASSERT_TRUE(makeIcon(fs::path(file).stem().string(), {{16, 16, 4}})->SaveToIco(home.file(file)));
+    for (const char *file : {".local/share/l.icl", ".icons/deep/d.icl", ".icons/.more/m.icl", ".dot.icl", "pictures/p.icl"})
+        test::writeFile(home.file(file), "x");
+
+    struct Case {
+        const char *fault;
+        std::string chosen;
+        std::vector<std::string> icons;
+        std::vector<std::string> libraries;
+    };
+    const Case cases[] = {
+        {"a home folder's .cache, .local and .icons are not crawled", home.path(), {".dot", "p"},
+         {home.file(".dot.icl"), home.file("pictures/p.icl")}},
+        {"a hidden folder chosen is walked, a hidden one inside it is not", home.file(".icons"), {"d", "i"},
+         {home.file(".icons/deep/d.icl")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        Collected extracted;
+        runJob({IconJobKind::Folder, c.chosen, true, {}, {}}, extracted);
+        EXPECT_EQ(extracted.names(), c.icons);
+        for (const std::string &entry : extracted.entries)
+            EXPECT_FALSE(insideHiddenFolder(entry, c.chosen)) << entry;
+
+        const std::atomic<bool> go {false};
+        Found found;
+        scanForLibraries(c.chosen, true, go, found);
+        EXPECT_EQ(found.libraries, c.libraries);
+        for (const std::string &folder : found.folders)
+            EXPECT_FALSE(insideHiddenFolder(folder + "/x", c.chosen)) << folder << " was entered";
+    }
+}
+
 TEST(LibraryFinder, TallyCountsAddsAndSavesAtMostEveryTwoSeconds)
 {
     struct Pane final : LibraryFinderTally::Pane {
