@@ -569,7 +569,7 @@ void TfrmGraph::SaveSettings()
                     std::int32_t(windowsColourFromRgb(view->PreviewColour().rgb() & 0xFFFFFF)));
 }
 
-void TfrmGraph::atHelpExecute() { openHelp(); }
+void TfrmGraph::atHelpExecute() { openHelp(this); }
 
 void TfrmGraph::atHelp_HomeExecute() { openHomePage(); }
 

@@ -219,7 +219,7 @@ void TfrmMain::buildActions()
     connect(atView_ToolBar, &QAction::triggered, this, [this] { ToolBar1->setVisible(ToolBar1->isHidden()); });
     connect(atView_StatusBar, &QAction::triggered, this, [this] { statusBar()->setVisible(statusBar()->isHidden()); });
     connect(atView_Refresh, &QAction::triggered, this, &TfrmMain::atView_RefreshExecute);
-    connect(atHelp_Help, &QAction::triggered, this, [] { openHelp(); });
+    connect(atHelp_Help, &QAction::triggered, this, [this] { openHelp(this); });
     connect(atHelp_CheckNew, &QAction::triggered, this, [] { ShowCheckNew(); });
     connect(atHelp_SendEmail, &QAction::triggered, this, [] { openSupportMail(); });
     connect(atHelp_Home, &QAction::triggered, this, [] { openHomePage(); });

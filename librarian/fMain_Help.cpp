@@ -9,7 +9,7 @@
 
 namespace zelicon {
 
-void TfrmMain::atHelp_HelpExecute() { openHelp(); }
+void TfrmMain::atHelp_HelpExecute() { openHelp(this); }
 
 void TfrmMain::atHelp_SendEmailExecute() { openSupportMail(); }
 

@@ -251,7 +251,7 @@ void TfrmIconBrow::buildActions()
     connect(atFav_Organize, &QAction::triggered, this, &TfrmIconBrow::atFav_OrganizeExecute);
 
     atHelp_Help = make("&Help", "Displays the Help Topics dialog box", Qt::Key_F1);
-    connect(atHelp_Help, &QAction::triggered, this, [] { openHelp(); });
+    connect(atHelp_Help, &QAction::triggered, this, [this] { openHelp(this); });
     atHelp_CheckNew = make("Check for a &New Version...", "Check for the newest version");
     connect(atHelp_CheckNew, &QAction::triggered, this, [] { ShowCheckNew(); });
     atHelp_SendEmail = make("Send &E-mail to Author...", "Send an email to author");

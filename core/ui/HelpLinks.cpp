@@ -2,11 +2,14 @@
 
 #include "base/AppPaths.h"
 #include "core/config/uLanguage.h"
+#include "core/ui/DialogHook.h"
 #include "core/ui/Product.h"
 #include "platform/UrlOpener.h"
 
 #include <QLoggingCategory>
 #include <QUrl>
+
+#include <filesystem>
 
 namespace zelicon {
 
@@ -41,7 +44,7 @@ QString supportMailLink()
     return QUrl(link, QUrl::TolerantMode).toString(QUrl::FullyEncoded);
 }
 
-void openHelp()
+void openHelp(QWidget *parent)
 {
     const QString topic = TranslateUrl(QString::fromLatin1(kHelpTopic));
     const QString name = topic.section(QStringLiteral("::"), 0, 0);
@@ -49,8 +52,14 @@ void openHelp()
         qCWarning(lcHelpLinks) << "the help" << topic << "names no file of the program folder";
         return;
     }
+    const std::string path = AppPaths::programFolder() + "/" + name.toStdString();
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing)) {
+        showMessage(TranslateFormatQ("The help file %s is not installed.", {path}), MessageKind::Information, parent);
+        return;
+    }
     std::string error;
-    if (!openLocalFile(AppPaths::programFolder() + "/" + name.toStdString(), error))
+    if (!openLocalFile(path, error))
         qCWarning(lcHelpLinks) << "the help is not opened:" << error.c_str();
 }
 

@@ -2,9 +2,12 @@
 // The Help menu's links, the same in every program: the help file, the support mail and the maker's home
 // page. Every address passes TranslateUrl, so a language file may name another; what it names is opened
 // only as an http, https or mailto address (through the URL opener), and the help only as a file of the
-// program folder. Failures are logged, never shown. User-interface thread.
+// program folder. A help file that is not there is told to the user through the dialog hook; other
+// failures are logged. User-interface thread.
 
 #include <QString>
+
+class QWidget;
 
 namespace zelicon {
 
@@ -17,8 +20,9 @@ void openLink(const QString &address);
 QString supportMailLink();
 
 // Opens the help topic's file: the part before "::" of TranslateUrl("brill35.chm::/index.htm"), a plain
-// file name inside the program folder.
-void openHelp();
+// file name inside the program folder. When that file is missing (it is not shipped), a message over
+// `parent` says that the help file is not installed.
+void openHelp(QWidget *parent);
 void openSupportMail();
 void openHomePage();
 

@@ -334,8 +334,10 @@ TEST_F(Graph, HelpHomeAndMailReachTheOpener)
     test::ScopedProgramFolder programSet(program.path());
     test::RecordingUrlStarter opener;
     TfrmGraph &w = make();
-    w.atHelp_Help->trigger(); // no help file: nothing
+    w.atHelp_Help->trigger(); // no help file: the user is told so, nothing is opened
     EXPECT_TRUE(opener.started.empty());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text.toStdString(), "The help file " + program.file("brill35.chm") + " is not installed.");
     test::writeFile(program.file("brill35.chm"), "help");
     w.atHelp_Help->trigger();
     w.atHelp_Home->trigger();
