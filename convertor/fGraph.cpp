@@ -1,6 +1,7 @@
 #include "convertor/fGraph.h"
 
 #include "base/AppPaths.h"
+#include "convertor/GraphRules.h"
 #include "core/bitmap/uBitmap.h"
 #include "core/config/uConf.h"
 #include "core/config/uLanguage.h"
@@ -20,7 +21,6 @@
 #include "core/ui/fAbout.h"
 #include "core/ui/fCheckNew.h"
 #include "core/ui/uAddLibEx.h"
-#include "convertor/GraphRules.h"
 
 #include <QAction>
 #include <QApplication>
@@ -359,12 +359,15 @@ void TfrmGraph::FormActivate()
 
 bool TfrmGraph::LoadImage(const std::string &fileName, const TBitmap *bitmap)
 {
+    // A picture shown now wins over one still loading.
     if (!fileName.empty()) {
+        CancelLoad();
         LoadedPicture loaded = loadPictureFile(fileName, view->FillColour().rgb() & 0xFFFFFF);
         return showLoaded(fileName, std::move(loaded.picture), loaded.error);
     }
     if (!bitmap || bitmap->isEmpty())
         return true;
+    CancelLoad();
     auto picture = std::make_shared<TISeeBitmap>();
     picture->Assign(bitmap);
     return showLoaded(fileName, std::move(picture), {});

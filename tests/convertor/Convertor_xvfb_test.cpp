@@ -288,7 +288,7 @@ TEST_F(ConvertorOnX, TransparentPixelsShowTheWindowColourAndNoRadioMovesOnASizeC
     ASSERT_GE(linesAfter.size(), 13u);
     EXPECT_TRUE(std::equal(linesBefore.begin(), linesBefore.begin() + 13, linesAfter.begin()))
         << "a radio moved";
-    // The preview now says 48 × 48; the label row it had is empty and kept.
+    // The click reached "48 X 48": the icon is now made at that size.
     xdotool({"windowfocus", "--sync", window});
     const std::string saved = home.file("after.ico");
     saveAs(window, saved);

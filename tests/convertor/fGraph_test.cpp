@@ -270,6 +270,16 @@ TEST_F(Graph, EscapeOrTheNextLoadCancelsALoadAndItsPictureIsDropped)
     EXPECT_EQ(w.ImageFileName, "third.png");
     EXPECT_EQ(view().Page().width(), 640);
     EXPECT_EQ(w.RecentFiles, (std::vector<std::string>{first, third}));
+
+    // A pasted or captured picture shown meanwhile wins too.
+    w.StartLoadImage(first);
+    const TBitmap pasted = test::positionPage(100, 100);
+    ASSERT_TRUE(w.LoadImage({}, &pasted));
+    EXPECT_FALSE(w.IsLoading());
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.ImageFileName.empty());
+    EXPECT_EQ(view().Page().width(), 100);
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
