@@ -106,9 +106,56 @@ StatusTexts statusTexts(const StatusState &state)
     return texts;
 }
 
-std::array<int, 4> statusPanelWidths(int barWidth)
+std::array<int, 4> statusPanelWidths(int barWidth, const std::array<int, 3> &needed)
 {
-    return {barWidth - 350, 120, 80, 150};
+    const int first = std::max(120, needed[0]), second = std::max(80, needed[1]), third = std::max(150, needed[2]);
+    return {barWidth - first - second - third, first, second, third};
+}
+
+namespace {
+
+// What the fourth bytes of a 32-bit page hold: all 0, all 255, or a mix that asks for blending.
+enum class AlphaKind { None, Opaque, Mixed };
+
+AlphaKind alphaKind(const TBitmap &page)
+{
+    bool zero = false, full = false;
+    for (int y = 0; y < page.height(); ++y) {
+        const std::span<const std::uint8_t> line = page.scanLine(y);
+        for (int x = 0; x < page.width(); ++x) {
+            const std::uint8_t alpha = line[4 * std::size_t(x) + 3];
+            zero |= alpha == 0;
+            full |= alpha == 255;
+            if ((alpha != 0 && alpha != 255) || (zero && full))
+                return AlphaKind::Mixed;
+        }
+    }
+    return zero ? AlphaKind::None : AlphaKind::Opaque;
+}
+
+std::uint8_t blend(unsigned colour, unsigned fill, unsigned alpha)
+{
+    return std::uint8_t((colour * alpha + fill * (255 - alpha) + 127) / 255);
+}
+
+} // namespace
+
+bool composeAlphaOverFill(TBitmap &page, Rgb fill)
+{
+    if (page.isEmpty() || page.bitCount() != 32 || alphaKind(page) != AlphaKind::Mixed)
+        return false;
+    const unsigned red = qvicon::redOf(fill), green = qvicon::greenOf(fill), blue = qvicon::blueOf(fill);
+    for (int y = 0; y < page.height(); ++y) {
+        std::uint8_t *pixel = page.scanLine(y).data();
+        for (int x = 0; x < page.width(); ++x, pixel += 4) {
+            const unsigned alpha = pixel[3];
+            pixel[0] = blend(pixel[0], blue, alpha);
+            pixel[1] = blend(pixel[1], green, alpha);
+            pixel[2] = blend(pixel[2], red, alpha);
+            pixel[3] = 255;
+        }
+    }
+    return true;
 }
 
 QString previewTitle(QSize target, int formatEntry)

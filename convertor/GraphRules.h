@@ -63,8 +63,15 @@ struct StatusTexts {
     QString selectedSize;
 };
 StatusTexts statusTexts(const StatusState &state);
-// The status bar's panel widths: panel 0 takes what the other three leave.
-std::array<int, 4> statusPanelWidths(int barWidth);
+// The status bar's panel widths: panels 1 to 3 at least 120, 80 and 150 pixels, wider when their text
+// needs it (`needed`, by panel 1 to 3); panel 0 takes what the other three leave.
+std::array<int, 4> statusPanelWidths(int barWidth, const std::array<int, 3> &needed = {});
+
+// Shows a 32-bit page's alpha over the fill colour, as drawing it over a filled bitmap does: each pixel
+// becomes its colour blended with `fill` by its alpha, and opaque. A page whose fourth bytes are all 0
+// carries no alpha (a plain 32-bit bitmap) and stays as it is, like pages of other depths. Whether any pixel
+// changed; a page with nothing to change is only read, so it keeps sharing its rows.
+bool composeAlphaOverFill(TBitmap &page, Rgb fill);
 
 // "Preview [WxH name]" with the name of the pixel format entry.
 QString previewTitle(QSize target, int formatEntry);

@@ -125,7 +125,8 @@ void GraphView::buildImageArea()
 void GraphView::buildRightColumn()
 {
     paneClientLeft = new QWidget(this);
-    // At least the design's width, wider when the style, font or language needs it for a caption.
+    // The column's width is fixed once its captions are known (fitColumnWidth): a text that changes later
+    // never moves a radio.
     paneClientLeft->setMinimumWidth(kRightColumnWidth);
     paneClientLeft->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *column = new QVBoxLayout(paneClientLeft);
@@ -138,6 +139,7 @@ void GraphView::buildRightColumn()
     column->addWidget(lbTrap);
     column->addWidget(editTrap);
     lbPreviewTitle = new QLabel(paneClientLeft);
+    lbPreviewTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column->addWidget(lbPreviewTitle);
     buildPreview();
     column->addWidget(panePreview, 0, Qt::AlignHCenter);
@@ -149,6 +151,8 @@ void GraphView::buildRightColumn()
 QGroupBox *GraphView::buildBitCountGroup()
 {
     auto *group = new QGroupBox(paneClientLeft);
+    // Never squeezed when the window is short: its radios keep their places.
+    group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *layout = new QVBoxLayout(group);
     layout->setSpacing(kRadioRowSpacing);
     for (int entry = 0; entry < kPixelFormatEntries; ++entry) {
@@ -167,6 +171,7 @@ QGroupBox *GraphView::buildBitCountGroup()
 QGroupBox *GraphView::buildIconSizeGroup()
 {
     auto *group = new QGroupBox(paneClientLeft);
+    group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *layout = new QGridLayout(group);
     layout->setVerticalSpacing(kRadioRowSpacing);
     for (int tag = 0; tag <= kCustomSizeTag; ++tag) {
@@ -183,6 +188,11 @@ QGroupBox *GraphView::buildIconSizeGroup()
     rbtnCustom = m_sizeButtons[8];
     lbCustomSize = new QLabel(group);
     lbCustomSize->setStyleSheet(QStringLiteral("color: grey"));
+    // Hidden, the label keeps its row, so the group keeps its height.
+    QSizePolicy keep = lbCustomSize->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    keep.setHorizontalPolicy(QSizePolicy::Ignored);
+    lbCustomSize->setSizePolicy(keep);
     layout->addWidget(lbCustomSize, 5, 0, 1, 2);
     return group;
 }
@@ -285,9 +295,14 @@ QColor GraphView::PreviewColour() const { return panePreview->palette().color(QP
 
 void GraphView::SetPreviewColour(const QColor &colour) { setBackground(panePreview, QPalette::Window, colour); }
 
+QColor GraphView::FillColour() const { return imageMain->palette().color(QPalette::Base); }
+
 void GraphView::ShowPage(const TBitmap &page)
 {
     m_page = page;
+    // A page with alpha shows over the fill, here and in the working image taken from it, so the colour
+    // the user sees there is the colour that can be picked in the preview.
+    composeAlphaOverFill(m_page, FillColour().rgb() & 0xFFFFFF);
     imageMain->engine().showPage(m_page);
 }
 
@@ -322,6 +337,7 @@ void GraphView::UpdateStatus()
     m_statusPanels[1]->setText(texts.imageSize);
     m_statusPanels[2]->setText(texts.scaling);
     m_statusPanels[3]->setText(texts.selectedSize);
+    StatusBar1Resize();
 }
 
 void GraphView::CenterPreview()
@@ -341,6 +357,31 @@ void GraphView::ApplyLanguage()
     lbTrap->setText(Translate(QStringLiteral("Transparent Color")));
     for (int entry = 0; entry < kPixelFormatEntries; ++entry)
         bitCountButtons[std::size_t(entry)]->setText(Translate(QString::fromLatin1(kBitCountTexts[entry])));
+    imagePreview->setToolTip(Translate(QStringLiteral("Click left mouse button to select transparent color")));
+    imagePreview->setStatusTip(imagePreview->toolTip());
+    fitColumnWidth();
+}
+
+void GraphView::fitColumnWidth()
+{
+    // Wide enough for every caption and for the longest preview title and custom size label the column can
+    // show; those two change with the target and must not resize the column.
+    const QFontMetrics titleMetrics(lbPreviewTitle->font());
+    const QFontMetrics labelMetrics(lbCustomSize->font());
+    int titles = 0;
+    for (int entry = 0; entry < kPixelFormatEntries; ++entry)
+        titles = std::max(titles, titleMetrics.horizontalAdvance(previewTitle(QSize(kMaxCustomSide, kMaxCustomSide), entry)));
+    const int label = labelMetrics.horizontalAdvance(customSizeLabel(QSize(kMaxCustomSide, kMaxCustomSide)));
+    lbCustomSize->setMinimumHeight(labelMetrics.height());
+    const QMargins margins = paneClientLeft->layout()->contentsMargins();
+    const int frame = 2 * lbPreviewTitle->frameWidth() + 2 * lbPreviewTitle->margin() + 2;
+    paneClientLeft->setMinimumWidth(0);
+    const int needed = std::max({kRightColumnWidth, paneClientLeft->layout()->minimumSize().width(),
+                                 titles + frame + margins.left() + margins.right(),
+                                 label + frame + rgroupIconSize->layout()->contentsMargins().left()
+                                     + rgroupIconSize->layout()->contentsMargins().right() + margins.left()
+                                     + margins.right()});
+    paneClientLeft->setFixedWidth(needed);
 }
 
 void GraphView::UpdateIdleTexts()
@@ -442,7 +483,13 @@ void GraphView::StatusBar1Resize()
 {
     if (!m_statusBar)
         return;
-    const std::array<int, 4> widths = statusPanelWidths(m_statusBar->width());
+    std::array<int, 3> needed {};
+    for (std::size_t i = 1; i < m_statusPanels.size(); ++i) {
+        const QLabel *panel = m_statusPanels[i];
+        needed[i - 1] = panel->fontMetrics().horizontalAdvance(panel->text()) + 2 * panel->frameWidth()
+                        + 2 * panel->margin() + panel->contentsMargins().left() + panel->contentsMargins().right() + 4;
+    }
+    const std::array<int, 4> widths = statusPanelWidths(m_statusBar->width(), needed);
     // The hint panel takes what is left and never holds the bar wider than the window.
     m_statusPanels[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_statusPanels[0]->setMaximumWidth(std::max(0, widths[0]));

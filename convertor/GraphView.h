@@ -91,8 +91,11 @@ public:
     QColor PreviewColour() const;
     void SetPreviewColour(const QColor &colour);
 
+    // The colour a page's transparent pixels show: the window colour of the image area.
+    QColor FillColour() const;
+
     // Operations.
-    // Shows a copy of the page at 100 %.
+    // Shows a copy of the page at 100 %, a page with alpha composed over FillColour().
     void ShowPage(const TBitmap &page);
     const TBitmap &Page() const { return m_page; }
     void InitWorkingImage();
@@ -127,6 +130,7 @@ private:
     QGroupBox *buildIconSizeGroup();
     void buildPreview();
     void buildToolActions();
+    void fitColumnWidth();
     void loadZoomCursors();
     void setToolCursor(int mode);
     void showTransparentColour(std::optional<Rgb> colour);

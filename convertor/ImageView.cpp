@@ -1,5 +1,7 @@
 #include "convertor/ImageView.h"
 
+#include "base/BenchExit.h"
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -22,6 +24,8 @@ void ImageView::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     for (const QRect &rect : event->region())
         m_engine.paint(painter, rect);
+    if (m_engine.hasPicture())
+        exitAtBenchPoint("image-painted");
 }
 
 void ImageView::resizeEvent(QResizeEvent *event)

@@ -1,6 +1,7 @@
 #include "convertor/fGraph.h"
 
 #include "base/AppPaths.h"
+#include "convertor/GraphRules.h"
 #include "core/bitmap/uBitmap.h"
 #include "core/config/uConf.h"
 #include "core/config/uLanguage.h"
@@ -27,15 +28,19 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QEvent>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <filesystem>
 
@@ -53,6 +58,34 @@ QString latin(const char *text) { return QString::fromLatin1(text); }
 std::string fileNameOf(const std::string &path) { return std::filesystem::path(path).filename().string(); }
 
 QString trimmed(const std::string &text) { return QString::fromStdString(text).trimmed(); }
+
+// A picture read from a file, every page shown over the fill; or the loader's text.
+struct LoadedPicture {
+    std::shared_ptr<TISeeBitmap> picture;
+    std::string error;
+};
+
+// Runs on a worker: everything it touches is its own.
+LoadedPicture loadPictureFile(const std::string &fileName, Rgb fill)
+{
+    auto picture = std::make_shared<TISeeBitmap>();
+    picture->LoadFromFile(fileName);
+    if (picture->isEmpty())
+        return {nullptr, picture->LastError()};
+    // In place while the pixels are the picture's alone: the view then shares them without a copy.
+    composeAlphaOverFill(*picture, fill);
+    for (int i = 0; i < picture->SubImages().Count(); ++i)
+        composeAlphaOverFill(picture->SubImages().GetItem(i).Bitmap, fill);
+    return {std::move(picture), {}};
+}
+
+// The full path the recent list keeps for a path as given (relative to the working folder).
+std::string fullPath(const std::string &path)
+{
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    return error ? path : full.lexically_normal().string();
+}
 
 } // namespace
 
@@ -72,7 +105,7 @@ TfrmGraph::TfrmGraph(const QStringList &arguments, QWidget *parent) : QMainWindo
     IconIO().Init(AppPaths::dataFile("Convertor.ini"));
 
     // 3, 4, 6 and 7 are the view's start: empty images, the zoom cursors, 8 bits, 32 × 32, zoom in.
-    m_sourceImage = std::make_unique<TISeeBitmap>();
+    m_sourceImage = std::make_shared<TISeeBitmap>();
     view = new GraphView(this);
     setCentralWidget(view);
     buildActions();
@@ -95,6 +128,12 @@ TfrmGraph::TfrmGraph(const QStringList &arguments, QWidget *parent) : QMainWindo
     updatePaste();
     idleUpdater().add(this, [this] { atFile_ExitUpdate(); });
 
+    auto *cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(cancel, &QShortcut::activated, this, [this] {
+        if (m_loadRunning)
+            CancelLoad();
+    });
+
     // 10.
     readCommandLine(arguments);
     atFile_ExitUpdate();
@@ -115,6 +154,17 @@ void TfrmGraph::fitFirstSize()
     ensurePolished();
     setMinimumSize(kMinimumSize.expandedTo(minimumSizeHint()));
     resize(kDesignSize.expandedTo(minimumSize()));
+    centreOnScreen();
+}
+
+void TfrmGraph::centreOnScreen()
+{
+    // Placed by the window itself: without a window manager nobody else centres it.
+    if (const QScreen *shown = screen()) {
+        const QRect room = shown->availableGeometry();
+        const QSize outer = frameGeometry().size();
+        move(room.left() + (room.width() - outer.width()) / 2, room.top() + (room.height() - outer.height()) / 2);
+    }
 }
 
 void TfrmGraph::buildActions()
@@ -272,12 +322,17 @@ void TfrmGraph::readCommandLine(const QStringList &arguments)
     else if (word == QLatin1String("-o"))
         StartOpen = true;
     else
-        LoadImage(first.toStdString());
+        StartLoadImage(first.toStdString());
 }
 
 void TfrmGraph::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    // The size may have settled on the way to the screen: centred again, once.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        centreOnScreen();
+    }
     // The offscreen platform activates no window: the first show stands in for the first activation.
     if (StartCapture || StartOpen)
         QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);
@@ -304,25 +359,65 @@ void TfrmGraph::FormActivate()
 
 bool TfrmGraph::LoadImage(const std::string &fileName, const TBitmap *bitmap)
 {
-    auto loaded = std::make_unique<TISeeBitmap>();
+    // A picture shown now wins over one still loading.
     if (!fileName.empty()) {
-        loaded->LoadFromFile(fileName);
-        if (loaded->isEmpty()) {
-            LastLoadError = loaded->LastError();
-            showMessage(TranslateFormatQ("The image file [%s] cannot be opened: %s", {fileName, LastLoadError}),
-                        MessageKind::Error, this);
-            return false;
-        }
-    } else {
-        if (!bitmap || bitmap->isEmpty())
-            return true;
-        loaded->Assign(bitmap);
+        CancelLoad();
+        LoadedPicture loaded = loadPictureFile(fileName, view->FillColour().rgb() & 0xFFFFFF);
+        return showLoaded(fileName, std::move(loaded.picture), loaded.error);
+    }
+    if (!bitmap || bitmap->isEmpty())
+        return true;
+    CancelLoad();
+    auto picture = std::make_shared<TISeeBitmap>();
+    picture->Assign(bitmap);
+    return showLoaded(fileName, std::move(picture), {});
+}
+
+void TfrmGraph::StartLoadImage(const std::string &fileName)
+{
+    CancelLoad();
+    const std::uint64_t number = ++m_loadNumber;
+    m_loadRunning = true;
+    view->StatusPanel(0)->setText(Translate(QString::fromUtf8("Loading…")));
+    auto *watcher = new QFutureWatcher<LoadedPicture>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, number, fileName] {
+        watcher->deleteLater();
+        if (number != m_loadNumber)
+            return; // cancelled, or another load started since
+        endLoading();
+        const LoadedPicture loaded = watcher->result();
+        showLoaded(fileName, loaded.picture, loaded.error);
+    });
+    watcher->setFuture(QtConcurrent::run(loadPictureFile, fileName, view->FillColour().rgb() & 0xFFFFFF));
+}
+
+void TfrmGraph::CancelLoad()
+{
+    if (!m_loadRunning)
+        return;
+    ++m_loadNumber;
+    endLoading();
+}
+
+void TfrmGraph::endLoading()
+{
+    m_loadRunning = false;
+    view->StatusPanel(0)->clear();
+}
+
+bool TfrmGraph::showLoaded(const std::string &fileName, std::shared_ptr<TISeeBitmap> loaded, const std::string &error)
+{
+    if (!loaded) {
+        LastLoadError = error;
+        showMessage(TranslateFormatQ("The image file [%s] cannot be opened: %s", {fileName, LastLoadError}),
+                    MessageKind::Error, this);
+        return false;
     }
     QCursor::setPos(view->paneImage->mapToGlobal(QPoint(-1, -1)));
     m_sourceImage = std::move(loaded);
     ImageFileName = fileName.empty() ? std::string() : fileNameOf(fileName);
     if (!fileName.empty())
-        addRecent(fileName);
+        addRecent(fullPath(fileName));
     CurrentPage = 0;
     showPageOfSource();
     refillPages();
@@ -376,7 +471,7 @@ void TfrmGraph::atFile_OpenExecute()
     const QString filter = dialogFilter(QString::fromStdString(IconIO().GetFilter(1)));
     const QString file = chooseOpenFile(this, QStringLiteral("Open image"), {}, filter);
     if (!file.isEmpty())
-        LoadImage(file.toStdString());
+        StartLoadImage(file.toStdString());
 }
 
 void TfrmGraph::atFile_ScreenCaptureExecute()
@@ -429,7 +524,7 @@ void TfrmGraph::atFile_RecentUpdate()
 void TfrmGraph::atFile_RecentExecute(int tag)
 {
     if (tag >= 0 && tag < int(RecentFiles.size()))
-        LoadImage(std::string(RecentFiles[std::size_t(tag)]));
+        StartLoadImage(std::string(RecentFiles[std::size_t(tag)]));
 }
 
 TBitmap TfrmGraph::IconImage() const

@@ -6,7 +6,9 @@
 //
 // The window is the program's main window and lives for the whole run; it reads the configuration when it
 // is made and writes it back when it goes (the program saves the file afterwards). The command line is
-// read once, at creation. UI thread only.
+// read once, at creation. Files given by the command line, Open and Recent load on a worker that gets the
+// file name and the fill colour by value and hands back a picture of its own; the window stays live
+// meanwhile. The window itself is UI thread only.
 
 #include "convertor/GraphView.h"
 #include "core/formats/ISee.h"
@@ -76,11 +78,17 @@ public:
     bool StartCapture = false;
     bool StartOpen = false;
     const TISeeBitmap &SourceImage() const { return *m_sourceImage; }
+    // A file is being loaded on a worker.
+    bool IsLoading() const { return m_loadRunning; }
 
     // Operations.
     // Loads a file (`fileName` not empty) or takes a copy of `bitmap`. A failed load keeps its text in
     // LastLoadError, tells the user and leaves the window as it was.
     bool LoadImage(const std::string &fileName, const TBitmap *bitmap = nullptr);
+    // Loads a file as LoadImage does, on a worker: the status bar says "Loading…" until it ends, and Esc or
+    // the next load cancels it (its picture is then dropped and the window stays as it was).
+    void StartLoadImage(const std::string &fileName);
+    void CancelLoad();
     const TBitmap &CurrentPageImage() const;
     void AddIconToLibrary(const QString &libraryPath);
     void ApplyLanguage();
@@ -128,9 +136,17 @@ private:
     void refillPages();
     void addRecent(const std::string &path);
     void updatePaste();
+    void centreOnScreen();
+    // Shows a loaded picture (steps after the read of LoadImage), or tells the user why there is none.
+    bool showLoaded(const std::string &fileName, std::shared_ptr<TISeeBitmap> loaded, const std::string &error);
+    void endLoading();
 
     std::unique_ptr<TLanguages> m_languages;
-    std::unique_ptr<TISeeBitmap> m_sourceImage;
+    std::shared_ptr<TISeeBitmap> m_sourceImage;
+    // Raised by each start and cancel: a worker's result counts only while its number is the current one.
+    std::uint64_t m_loadNumber = 0;
+    bool m_loadRunning = false;
+    bool m_shownOnce = false;
     TAddLibEx *AddLib = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "qvgraph/qvgraph.h"
 
 #include "base/DibRules.h"
+#include "base/HugePages.h"
 
 #include <bit>
 
@@ -55,7 +56,7 @@ bool ImageBody::allocate(int newWidth, int newHeight, int newBitCount)
     width = newWidth;
     height = newHeight;
     bitCount = newBitCount;
-    pixels.assign(stride() * std::size_t(height), 0);
+    pixels = zelicon::zeroedLargeBuffer<std::uint8_t>(stride() * std::size_t(height));
     return true;
 }
 

@@ -11,7 +11,7 @@ program_packages=(
     qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev
     # the web browser of Netpick (Debian supports it for trusted content only; see the README)
     qt6-webengine-dev
-    libgraphicsmagick++1-dev libpng-dev libjbig-dev libarchive-dev libemf2svg-dev libwmf-dev
+    libgraphicsmagick++1-dev libpng-dev libjpeg62-turbo-dev libjbig-dev libarchive-dev libemf2svg-dev libwmf-dev
     # run time: the desktop's mail program, user folders, links and documents opened in their programs
     xdg-utils
     # run time: file type pictures when the desktop names no icon theme

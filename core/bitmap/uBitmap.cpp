@@ -1,6 +1,7 @@
 #include "core/bitmap/uBitmap.h"
 
 #include "base/DibRules.h"
+#include "base/HugePages.h"
 
 #include <algorithm>
 #include <atomic>
@@ -164,7 +165,23 @@ void TBitmap::reset(int width, int height, PixelFormat format)
     m_height = height;
     m_format = format;
     m_rowBytes = static_cast<int>(dibRowBytes(width, storageBitsOf(format)));
-    m_bits = std::make_shared<std::vector<std::uint8_t>>(std::size_t(m_rowBytes) * std::size_t(height), 0);
+    m_bits = std::make_shared<std::vector<std::uint8_t>>(
+        zeroedLargeBuffer<std::uint8_t>(std::size_t(m_rowBytes) * std::size_t(height)));
+}
+
+TBitmap TBitmap::fromRows(int width, int height, PixelFormat format, std::vector<std::uint8_t> &&rows)
+{
+    TBitmap bitmap(0, 0, format);
+    if (width <= 0 || height <= 0 || !withinCaps(width, height))
+        return bitmap;
+    const std::size_t rowBytes = dibRowBytes(width, storageBitsOf(format));
+    if (rowBytes == 0 || rows.size() != rowBytes * std::size_t(height))
+        return bitmap;
+    bitmap.m_width = width;
+    bitmap.m_height = height;
+    bitmap.m_rowBytes = static_cast<int>(rowBytes);
+    bitmap.m_bits = std::make_shared<std::vector<std::uint8_t>>(std::move(rows));
+    return bitmap;
 }
 
 std::uint8_t *TBitmap::writableBits()

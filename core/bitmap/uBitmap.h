@@ -121,6 +121,11 @@ public:
     // in the fourth byte; the other formats take the colour only.
     static TBitmap fromImage(const QImage &image, PixelFormat format);
 
+    // A bitmap that takes `rows` as its pixels without copying them: `height` rows top row first, each in the
+    // stored layout of `format` and rowBytes() long for `width`. Empty, with `rows` left as they were, when
+    // the size is above the caps or `rows` has another length. The palette is the format's fixed one.
+    static TBitmap fromRows(int width, int height, PixelFormat format, std::vector<std::uint8_t> &&rows);
+
     // The packed device-independent bitmap: a 40-byte header (height positive, no compression, image size
     // = row length × height, resolutions and colour counts 0), the full colour table of a palette format,
     // then the rows bottom row first. Empty for an empty bitmap.

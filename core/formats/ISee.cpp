@@ -77,34 +77,40 @@ PixelFormat drawnFormat(int bitCount)
     }
 }
 
-// A normalised image as a bitmap. Images below 4 bits are drawn at 4 bits with their own palette, so
+// Puts the rows of a body top row first, in place.
+void putTopRowFirst(ImageBody &body)
+{
+    if (body.rowOrder == kTopRowFirst)
+        return;
+    const std::size_t stride = body.stride();
+    for (int y = 0, other = body.height - 1; y < other; ++y, --other)
+        std::swap_ranges(body.pixels.begin() + std::ptrdiff_t(stride * std::size_t(y)),
+                         body.pixels.begin() + std::ptrdiff_t(stride * std::size_t(y + 1)),
+                         body.pixels.begin() + std::ptrdiff_t(stride * std::size_t(other)));
+    body.rowOrder = kTopRowFirst;
+}
+
+// A normalised image as a bitmap; the body's pixels move into it when their layout is the bitmap's, so a
+// large picture is never held twice. Images below 4 bits are drawn at 4 bits with their own palette, so
 // their colours stay exactly what the file says.
-TBitmap drawnImage(const ImageBody &source)
+TBitmap drawnImage(ImageBody &source)
 {
     if (!source.hasPixels())
         fail(TISeeBitmap::ErrorText(kBadImage));
     const PixelFormat format = drawnFormat(source.bitCount);
-    ImageBody widened;
-    const ImageBody *body = &source;
-    if (source.bitCount < 4) {
-        widened = source;
-        if (!convertBody(widened, 4))
-            fail(TISeeBitmap::ErrorText(kUnknownErrorCode));
-        body = &widened;
-    }
-    TBitmap bitmap(body->width, body->height, format);
+    if (source.bitCount < 4 && !convertBody(source, 4))
+        fail(TISeeBitmap::ErrorText(kUnknownErrorCode));
+    putTopRowFirst(source);
+    TBitmap bitmap = TBitmap::fromRows(source.width, source.height, format, std::move(source.pixels));
     if (bitmap.isEmpty())
         fail(TISeeBitmap::ErrorText(kOutOfResources));
-    if (body->bitCount <= 8) {
-        const int count = std::clamp(body->paletteCount, 0, 256);
-        bitmap.setPalette(std::span<const Rgb>(body->palette.data(), std::size_t(count)));
+    if (source.bitCount <= 8) {
+        const int count = std::clamp(source.paletteCount, 0, 256);
+        bitmap.setPalette(std::span<const Rgb>(source.palette.data(), std::size_t(count)));
     }
-    const std::size_t length = std::min(std::size_t(bitmap.rowBytes()), body->stride());
-    for (int y = 0; y < body->height; ++y)
-        std::memcpy(bitmap.scanLine(y).data(), body->row(y), length);
-    bitmap.setTransparent(body->transparentColour != kNoTransparentColour);
+    bitmap.setTransparent(source.transparentColour != kNoTransparentColour);
     if (bitmap.transparent())
-        bitmap.setTransparentColour(Rgb(body->transparentColour));
+        bitmap.setTransparentColour(Rgb(source.transparentColour));
     return bitmap;
 }
 
@@ -359,8 +365,6 @@ void TISeeBitmap::loadRecord(const std::string &fileName)
     if (const int code = load(fileName, *record); code != kOk)
         fail(ErrorText(code));
     normaliseMainImage(record);
-    if (record->rowOrder == kTopRowFirst)
-        _v_conv(*record);
 
     m_formatCode = record->formatCode;
     m_imageKind = record->imageKind;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 namespace zelicon {
@@ -198,6 +200,103 @@ TEST_F(ConvertorOnX, OpensAPictureSavesTwoIconsAndRemembersTheFile)
     EXPECT_EQ(program.exitCode(), 0);
     const std::string ini = test::readFile(home.file("zeliconpro.ini"));
     EXPECT_NE(ini.find("FileName0=" + fixture), std::string::npos) << ini;
+}
+
+// The lines of dark (text) pixels in columns [left, right) of a shot, top to bottom: each its first row and
+// the first dark column on it.
+struct TextLine {
+    int top = 0;
+    int left = 0;
+    bool operator==(const TextLine &) const = default;
+};
+std::vector<TextLine> textLines(const QImage &shot, int left, int right, int top, int bottom)
+{
+    std::vector<TextLine> lines;
+    bool inLine = false;
+    for (int y = top; y < bottom; ++y) {
+        int first = -1;
+        for (int x = left; x < right && first < 0; ++x)
+            if (qGray(shot.pixel(x, y)) < 100)
+                first = x;
+        if (first >= 0 && !inLine)
+            lines.push_back({y, first});
+        else if (first >= 0)
+            lines.back().left = std::min(lines.back().left, first);
+        inLine = first >= 0;
+    }
+    return lines;
+}
+
+struct WindowGeometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+WindowGeometry geometryOf(const std::string &window)
+{
+    const std::string text = test::runTool("xdotool", {"getwindowgeometry", "--shell", window}).output;
+    WindowGeometry g;
+    std::sscanf(text.c_str() + text.find("X="), "X=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", &g.x, &g.y, &g.width, &g.height);
+    return g;
+}
+
+TEST_F(ConvertorOnX, TransparentPixelsShowTheWindowColourAndNoRadioMovesOnASizeClick)
+{
+    // 200 × 150, transparent but for a green block: the picture asks for "Custom" (128 × 96).
+    QImage picture(200, 150, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    for (int y = 50; y < 100; ++y)
+        for (int x = 60; x < 140; ++x)
+            picture.setPixel(x, y, qRgba(0, 255, 0, 255));
+    const std::string file = home.file("clear.png");
+    ASSERT_TRUE(picture.save(QString::fromStdString(file)));
+    start({QString::fromStdString(file)});
+    const std::string window = waitForWindow("Zel Image Icon Convertor 5 - clear.png");
+    ASSERT_FALSE(window.empty());
+    settle();
+    const WindowGeometry frame = geometryOf(window);
+    ASSERT_GT(frame.width, 400);
+
+    const QImage before = screenshot("before.png");
+    // The green block, and the picture's transparent pixels around it in the window colour (white).
+    QPoint green(-1, -1);
+    for (int y = frame.y; y < frame.y + frame.height && green.x() < 0; ++y)
+        for (int x = frame.x; x < frame.x + frame.width / 2 && green.x() < 0; ++x)
+            if (before.pixel(x, y) == qRgb(0, 255, 0))
+                green = {x, y};
+    ASSERT_GE(green.x(), 0) << "the picture is on the screen";
+    const QPoint origin = green - QPoint(60, 50);
+    EXPECT_EQ(before.pixel(origin + QPoint(3, 3)), qRgb(255, 255, 255));
+    EXPECT_EQ(before.pixel(origin + QPoint(30, 120)), qRgb(255, 255, 255));
+    EXPECT_EQ(before.pixel(origin + QPoint(180, 20)), qRgb(255, 255, 255));
+    EXPECT_EQ(before.pixel(origin + QPoint(200, 20)), qRgb(128, 128, 128)); // the grey beside the picture
+
+    // The right-hand column's text lines: 2 group titles, 6 depths, 5 rows of sizes, then "(128X96)".
+    const int columnLeft = frame.x + frame.width - 170, columnRight = frame.x + frame.width - 2;
+    const std::vector<TextLine> linesBefore = textLines(before, columnLeft, columnRight, origin.y(), frame.y + frame.height);
+    ASSERT_GE(linesBefore.size(), 14u);
+    // "48 X 48" is the right-hand radio of the second size row: its text starts in the right half.
+    const TextLine sizeRow = linesBefore[9];
+    int textX = -1;
+    for (int x = (columnLeft + columnRight) / 2; x < columnRight && textX < 0; ++x)
+        for (int y = sizeRow.top; y < sizeRow.top + 8 && textX < 0; ++y)
+            if (qGray(before.pixel(x, y)) < 100)
+                textX = x;
+    ASSERT_GE(textX, 0);
+    xdotool({"mousemove", std::to_string(textX + 4), std::to_string(sizeRow.top + 4), "click", "1"});
+    settle();
+    const QImage after = screenshot("after.png");
+    const std::vector<TextLine> linesAfter = textLines(after, columnLeft, columnRight, origin.y(), frame.y + frame.height);
+    ASSERT_GE(linesAfter.size(), 13u);
+    EXPECT_TRUE(std::equal(linesBefore.begin(), linesBefore.begin() + 13, linesAfter.begin()))
+        << "a radio moved";
+    // The click reached "48 X 48": the icon is now made at that size.
+    xdotool({"windowfocus", "--sync", window});
+    const std::string saved = home.file("after.ico");
+    saveAs(window, saved);
+    ASSERT_TRUE(fs::exists(saved));
+    EXPECT_NE(test::runTool("icotool", {"-l", saved}).output.find("--width=48 --height=48"), std::string::npos);
+    xdotool({"windowfocus", "--sync", window});
+    xdotool({"key", "alt+F4"});
+    ASSERT_TRUE(program.waitForFinished(10000));
 }
 
 TEST_F(ConvertorOnX, CapturesTheDesktopFromTheCommandLine)

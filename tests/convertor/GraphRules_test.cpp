@@ -95,6 +95,53 @@ TEST(GraphRules, StatusTexts)
     EXPECT_EQ(statusPanelWidths(800), (std::array<int, 4>{450, 120, 80, 150}));
 }
 
+TEST(GraphRules, StatusPanelsGrowToTheirTextsAndPanelZeroTakesTheRest)
+{
+    EXPECT_EQ(statusPanelWidths(800, {100, 60, 140}), (std::array<int, 4>{450, 120, 80, 150}));
+    EXPECT_EQ(statusPanelWidths(800, {170, 95, 150}), (std::array<int, 4>{385, 170, 95, 150}));
+}
+
+TEST(GraphRules, AlphaIsComposedOverTheFillOnlyWherePagesCarryIt)
+{
+    const Rgb fill = 0x204060;
+    // One row of 32-bit pixels, the fourth byte as given.
+    const auto page = [](std::vector<std::uint32_t> argb, PixelFormat format = PixelFormat::Bits32) {
+        TBitmap bitmap(int(argb.size()), 1, format);
+        for (std::size_t x = 0; x < argb.size(); ++x) {
+            std::uint8_t *pixel = bitmap.scanLine(0).data() + 4 * x;
+            pixel[0] = std::uint8_t(argb[x]), pixel[1] = std::uint8_t(argb[x] >> 8);
+            pixel[2] = std::uint8_t(argb[x] >> 16), pixel[3] = std::uint8_t(argb[x] >> 24);
+        }
+        return bitmap;
+    };
+    struct Case {
+        const char *fault;
+        std::vector<std::uint32_t> argb;
+        bool changed;
+        std::vector<Rgb> shown;
+    };
+    const Case cases[] = {
+        {"transparent shows the fill, opaque stays", {0x00000000, 0xFFFF0000}, true, {fill, 0xFF0000}},
+        {"half red is blended", {0x80FF0000, 0xFF000000}, true, {0x902030, 0x000000}},
+        {"all fourth bytes 0: a plain 32-bit bitmap", {0x00112233, 0x00445566}, false, {0x112233, 0x445566}},
+        {"all opaque: nothing to do", {0xFF112233, 0xFF445566}, false, {0x112233, 0x445566}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        TBitmap bitmap = page(c.argb);
+        const TBitmap shared = bitmap;
+        EXPECT_EQ(composeAlphaOverFill(bitmap, fill), c.changed);
+        for (std::size_t x = 0; x < c.shown.size(); ++x)
+            EXPECT_EQ(bitmap.pixel(int(x), 0) & 0xFFFFFF, c.shown[x]) << x;
+        if (c.changed)
+            EXPECT_EQ(bitmap.scanLine(0)[3], 255);
+        else // only read: the rows are still shared
+            EXPECT_EQ(static_cast<const TBitmap &>(bitmap).scanLine(0).data(), shared.scanLine(0).data());
+    }
+    TBitmap colour(2, 1, PixelFormat::Bits24);
+    EXPECT_FALSE(composeAlphaOverFill(colour, fill));
+}
+
 TEST(GraphRules, PreviewTitleNamesEachFormat)
 {
     const char *titles[] = {"Preview [32x32 Mono]", "Preview [32x32 16 Colors]", "Preview [32x32 256 Colors]",

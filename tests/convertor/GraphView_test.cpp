@@ -386,10 +386,20 @@ TEST_F(View, StatusBarPanelWidthsFollowTheBar)
         }
         return fixed;
     };
-    bar.resize(800, 20);
-    EXPECT_EQ(widths(), (std::vector<int>{450, 120, 80, 150}));
-    bar.resize(600, 20);
-    EXPECT_EQ(widths(), (std::vector<int>{250, 120, 80, 150}));
+    // Panels 1 to 3 are as wide as the design draws them, or as their texts need where that is more;
+    // panel 0 takes the rest of the bar.
+    for (const int barWidth : {800, 600}) {
+        SCOPED_TRACE(barWidth);
+        bar.resize(barWidth, 20);
+        const std::vector<int> now = widths();
+        const int design[] = {120, 80, 150};
+        for (int i = 1; i < 4; ++i) {
+            const QLabel *panel = view.StatusPanel(i);
+            EXPECT_EQ(now[std::size_t(i)], std::max(design[i - 1], now[std::size_t(i)]));
+            EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()));
+        }
+        EXPECT_EQ(now[0], barWidth - now[1] - now[2] - now[3]);
+    }
 }
 
 TEST_F(View, BackgroundColourComesFromTheColourDialog)

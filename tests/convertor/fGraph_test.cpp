@@ -33,7 +33,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QThreadPool>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -84,11 +89,17 @@ protected:
         for (int i = 0; i < 4; ++i)
             Config().SetString("Convertor_Recent", "FileName" + std::to_string(i), "");
     }
+    // A window on `arguments`; a file given there has loaded (on its worker) when this returns.
     TfrmGraph &make(const QStringList &arguments = {})
     {
         window = std::make_unique<TfrmGraph>(arguments);
+        waitForLoad();
         window->atFile_ExitUpdate();
         return *window;
+    }
+    void waitForLoad()
+    {
+        EXPECT_TRUE(test::waitUntil([&] { return !window->IsLoading(); }, 120000));
     }
     GraphView &view() { return *window->view; }
     QString panel(int index) { return view().StatusPanel(index)->text(); }
@@ -206,11 +217,18 @@ TEST_F(Graph, CommandLineCaptureOpenAndIgnoredSecondArgument)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(Graph, PictureOnTheCommandLineLoadsBeforeShowing)
+TEST_F(Graph, PictureOnTheCommandLineLoadsOnAWorkerWhileTheWindowShows)
 {
     const std::string path = copyOf("convertor/position-640x480.png", "photo.png");
-    TfrmGraph &w = make({QString::fromStdString(path)});
-    EXPECT_FALSE(w.isVisible());
+    window = std::make_unique<TfrmGraph>(QStringList{QString::fromStdString(path)});
+    TfrmGraph &w = *window;
+    EXPECT_TRUE(w.IsLoading());
+    EXPECT_EQ(panel(0), QString::fromUtf8("Loading…"));
+    EXPECT_TRUE(w.ImageFileName.empty()); // nothing is shown before the picture is there
+    w.show();
+    waitForLoad();
+    EXPECT_TRUE(panel(0).isEmpty());
+    w.atFile_ExitUpdate();
     EXPECT_EQ(w.ImageFileName, "photo.png");
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Zel Image Icon Convertor 5 - photo.png"));
     EXPECT_TRUE(view().rbtnCustom->isChecked());
@@ -222,6 +240,47 @@ TEST_F(Graph, PictureOnTheCommandLineLoadsBeforeShowing)
     EXPECT_TRUE(w.atFile_AddToLib->isEnabled());
     EXPECT_EQ(w.RecentFiles, std::vector<std::string>{path});
     EXPECT_EQ(w.combPage->count(), 1);
+}
+
+TEST_F(Graph, EscapeOrTheNextLoadCancelsALoadAndItsPictureIsDropped)
+{
+    const std::string first = copyOf("convertor/position-400x300.png", "first.png");
+    const std::string second = copyOf("convertor/position-100x100.png", "second.png");
+    const std::string third = copyOf("convertor/position-640x480.png", "third.png");
+    TfrmGraph &w = make({QString::fromStdString(first)});
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == &w; }));
+
+    w.StartLoadImage(second);
+    ASSERT_TRUE(w.IsLoading());
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w.IsLoading());
+    EXPECT_TRUE(panel(0).isEmpty());
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.ImageFileName, "first.png");
+    EXPECT_EQ(view().Page().width(), 400);
+
+    w.StartLoadImage(second); // replaced by the next load before it ends
+    w.StartLoadImage(third);
+    waitForLoad();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.ImageFileName, "third.png");
+    EXPECT_EQ(view().Page().width(), 640);
+    EXPECT_EQ(w.RecentFiles, (std::vector<std::string>{first, third}));
+
+    // A pasted or captured picture shown meanwhile wins too.
+    w.StartLoadImage(first);
+    const TBitmap pasted = test::positionPage(100, 100);
+    ASSERT_TRUE(w.LoadImage({}, &pasted));
+    EXPECT_FALSE(w.IsLoading());
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.ImageFileName.empty());
+    EXPECT_EQ(view().Page().width(), 100);
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(Graph, AFailedLoadTellsTheUserAndLeavesTheWindowAsItWas)
@@ -290,6 +349,7 @@ TEST_F(Graph, RecentFilesDropTheOldestAndAreSavedWhenTheWindowGoes)
     EXPECT_EQ(w.atFile_Recent[0]->text(), QStringLiteral("&1 p1.png"));
     EXPECT_EQ(w.atFile_Recent[3]->statusTip(), QString::fromStdString("Open image file - " + paths[4]));
     w.atFile_Recent[0]->trigger();
+    waitForLoad();
     EXPECT_EQ(w.ImageFileName, "p1.png");
     view().SetPreviewColour(QColor(10, 20, 30));
 
@@ -376,6 +436,154 @@ int differingPixels(const QImage &a, const QImage &b)
     return count;
 }
 
+// Where every radio of the right-hand column lies in the window.
+std::vector<QPoint> radioPlaces(const GraphView &view)
+{
+    std::vector<QPoint> places;
+    for (const QRadioButton *radio : view.paneClientLeft->findChildren<QRadioButton *>())
+        places.push_back(radio->mapTo(view.window(), QPoint(0, 0)));
+    return places;
+}
+
+TEST_F(Graph, NoRadioMovesWhenTheSizeOrDepthChanges)
+{
+    // A 640 × 480 picture checks "Custom" and shows "(128X96)"; "48 X 48" empties that label.
+    TfrmGraph &w = make({QString::fromStdString(dataPath("convertor/position-640x480.png"))});
+    w.show();
+    ASSERT_TRUE(test::waitUntil([&] { return view().paneClientLeft->isVisible(); }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view().lbCustomSize->isVisible());
+    const std::vector<QPoint> before = radioPlaces(view());
+    ASSERT_EQ(before.size(), 15u);
+    const QRect labelBefore = view().lbCustomSize->geometry();
+    for (QRadioButton *size : {view().rbtn48, view().rbtn16, view().rbtn128, view().rbtn24}) {
+        QTest::mouseClick(size, Qt::LeftButton, {}, QPoint(5, size->height() / 2));
+        w.atFile_ExitUpdate();
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(size->text().toStdString());
+        EXPECT_TRUE(size->isChecked());
+        EXPECT_FALSE(view().lbCustomSize->isVisible());
+        EXPECT_EQ(view().lbCustomSize->geometry(), labelBefore); // its place stays kept
+        EXPECT_EQ(radioPlaces(view()), before);
+    }
+    for (QRadioButton *depth : view().bitCountButtons) {
+        QTest::mouseClick(depth, Qt::LeftButton, {}, QPoint(5, depth->height() / 2));
+        w.atFile_ExitUpdate();
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(depth->text().toStdString());
+        EXPECT_TRUE(depth->isChecked());
+        EXPECT_EQ(radioPlaces(view()), before);
+    }
+}
+
+TEST_F(Graph, TransparentPixelsShowTheFillInTheDisplayAndTheWorkingImage)
+{
+    ZELICON_REQUIRE_TOOL("icotool");
+    // Transparent all round, an opaque blue block and a column of half-transparent red.
+    QImage picture(40, 30, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    for (int y = 10; y < 20; ++y)
+        for (int x = 10; x < 30; ++x)
+            picture.setPixel(x, y, qRgba(0, 0, 255, 255));
+    for (int y = 0; y < 30; ++y)
+        picture.setPixel(5, y, qRgba(255, 0, 0, 128));
+    const std::string path = home.file("alpha.png");
+    ASSERT_TRUE(picture.save(QString::fromStdString(path)));
+
+    TfrmGraph &w = make({QString::fromStdString(path)});
+    ASSERT_EQ(view().Page().width(), 40);
+    const QRgb fill = view().FillColour().rgb();
+    const QRgb half = qRgb((255 * 128 + qRed(fill) * 127 + 127) / 255, (qGreen(fill) * 127 + 127) / 255,
+                           (qBlue(fill) * 127 + 127) / 255);
+    const ImageViewEngine &display = view().imageMain->engine();
+    EXPECT_EQ(display.displayPixel(0, 0), fill);
+    EXPECT_EQ(display.displayPixel(5, 3), half);
+    EXPECT_EQ(display.displayPixel(15, 15), qRgb(0, 0, 255));
+    EXPECT_EQ(view().WorkImage.pixel(39, 29) | 0xFF000000, fill);
+    EXPECT_EQ(view().WorkImage.pixel(5, 3) | 0xFF000000, half);
+
+    // The fill is a colour of the preview like any other: picked, it is what the icon leaves out.
+    view().SetBitCountIndex(4);
+    view().imagePreviewMouseUp(0, 0);
+    ASSERT_TRUE(view().UseTransparent);
+    EXPECT_EQ(view().PreviewPixelColor(0, 0) | 0xFF000000, fill);
+    const std::string file = home.file("alpha.ico");
+    w.SaveIconFile(file);
+    const std::vector<QImage> images = icoImages(file, home);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(qAlpha(images[0].pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(images[0].pixel(15, 15)), 255);
+    EXPECT_EQ(images[0].pixel(15, 15), qRgb(0, 0, 255));
+}
+
+TEST_F(Graph, RecentFilesKeepTheFullPathOfARelativeName)
+{
+    const std::string path = copyOf("convertor/position-100x100.png", "near.png");
+    const QString before = QDir::currentPath();
+    TfrmGraph &w = make();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(home.path())));
+    const bool loaded = w.LoadImage("near.png");
+    ASSERT_TRUE(QDir::setCurrent(QStringLiteral("/")));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(w.RecentFiles, std::vector<std::string>{path});
+    EXPECT_EQ(w.ImageFileName, "near.png");
+
+    // From another folder the entry still opens.
+    ASSERT_TRUE(w.LoadImage(dataPath("convertor/position-400x300.png")));
+    w.atFile_RecentUpdate();
+    w.atFile_Recent[0]->trigger();
+    waitForLoad();
+    QDir::setCurrent(before);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(w.ImageFileName, "near.png");
+    EXPECT_EQ(view().Page().width(), 100);
+}
+
+TEST_F(Graph, StatusPanelsAreWideEnoughForTheirTexts)
+{
+    TfrmGraph &w = make({QString::fromStdString(dataPath("convertor/position-400x300.png"))});
+    w.show();
+    ASSERT_TRUE(test::waitUntil([&] { return w.statusBar()->isVisible(); }));
+    // Long numbers: zoomed in a few times, and a fixed marquee of a large custom size.
+    for (int i = 0; i < 6; ++i)
+        view().imageMain->engine().zoom(true);
+    view().tbtnToolClick(kToolMarqueeFixed);
+    view().imageMainMouseMove(QPoint(200, 200));
+    view().imageMainMouseMove(QPoint(201, 201));
+    view().UpdateStatus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(panel(1), QStringLiteral("Image size: 1525 X 1141"));
+    EXPECT_EQ(panel(3), QStringLiteral("Selected size: 128 X 96"));
+    for (int i = 1; i < 4; ++i) {
+        const QLabel *label = view().StatusPanel(i);
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()));
+    }
+    EXPECT_GE(view().StatusPanel(1)->width(), 120);
+    EXPECT_GE(view().StatusPanel(2)->width(), 80);
+    EXPECT_GE(view().StatusPanel(3)->width(), 150);
+}
+
+TEST_F(Graph, FirstWindowIsCentredOnTheScreen)
+{
+    TfrmGraph &w = make();
+    const QRect room = w.screen()->availableGeometry();
+    EXPECT_LE(std::abs(w.frameGeometry().center().x() - room.center().x()), 1);
+    EXPECT_LE(std::abs(w.frameGeometry().center().y() - room.center().y()), 1);
+    w.show();
+    ASSERT_TRUE(test::waitUntil([&] { return w.isVisible(); }));
+    QCoreApplication::processEvents();
+    EXPECT_LE(std::abs(w.frameGeometry().center().x() - room.center().x()), 1);
+    EXPECT_LE(std::abs(w.frameGeometry().center().y() - room.center().y()), 1);
+}
+
+TEST_F(Graph, ThePreviewTellsHowToPickTheTransparentColour)
+{
+    make();
+    EXPECT_EQ(view().imagePreview->toolTip(), QStringLiteral("Click left mouse button to select transparent color"));
+    EXPECT_EQ(view().imagePreview->statusTip(), view().imagePreview->toolTip());
+}
+
 TEST_F(Graph, SaveWritesThePreviewAtEachDepth)
 {
     ZELICON_REQUIRE_TOOL("icotool");
@@ -407,6 +615,109 @@ TEST_F(Graph, SaveWritesThePreviewAtEachDepth)
         ASSERT_EQ(images.size(), 1u);
         EXPECT_EQ(differingPixels(images[0], preview), 0);
     }
+}
+
+TEST_F(Graph, SaveWritesThePreviewAtEverySquareSize)
+{
+    ZELICON_REQUIRE_TOOL("icotool");
+    const std::string path = copyOf("convertor/position-640x480.png", "photo.png");
+    TfrmGraph &w = make({QString::fromStdString(path)});
+    const int depths[] = {1, 4, 8, 16, 24, 32};
+    for (QRadioButton *size : {view().rbtn24, view().rbtn64, view().rbtn80, view().rbtn96}) {
+        size->setChecked(true);
+        const int side = size->text().section(QLatin1Char(' '), 0, 0).toInt();
+        for (int entry = 0; entry < int(std::size(depths)); ++entry) {
+            SCOPED_TRACE(std::to_string(side) + " at entry " + std::to_string(entry));
+            view().SetBitCountIndex(entry);
+            const TBitmap &shown = view().PreviewBitmap();
+            ASSERT_EQ(QSize(shown.width(), shown.height()), QSize(side, side));
+            if (depths[entry] >= 24) { // the working image at the stretch rule, colours untouched
+                int differing = 0;
+                for (int y = 0; y < side; ++y)
+                    for (int x = 0; x < side; ++x)
+                        differing += shown.pixel(x, y)
+                                     != test::positionColour(qvicon::sourcePosition(x, 640, side),
+                                                             qvicon::sourcePosition(y, 480, side));
+                EXPECT_EQ(differing, 0);
+            }
+            const QImage preview = shown.toImage().convertToFormat(QImage::Format_ARGB32);
+            const std::string file = home.file("s" + std::to_string(side) + "-" + std::to_string(entry) + ".ico");
+            w.SaveIconFile(file);
+            const std::vector<test::IcoImage> entries = test::readIco(test::readBytes(file));
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_EQ(entries[0].bitCount, depths[entry]);
+            if (depths[entry] == 16) // icotool reads no 16-bit images
+                continue;
+            const std::vector<QImage> images = icoImages(file, home);
+            ASSERT_EQ(images.size(), 1u);
+            EXPECT_EQ(differingPixels(images[0], preview), 0);
+        }
+    }
+}
+
+TEST_F(Graph, ViewMenuTogglesTheBarsAndHidesTheFixedMarquee)
+{
+    TfrmGraph &w = make({QString::fromStdString(dataPath("convertor/position-400x300.png"))});
+    w.show();
+    ASSERT_TRUE(test::waitUntil([&] { return w.statusBar()->isVisible(); }));
+    ASSERT_TRUE(w.mView->actions().contains(w.atView_Toolbar));
+    ASSERT_TRUE(w.mView->actions().contains(w.atView_StatusBar));
+    const auto showFixedMarquee = [&] {
+        view().atTool_MarqueeFixed->trigger();
+        view().imageMainMouseMove(QPoint(60, 60));
+        view().imageMainMouseMove(QPoint(61, 61));
+        ASSERT_EQ(view().ToolMode(), kToolMarqueeFixed);
+    };
+    struct Case {
+        QAction *action;
+        QWidget *bar;
+    };
+    for (const Case &c : {Case {w.atView_Toolbar, w.ToolBar1}, Case {w.atView_StatusBar, w.statusBar()}}) {
+        SCOPED_TRACE(c.action->text().toStdString());
+        EXPECT_TRUE(c.action->isChecked());
+        for (const bool shownAfter : {false, true}) {
+            showFixedMarquee();
+            c.action->trigger();
+            EXPECT_EQ(c.bar->isVisible(), shownAfter);
+            EXPECT_EQ(c.action->isChecked(), shownAfter);
+            EXPECT_EQ(view().ToolMode(), kToolZoomIn); // the frame went with the change of layout
+            EXPECT_EQ(view().MarqueeEnd().x(), ImageViewEngine::kOffImage);
+            EXPECT_TRUE(view().atTool_MarqueeFixed->isChecked());
+        }
+    }
+}
+
+class ReturningCapture final : public FormatDialogHook {
+public:
+    TBitmap picture;
+    int asked = 0;
+    bool captureScreen(TBitmap &bitmap, TCaptureStyle &) override
+    {
+        ++asked;
+        bitmap = picture;
+        return true;
+    }
+};
+
+TEST_F(Graph, CaptureScreenFromTheFileMenuLoadsTheCapture)
+{
+    ReturningCapture capture;
+    capture.picture = test::positionPage(100, 100);
+    ScopedFormatDialogHook captureInstalled(capture);
+    TfrmGraph &w = make({QString::fromStdString(dataPath("convertor/position-400x300.png"))});
+    const std::vector<std::string> recent = w.RecentFiles;
+    ASSERT_TRUE(w.mFile->actions().contains(w.atFile_ScreenCapture));
+    w.atFile_ScreenCapture->trigger();
+    EXPECT_EQ(capture.asked, 1);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(w.SourceImage().toImage(), capture.picture.toImage());
+    EXPECT_EQ(view().Page().width(), 100);
+    EXPECT_EQ(view().WorkImage.toImage(), capture.picture.toImage());
+    EXPECT_TRUE(w.ImageFileName.empty());
+    EXPECT_EQ(w.RecentFiles, recent);
+    w.atFile_ExitUpdate();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Zel Image Icon Convertor 5"));
+    EXPECT_EQ(panel(1), QStringLiteral("Image size: 100 X 100"));
 }
 
 TEST_F(Graph, APickedColourIsTransparentExactlyWhereThePreviewHasIt)

@@ -86,6 +86,27 @@ Picture readPnm(const std::string &pnm)
 
 } // namespace
 
+TEST(Bitmap, RowsMadeElsewhereAreTakenWithoutACopy)
+{
+    // 3 × 2 at 24 bits: rows of 12 bytes (9 padded to 4), top row first.
+    std::vector<std::uint8_t> rows(24, 0);
+    rows[0] = 0x30, rows[1] = 0x20, rows[2] = 0x10;     // (0, 0) blue, green, red
+    rows[12 + 6] = 0xFF;                                // (2, 1) blue
+    const std::uint8_t *bytes = rows.data();
+    const TBitmap bitmap = TBitmap::fromRows(3, 2, PixelFormat::Bits24, std::move(rows));
+    ASSERT_EQ(bitmap.width(), 3);
+    EXPECT_EQ(bitmap.scanLine(0).data(), bytes);
+    EXPECT_EQ(bitmap.pixel(0, 0), 0x102030u);
+    EXPECT_EQ(bitmap.pixel(2, 1), 0x0000FFu);
+    EXPECT_EQ(bitmap.pixel(1, 1), 0u);
+
+    std::vector<std::uint8_t> tooShort(20, 1);
+    EXPECT_TRUE(TBitmap::fromRows(3, 2, PixelFormat::Bits24, std::move(tooShort)).isEmpty());
+    EXPECT_EQ(tooShort.size(), 20u);  // refused rows stay where they were
+    std::vector<std::uint8_t> none;
+    EXPECT_TRUE(TBitmap::fromRows(0, 2, PixelFormat::Bits8, std::move(none)).isEmpty());
+}
+
 TEST(Bitmap, DepthChangesGiveTheHandComputedPixels)
 {
     const std::array<Rgb, 7> source = {0x000000, 0xFFFFFF, 0x808080, 0x7F7F7F, 0xFF8000, 0x123456, 0xC0C0C0};

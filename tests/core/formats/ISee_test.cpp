@@ -415,6 +415,20 @@ TEST(ISeeLoad, FilesAreDrawnAtTheDepthTheirBitCountGives)
     }
 }
 
+// The loader every image import shares (Convertor, the camera, Explorer's and Librarian's imports) turns a
+// photo upright by its EXIF orientation.
+TEST(ISeeLoad, APhotoIsTurnedUprightByItsOrientation)
+{
+    TISeeBitmap bitmap;
+    bitmap.LoadFromFile(imageFixture("jpeg-exif-orientation-6.jpg"));
+    ASSERT_FALSE(bitmap.isEmpty()) << bitmap.LastError();
+    EXPECT_EQ(bitmap.width(), 16);
+    EXPECT_EQ(bitmap.height(), 32);
+    EXPECT_GT(qvicon::redOf(bitmap.pixel(8, 4)), 180u);   // the left half of the stored picture is on top
+    EXPECT_GT(qvicon::blueOf(bitmap.pixel(8, 28)), 180u);
+    EXPECT_LT(qvicon::redOf(bitmap.pixel(8, 28)), 80u);
+}
+
 TEST(ISeeLoad, EveryBitCountIsNormalisedBeforeDrawing)
 {
     auto withPalette = [](INFOSTR r, std::vector<std::uint32_t> palette) {
