@@ -159,11 +159,13 @@ TEST_F(RunningInstance, SecondInstanceHandsOverTwoLibrariesWithOneQuestion)
 
 TEST_F(RunningInstance, SecondInstanceHandsOverANameThatIsNotUtf8)
 {
-    // The second instance is started by a script, so that the name reaches it as its bytes.
+    // The second instance is started by a script, so that the name reaches it as its bytes; the path
+    // comes as a folder box may give it, through "..".
     const std::string bad = dir.file("bad\xFFname.icl");
     test::writeSolidLibrary(bad, 2);
+    fs::create_directories(dir.file("sub"));
     const std::string script = dir.file("second.sh");
-    test::writeFile(script, "#!/bin/sh\nexec '" ZELICON_PROGRAM_DIR "/Librarian' '" + bad + "'\n");
+    test::writeFile(script, "#!/bin/sh\nexec '" ZELICON_PROGRAM_DIR "/Librarian' '" + dir.file("sub/../bad\xFFname.icl") + "'\n");
     fs::permissions(script, fs::perms::owner_all);
     EXPECT_EQ(run(q(script), {}), 0);
     EXPECT_TRUE(test::waitUntil([&] { return window->LibraryPath() == pathFromNative(bad); }, 3000));
