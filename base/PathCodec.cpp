@@ -1,10 +1,18 @@
 #include "PathCodec.h"
 
+#include "TextUtil.h"
+
 namespace zelicon {
 
 namespace {
 constexpr bool isSeparator(char c) { return c == '\\' || c == '/'; }
 constexpr bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+constexpr char16_t kEscapeBase = 0xDC00;
+constexpr char32_t kReplacement = 0xFFFD;
+
+constexpr bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+constexpr bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 } // namespace
 
 bool isWindowsAbsolutePath(std::string_view stored)
@@ -43,6 +51,49 @@ std::string joinStoredPath(const std::vector<std::string> &parts)
     std::string out;
     for (const std::string &part : parts)
         out += "\\" + part;
+    return out;
+}
+
+std::u16string nativePathToUtf16(std::string_view native)
+{
+    std::u16string out;
+    out.reserve(native.size());
+    while (!native.empty()) {
+        char32_t code = 0;
+        std::size_t length = decodeUtf8(native, code);
+        if (length == 0) {
+            // The lead byte is not valid UTF-8 here (bytes below 0x80 always are).
+            out += static_cast<char16_t>(kEscapeBase + static_cast<unsigned char>(native.front()));
+            length = 1;
+        } else if (code >= 0x10000) {
+            code -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (code >> 10));
+            out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(code);
+        }
+        native.remove_prefix(length);
+    }
+    return out;
+}
+
+std::string utf16ToNativePath(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+            appendUtf8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
+            ++i;
+        } else if (c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF) {
+            out += static_cast<char>(c - kEscapeBase);
+        } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
+            appendUtf8(out, kReplacement);
+        } else {
+            appendUtf8(out, c);
+        }
+    }
     return out;
 }
 

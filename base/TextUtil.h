@@ -40,6 +40,11 @@ std::string formatNumber(std::int64_t value, std::string_view pattern);
 // UTF-8 handling for names read from files: names are kept as UTF-8 when they are valid UTF-8, else read
 // as Windows-1252; limits count bytes and never cut a character in two.
 bool isValidUtf8(std::string_view bytes);
+// The code point of the well-formed UTF-8 sequence at the start of `bytes` and its length; 0 when the
+// bytes there are none (overlong forms, surrogates and values past U+10FFFF included).
+std::size_t decodeUtf8(std::string_view bytes, char32_t &code);
+// Appends a code point up to U+10FFFF as UTF-8.
+void appendUtf8(std::string &out, char32_t code);
 std::string textFromFileBytes(std::string_view bytes);
 std::string truncatedUtf8(std::string_view text, std::size_t maxBytes);
 

@@ -2,6 +2,9 @@
 
 #include "base/TextUtil.h"
 #include "core/config/uLanguage.h"
+#include "platform/NativePath.h"
+
+#include <sys/stat.h>
 
 namespace zelicon {
 
@@ -14,8 +17,7 @@ constexpr char kConvertorProductName[] = "Zel Image Icon Convertor";
 int compareNames(const TIconFileRow &a, const TIconFileRow &b)
 {
     // The listing's own order, so that the end step's sort of a fresh scan moves nothing.
-    const QByteArray left = a.RowName.toUtf8(), right = b.RowName.toUtf8();
-    return compareTextAscii({left.constData(), std::size_t(left.size())}, {right.constData(), std::size_t(right.size())});
+    return compareTextAscii(pathToNative(a.RowName), pathToNative(b.RowName));
 }
 
 int sign(long long value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
@@ -51,6 +53,17 @@ int compareFileRows(const TIconFileRow &a, const TIconFileRow &b, int column, bo
 {
     const int result = compareAscending(a, b, column);
     return descending ? -result : result;
+}
+
+QString folderBoxProblem(const QString &folder)
+{
+    struct stat info {};
+    const std::string native = pathToNative(folder);
+    if (::stat(native.c_str(), &info) != 0)
+        return TranslateFormatQ("The folder [%s] does not exist.", {native});
+    if (!S_ISDIR(info.st_mode))
+        return TranslateFormatQ("[%s] is a file, not a folder.", {native});
+    return {};
 }
 
 TargetProgram programForFile(const QString &fileName)

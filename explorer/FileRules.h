@@ -45,6 +45,10 @@ ExtractActionState extractActionState(const std::vector<const TIconFileRow *> &s
 // The path of a row: the folder, a "/" when it does not end in one, and the name.
 QString rowPath(const QString &folder, const QString &name);
 
+// What the folder box tells the user when Enter or a history entry names no folder to open: that nothing
+// exists at `folder` (an absolute path), or that it is a file; empty for a folder.
+QString folderBoxProblem(const QString &folder);
+
 // The folder history holds at most this many entries, newest first.
 constexpr int kMaxHistory = 10;
 // Visiting `folder`: when no entry equals it exactly it goes first, the last entry dropping out when the

@@ -1,5 +1,7 @@
 #include "explorer/GetIconFilesThread.h"
 
+#include "platform/NativePath.h"
+
 #include <QMetaObject>
 
 namespace zelicon {
@@ -51,7 +53,7 @@ void TGetIconFilesThread::run()
         flushIfDue();  // rows found before a slow count are not held back by it
         return m_counter(path);
     };
-    const bool scanned = ScanIconFiles(Folder.toStdString(), Filter.toStdString(), m_stop, count,
+    const bool scanned = ScanIconFiles(pathToNative(Folder), Filter.toStdString(), m_stop, count,
                                        [this](TIconFileRow &&row) { AddRow(std::move(row)); });
     if (!scanned)
         return;  // no folder or no filter: no rows and no end step

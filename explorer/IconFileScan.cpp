@@ -5,6 +5,7 @@
 #include "core/config/uLanguage.h"
 #include "core/library/UResourceFunction.h"
 #include "platform/FileTypes.h"
+#include "platform/NativePath.h"
 
 #include <algorithm>
 #include <optional>
@@ -43,7 +44,7 @@ private:
 TIconFileRow rowFor(const FolderEntry &entry, std::uint32_t count, TypeCache &types)
 {
     const FileType &type = types.typeOf(entry);
-    return {QString::fromStdString(entry.name), type.name, count, type.iconName, type.genericIconName};
+    return {pathFromNative(entry.name), type.name, count, type.iconName, type.genericIconName};
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "explorer/ExplorerRules.h"
 #include "platform/HandoverClient.h"
 #include "platform/HandoverWire.h"
+#include "platform/NativePath.h"
 
 #include <QThread>
 #include <QWidget>
@@ -65,7 +66,7 @@ void TfrmDDEClientExplorer::SendToLibrarian(const QStringList &lines)
     }
     std::vector<std::string> sendable;
     for (const QString &line : split.sendable)
-        sendable.push_back(line.toStdString());
+        sendable.push_back(pathToNative(line));
     m_job = std::make_shared<Job>();
     m_job->form = this;
     const std::string program = AppPaths::programFolder() + "/" + kLibrarianProgram;

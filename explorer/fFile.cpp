@@ -12,9 +12,11 @@
 #include "core/ui/IdleUpdater.h"
 #include "core/ui/uAddLibEx.h"
 #include "explorer/FileListModel.h"
+#include "platform/NativePath.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QEvent>
 #include <QHeaderView>
@@ -113,6 +115,11 @@ void TfrmFile::buildWidgets()
     combFolder->setInsertPolicy(QComboBox::NoInsert);
     combFolder->installEventFilter(this);
     combFolder->lineEdit()->installEventFilter(this);
+    // The history is offered in a list under the box, exactly as spelled; the text changes only when the
+    // user picks an entry there, never by itself.
+    combFolder->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    combFolder->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    combFolder->completer()->popup()->installEventFilter(this);
     connect(combFolder, &QComboBox::activated, this, &TfrmFile::combFolderCloseUp);
 
     m_model = new TFileListModel(this);
@@ -314,18 +321,23 @@ void TfrmFile::listvFileResize()
 
 void TfrmFile::paneFolderResize() { combFolder->setGeometry(0, 0, paneFolder->width(), paneFolder->height()); }
 
-void TfrmFile::combFolderCloseUp(int index)
-{
-    const QString entry = combFolder->itemText(index);
-    if (namesAnotherFolder(entry, Folder))
-        SetFolder(entry);
-}
+void TfrmFile::combFolderCloseUp(int index) { enterTypedFolder(combFolder->itemText(index)); }
 
-void TfrmFile::combFolderKeyUp()
+void TfrmFile::combFolderKeyUp() { enterTypedFolder(combFolder->lineEdit()->text()); }
+
+void TfrmFile::enterTypedFolder(const QString &typed)
 {
-    const QString text = combFolder->currentText();
-    if (namesAnotherFolder(text, Folder))
-        SetFolder(text);
+    QString folder = typedFolder(typed);
+    if (!namesAnotherFolder(folder, Folder))
+        return;
+    if (!QDir::isAbsolutePath(folder))
+        folder = QDir::current().absoluteFilePath(folder);
+    if (const QString problem = folderBoxProblem(folder); !problem.isEmpty()) {
+        showMessage(problem, MessageKind::Warning, this);
+        return;
+    }
+    SetFolder(folder);
+    combFolder->setEditText(Folder);
 }
 
 bool TfrmFile::eventFilter(QObject *watched, QEvent *event)
@@ -338,9 +350,19 @@ bool TfrmFile::eventFilter(QObject *watched, QEvent *event)
         paneFolderResize();
     else if (watched == listvFileReport && event->type() == QEvent::Resize)
         listvFileResize();
-    else if (event->type() == QEvent::KeyRelease && combFolder
-             && (watched == combFolder || watched == combFolder->lineEdit()) && isEnter())
+    else if (event->type() == QEvent::KeyPress && combFolder && isEnter()
+             && (watched == combFolder || watched == combFolder->lineEdit())) {
+        // Enter takes the text as typed; the box's own handling would put a history entry that merely
+        // resembles it in its place.
         combFolderKeyUp();
+        return true;
+    } else if (event->type() == QEvent::KeyPress && combFolder && isEnter() && watched == combFolder->completer()->popup()
+               && !combFolder->completer()->popup()->currentIndex().isValid()) {
+        // The offered list is open but the user picked nothing in it: the typed text again.
+        combFolder->completer()->popup()->hide();
+        combFolderKeyUp();
+        return true;
+    }
     else if ((watched == listvFileReport || watched == listvFileIcons) && event->type() == QEvent::KeyPress && isEnter()) {
         atOpenExecute();
         return true;
@@ -439,7 +461,7 @@ void TfrmFile::AddToLibrary(const QString &libraryPath)
         return;
     std::vector<std::string> files;
     for (const QString &path : selectedFilePaths())
-        files.push_back(path.toStdString());
+        files.push_back(pathToNative(path));
     m_adding = true;
     m_addJob = std::make_shared<AddJob>();
     m_addJob->pane = this;

@@ -12,6 +12,7 @@
 #include "core/ui/fCheckNew.h"
 #include "explorer/ExplorerRules.h"
 #include "explorer/fDDEClientExplorer.h"
+#include "platform/NativePath.h"
 #include "platform/ProgramStarter.h"
 
 #include <QAction>
@@ -27,6 +28,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -61,13 +63,49 @@ struct Picture {
 };
 constexpr Picture kPictures[] = {
     {0, "go-up", QStyle::SP_FileDialogToParent},
-    {7, "view-list-compact", QStyle::SP_FileDialogListView},
-    {8, "view-list-details", QStyle::SP_FileDialogDetailedView},
-    {9, "view-list-text", QStyle::SP_FileDialogListView},
-    {10, "view-list-icons", QStyle::SP_FileDialogContentsView},
     {11, "folder", QStyle::SP_DirIcon},
     {12, "application-exit", QStyle::SP_DialogCloseButton},
 };
+
+// The view styles' pictures (images 7 to 10), drawn here: themes and styles have no picture for small
+// icons apart from the list's, and the four must tell apart at a glance.
+enum class StyleShape { SmallIcons = 7, Details = 8, List = 9, Icons = 10 };
+
+QPixmap drawStyleShape(StyleShape shape, int side, const QColor &ink)
+{
+    QPixmap picture(side, side);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.scale(side / 16.0, side / 16.0);
+    const auto box = [&](int x, int y, int w, int h) { painter.fillRect(QRect(x, y, w, h), ink); };
+    switch (shape) {
+    case StyleShape::Icons:  // four large pictures
+        for (int y : {1, 9})
+            for (int x : {1, 9})
+                box(x, y, 6, 6);
+        break;
+    case StyleShape::SmallIcons:  // small pictures with names, in rows of two
+        for (int y : {2, 7, 12})
+            for (int x : {1, 9}) {
+                box(x, y, 3, 3);
+                box(x + 4, y + 1, 2, 1);
+            }
+        break;
+    case StyleShape::List:  // one column of small pictures with long names
+        for (int y : {1, 5, 9, 13}) {
+            box(1, y, 2, 2);
+            box(5, y + 1, 10, 1);
+        }
+        break;
+    case StyleShape::Details:  // a header over rows cut by a column line
+        box(0, 1, 16, 3);
+        for (int y : {6, 9, 12, 15})
+            box(1, y, 14, 1);
+        box(9, 5, 1, 11);
+        break;
+    }
+    return picture;
+}
 
 // The companions of the Tools menu, with captions and hints as stored with the form (not translated).
 struct ProductRow {
@@ -170,6 +208,13 @@ TfrmMain::~TfrmMain()
 
 QIcon TfrmMain::picture(int image) const
 {
+    if (image >= int(StyleShape::SmallIcons) && image <= int(StyleShape::Icons)) {
+        const QColor ink = palette().color(QPalette::WindowText);
+        QIcon drawn;
+        for (int side : {16, 24, 32})
+            drawn.addPixmap(drawStyleShape(StyleShape(image), side, ink));
+        return drawn;
+    }
     for (const Picture &entry : kPictures) {
         if (entry.image == image)
             return QIcon::fromTheme(QString::fromLatin1(entry.themeName), style()->standardIcon(entry.fallback));
@@ -347,9 +392,19 @@ void TfrmMain::buildTree()
     // A selected folder, not the current one: the view makes its first row current when it takes the
     // focus, and that must not list "/".
     connect(StShellTreeView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        // The model re-sorts rows as it reads them, which reports the same selection again.
         const QModelIndexList selected = StShellTreeView1->selectionModel()->selectedRows();
-        if (!selected.isEmpty())
-            StShellTreeView1FolderSelected(folderModel->filePath(selected.front()));
+        if (selected.isEmpty() || m_followingPane)
+            return;
+        if (const QString path = folderModel->filePath(selected.front()); path != FilePane->Folder)
+            StShellTreeView1FolderSelected(path);
+    });
+    // The tree shows the folder the list shows, however it was reached (typed, Up, opened from the list).
+    connect(FilePane, &TfrmFile::folderChanged, this, &TfrmMain::showFolderInTree);
+    // The model reads folders on its own thread: rows read later can push the selected one out of sight.
+    connect(folderModel, &QFileSystemModel::directoryLoaded, this, [this] {
+        if (const QModelIndex current = StShellTreeView1->currentIndex(); current.isValid())
+            StShellTreeView1->scrollTo(current);
     });
     // "/" open, and the branch down to the home folder, with nothing selected.
     StShellTreeView1->expand(folderModel->index(QStringLiteral("/")));
@@ -460,9 +515,25 @@ void TfrmMain::StShellTreeView1FolderSelected(const QString &path)
     combFilterCloseUp();
 }
 
+void TfrmMain::showFolderInTree(const QString &folder)
+{
+    const QModelIndex index = folderModel->index(folder);
+    m_followingPane = true;
+    if (!index.isValid()) {
+        StShellTreeView1->selectionModel()->clear();
+    } else if (index != StShellTreeView1->currentIndex()) {
+        for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+            StShellTreeView1->expand(parent);
+        StShellTreeView1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    m_followingPane = false;
+    if (index.isValid())
+        StShellTreeView1->scrollTo(index);
+}
+
 void TfrmMain::atFolder_UpExecute()
 {
-    FilePane->SetFolder(QString::fromStdString(ParentFolder(FilePane->Folder.toStdString())));
+    FilePane->SetFolder(pathFromNative(ParentFolder(pathToNative(FilePane->Folder))));
     combFilterCloseUp();
     FilePane->combFolder->setEditText(FilePane->Folder);
 }
@@ -503,7 +574,7 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmMain::startProgram(TargetProgram program, const QString &path)
 {
-    startCompanion(program == TargetProgram::Librarian ? kLibrarianProgram : kConvertorProgram, {path.toStdString()});
+    startCompanion(program == TargetProgram::Librarian ? kLibrarianProgram : kConvertorProgram, {pathToNative(path)});
 }
 
 void TfrmMain::sendToLibrarian(const QStringList &lines) { (new TfrmDDEClientExplorer(this))->SendToLibrarian(lines); }

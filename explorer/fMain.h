@@ -104,6 +104,9 @@ public:
     void StatusBar1Resize();
     void atView_TreeExecute();
     void StShellTreeView1FolderSelected(const QString &path);
+    // Selects `folder` in the tree, opening the branch down to it, and scrolls it into sight; a folder the
+    // tree cannot show leaves nothing selected. The list is not asked to show it again.
+    void showFolderInTree(const QString &folder);
     void atFolder_UpExecute();
     void atView_RefreshExecute();
     void setViewStyle(TFileViewStyle style);
@@ -130,6 +133,7 @@ private:
     QActionGroup *m_viewStyles = nullptr;
     int m_savedFilter = 0;
     bool m_closed = false;
+    bool m_followingPane = false;  // the tree's selection follows the list; not a user's choice
 };
 
 } // namespace zelicon

@@ -12,7 +12,9 @@ QString documentPath(const QString &path)
 {
     if (path.trimmed().isEmpty())
         return {};
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // Text operations only: QFileInfo would pass a path with ".." through the locale's encoding and lose
+    // the bytes of a name that is not UTF-8.
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
 }
 
 bool isLibraryFile(const QString &path)

@@ -10,6 +10,7 @@
 #include "core/ui/HandoverGate.h"
 #include "core/ui/fDDEClient.h"
 #include "platform/HandoverServer.h"
+#include "platform/NativePath.h"
 
 #include <QApplication>
 
@@ -37,8 +38,9 @@ int main(int argc, char **argv)
     installFormatDialogs();
     installLibrarianDialogs();
 
-    QStringList arguments = QApplication::arguments();
-    arguments.removeFirst();
+    QStringList arguments;  // the file names as their bytes are: they need not be UTF-8
+    for (int i = 1; i < argc; ++i)
+        arguments.append(pathFromNative(argv[i]));
     TfrmMain frmMain(arguments);
     frmMain.serveHandovers(gate);
     frmMain.show();

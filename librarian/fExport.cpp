@@ -9,6 +9,7 @@
 #include "core/ui/DialogHook.h"
 #include "librarian/fDirectoryPas.h"
 #include "librarian/views/uIconView2.h"
+#include "platform/NativePath.h"
 
 #include <QAction>
 #include <QApplication>
@@ -305,7 +306,7 @@ void TfrmExport::atOKExecute()
     TIconExport *exporter = ChosenExporter();
     const bool libraryMode = LibraryMode();
     const ExportDestination destination =
-        exportDestination(exporter != nullptr, libraryMode, editTargetFolder->text(), m_baseName);
+        exportDestination(exporter != nullptr, libraryMode, typedFolder(editTargetFolder->text()), m_baseName);
     if (!destination.error.isEmpty()) {
         showMessage(destination.error, MessageKind::Error, this);
         accept();

@@ -5,6 +5,7 @@
 #include "core/formats/uIconIO.h"
 #include "core/icon/uIcon.h"
 #include "core/icon/uIconList.h"
+#include "platform/NativePath.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,7 +40,7 @@ std::vector<std::string> toPaths(const QStringList &list)
     std::vector<std::string> paths;
     paths.reserve(static_cast<std::size_t>(list.size()));
     for (const QString &path : list)
-        paths.push_back(path.toStdString());
+        paths.push_back(pathToNative(path));
     return paths;
 }
 
@@ -251,7 +252,7 @@ void ExtractIconsFromFolder(TQVIconList &Target, const QString &Folder, bool Inc
 {
     IconJobSpec spec;
     spec.kind = IconJobKind::Folder;
-    spec.folder = Folder.toStdString();
+    spec.folder = pathToNative(Folder);
     spec.includeSub = IncludeSub;
     runJob(std::move(spec), Target);
 }

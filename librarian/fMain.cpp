@@ -15,6 +15,7 @@
 #include "core/ui/IdleUpdater.h"
 #include "core/ui/fDDEClient.h"
 #include "platform/HandoverWire.h"
+#include "platform/NativePath.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -390,7 +391,7 @@ QStringList textLines(const QByteArray &data)
 {
     QStringList lines;
     for (const std::string &line : handover::splitTextLines(std::string_view(data.constData(), data.size())))
-        lines.append(QString::fromStdString(line));
+        lines.append(pathFromNative(line));
     return lines;
 }
 

@@ -18,6 +18,7 @@
 #include "core/library/uICL.h"
 #include "core/ui/DialogHook.h"
 #include "core/ui/IdleUpdater.h"
+#include "platform/NativePath.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,7 +44,7 @@ std::vector<std::string> stdPaths(const QStringList &files)
     std::vector<std::string> paths;
     paths.reserve(static_cast<std::size_t>(files.size()));
     for (const QString &file : files)
-        paths.push_back(file.toStdString());
+        paths.push_back(pathToNative(file));
     return paths;
 }
 
@@ -128,7 +129,7 @@ bool TfrmMain::readDocument(const QString &file, TQVIconList &icons, int &count,
 {
     legacy = false;
     count = 0;
-    const std::string path = file.toStdString();
+    const std::string path = pathToNative(file);
     if (IconIO().ImportFile(icons, path, count))
         return true;
     icons.Clear();

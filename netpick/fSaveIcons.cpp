@@ -4,6 +4,7 @@
 #include "core/config/uConf.h"
 #include "core/ui/IdleUpdater.h"
 #include "netpick/CreateIconsRules.h"
+#include "platform/NativePath.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -74,7 +75,7 @@ void TfrmSaveIcons::buildWidgets()
     connect(listbHist, &QListWidget::itemDoubleClicked, this, &TfrmSaveIcons::listbHistDblClick);
 }
 
-QString TfrmSaveIcons::Folder() const { return editPath->text(); }
+QString TfrmSaveIcons::Folder() const { return typedFolder(editPath->text()); }
 
 QStringList TfrmSaveIcons::History() const
 {

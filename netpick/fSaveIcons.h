@@ -29,7 +29,7 @@ public:
     QPushButton *btnCancel;
     QAction *atCreate;
 
-    // The folder box as typed, and the history entries in list order.
+    // The folder box's folder (a leading "~" the home folder), and the history entries in list order.
     QString Folder() const;
     QStringList History() const;
 

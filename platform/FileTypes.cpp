@@ -13,15 +13,28 @@ namespace {
 
 struct OwnName {
     const char *extension;
-    const char *name;
+    const char *name;     // null: the database's
+    const char *picture;  // the kind's picture, in place of the database's generic one
 };
-// The database calls these "DOS/Windows executable" or nothing useful; the suite names them as users know them.
+// The database calls some of these "DOS/Windows executable" or nothing useful, and gives cursors an
+// image's picture and libraries a generic one; the suite names them as users know them. Executables,
+// icon libraries and cursors each show their own kind's picture wherever the theme has none for the exact
+// type; the names are the Adwaita theme's.
+constexpr char kExecutablePicture[] = "application-x-executable";
+constexpr char kCursorPicture[] = "input-mouse-symbolic";
 constexpr OwnName kOwnNames[] = {
-    {".dll", "Application extension"},
-    {".cpl", "Control panel item"},
-    {".ocx", "ActiveX control"},
-    {".icl", "Icon library"},
+    {".exe", nullptr, kExecutablePicture},
+    {".dll", "Application extension", kExecutablePicture},
+    {".cpl", "Control panel item", kExecutablePicture},
+    {".ocx", "ActiveX control", kExecutablePicture},
+    {".icl", "Icon library", "package-x-generic"},
+    {".cur", nullptr, kCursorPicture},
+    {".ani", nullptr, kCursorPicture},
 };
+
+// The theme a desktop names when it names none: Qt's own answer then is empty or the bare "hicolor",
+// which holds no type pictures.
+bool namesNoTheme(const QString &theme) { return theme.isEmpty() || theme == QStringLiteral("hicolor"); }
 
 QString translated(TextTranslator translate, const QString &text) { return translate ? translate(text) : text; }
 
@@ -37,8 +50,14 @@ void setUpIconTheme()
             paths.append(path);
     }
     QIcon::setThemeSearchPaths(paths);
-    if (QIcon::themeName().isEmpty())
+}
+
+void chooseIconTheme()
+{
+    if (namesNoTheme(QIcon::themeName()))
         QIcon::setThemeName(QStringLiteral("Adwaita"));
+    if (namesNoTheme(QIcon::fallbackThemeName()))
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 }
 
 // A plain folder or sheet of paper, drawn at one side length.
@@ -79,10 +98,15 @@ FileType fileTypeOf(std::string_view path, bool isFolder, TextTranslator transla
     const ExtensionType type = extensionType(QString::fromStdString(extension));
     FileType result{type.comment, type.iconName, type.genericIconName};
     for (const OwnName &own : kOwnNames) {
-        if (extension == own.extension) {
-            result.name = translated(translate, QString::fromLatin1(own.name));
-            return result;
-        }
+        if (extension != own.extension)
+            continue;
+        result.genericIconName = QString::fromLatin1(own.picture);
+        if (!type.known)
+            result.iconName = result.genericIconName;
+        if (!own.name)
+            break;
+        result.name = translated(translate, QString::fromLatin1(own.name));
+        return result;
     }
     if (!type.known) {
         const std::string_view dotted = fileExtension(path);
@@ -95,6 +119,7 @@ FileIconCache::FileIconCache()
 {
     static const bool themeReady = (setUpIconTheme(), true);
     (void)themeReady;
+    chooseIconTheme();
 }
 
 QIcon FileIconCache::builtInIcon(bool isFolder)

@@ -44,8 +44,9 @@ using TextTranslator = QString (*)(const QString &);
 FileType fileTypeOf(std::string_view path, bool isFolder, TextTranslator translate = nullptr);
 
 // Pictures for icon names, 16 and 32 pixels. Made on the user-interface thread and used there only. The
-// first cache made adds each XDG data folder's "icons" to the theme search path and, when the platform
-// names no icon theme, picks "Adwaita".
+// first cache made adds each XDG data folder's "icons" to the theme search path; every cache, when the
+// platform names no icon theme (or only "hicolor", as a plain X server without a desktop does), picks
+// "Adwaita", the theme the suite installs, and makes it the fallback theme too.
 class FileIconCache {
 public:
     static constexpr int kSmallSide = 16;

@@ -60,9 +60,25 @@ bool userDirsValue(std::string_view fileText, std::string_view name, const std::
     return found;
 }
 
+std::string homeFolder() { return environment("HOME"); }
+
+std::string expandHomeFolder(std::string_view typed, std::string_view home)
+{
+    if (home.empty() || typed.empty() || typed.front() != '~' || (typed.size() > 1 && typed[1] != '/'))
+        return std::string(typed);
+    std::string_view rest = typed.substr(1);
+    if (home.size() > 1 && home.back() == '/')
+        home.remove_suffix(1);
+    if (home == "/" && !rest.empty())
+        home = {};
+    return std::string(home) + std::string(rest);
+}
+
+std::string expandHomeFolder(std::string_view typed) { return expandHomeFolder(typed, homeFolder()); }
+
 std::string userFolder(std::string_view name)
 {
-    const std::string home = environment("HOME");
+    const std::string home = homeFolder();
     std::string configHome = environment("XDG_CONFIG_HOME");
     if (configHome.empty())
         configHome = home + "/.config";

@@ -9,6 +9,16 @@
 
 namespace zelicon {
 
+// The user's home folder: $HOME, empty when it is not set.
+std::string homeFolder();
+
+// A folder as typed into a folder box, with a leading "~" meaning `home`: "~" alone becomes `home`, "~/rest"
+// becomes `home` + "/rest". Any other text ("~user", "a/~", "/~") and any text when `home` is empty come
+// back unchanged; a home ending in "/" is not doubled.
+std::string expandHomeFolder(std::string_view typed, std::string_view home);
+// The same against homeFolder().
+std::string expandHomeFolder(std::string_view typed);
+
 // `name` is the word xdg-user-dir takes: "DESKTOP", "DOCUMENTS", "PICTURES", "TEMPLATES", "MUSIC" …
 std::string userFolder(std::string_view name);
 

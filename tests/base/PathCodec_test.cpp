@@ -67,3 +67,34 @@ TEST(PathCodec, AbsoluteRuleAndParts)
     EXPECT_EQ(joinPath("/a/", "/b"), "/a/b");
     EXPECT_EQ(joinPath("/", "b"), "/b");
 }
+
+TEST(PathCodec, NativePathsCrossUtf16ByteForByte)
+{
+    struct Case { const char *fault; std::string native; std::u16string text; };
+    const Case cases[] = {
+        {"plain ASCII", "/tmp/a.exe", u"/tmp/a.exe"},
+        {"valid UTF-8 decodes", "/tmp/\xC3\xA9t\xC3\xA9", u"/tmp/\u00E9t\u00E9"},
+        {"four-byte UTF-8 becomes a pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"a stray byte is escaped", "bad\xFFname.exe", u"bad\xDCFFname.exe"},
+        {"a Latin-1 name", "caf\xE9", u"caf\xDCE9"},
+        {"a truncated sequence", "a\xC3", u"a\xDCC3"},
+        {"an overlong slash", "\xC0\xAF", u"\xDCC0\xDCAF"},
+        {"an encoded surrogate is no UTF-8", "\xED\xB3\xBF", u"\xDCED\xDCB3\xDCBF"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        EXPECT_EQ(nativePathToUtf16(c.native), c.text);
+        EXPECT_EQ(utf16ToNativePath(c.text), c.native);
+    }
+}
+
+TEST(PathCodec, EveryByteSurvivesTheRoundTrip)
+{
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        all += static_cast<char>(b);
+    all += "\xE2\x82\xAC\xE2\x82";  // a whole sequence and a cut one
+    EXPECT_EQ(utf16ToNativePath(nativePathToUtf16(all)), all);
+    EXPECT_EQ(utf16ToNativePath(u"\xD800x\xDC10"), "\xEF\xBF\xBDx\xEF\xBF\xBD") << "other lone surrogates";
+}

@@ -208,20 +208,24 @@ protected:
     }
 };
 
-// The rows' pictures in the list's icon column: the vertical bands, below the folder box and the column
-// header, where the column holds pixels other than the list's white; their middles, top to bottom.
-std::vector<int> rowPictures(const QImage &shot, int left, int top)
+// The rows of the list, found by their names: the bands below the column header where the start of the
+// name column holds pixels darker than the list's white; their middles, top to bottom. (The type pictures
+// beside the names are as tall as a row, so their bands run together.)
+constexpr int kNameLeft = 26;
+constexpr int kHeaderHeight = 20;
+
+std::vector<int> rowMiddles(const QImage &shot, int left, int top)
 {
     std::vector<int> middles;
     int start = -1;
     for (int y = top; y <= shot.height(); ++y) {
         bool marked = false;
-        for (int x = left; y < shot.height() && x < left + 16; ++x)
-            marked = marked || qGray(shot.pixel(x, y)) < 200;
+        for (int x = left; y < shot.height() && x < left + 30; ++x)
+            marked = marked || qGray(shot.pixel(x, y)) < 160;
         if (marked && start < 0)
             start = y;
         if (!marked && start >= 0) {
-            if (y - start >= 12)  // taller than the header's text
+            if (y - start >= 5)  // a name's letters, not a stray pixel
                 middles.push_back((start + y) / 2);
             start = -1;
         }
@@ -247,8 +251,8 @@ TEST_F(ExplorerRun, BrowsesOpensHandsOverAddsAndKeepsItsSettings)
     QTest::qWait(800);
     EXPECT_EQ(title(window), std::string(kTitle) + " - " + files);
     const QImage listed = screenshot(window, "explorer-listed.png");
-    const std::vector<int> rows = rowPictures(listed, kListLeft + 4, kListTop);
-    ASSERT_EQ(rows.size(), 6u) << "rows with a picture: sub, the three icons, lib.icl and pic.png";
+    const std::vector<int> rows = rowMiddles(listed, kListLeft + kNameLeft, kListTop + kHeaderHeight);
+    ASSERT_EQ(rows.size(), 6u) << "rows: sub, the three icons, lib.icl and pic.png";
     const auto row = [&](int index) {
         xdotool({"windowraise", window});
         return corner + QPoint(kListLeft + 60, rows[std::size_t(index)]);

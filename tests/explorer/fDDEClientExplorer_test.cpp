@@ -10,6 +10,8 @@
 #include "TestSupport.h"
 #include "WidgetTest.h"
 
+#include "platform/NativePath.h"
+
 #include <QElapsedTimer>
 #include <QWidget>
 
@@ -107,6 +109,19 @@ TEST_F(HandOver, ARunningLibrarianGetsTheLinesAsOnePoke)
                                            "poke ddeServer ddeServerItem 1 /a b/1.ico\\r\\n/c.png\\r\\n\\0",
                                            "poke ddeServer ddeServerItem 1 /a b/folder\\r\\n\\0"}));
     EXPECT_EQ(starts(), 0u);
+    EXPECT_TRUE(hook.messages.empty());
+}
+
+TEST_F(HandOver, NamesThatAreNotUtf8CrossByteForByte)
+{
+    Peer server(standIn(makeFolder("running", 0755)), {"--peer-serve"}, runtime);
+    ASSERT_TRUE(server.waitForLine("listening"));
+
+    // As the folder scan gives the name to the list.
+    EXPECT_TRUE(send({pathFromNative("/x/bad\xFFname.exe"), pathFromNative("/x/caf\xE9.ico")}));
+    ASSERT_TRUE(server.waitForLine("poke"));
+    EXPECT_EQ(pokesOf(server.lines()),
+              std::vector<std::string>{"poke ddeServer ddeServerItem 1 /x/bad\xFFname.exe\\r\\n/x/caf\xE9.ico\\r\\n\\0"});
     EXPECT_TRUE(hook.messages.empty());
 }
 

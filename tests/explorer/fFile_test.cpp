@@ -15,6 +15,7 @@
 #include "core/library/LibraryListFile.h"
 #include "core/library/uICL.h"
 #include "explorer/FileListModel.h"
+#include "platform/NativePath.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -253,6 +254,105 @@ TEST_F(FilePane, KeysAndClicksReachTheCommands)
     emit pane->combFolder->activated(1);
     EXPECT_EQ(pane->Folder, q(dir.path())) << "choosing a history entry navigates";
     EXPECT_EQ(historyItems(), (QStringList{q(dir.file("sub")), q(dir.path())})) << "and does not reorder";
+}
+
+TEST_F(FilePane, EnterInTheFolderBoxTakesExactlyWhatWasTyped)
+{
+    ScratchFolder dir;
+    fill(dir, {"lib/", "lib/deep/", "lib/deep/er/", "Lib2/", "lib/marker.png"});
+    pane->resize(600, 400);
+    pane->show();
+    scan(dir.file("lib/deep/er"));
+    scan(dir.path());
+    QLineEdit *box = pane->combFolder->lineEdit();
+    const auto type = [&](const std::string &text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, q(text));
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    struct Case { const char *fault; std::string typed; std::string opened; std::string boxText; std::size_t messages; };
+    const Case cases[] = {
+        {"a prefix of a history entry is not completed to it", dir.file("lib"), dir.file("lib"), dir.file("lib"), 0},
+        {"a history entry differing only in case is not taken", dir.file("LIB/DEEP"), dir.file("lib"),
+         dir.file("LIB/DEEP"), 1},
+        {"blanks around the text are dropped", "  " + dir.file("Lib2") + " ", dir.file("Lib2"), dir.file("Lib2"), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        const int before = finished;
+        type(c.typed);
+        EXPECT_EQ(pane->Folder, q(c.opened));
+        EXPECT_EQ(box->text(), q(c.boxText));
+        EXPECT_EQ(hook.messages.size(), c.messages);
+        if (c.messages == 0 || c.typed.front() == ' ')
+            ASSERT_TRUE(test::waitUntil([&] { return finished > before; }));
+    }
+}
+
+TEST_F(FilePane, AFolderBoxPathNamingNoFolderChangesNothingAndSaysWhy)
+{
+    ScratchFolder dir;
+    fill(dir, {"sub/", "sub/marker.png"});
+    scan(dir.path());
+    const QStringList history = historyItems();
+    QLineEdit *box = pane->combFolder->lineEdit();
+    struct Case { const char *fault; std::string typed; QString message; };
+    const Case cases[] = {
+        {"a file", dir.file("sub/marker.png"), q("[" + dir.file("sub/marker.png") + "] is a file, not a folder.")},
+        {"nothing there", dir.file("sub/none"), q("The folder [" + dir.file("sub/none") + "] does not exist.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        hook.messages.clear();
+        box->setText(q(c.typed));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(pane->Folder, q(dir.path()));
+        EXPECT_EQ(historyItems(), history) << "only folders enter the history";
+        ASSERT_EQ(hook.messages.size(), 1u);
+        EXPECT_EQ(hook.messages[0].text, c.message);
+        EXPECT_EQ(box->text(), q(c.typed)) << "left as typed, to be mended";
+    }
+    pane.reset();
+    EXPECT_EQ(Config().GetString("FileForm", "HistFolder1"), dir.path());
+    EXPECT_EQ(Config().GetString("FileForm", "HistFolder2"), "");
+}
+
+TEST_F(FilePane, ALeadingTildeInTheFolderBoxIsTheHomeFolder)
+{
+    ScratchFolder userHome;
+    fill(userHome, {"x/", "x/a.ico"});
+    test::ScopedEnv setHome("HOME", userHome.path().c_str());
+    pane->SetFilter("*.ico;");
+    for (const char *typed : {"~/x", "~"}) {
+        SCOPED_TRACE(typed);
+        const int before = finished;
+        pane->combFolder->lineEdit()->setText(QString::fromLatin1(typed));
+        QTest::keyClick(pane->combFolder->lineEdit(), Qt::Key_Return);
+        const std::string expected = std::string(typed) == "~" ? userHome.path() : userHome.file("x");
+        EXPECT_EQ(pane->Folder, q(expected));
+        ASSERT_TRUE(test::waitUntil([&] { return finished > before; }));
+    }
+    EXPECT_EQ(historyItems(), (QStringList{q(userHome.path()), q(userHome.file("x"))}));
+    EXPECT_TRUE(hook.messages.empty());
+}
+
+TEST_F(FilePane, NamesThatAreNotUtf8ReachTheProgramsAsTheirBytes)
+{
+    ScratchFolder dir;
+    fill(dir, {"bad\xFFname.ico", "caf\xE9/"});
+    scan(dir.path());
+    ASSERT_EQ(pane->model()->rowCount(), 2);
+    select({pane->model()->row(1).RowName});
+    pane->atOpen->trigger();
+    ASSERT_EQ(routes.calls.size(), 1u);
+    EXPECT_EQ(pathToNative(routes.calls[0][1]), dir.file("bad\xFFname.ico"));
+
+    const int before = finished;
+    select({pane->model()->row(0).RowName});
+    pane->atOpen->trigger();
+    EXPECT_EQ(pathToNative(pane->Folder), dir.file("caf\xE9")) << "a folder of such a name opens too";
+    ASSERT_TRUE(test::waitUntil([&] { return finished > before; }));
 }
 
 TEST_F(FilePane, OpenAndExtractTextsFollowTheSelection)

@@ -27,11 +27,14 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolButton>
+#include <QTest>
 #include <QTreeView>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -280,6 +283,69 @@ TEST_F(ExplorerWindow, ATreeSelectionReachesThePaneAndTheFilter)
     EXPECT_EQ(window->FilePane->Filter, "*.dll;*.exe;*.cpl;*.ocx;");
     waitForScan();
     EXPECT_EQ(window->FilePane->model()->rowCount(), 0);
+}
+
+TEST_F(ExplorerWindow, TheTreeSelectsAndShowsTheFolderTheListShows)
+{
+    const std::string clicked = folder("clicked");
+    const std::string typed = folder("a/b/c/d/e/typed");
+    start();
+    window->resize(400, 200);
+    QTreeView *tree = window->StShellTreeView1;
+    tree->setCurrentIndex(window->folderModel->index(q(clicked)));
+    ASSERT_EQ(window->FilePane->Folder, q(clicked));
+    waitForScan();
+
+    const auto selectedFolder = [&] {
+        const QModelIndexList rows = tree->selectionModel()->selectedRows();
+        return rows.size() == 1 ? window->folderModel->filePath(rows.front()) : QString();
+    };
+    // Scrolled to vertically: deep folders may reach past the right edge.
+    const auto inSight = [&] {
+        const QRect row = tree->visualRect(tree->currentIndex());
+        return row.height() > 0 && row.top() >= 0 && row.top() < tree->viewport()->height();
+    };
+    struct Case { const char *how; std::function<void()> go; std::string shown; };
+    const Case cases[] = {
+        {"typed into the folder box", [&] {
+             window->FilePane->combFolder->lineEdit()->setText(q(typed));
+             QTest::keyClick(window->FilePane->combFolder->lineEdit(), Qt::Key_Return);
+         }, typed},
+        {"Up", [&] { window->atFolder_Up->trigger(); }, dir.file("a/b/c/d/e")},
+        {"a history entry", [&] {
+             window->FilePane->combFolder->setCurrentIndex(window->FilePane->combFolder->findText(q(clicked)));
+             emit window->FilePane->combFolder->activated(window->FilePane->combFolder->currentIndex());
+         }, clicked},
+    };
+    int opened = 0;
+    QObject::connect(window->FilePane, &TfrmFile::folderChanged, [&opened] { ++opened; });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        opened = 0;
+        c.go();
+        EXPECT_EQ(window->FilePane->Folder, q(c.shown));
+        EXPECT_TRUE(test::waitUntil([&] { return selectedFolder() == q(c.shown) && inSight(); }))
+            << selectedFolder().toStdString() << " at " << tree->visualRect(tree->currentIndex()).top() << " of "
+            << tree->viewport()->height();
+        waitForScan();
+        EXPECT_EQ(opened, 1) << "the tree's selection does not open the folder again";
+    }
+}
+
+TEST_F(ExplorerWindow, EachViewStyleHasAPictureOfItsOwn)
+{
+    start();
+    std::vector<QImage> pictures;
+    for (QAction *action : {window->atView_Icons, window->atView_SmallIcons, window->atView_List, window->atView_Details}) {
+        SCOPED_TRACE(action->text().toStdString());
+        action->trigger();
+        update();
+        const QImage shown = window->tbtnViewStyle->icon().pixmap(16).toImage();
+        EXPECT_EQ(shown, action->icon().pixmap(16).toImage()) << "the button shows the style's picture";
+        for (const QImage &other : pictures)
+            EXPECT_NE(shown, other);
+        pictures.push_back(shown);
+    }
 }
 
 TEST_F(ExplorerWindow, UpGoesToTheParentAndStaysAtTheRoot)

@@ -5,6 +5,7 @@
 #include "librarian/fExport.h"
 
 #include "IconBlocks.h"
+#include "ScopedOverrides.h"
 #include "ScriptedDialogHook.h"
 #include "TestSupport.h"
 #include "WidgetTest.h"
@@ -343,6 +344,21 @@ TEST_F(ExportDialogTest, IcoAllPagesWritesEachSelectedIconAsItsSource)
     ASSERT_EQ(filesIn(out), (std::vector<std::string>{stem(1) + ".ico", stem(4) + ".ico"}));
     for (const int i : {1, 4})
         EXPECT_EQ(icoListing(out + "/" + stem(i) + ".ico"), icoListing(sources[std::size_t(i)])) << stem(i);
+}
+
+TEST_F(ExportDialogTest, ALeadingTildeExportsBelowTheHomeFolder)
+{
+    ZELICON_REQUIRE_NSIS_ICONS();
+    test::ScratchFolder userHome;
+    test::ScopedEnv setHome("HOME", userHome.path().c_str());
+    auto form = open();
+    const QString working = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(dir.path()));
+    run(*form, "~/exported");
+    QDir::setCurrent(working);
+    EXPECT_EQ(lastMessage(), "Export 2 icons succeeded");
+    EXPECT_EQ(filesIn(userHome.file("exported")), (std::vector<std::string>{stem(1) + ".ico", stem(4) + ".ico"}));
+    EXPECT_FALSE(fs::exists(dir.file("~"))) << "no folder named \"~\" in the working folder";
 }
 
 TEST_F(ExportDialogTest, IcoAt48WritesOne48By48ImageEach)

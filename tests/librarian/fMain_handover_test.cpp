@@ -18,6 +18,7 @@
 #include "core/ui/IdleUpdater.h"
 #include "platform/HandoverServer.h"
 #include "platform/InstanceLock.h"
+#include "platform/NativePath.h"
 
 #include "MainWindowLibraries.h"
 #include "ScopedOverrides.h"
@@ -154,6 +155,22 @@ TEST_F(RunningInstance, SecondInstanceHandsOverTwoLibrariesWithOneQuestion)
     EXPECT_TRUE(test::waitUntil([&] { return window->LibraryPath() == c; }, 3000));
     EXPECT_EQ(hook.messages.size(), 1u);
     EXPECT_EQ(window->History(), (QStringList{a, b, c}));
+}
+
+TEST_F(RunningInstance, SecondInstanceHandsOverANameThatIsNotUtf8)
+{
+    // The second instance is started by a script, so that the name reaches it as its bytes; the path
+    // comes as a folder box may give it, through "..".
+    const std::string bad = dir.file("bad\xFFname.icl");
+    test::writeSolidLibrary(bad, 2);
+    fs::create_directories(dir.file("sub"));
+    const std::string script = dir.file("second.sh");
+    test::writeFile(script, "#!/bin/sh\nexec '" ZELICON_PROGRAM_DIR "/Librarian' '" + dir.file("sub/../bad\xFFname.icl") + "'\n");
+    fs::permissions(script, fs::perms::owner_all);
+    EXPECT_EQ(run(q(script), {}), 0);
+    EXPECT_TRUE(test::waitUntil([&] { return window->LibraryPath() == pathFromNative(bad); }, 3000));
+    EXPECT_EQ(window->Library().Count(), 2);
+    EXPECT_TRUE(hook.messages.empty()) << (hook.messages.empty() ? "" : hook.messages[0].text.toStdString());
 }
 
 TEST_F(RunningInstance, SecondInstanceWithoutArgumentsChangesNothing)

@@ -518,6 +518,22 @@ TEST_F(CreateIcons, SaveWritesOneIcoPerDecodableImageIntoTheTrimmedFolder)
     EXPECT_EQ(again.History().constFirst(), QString::fromStdString(folder));
 }
 
+TEST_F(CreateIcons, ALeadingTildeSavesBelowTheHomeFolder)
+{
+    REQUIRE_PICTURES();
+    ScratchFolder userHome;
+    test::ScopedEnv setHome("HOME", userHome.path().c_str());
+    add(copiedPngs("48x48", 1)[0], "one");
+    open();
+    const QString working = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(home.path()));
+    save(QStringLiteral("~/tilde_icons"));
+    QDir::setCurrent(working);
+    EXPECT_EQ(messageTexts(), std::vector<QString>{"1 icons have exported"});
+    EXPECT_EQ(filesBelow(userHome.file("tilde_icons")), std::vector<std::string>{"one.ico"});
+    EXPECT_FALSE(fs::exists(home.file("~"))) << "no folder named \"~\" in the working folder";
+}
+
 TEST_F(CreateIcons, AFolderAlreadyInTheHistoryDoesNotMove)
 {
     REQUIRE_PICTURES();

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <vector>
+
 using namespace zelicon;
 
 namespace {
@@ -62,4 +64,37 @@ TEST(FileIconCache, ThemePictureThenGenericThenBuiltIn)
     EXPECT_EQ(cache.icon("no-such-icon-zelicon", "", false).pixmap(16).toImage(), builtInFile);
     EXPECT_EQ(cache.icon("no-such-icon-zelicon", "", true).pixmap(16).toImage(), builtInFolder);
     EXPECT_NE(builtInFile, builtInFolder);
+}
+
+TEST(FileIconCache, WithoutADesktopThemeEachKindShowsItsOwnAdwaitaPicture)
+{
+    if (!QDir("/usr/share/icons/Adwaita").exists())
+        GTEST_SKIP() << "adwaita-icon-theme is not installed (scripts/setup-debian.sh)";
+    // What a plain X server without a desktop names.
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    FileIconCache cache;
+    EXPECT_EQ(QIcon::themeName(), "Adwaita");
+    const auto picture = [&cache](const char *path) {
+        const FileType type = fileTypeOf(path, false);
+        return cache.icon(type.iconName, type.genericIconName, false).pixmap(32).toImage();
+    };
+    const QImage blank = FileIconCache::builtInIcon(false).pixmap(32).toImage();
+    struct Kind { const char *kind; std::vector<const char *> files; };
+    const Kind kinds[] = {
+        {"executables", {"/x/a.exe", "/x/b.DLL", "/x/c.cpl", "/x/d.ocx"}},
+        {"images", {"/x/a.png", "/x/b.ico", "/x/c.bmp", "/x/d.jpg"}},
+        {"icon libraries", {"/x/a.icl"}},
+        {"cursors", {"/x/a.cur", "/x/b.ani"}},
+    };
+    std::vector<QImage> seen;
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.kind);
+        const QImage first = picture(kind.files.front());
+        EXPECT_NE(first, blank) << "a theme picture, not the blank page";
+        for (const char *file : kind.files)
+            EXPECT_EQ(picture(file), first) << file;
+        for (const QImage &other : seen)
+            EXPECT_NE(first, other) << "a picture of its own";
+        seen.push_back(first);
+    }
 }

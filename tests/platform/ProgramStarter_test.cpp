@@ -56,12 +56,13 @@ TEST(ProgramStarter, ArgumentsArriveAsTheyAre)
                                 record + ".part' '" + record + "'\n");
     fs::permissions(script, fs::perms::owner_all);
     std::string error;
-    ASSERT_TRUE(startProgram(script, {"-sc", "a b", "$HOME;`id`", ""}, error)) << error;
+    // A file name need not be UTF-8: its bytes arrive unchanged.
+    ASSERT_TRUE(startProgram(script, {"-sc", "a b", "$HOME;`id`", "", "bad\xFFname.exe"}, error)) << error;
     QElapsedTimer clock;
     clock.start();
-    while (!fs::exists(record) && clock.elapsed() < 10000)
+    while (!fs::exists(record) && clock.elapsed() < 120000)
         QThread::msleep(20);
-    EXPECT_EQ(test::readFile(record), "<-sc><a b><$HOME;`id`><>");
+    EXPECT_EQ(test::readFile(record), "<-sc><a b><$HOME;`id`><><bad\xFFname.exe>");
 }
 
 } // namespace

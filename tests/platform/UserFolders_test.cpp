@@ -62,5 +62,35 @@ TEST(UserFolders, ConfigHomeIsHonoured)
     EXPECT_EQ(userFolder("DOCUMENTS"), "/data/docs");
 }
 
+TEST(UserFolders, ALeadingTildeMeansTheHomeFolder)
+{
+    struct Case { const char *fault; const char *typed; const char *home; const char *expanded; };
+    const Case cases[] = {
+        {"tilde alone", "~", "/home/u", "/home/u"},
+        {"tilde and a slash", "~/", "/home/u", "/home/u/"},
+        {"a folder below home", "~/tilde_icons", "/home/u", "/home/u/tilde_icons"},
+        {"deeper, with blanks", "~/a b/c", "/home/u", "/home/u/a b/c"},
+        {"a home ending in a slash is not doubled", "~/x", "/home/u/", "/home/u/x"},
+        {"home is the root", "~/x", "/", "/x"},
+        {"home is the root, tilde alone", "~", "/", "/"},
+        {"another user's home is not looked up", "~bob/x", "/home/u", "~bob/x"},
+        {"a tilde inside stays", "/tmp/~/x", "/home/u", "/tmp/~/x"},
+        {"a relative name with a tilde later", "a~", "/home/u", "a~"},
+        {"a name starting with a tilde and more", "~~", "/home/u", "~~"},
+        {"no home: as typed", "~/x", "", "~/x"},
+        {"empty text", "", "/home/u", ""},
+        {"an absolute path", "/usr/lib", "/home/u", "/usr/lib"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        EXPECT_EQ(expandHomeFolder(c.typed, c.home), c.expanded);
+    }
+    ScopedEnv setHome("HOME", "/srv/someone");
+    EXPECT_EQ(homeFolder(), "/srv/someone");
+    EXPECT_EQ(expandHomeFolder(std::string_view("~/x")), "/srv/someone/x");
+    ScopedEnv noHome("HOME", nullptr);
+    EXPECT_EQ(expandHomeFolder(std::string_view("~/x")), "~/x");
+}
+
 } // namespace
 } // namespace zelicon
