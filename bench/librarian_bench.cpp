@@ -16,12 +16,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QAbstractEventDispatcher>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+
+#include <time.h>
 
 namespace zelicon {
 namespace {
@@ -60,6 +64,55 @@ Libraries &libraries()
     return made;
 }
 
+// The longest step of work the user-interface thread did without returning to its event loop, as the
+// time from the dispatcher's awakening to its next wait, in wall time and in the thread's own CPU time
+// (which a loaded machine's scheduling does not stretch). Calls made outside the loop count as steps too.
+class UiSteps {
+public:
+    UiSteps()
+    {
+        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+        m_connections[0] = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this] { begin(); });
+        m_connections[1] = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { end(); });
+    }
+    ~UiSteps()
+    {
+        for (const QMetaObject::Connection &connection : m_connections)
+            QObject::disconnect(connection);
+    }
+    void begin()
+    {
+        m_wall = wallNs();
+        m_cpu = cpuNs();
+    }
+    void end()
+    {
+        if (m_wall < 0)
+            return;
+        longestWallNs = std::max(longestWallNs, wallNs() - m_wall);
+        longestCpuNs = std::max(longestCpuNs, cpuNs() - m_cpu);
+        m_wall = -1;
+    }
+    std::int64_t longestWallNs = 0;
+    std::int64_t longestCpuNs = 0;
+
+private:
+    static std::int64_t wallNs() { return clockNs(CLOCK_MONOTONIC); }
+    static std::int64_t cpuNs() { return clockNs(CLOCK_THREAD_CPUTIME_ID); }
+    static std::int64_t clockNs(clockid_t clock)
+    {
+        timespec now {};
+        clock_gettime(clock, &now);
+        return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+    std::int64_t m_wall = -1;
+    std::int64_t m_cpu = 0;
+    QMetaObject::Connection m_connections[2];
+};
+
+// The read runs on a worker and the window serves its event loop meanwhile; the time runs to the painted
+// grid. longest_step_ms and longest_step_cpu_ms report the user-interface thread's longest step (UiSteps)
+// over every open of the run.
 void BM_OpenFileThroughFirstPaint10000(benchmark::State &state)
 {
     Libraries &libs = libraries();
@@ -68,12 +121,19 @@ void BM_OpenFileThroughFirstPaint10000(benchmark::State &state)
     window.show();
     QApplication::processEvents();
     bool useFirst = true;
+    UiSteps steps;
     for (auto _ : state) {
-        const bool opened = window.OpenFile(QString::fromStdString(useFirst ? libs.first : libs.second));
+        steps.begin();
+        window.OpenFile(QString::fromStdString(useFirst ? libs.first : libs.second));
+        steps.end();
+        bench::processEventsUntil([&] { return !window.IsLoading(); });
+        steps.begin();
         window.View->repaint();
-        benchmark::DoNotOptimize(opened);
+        steps.end();
         useFirst = !useFirst;
     }
+    state.counters["longest_step_ms"] = double(steps.longestWallNs) / 1e6;
+    state.counters["longest_step_cpu_ms"] = double(steps.longestCpuNs) / 1e6;
     window.close();
 }
 BENCHMARK(BM_OpenFileThroughFirstPaint10000)->Unit(benchmark::kMillisecond);

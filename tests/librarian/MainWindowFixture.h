@@ -15,6 +15,7 @@
 #include "ScopedOverrides.h"
 #include "ScriptedDialogHook.h"
 #include "TestSupport.h"
+#include "WidgetTest.h"
 
 #include <QLabel>
 
@@ -60,9 +61,21 @@ protected:
     {
         window = std::make_unique<TfrmMain>(arguments);
         window->show();
-        update();
+        waitForLoad();
     }
     void update() { idleUpdater().updateNow(); }
+    // Waits until the read an open began has ended and its document is shown.
+    void waitForLoad()
+    {
+        EXPECT_TRUE(test::waitUntil([this] { return !window->IsLoading(); }, 120000)) << "the read did not end";
+        update();
+    }
+    // Opens `path` (blank: through the Open dialog) and waits for its read.
+    void open(const QString &path)
+    {
+        window->OpenFile(path);
+        waitForLoad();
+    }
     // A library of `count` solid icons in the scratch folder.
     QString library(const std::string &name, int count = 3)
     {
