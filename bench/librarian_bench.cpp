@@ -1,6 +1,7 @@
 // Librarian's main window on the offscreen platform, at its design size: opening a 10,000-icon library
-// (the library benchmark's icons: one 32 x 32 picture of 256 colours each) through the first painted
-// screen of the grid, and the library read alone beside it; and the window itself built (panes, bars,
+// (the library benchmark's icons: one 32 x 32 picture of 256 colours each; and a theme-like one of four
+// 32-bit pictures per icon) through the first painted screen of the grid, with the longest step of the
+// user-interface thread, and the library read alone beside it; and the window itself built (panes, bars,
 // settings, texts from a full language file) up to its first paint.
 
 #include "bench/BenchIcons.h"
@@ -32,21 +33,26 @@ namespace {
 
 constexpr int kIcons = 10000;
 
-
 // Two copies of one 10,000-icon library in a scratch data folder (opening the open one does nothing, so
-// the benchmark alternates).
+// the benchmark alternates). `themeLike`: four pictures of 16, 24, 32 and 48 pixels at 32 bits per icon,
+// as a desktop theme's icons come (some 170 MB); else one 32 x 32 picture of 256 colours.
 struct Libraries {
     QTemporaryDir dir;
     std::string first;
     std::string second;
 
-    Libraries()
+    explicit Libraries(bool themeLike = false)
     {
         setenv("ZELICON_HOME", dir.path().toLocal8Bit().constData(), 1);
         TQVIconList list;
         for (int i = 0; i < kIcons; ++i) {
             auto icon = std::make_unique<TQVIcon>();
-            icon->AddImage(bench::seededIconBlock(i));
+            if (themeLike) {
+                for (const int side : {16, 24, 32, 48})
+                    icon->AddImage(bench::seededTrueColourBlock(side, i));
+            } else {
+                icon->AddImage(bench::seededIconBlock(i));
+            }
             icon->SetName("Icon number " + std::to_string(i));
             list.Add(std::move(icon));
         }
@@ -113,9 +119,8 @@ private:
 // The read runs on a worker and the window serves its event loop meanwhile; the time runs to the painted
 // grid. longest_step_ms and longest_step_cpu_ms report the user-interface thread's longest step (UiSteps)
 // over every open of the run.
-void BM_OpenFileThroughFirstPaint10000(benchmark::State &state)
+void openThroughFirstPaint(benchmark::State &state, const Libraries &libs)
 {
-    Libraries &libs = libraries();
     TfrmMain window;
     window.resize(779, 465);
     window.show();
@@ -136,7 +141,19 @@ void BM_OpenFileThroughFirstPaint10000(benchmark::State &state)
     state.counters["longest_step_cpu_ms"] = double(steps.longestCpuNs) / 1e6;
     window.close();
 }
+
+void BM_OpenFileThroughFirstPaint10000(benchmark::State &state)
+{
+    openThroughFirstPaint(state, libraries());
+}
 BENCHMARK(BM_OpenFileThroughFirstPaint10000)->Unit(benchmark::kMillisecond);
+
+void BM_OpenThemeLikeLibraryThroughFirstPaint10000(benchmark::State &state)
+{
+    static const Libraries themeLike(true);
+    openThroughFirstPaint(state, themeLike);
+}
+BENCHMARK(BM_OpenThemeLikeLibraryThroughFirstPaint10000)->Unit(benchmark::kMillisecond);
 
 void BM_LibraryReadAlone10000(benchmark::State &state)
 {

@@ -6,6 +6,7 @@
 #include "librarian/fMain.h"
 
 #include "librarian/DocumentRules.h"
+#include "librarian/LibraryTreeModel.h"
 #include "librarian/fLibs.h"
 
 #include "core/config/uConf.h"
@@ -17,7 +18,9 @@
 #include "TestSupport.h"
 #include "WidgetTest.h"
 
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QTreeView>
 
 #include <filesystem>
 #include <memory>
@@ -92,6 +95,18 @@ protected:
         return texts;
     }
     const TLibListItem *listed(const QString &path) const { return window->frmLibs->FindLibrary(path); }
+    // Lists `path` in the Libraries tree's top folder; its node.
+    const LibraryNode *listInTree(const QString &path)
+    {
+        window->frmLibs->AddLibrary(path, QStringLiteral("\\"));
+        return window->frmLibs->LibraryItems().FindLibraryNode(path.toStdString());
+    }
+    // Makes `node` the tree's one selected node, as a click on it does.
+    void pick(const LibraryNode *node)
+    {
+        window->frmLibs->treevLib->selectionModel()->setCurrentIndex(window->frmLibs->model()->indexOf(node),
+                                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
 };
 
 } // namespace zelicon

@@ -221,22 +221,17 @@ TEST_F(MainWindow, OnlyAnOpenByPathIsReportedToTheTree)
 {
     const QString a = library("Library/a.icl");
     start();
-    window->frmLibs->AddLibrary(a, QStringLiteral("\\"));
     // The tree reports counts to the node the user picked.
-    const LibraryNode *node = window->frmLibs->LibraryItems().FindLibraryNode(a.toStdString());
+    const LibraryNode *node = listInTree(a);
     ASSERT_NE(node, nullptr);
-    const auto pick = [&] {
-        window->frmLibs->treevLib->selectionModel()->setCurrentIndex(window->frmLibs->model()->indexOf(node),
-                                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    };
-    pick();
+    pick(node);
     hook.fileAnswers = {FileAnswer{{a}, 0}};
     open(QString());
     EXPECT_EQ(window->LibraryPath(), a);
     EXPECT_EQ(listed(a)->OpenCount, 0) << "chosen in the dialog";
     EXPECT_EQ(window->Recent(), QStringList{a});
     window->CloseDocument();
-    pick();
+    pick(node);
     open(a);
     EXPECT_EQ(listed(a)->OpenCount, 1) << "given by path";
     EXPECT_EQ(listed(a)->IconCount, 3);
@@ -370,11 +365,9 @@ TEST_F(MainWindow, ALibraryOfTheTreeThatFailsToReadIsOfferedForRemoval)
 {
     const QString a = library("Library/a.icl");
     start();
-    window->frmLibs->AddLibrary(a, QStringLiteral("\\"));
-    const LibraryNode *node = window->frmLibs->LibraryItems().FindLibraryNode(a.toStdString());
+    const LibraryNode *node = listInTree(a);
     ASSERT_NE(node, nullptr);
-    window->frmLibs->treevLib->selectionModel()->setCurrentIndex(window->frmLibs->model()->indexOf(node),
-                                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    pick(node);
     test::writeFile(a.toStdString(), "not a library");
     hook.buttonAnswers = {DialogButton::Ok, DialogButton::Yes};
     window->frmLibs->treevLibClick();
