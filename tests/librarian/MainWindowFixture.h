@@ -95,11 +95,14 @@ protected:
         return texts;
     }
     const TLibListItem *listed(const QString &path) const { return window->frmLibs->FindLibrary(path); }
-    // Lists `path` in the Libraries tree's top folder; its node.
-    const LibraryNode *listInTree(const QString &path)
+    // Lists `path` in the Libraries tree's top folder and picks it there; its node.
+    const LibraryNode *pickListed(const QString &path)
     {
         window->frmLibs->AddLibrary(path, QStringLiteral("\\"));
-        return window->frmLibs->LibraryItems().FindLibraryNode(path.toStdString());
+        const LibraryNode *node = window->frmLibs->LibraryItems().FindLibraryNode(path.toStdString());
+        if (node)
+            pick(node);
+        return node;
     }
     // Makes `node` the tree's one selected node, as a click on it does.
     void pick(const LibraryNode *node)

@@ -222,9 +222,8 @@ TEST_F(MainWindow, OnlyAnOpenByPathIsReportedToTheTree)
     const QString a = library("Library/a.icl");
     start();
     // The tree reports counts to the node the user picked.
-    const LibraryNode *node = listInTree(a);
+    const LibraryNode *node = pickListed(a);
     ASSERT_NE(node, nullptr);
-    pick(node);
     hook.fileAnswers = {FileAnswer{{a}, 0}};
     open(QString());
     EXPECT_EQ(window->LibraryPath(), a);
@@ -365,9 +364,7 @@ TEST_F(MainWindow, ALibraryOfTheTreeThatFailsToReadIsOfferedForRemoval)
 {
     const QString a = library("Library/a.icl");
     start();
-    const LibraryNode *node = listInTree(a);
-    ASSERT_NE(node, nullptr);
-    pick(node);
+    ASSERT_NE(pickListed(a), nullptr);
     test::writeFile(a.toStdString(), "not a library");
     hook.buttonAnswers = {DialogButton::Ok, DialogButton::Yes};
     window->frmLibs->treevLibClick();
