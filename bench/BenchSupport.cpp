@@ -10,6 +10,12 @@
 
 namespace zelicon::bench {
 
+void processEventsUntil(const std::function<bool()> &done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 void scrollOneRowAndRepaint(benchmark::State &state, QWidget &view)
 {
     bool down = true;

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
 // Writes "Language/bench.lan" into `programFolder`: each of `keys` translated to itself in brackets, and
 // 2,000 other texts of the product, so a window's ApplyLanguage looks up a full-sized language file.
 void writeBenchLanguage(const std::string &programFolder, const std::vector<std::string> &keys);
+
+// Serves the event loop until `done` answers true (work a window handed to a worker, such as a read).
+void processEventsUntil(const std::function<bool()> &done);
 
 // One iteration: one row down (the next one up again) by the arrow keys, then a synchronous repaint.
 void scrollOneRowAndRepaint(benchmark::State &state, QWidget &view);

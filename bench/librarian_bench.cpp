@@ -1,6 +1,7 @@
 // Librarian's main window on the offscreen platform, at its design size: opening a 10,000-icon library
-// (the library benchmark's icons: one 32 x 32 picture of 256 colours each) through the first painted
-// screen of the grid, and the library read alone beside it; and the window itself built (panes, bars,
+// (the library benchmark's icons: one 32 x 32 picture of 256 colours each; and a theme-like one of four
+// 32-bit pictures per icon) through the first painted screen of the grid, with the longest step of the
+// user-interface thread, and the library read alone beside it; and the window itself built (panes, bars,
 // settings, texts from a full language file) up to its first paint.
 
 #include "bench/BenchIcons.h"
@@ -16,33 +17,42 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QAbstractEventDispatcher>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+
+#include <time.h>
 
 namespace zelicon {
 namespace {
 
 constexpr int kIcons = 10000;
 
-
 // Two copies of one 10,000-icon library in a scratch data folder (opening the open one does nothing, so
-// the benchmark alternates).
+// the benchmark alternates). `themeLike`: four pictures of 16, 24, 32 and 48 pixels at 32 bits per icon,
+// as a desktop theme's icons come (some 170 MB); else one 32 x 32 picture of 256 colours.
 struct Libraries {
     QTemporaryDir dir;
     std::string first;
     std::string second;
 
-    Libraries()
+    explicit Libraries(bool themeLike = false)
     {
         setenv("ZELICON_HOME", dir.path().toLocal8Bit().constData(), 1);
         TQVIconList list;
         for (int i = 0; i < kIcons; ++i) {
             auto icon = std::make_unique<TQVIcon>();
-            icon->AddImage(bench::seededIconBlock(i));
+            if (themeLike) {
+                for (const int side : {16, 24, 32, 48})
+                    icon->AddImage(bench::seededTrueColourBlock(side, i));
+            } else {
+                icon->AddImage(bench::seededIconBlock(i));
+            }
             icon->SetName("Icon number " + std::to_string(i));
             list.Add(std::move(icon));
         }
@@ -60,23 +70,90 @@ Libraries &libraries()
     return made;
 }
 
-void BM_OpenFileThroughFirstPaint10000(benchmark::State &state)
+// The longest step of work the user-interface thread did without returning to its event loop, as the
+// time from the dispatcher's awakening to its next wait, in wall time and in the thread's own CPU time
+// (which a loaded machine's scheduling does not stretch). Calls made outside the loop count as steps too.
+class UiSteps {
+public:
+    UiSteps()
+    {
+        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+        m_connections[0] = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this] { begin(); });
+        m_connections[1] = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { end(); });
+    }
+    ~UiSteps()
+    {
+        for (const QMetaObject::Connection &connection : m_connections)
+            QObject::disconnect(connection);
+    }
+    void begin()
+    {
+        m_wall = wallNs();
+        m_cpu = cpuNs();
+    }
+    void end()
+    {
+        if (m_wall < 0)
+            return;
+        longestWallNs = std::max(longestWallNs, wallNs() - m_wall);
+        longestCpuNs = std::max(longestCpuNs, cpuNs() - m_cpu);
+        m_wall = -1;
+    }
+    std::int64_t longestWallNs = 0;
+    std::int64_t longestCpuNs = 0;
+
+private:
+    static std::int64_t wallNs() { return clockNs(CLOCK_MONOTONIC); }
+    static std::int64_t cpuNs() { return clockNs(CLOCK_THREAD_CPUTIME_ID); }
+    static std::int64_t clockNs(clockid_t clock)
+    {
+        timespec now {};
+        clock_gettime(clock, &now);
+        return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+    std::int64_t m_wall = -1;
+    std::int64_t m_cpu = 0;
+    QMetaObject::Connection m_connections[2];
+};
+
+// The read runs on a worker and the window serves its event loop meanwhile; the time runs to the painted
+// grid. longest_step_ms and longest_step_cpu_ms report the user-interface thread's longest step (UiSteps)
+// over every open of the run.
+void openThroughFirstPaint(benchmark::State &state, const Libraries &libs)
 {
-    Libraries &libs = libraries();
     TfrmMain window;
     window.resize(779, 465);
     window.show();
     QApplication::processEvents();
     bool useFirst = true;
+    UiSteps steps;
     for (auto _ : state) {
-        const bool opened = window.OpenFile(QString::fromStdString(useFirst ? libs.first : libs.second));
+        steps.begin();
+        window.OpenFile(QString::fromStdString(useFirst ? libs.first : libs.second));
+        steps.end();
+        bench::processEventsUntil([&] { return !window.IsLoading(); });
+        steps.begin();
         window.View->repaint();
-        benchmark::DoNotOptimize(opened);
+        steps.end();
         useFirst = !useFirst;
     }
+    state.counters["longest_step_ms"] = double(steps.longestWallNs) / 1e6;
+    state.counters["longest_step_cpu_ms"] = double(steps.longestCpuNs) / 1e6;
     window.close();
 }
+
+void BM_OpenFileThroughFirstPaint10000(benchmark::State &state)
+{
+    openThroughFirstPaint(state, libraries());
+}
 BENCHMARK(BM_OpenFileThroughFirstPaint10000)->Unit(benchmark::kMillisecond);
+
+void BM_OpenThemeLikeLibraryThroughFirstPaint10000(benchmark::State &state)
+{
+    static const Libraries themeLike(true);
+    openThroughFirstPaint(state, themeLike);
+}
+BENCHMARK(BM_OpenThemeLikeLibraryThroughFirstPaint10000)->Unit(benchmark::kMillisecond);
 
 void BM_LibraryReadAlone10000(benchmark::State &state)
 {

@@ -73,6 +73,7 @@ struct Window {
         window.resize(779, 465);
         window.show();
         window.OpenFile(QString::fromStdString(library));
+        bench::processEventsUntil([this] { return !window.IsLoading(); });
         QApplication::processEvents();
     }
     ~Window()

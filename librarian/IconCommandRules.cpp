@@ -47,8 +47,13 @@ void favoriteStates(const IconCommandState &state, IconCommandStates &out)
 
 } // namespace
 
-IconCommandStates iconCommandStates(const IconCommandState &state)
+IconCommandStates iconCommandStates(const IconCommandState &given)
 {
+    // While a document is read, the main view's commands act as on an empty view; the favourites' own
+    // commands stay, but Copy To, which adds to the document, waits too.
+    IconCommandState state = given;
+    if (state.loading)
+        state.count = state.iconCount = state.selectedCount = state.undeleteCount = state.clipboardCount = 0;
     IconCommandStates out;
     const bool selection = state.selectedCount > 0;
     const bool items = state.count > 0;
@@ -69,6 +74,7 @@ IconCommandStates iconCommandStates(const IconCommandState &state)
     out.checkedMode = state.viewMode;
     out.sortFormat = state.viewMode == kSpecificMode;
     favoriteStates(state, out);
+    out.favCopyTo = out.favCopyTo && !state.loading;
     return out;
 }
 

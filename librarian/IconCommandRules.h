@@ -19,6 +19,8 @@ namespace zelicon {
 
 // What the icon commands' states depend on.
 struct IconCommandState {
+    // A document is being read: the main view's commands wait for it.
+    bool loading = false;
     // The main view.
     int count = 0;                        // entries of its model
     int iconCount = 0;                    // icons of the library

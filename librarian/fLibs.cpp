@@ -334,8 +334,18 @@ void TfrmLibs::treevLibClick()
         return;
     bool success = true;
     OnOpenLibrary(this, q(node->Item()->Path), success);
-    if (success)
-        return;
+    if (!success)
+        offerRemoval(node);
+}
+
+void TfrmLibs::LibraryOpenFailed(const QString &Path)
+{
+    if (LibraryNode *node = m_tree.FindLibraryNode(s(Path)))
+        offerRemoval(node);
+}
+
+void TfrmLibs::offerRemoval(LibraryNode *node)
+{
     const QString question = TranslateFormatQ("Do you want remove the icon library [%s] from list?", {node->Caption()});
     if (askQuestion(question, DialogButton::Yes | DialogButton::No | DialogButton::Cancel, DialogButton::Yes, this) !=
         DialogButton::Yes)

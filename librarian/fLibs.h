@@ -30,7 +30,8 @@ public:
     explicit TfrmLibs(QWidget *parent = nullptr);
     ~TfrmLibs() override;
 
-    // Set by the main window: open `Path`, leaving Success true when the library is open afterwards.
+    // Set by the main window: open `Path`, leaving Success true unless the open failed at once. An open
+    // that fails later is told through LibraryOpenFailed.
     std::function<void(TfrmLibs *Sender, const QString &Path, bool &Success)> OnOpenLibrary;
     // Set by the main window: a library file was renamed; the window takes the new path when it had the
     // old one open, so its next save does not bring the old file back.
@@ -45,6 +46,8 @@ public:
     void GetLibraryFiles(QStringList &List) const;
     void GetCategory(const QString &Path, QString &Category) const;
     bool LibraryOpened(const QString &Path, int IconCount, int OpenIncrement, int Flag);
+    // The library `Path` the pane asked to open could not be read: offers to remove it from the list.
+    void LibraryOpenFailed(const QString &Path);
     void ClearSelection();
     void ApplyLanguage();
     // Sends the first selected library to "email", "desktop", "mydoc" or "release".
@@ -86,6 +89,8 @@ public:
 
 private:
     QAction *makeAction(QAction *&action, const char *key);
+    // Asks whether to remove a library that cannot be opened from the list, and does so on Yes.
+    void offerRemoval(LibraryNode *node);
     void sendFinished(const QString &kind, const QString &fileName, const QString &errorText);
 
     TLibraryTree m_tree;

@@ -1,5 +1,6 @@
 #include "fMain.h"
 
+#include "librarian/DocumentLoader.h"
 #include "librarian/DocumentRules.h"
 #include "librarian/fIconPreview.h"
 #include "librarian/fIconSearchOpt.h"
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
@@ -127,10 +129,14 @@ void TfrmMain::FormCreate(const QStringList &arguments)
 
     CreatePanes();
     LoadSettings();
-    if (!arguments.isEmpty())
-        OpenFile(arguments.first());
+    // The language is chosen before the first read begins: the read translates its texts on its thread.
     m_languages->Select(Config().GetString("General", "Language"));
     ApplyLanguage();
+    m_loader = std::make_unique<DocumentLoader>(
+        [optionsFile = IconIO().OptionsFile](const QString &file) { return readDocumentFile(file, optionsFile); });
+    m_loader->OnLoaded = [this](DocumentRead &read) { documentRead(read); };
+    if (!arguments.isEmpty())
+        OpenFile(arguments.first());
     UpdateProductActions();
     pgNav->setCurrentIndex(0);
     idleUpdater().add(this, [this] { ActionList2Update(); });
@@ -218,6 +224,13 @@ void TfrmMain::buildFrame()
         statusBar()->addPermanentWidget(StatusPanels[i]);
     }
     statusBar()->installEventFilter(this);
+    // A read's progress: the file's read is one step, so the bar shows the work, not a fraction.
+    m_loadProgress = new QProgressBar(statusBar());
+    m_loadProgress->setObjectName("LoadProgress");
+    m_loadProgress->setRange(0, 0);
+    m_loadProgress->setFixedWidth(kStatusPanelWidth);
+    m_loadProgress->setVisible(false);
+    statusBar()->addWidget(m_loadProgress);
 
     // The toolbar "View" takes it when the bars are built.
     combFormats = new QComboBox(this);
@@ -288,12 +301,12 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 
 bool TfrmMain::FormClose()
 {
-    if (IsModified()) {
-        if (!SaveLibrary(true))
-            return false;
-    } else if (m_legacy && !m_libraryPath.trimmed().isEmpty()) {
-        SaveLibrary(false);
-    }
+    // While a read runs, the document shown was settled when that open began; the read is dropped.
+    const bool settled = IsLoading();
+    m_openQueue.clear();
+    cancelLoad();
+    if (!settled && !settleDocument())
+        return false;
     writeFavorites();
     SaveSettings();
     saveLayout();
@@ -313,10 +326,12 @@ void TfrmMain::ActionList2Update()
     if (windowTitle() != title)
         setWindowTitle(title);
     setTextIfChanged(lblLibTitle, DocumentName());
-    combFormats->setEnabled(m_model.ViewMode() == TVNIconList2::kSpecificMode);
-    if (StatusPanels[0]->text().trimmed().isEmpty())
+    combFormats->setEnabled(m_model.ViewMode() == TVNIconList2::kSpecificMode && !IsLoading());
+    if (IsLoading())
+        setTextIfChanged(StatusPanels[0], loadingText());
+    else if (StatusPanels[0]->text().trimmed().isEmpty())
         StatusPanels[0]->setText(Translate(QStringLiteral("For Help, press F1")));
-    sbtnCloseFile->setEnabled(m_model.Count() > 0 || IsModified());
+    sbtnCloseFile->setEnabled((m_model.Count() > 0 || IsModified()) && !IsLoading());
     updateFileActions();
     updateIconCommands();
     updateShellActions();
@@ -409,8 +424,10 @@ void TfrmMain::serveHandovers(HandoverGate &gate)
 
 void TfrmMain::ddeServerExecuteMacro(const QStringList &Msg)
 {
-    for (const QString &line : Msg)
-        OpenFile(line);
+    // Each file in turn, after those of earlier hand-overs: the next one's read begins when the one
+    // before has ended.
+    m_openQueue += Msg;
+    openQueued();
     bringToFront();
     idleUpdater().schedule();
 }

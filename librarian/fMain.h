@@ -22,6 +22,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QSplitter;
 class QTabWidget;
 class QToolBar;
@@ -37,6 +39,8 @@ class QToolButton;
 
 namespace zelicon {
 
+class DocumentLoader;
+struct DocumentRead;
 class HandoverGate;
 struct MainBarRow;
 class TLanguages;
@@ -51,8 +55,12 @@ public:
     explicit TfrmMain(const QStringList &arguments = {}, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
-    // Opens `Path`, or asks for a file when it is blank. False only when an open was tried and failed.
-    bool OpenFile(const QString &Path);
+    // Opens `Path`, or asks for a file when it is blank. The file is read on a worker while the window
+    // stays live; the document changes when the read ends, and a read that fails shows its message then
+    // and leaves the document as it was. Opening another file meanwhile drops the first read.
+    void OpenFile(const QString &Path);
+    // A read begun by an open has not ended yet.
+    bool IsLoading() const;
     // Writes the document as a library; with `Prompt` it asks first. False on Cancel, a cancelled save
     // dialog or a failure.
     bool SaveLibrary(bool Prompt);
@@ -305,8 +313,23 @@ private:
     void LoadSettings();
     void SaveSettings();
     void updateFileActions();
-    // Reads `file` into `icons`; false with `error` set when no reader took it.
-    bool readDocument(const QString &file, TQVIconList &icons, int &count, bool &legacy, QString &error);
+    // Where an open comes from: the user (a command, the command line), the Libraries pane, or the
+    // hand-over's list of files, opened one after another.
+    enum class OpenOrigin { User, Pane, Queue };
+    void openDocument(const QString &Path, OpenOrigin origin);
+    // Asks whether to save a modified document and rewrites a legacy library in place; false when the
+    // user cancelled.
+    bool settleDocument();
+    void startLoad(const QString &file, bool byPath, const QString &panePath);
+    void cancelLoad();
+    // The window while a read runs: the grid takes no input, the status bar shows the work.
+    void showLoading(bool loading);
+    QString loadingText() const;
+    void documentRead(DocumentRead &read);
+    void replaceDocument(DocumentRead &read);
+    void openQueued();
+    // Before a save over `target`: a file that was read damaged is replaced only when the user agrees.
+    bool mayReplace(const QString &target);
     void forgetPath(const QString &path);
     void noteDocumentPath(const QString &path);
     void libraryRenamed(const QString &oldPath, const QString &newPath);
@@ -342,6 +365,15 @@ private:
 
     QString m_libraryPath;
     bool m_legacy = false;
+    // The file the document was read from when some of its icons could not be read.
+    QString m_damagedFile;
+    std::unique_ptr<DocumentLoader> m_loader;
+    // The read that runs: whether its file was given by path, and the pane's path when the pane asked.
+    bool m_loadByPath = false;
+    QString m_loadPanePath;
+    // The hand-over's files still to open.
+    QStringList m_openQueue;
+    QProgressBar *m_loadProgress = nullptr;
     bool m_formatGuard = false;
     bool m_activated = false;
     bool m_closeSettled = false;
@@ -357,9 +389,9 @@ private:
     int m_previewHeight = 0;
 
 public:
-    // A test seam: runs after a file was read and before the document is replaced; an exception thrown
-    // from it fails the open.
-    std::function<void()> afterReadForTesting;
+    // A test seam: runs on the read's result after a file was read and before the document is replaced;
+    // an exception thrown from it fails the open.
+    std::function<void(DocumentRead &)> afterReadForTesting;
 };
 
 } // namespace zelicon

@@ -166,6 +166,7 @@ void TfrmMain::buildPopupMenus()
 IconCommandState TfrmMain::iconCommandState() const
 {
     IconCommandState state;
+    state.loading = IsLoading();
     state.count = m_model.Count();
     state.iconCount = m_library.Count();
     state.selectedCount = m_model.SelectedCount();

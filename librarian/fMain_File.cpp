@@ -3,6 +3,7 @@
 
 #include "fMain.h"
 
+#include "librarian/DocumentLoader.h"
 #include "librarian/DocumentRules.h"
 #include "librarian/fIconPreview.h"
 #include "librarian/fLibProp.h"
@@ -21,8 +22,9 @@
 #include "platform/NativePath.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
 #include <QStyle>
 #include <QToolButton>
 
@@ -32,12 +34,6 @@
 namespace zelicon {
 
 namespace {
-
-// A cursor that shows the work while it lives.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 std::vector<std::string> stdPaths(const QStringList &files)
 {
@@ -85,10 +81,14 @@ void TfrmMain::translateFileActions()
 
 void TfrmMain::updateFileActions()
 {
-    const bool hasItems = m_model.Count() > 0;
-    atFile_Close->setEnabled(hasItems || IsModified());
-    atFile_Save->setEnabled(IsModified());
+    // While a read runs, the commands that act on the document or add to it wait for the new one.
+    const bool loading = IsLoading();
+    const bool hasItems = m_model.Count() > 0 && !loading;
+    atFile_Close->setEnabled(hasItems || (IsModified() && !loading));
+    atFile_Save->setEnabled(IsModified() && !loading);
     atFile_Saveas->setEnabled(hasItems);
+    for (QAction *action : {atFile_Properties, atTool_Files, atTool_Folders, atTool_FromImage, atTool_FromScnCap})
+        action->setEnabled(!loading);
     for (int tag = 0; tag < kMaxRecentFiles; ++tag) {
         QAction *action = atFile_Recent[tag];
         const bool present = tag < m_recent.size() && !m_recent.at(tag).trimmed().isEmpty();
@@ -125,80 +125,123 @@ QString TfrmMain::OpenFilter() const
     return openFilter(IconIO());
 }
 
-bool TfrmMain::readDocument(const QString &file, TQVIconList &icons, int &count, bool &legacy, QString &error)
+bool TfrmMain::IsLoading() const
 {
-    legacy = false;
-    count = 0;
-    const std::string path = pathToNative(file);
-    if (IconIO().ImportFile(icons, path, count))
-        return true;
-    icons.Clear();
-    count = 0;
-    if (IconIO().IlbImporter && IconIO().IlbImporter->Import(icons, path, count)) {
-        legacy = true;
-        return true;
-    }
-    error = TranslateFormatQ("Cannot open this file [%s]", {QFileInfo(file).fileName().toStdString()});
-    return false;
+    return m_loader && m_loader->isLoading();
 }
 
-bool TfrmMain::OpenFile(const QString &Path)
+void TfrmMain::OpenFile(const QString &Path)
+{
+    m_openQueue.clear();
+    openDocument(Path, OpenOrigin::User);
+}
+
+void TfrmMain::openDocument(const QString &Path, OpenOrigin origin)
 {
     const QString given = documentPath(Path);
-    if (!given.isEmpty() && given == m_libraryPath)
-        return true;
-    if (IsModified()) {
-        if (!SaveLibrary(true))
-            return true;
-    } else if (m_legacy && !m_libraryPath.trimmed().isEmpty()) {
-        SaveLibrary(false);
+    if (!given.isEmpty() && given == m_loader->file())
+        return;
+    if (!given.isEmpty() && given == m_libraryPath) {
+        cancelLoad();
+        return;
     }
+    // While a read runs, the document shown was settled when that open began.
+    if (!IsLoading() && !settleDocument())
+        return;
     QString file = given;
     const bool byPath = !given.isEmpty();
     if (!byPath) {
         file = documentPath(chooseOpenFile(this, Translate(QStringLiteral("Open files")), QString(),
                                            dialogFilter(OpenFilter())));
         if (file.isEmpty())
-            return true;
-    }
-
-    BusyCursor busy;
-    repaint();
-    // The new document is complete before it replaces the old one, so a failure leaves the old one as it
-    // was and a later Save cannot write a partial library over the file.
-    TQVIconList read;
-    int count = 0;
-    bool legacy = false;
-    QString error;
-    bool ok = readDocument(file, read, count, legacy, error);
-    if (ok && afterReadForTesting) {
-        try {
-            afterReadForTesting();
-        } catch (const std::exception &e) {
-            error = QString::fromUtf8(e.what());
-            ok = false;
-        }
+            return;
     }
     m_legacy = false;
-    if (!ok) {
-        forgetPath(file);
-        showMessage(error, MessageKind::Error, this);
-        return false;
-    }
+    startLoad(file, byPath, origin == OpenOrigin::Pane ? Path : QString());
+}
 
-    m_legacy = legacy;
+bool TfrmMain::settleDocument()
+{
+    if (IsModified())
+        return SaveLibrary(true);
+    if (m_legacy && !m_libraryPath.trimmed().isEmpty())
+        SaveLibrary(false);
+    return true;
+}
+
+void TfrmMain::startLoad(const QString &file, bool byPath, const QString &panePath)
+{
+    m_loadByPath = byPath;
+    m_loadPanePath = panePath;
+    m_loader->start(file);
+    showLoading(true);
+}
+
+void TfrmMain::cancelLoad()
+{
+    if (!IsLoading())
+        return;
+    m_loader->cancel();
+    showLoading(false);
+}
+
+QString TfrmMain::loadingText() const
+{
+    return TranslateFormatQ("Loading %s…", {QFileInfo(m_loader->file()).fileName().toStdString()});
+}
+
+void TfrmMain::showLoading(bool loading)
+{
+    View->setEnabled(!loading);
+    m_loadProgress->setVisible(loading);
+    StatusPanels[0]->setText(loading ? loadingText() : QString());
+    idleUpdater().schedule();
+}
+
+void TfrmMain::documentRead(DocumentRead &read)
+{
+    showLoading(false);
+    if (read.ok && afterReadForTesting) {
+        try {
+            afterReadForTesting(read);
+        } catch (const std::exception &e) {
+            read.error = QString::fromUtf8(e.what());
+            read.ok = false;
+        }
+    }
+    if (!read.ok) {
+        forgetPath(read.file);
+        showMessage(read.error, MessageKind::Error, this);
+        if (!m_loadPanePath.isEmpty())
+            frmLibs->LibraryOpenFailed(m_loadPanePath);
+    } else {
+        replaceDocument(read);
+        if (read.damaged)
+            showMessage(TranslateFormatQ("Some icons of %s could not be read; the file may be damaged.",
+                                         {QFileInfo(read.file).fileName().toStdString()}),
+                        MessageKind::Warning, this);
+    }
+    idleUpdater().schedule();
+    openQueued();
+}
+
+void TfrmMain::replaceDocument(DocumentRead &read)
+{
+    m_legacy = read.legacy;
     emptyDocument();
     // The read icons move into the document; nothing is copied.
+    TQVIconList &from = *read.icons;
     std::vector<std::unique_ptr<TQVIcon>> icons;
-    icons.reserve(static_cast<std::size_t>(read.Count()));
-    for (int i = read.Count() - 1; i >= 0; --i)
-        icons.push_back(read.Take(i));
+    icons.reserve(static_cast<std::size_t>(from.Count()));
+    for (int i = from.Count() - 1; i >= 0; --i)
+        icons.push_back(from.Take(i));
     for (auto it = icons.rbegin(); it != icons.rend(); ++it)
         m_library.Add(std::move(*it));
-    m_libraryPath = isLibraryFile(file) ? file : QString();
+    m_libraryPath = isLibraryFile(read.file) ? read.file : QString();
+    m_damagedFile = read.damaged ? read.file : QString();
     if (!m_libraryPath.isEmpty()) {
-        if (byPath)
-            frmLibs->LibraryOpened(m_libraryPath, count, 1, 0);
+        if (m_loadByPath)
+            frmLibs->LibraryOpened(m_libraryPath, read.count, 1, 0);
         noteDocumentPath(m_libraryPath);
     }
     if (m_library.Count() > 0)
@@ -207,8 +250,12 @@ bool TfrmMain::OpenFile(const QString &Path)
         frmLibs->ClearSelection();
     m_library.SetModified(false);
     RefreshView(true, true);
-    idleUpdater().schedule();
-    return true;
+}
+
+void TfrmMain::openQueued()
+{
+    while (!m_openQueue.isEmpty() && !IsLoading())
+        openDocument(m_openQueue.takeFirst(), OpenOrigin::Queue);
 }
 
 void TfrmMain::emptyDocument()
@@ -261,6 +308,8 @@ bool TfrmMain::SaveLibrary(bool Prompt)
             return false;
         target = documentPath(target);
     }
+    if (!mayReplace(target))
+        return false;
     TQVIcl writer;
     QString catalogue; // stays empty for a library the tree does not list
     if (!m_libraryPath.trimmed().isEmpty())
@@ -276,6 +325,8 @@ bool TfrmMain::SaveLibrary(bool Prompt)
     m_library.SetModified(false);
     m_model.ClearUndelete();
     m_libraryPath = target;
+    if (target == m_damagedFile)
+        m_damagedFile.clear();
     if (addToFolder) {
         frmLibs->AddLibrary(m_libraryPath, folderPath);
         frmLibs->SaveLibraryList();
@@ -285,11 +336,26 @@ bool TfrmMain::SaveLibrary(bool Prompt)
     return true;
 }
 
+bool TfrmMain::mayReplace(const QString &target)
+{
+    if (m_damagedFile.isEmpty() || target != m_damagedFile)
+        return true;
+    const QString question = TranslateFormatQ(
+        "Some icons of %s could not be read. Do you want to replace the file with the icons that were read?",
+        {QFileInfo(target).fileName().toStdString()});
+    return askQuestion(question, DialogButton::Yes | DialogButton::No, DialogButton::No, this) == DialogButton::Yes;
+}
+
 bool TfrmMain::CloseDocument()
 {
-    if (IsModified() && !SaveLibrary(true))
+    // While a read runs, the document shown was settled when that open began.
+    const bool settled = IsLoading();
+    m_openQueue.clear();
+    cancelLoad();
+    if (!settled && IsModified() && !SaveLibrary(true))
         return false;
     m_libraryPath.clear();
+    m_damagedFile.clear();
     frmPreview->ShowIcon(nullptr);
     View->SetDisablePaint(true);
     m_model.SelectAll();
@@ -343,11 +409,10 @@ void TfrmMain::atFile_NextExecute()
 
 void TfrmMain::LibsOpenLibrary(TfrmLibs *, const QString &Path, bool &Ok)
 {
-    if (documentPath(Path) == m_libraryPath && !m_libraryPath.isEmpty()) {
-        Ok = true;
-        return;
-    }
-    Ok = OpenFile(Path);
+    // A read that fails later is reported to the pane then (TfrmLibs::LibraryOpenFailed).
+    Ok = true;
+    m_openQueue.clear();
+    openDocument(Path, OpenOrigin::Pane);
 }
 
 void TfrmMain::AddFiles(const QStringList &Files, TQVImageListView2 *view)

@@ -19,6 +19,7 @@ class TQVIconList;
 class TQVIcl {
 public:
     std::string LastError;
+    bool Damaged = false;
     std::string FileName;   // the path given to the last load
     std::string Catalogue;  // written with the library; set from the file by a load
 

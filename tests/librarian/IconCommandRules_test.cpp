@@ -95,6 +95,20 @@ TEST(IconCommandRules, StatesFollowCountsSelectionClipboardAndMode)
              EXPECT_TRUE(s.favDeleteAll);
              EXPECT_EQ(s.copyToCaption, "Copy selected icons to Untitled");
          }},
+        {"while a document is read the main view's commands wait and the favourites' own stay",
+         {.loading = true, .count = 3, .iconCount = 3, .selectedCount = 1, .selectedVisible = true,
+          .selectedHasPaletteImage = true, .undeleteCount = 1, .clipboardCount = 1, .hasPaintBitmap = true,
+          .editorCommand = "gimp", .libraryPath = "/a.icl", .favCount = 2, .favIconCount = 2, .favSelectedCount = 1,
+          .favSelectedVisible = true},
+         [](const IconCommandStates &s) {
+             EXPECT_FALSE(s.deleteIcons || s.undelete || s.selectAll || s.rename || s.clipboardOut || s.paste ||
+                          s.addFavorites || s.transparent || s.clean || s.saveAs || s.exportIcons || s.camera ||
+                          s.htmlGenerator);
+             EXPECT_EQ(s.userShell, std::optional<bool>(false));
+             EXPECT_TRUE(s.favDelete && s.favSelectAll && s.favRename && s.favClean && s.favSaveAs && s.favExport &&
+                         s.favDeleteAll);
+             EXPECT_FALSE(s.favCopyTo) << "copying into the document waits for it";
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);

@@ -6,6 +6,7 @@
 #include "librarian/fMain.h"
 
 #include "librarian/DocumentRules.h"
+#include "librarian/LibraryTreeModel.h"
 #include "librarian/fLibs.h"
 
 #include "core/config/uConf.h"
@@ -15,8 +16,11 @@
 #include "ScopedOverrides.h"
 #include "ScriptedDialogHook.h"
 #include "TestSupport.h"
+#include "WidgetTest.h"
 
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QTreeView>
 
 #include <filesystem>
 #include <memory>
@@ -60,9 +64,21 @@ protected:
     {
         window = std::make_unique<TfrmMain>(arguments);
         window->show();
-        update();
+        waitForLoad();
     }
     void update() { idleUpdater().updateNow(); }
+    // Waits until the read an open began has ended and its document is shown.
+    void waitForLoad()
+    {
+        EXPECT_TRUE(test::waitUntil([this] { return !window->IsLoading(); }, 120000)) << "the read did not end";
+        update();
+    }
+    // Opens `path` (blank: through the Open dialog) and waits for its read.
+    void open(const QString &path)
+    {
+        window->OpenFile(path);
+        waitForLoad();
+    }
     // A library of `count` solid icons in the scratch folder.
     QString library(const std::string &name, int count = 3)
     {
@@ -79,6 +95,21 @@ protected:
         return texts;
     }
     const TLibListItem *listed(const QString &path) const { return window->frmLibs->FindLibrary(path); }
+    // Lists `path` in the Libraries tree's top folder and picks it there; its node.
+    const LibraryNode *pickListed(const QString &path)
+    {
+        window->frmLibs->AddLibrary(path, QStringLiteral("\\"));
+        const LibraryNode *node = window->frmLibs->LibraryItems().FindLibraryNode(path.toStdString());
+        if (node)
+            pick(node);
+        return node;
+    }
+    // Makes `node` the tree's one selected node, as a click on it does.
+    void pick(const LibraryNode *node)
+    {
+        window->frmLibs->treevLib->selectionModel()->setCurrentIndex(window->frmLibs->model()->indexOf(node),
+                                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
 };
 
 } // namespace zelicon

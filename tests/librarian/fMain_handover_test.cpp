@@ -85,6 +85,7 @@ protected:
         window = std::make_unique<TfrmMain>(QStringList{a});
         window->serveHandovers(*gate);
         window->show();
+        ASSERT_TRUE(loaded());
     }
     void TearDown() override
     {
@@ -100,6 +101,8 @@ protected:
         return q(dir.file(name));
     }
     void modify() { window->MainModel().SetCaption(0, QStringLiteral("Changed")); }
+    // Whether the read an open began has ended within the ceiling.
+    bool loaded() { return test::waitUntil([this] { return !window->IsLoading(); }, 120000); }
 
     // Runs a program to its end while the event loop serves the hand-over; its exit code, -1 when it did
     // not end within five seconds.
@@ -219,6 +222,7 @@ TEST_F(RunningInstance, PokesFillAnUntitledLibrary)
         SCOPED_TRACE(c.fault);
         window->Library().SetModified(false); // the previous case's icons are dropped without a question
         window->OpenFile(a);
+        ASSERT_TRUE(loaded());
         ASSERT_EQ(window->LibraryPath(), a);
         if (c.jobDialog)
             closeJobDialogWhenDone();

@@ -4,6 +4,7 @@
 
 #include "librarian/fMain.h"
 
+#include "librarian/DocumentLoader.h"
 #include "librarian/DocumentRules.h"
 #include "librarian/LibraryTreeModel.h"
 #include "librarian/fLibs.h"
@@ -27,6 +28,7 @@
 #include <QItemSelectionModel>
 #include <QTreeView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QToolButton>
 
 #include <filesystem>
@@ -72,7 +74,7 @@ TEST_F(MainWindow, StartsWithLibraryAndAsksOnceBeforeSwitching)
         EXPECT_EQ(status(2), "Modified");
 
         hook.buttonAnswers = {c.answer};
-        EXPECT_TRUE(window->OpenFile(b));
+        open(b);
         EXPECT_EQ(messages(), std::vector<QString>{"Icon library [a.icl] has changed. Do you want to save the changes?"});
         EXPECT_EQ(window->LibraryPath(), c.switched ? b : a);
         EXPECT_EQ(window->IsModified(), !c.switched);
@@ -181,15 +183,14 @@ TEST_F(MainWindow, BackAndForwardWalkTheHistory)
 {
     const QString a = library("a.icl"), b = library("b.icl"), c = library("c.icl");
     start({a});
-    window->OpenFile(b);
-    window->OpenFile(c);
-    update();
+    open(b);
+    open(c);
     EXPECT_EQ(window->History(), (QStringList{a, b, c}));
     EXPECT_TRUE(window->atFile_Prev->isEnabled());
     EXPECT_EQ(window->atFile_Prev->toolTip(), "b.icl");
     EXPECT_FALSE(window->atFile_Next->isEnabled());
     window->atFile_Prev->trigger();
-    update();
+    waitForLoad();
     EXPECT_EQ(window->LibraryPath(), b);
     EXPECT_EQ(window->atFile_Next->toolTip(), "c.icl");
     window->atFile_New->trigger();
@@ -207,7 +208,7 @@ TEST_F(MainWindow, OtherFilesOpenUntitledWithoutRecentOrHistory)
     start();
     for (const std::string &file : {test::kNsisIcons + "box-install.ico", exe}) {
         SCOPED_TRACE(file);
-        EXPECT_TRUE(window->OpenFile(q(file)));
+        open(q(file));
         EXPECT_EQ(window->LibraryPath(), "");
         EXPECT_GT(window->Library().Count(), 0);
         EXPECT_EQ(window->MainModel().Count(), window->Library().Count());
@@ -220,23 +221,17 @@ TEST_F(MainWindow, OnlyAnOpenByPathIsReportedToTheTree)
 {
     const QString a = library("Library/a.icl");
     start();
-    window->frmLibs->AddLibrary(a, QStringLiteral("\\"));
     // The tree reports counts to the node the user picked.
-    const LibraryNode *node = window->frmLibs->LibraryItems().FindLibraryNode(a.toStdString());
+    const LibraryNode *node = pickListed(a);
     ASSERT_NE(node, nullptr);
-    const auto pick = [&] {
-        window->frmLibs->treevLib->selectionModel()->setCurrentIndex(window->frmLibs->model()->indexOf(node),
-                                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    };
-    pick();
     hook.fileAnswers = {FileAnswer{{a}, 0}};
-    EXPECT_TRUE(window->OpenFile(QString()));
+    open(QString());
     EXPECT_EQ(window->LibraryPath(), a);
     EXPECT_EQ(listed(a)->OpenCount, 0) << "chosen in the dialog";
     EXPECT_EQ(window->Recent(), QStringList{a});
     window->CloseDocument();
-    pick();
-    EXPECT_TRUE(window->OpenFile(a));
+    pick(node);
+    open(a);
     EXPECT_EQ(listed(a)->OpenCount, 1) << "given by path";
     EXPECT_EQ(listed(a)->IconCount, 3);
 }
@@ -246,10 +241,10 @@ TEST_F(MainWindow, UnreadableFileKeepsTheDocumentAndLeavesTheLists)
     const QString a = library("a.icl"), x = library("x.icl");
     test::writeFile(dir.file("x.txt"), "no icons here");
     start({x});
-    window->OpenFile(a);
+    open(a);
     test::writeFile(x.toStdString(), "broken since");
-    EXPECT_FALSE(window->OpenFile(x));
-    EXPECT_FALSE(window->OpenFile(q(dir.file("x.txt"))));
+    open(x);
+    open(q(dir.file("x.txt")));
     EXPECT_EQ(messages(), (std::vector<QString>{"Cannot open this file [x.icl]", "Cannot open this file [x.txt]"}));
     EXPECT_EQ(window->LibraryPath(), a);
     EXPECT_EQ(window->Library().Count(), 3);
@@ -263,9 +258,8 @@ TEST_F(MainWindow, FailureAfterTheReadKeepsTheOldDocument)
     start({a});
     window->MainModel().SetCaption(1, QStringLiteral("Kept"));
     hook.buttonAnswers = {DialogButton::No};
-    window->afterReadForTesting = [] { throw std::runtime_error("Out of memory"); };
-    EXPECT_FALSE(window->OpenFile(b));
-    update();
+    window->afterReadForTesting = [](DocumentRead &) { throw std::runtime_error("Out of memory"); };
+    open(b);
     EXPECT_EQ(window->LibraryPath(), a);
     EXPECT_EQ(window->windowTitle(), "Zel Icon Library Manager 5 -- a.icl");
     EXPECT_EQ(window->Library().Count(), 3);
@@ -273,6 +267,157 @@ TEST_F(MainWindow, FailureAfterTheReadKeepsTheOldDocument)
     EXPECT_EQ(window->Library().Icon(1)->Name(), "Kept");
     EXPECT_EQ(messages().back(), "Out of memory");
     EXPECT_FALSE(window->History().contains(b));
+}
+
+TEST_F(MainWindow, WhileAFileIsReadItsCommandsWaitAndTheStatusBarShowsTheWork)
+{
+    const QString a = library("a.icl"), b = library("b.icl", 5);
+    start({a});
+    auto *progress = window->findChild<QProgressBar *>("LoadProgress");
+    ASSERT_TRUE(progress);
+    EXPECT_FALSE(progress->isVisible());
+    window->MainModel().SetSelected(0, true);
+    window->MainModel().SetCaption(1, QStringLiteral("Changed"));
+    hook.buttonAnswers = {DialogButton::No};
+    window->OpenFile(b);
+    update();
+    ASSERT_TRUE(window->IsLoading());
+    EXPECT_EQ(window->LibraryPath(), a) << "the document shown stays until the read ends";
+    EXPECT_EQ(status(0), "Loading b.icl…");
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_FALSE(window->View->isEnabled()) << "the grid takes no drop or edit meanwhile";
+    for (QAction *action : {window->atFile_Save, window->atFile_Saveas, window->atFile_Close, window->atFile_Properties,
+                            window->atIcon_Delete, window->atIcon_Copy, window->atIcon_SelectAll, window->atIcon_AddFav,
+                            window->atTool_Export, window->atTool_Files, window->atTool_Folders}) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        EXPECT_FALSE(action->isEnabled());
+    }
+    EXPECT_FALSE(window->sbtnCloseFile->isEnabled());
+    EXPECT_TRUE(window->atFile_Open->isEnabled());
+    EXPECT_TRUE(window->atFile_New->isEnabled());
+
+    waitForLoad();
+    EXPECT_EQ(window->LibraryPath(), b);
+    EXPECT_EQ(window->MainModel().Count(), 5);
+    EXPECT_EQ(status(0), "For Help, press F1");
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_TRUE(window->View->isEnabled());
+    EXPECT_TRUE(window->atFile_Saveas->isEnabled());
+    EXPECT_TRUE(window->atIcon_SelectAll->isEnabled());
+    EXPECT_EQ(hook.messages.size(), 1u) << "the question about the changed library came once, before the read";
+}
+
+TEST_F(MainWindow, WhatEndsARunningReadDropsItsResult)
+{
+    struct Case {
+        const char *fault;
+        std::function<void(TfrmMain &window, const QString &a, const QString &c)> meanwhile;
+        const char *path; // the document at the end: "a", "c" or untitled
+        int icons;
+        QStringList history;
+    };
+    const Case cases[] = {
+        {"another file opened meanwhile is the one shown", [](TfrmMain &w, const QString &, const QString &c) { w.OpenFile(c); },
+         "c", 7, {"a", "c"}},
+        {"New meanwhile leaves an empty document", [](TfrmMain &w, const QString &, const QString &) { w.atFile_New->trigger(); },
+         "", 0, {"a"}},
+        {"the file shown, opened again, stays", [](TfrmMain &w, const QString &a, const QString &) { w.OpenFile(a); },
+         "a", 3, {"a"}},
+    };
+    const QString a = library("a.icl"), b = library("b.icl", 5), c = library("c.icl", 7);
+    const auto named = [&](const QString &key) { return key == "a" ? a : key == "c" ? c : QString(); };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.fault);
+        start({a});
+        window->OpenFile(b);
+        ASSERT_TRUE(window->IsLoading());
+        test.meanwhile(*window, a, c);
+        waitForLoad();
+        EXPECT_EQ(window->LibraryPath(), named(test.path));
+        EXPECT_EQ(window->Library().Count(), test.icons);
+        EXPECT_EQ(window->MainModel().Count(), test.icons);
+        QStringList history;
+        for (const QString &key : test.history)
+            history << named(key);
+        EXPECT_EQ(window->History(), history) << "b's read never reached the document";
+        EXPECT_TRUE(hook.messages.empty());
+        window.reset();
+    }
+}
+
+TEST_F(MainWindow, ClosingTheWindowDuringAReadEndsWithoutItsDocument)
+{
+    const QString a = library("a.icl"), b = library("b.icl", 5);
+    start({a});
+    window->MainModel().SetCaption(0, QStringLiteral("Changed"));
+    hook.buttonAnswers = {DialogButton::No};
+    window->OpenFile(b);
+    ASSERT_TRUE(window->IsLoading());
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->IsLoading());
+    window.reset();
+    EXPECT_EQ(hook.messages.size(), 1u) << "the changed library was asked about once, when b was opened";
+    EXPECT_EQ(Config().GetString("Librarian_Recent", "FileName1"), "") << "b never opened";
+}
+
+TEST_F(MainWindow, ALibraryOfTheTreeThatFailsToReadIsOfferedForRemoval)
+{
+    const QString a = library("Library/a.icl");
+    start();
+    ASSERT_NE(pickListed(a), nullptr);
+    test::writeFile(a.toStdString(), "not a library");
+    hook.buttonAnswers = {DialogButton::Ok, DialogButton::Yes};
+    window->frmLibs->treevLibClick();
+    waitForLoad();
+    EXPECT_EQ(messages(), (std::vector<QString>{"Cannot open this file [a.icl]", "Do you want remove the icon library [a] from list?"}));
+    EXPECT_FALSE(listed(a)) << "removed on Yes";
+    EXPECT_EQ(window->LibraryPath(), "");
+}
+
+TEST_F(MainWindow, DamagedLibraryIsShownWithAWarningAndReplacedOnlyWhenTheUserAgrees)
+{
+    // The library reader marks a file of which some icons could not be read; the seam marks a whole one.
+    const QString a = library("a.icl");
+    const std::string before = test::readFile(a.toStdString());
+    start();
+    window->afterReadForTesting = [](DocumentRead &read) { read.damaged = true; };
+    open(a);
+    window->afterReadForTesting = nullptr;
+    ASSERT_EQ(hook.messages.size(), 1u);
+    EXPECT_EQ(hook.messages[0].text, "Some icons of a.icl could not be read; the file may be damaged.");
+    EXPECT_EQ(hook.messages[0].kind, MessageKind::Warning);
+    EXPECT_EQ(window->LibraryPath(), a);
+    EXPECT_EQ(window->MainModel().Count(), 3) << "every icon that read is shown";
+    EXPECT_EQ(window->Recent(), QStringList{a});
+
+    window->MainModel().SetCaption(0, QStringLiteral("Renamed"));
+    update();
+    hook.messages.clear();
+    hook.buttonAnswers = {DialogButton::No};
+    window->atFile_Save->trigger();
+    ASSERT_EQ(hook.messages.size(), 1u);
+    EXPECT_EQ(hook.messages[0].text,
+              "Some icons of a.icl could not be read. Do you want to replace the file with the icons that were read?");
+    EXPECT_EQ(hook.messages[0].buttons, DialogButton::Yes | DialogButton::No);
+    EXPECT_EQ(hook.messages[0].defaultButton, DialogButton::No);
+    EXPECT_EQ(test::readFile(a.toStdString()), before) << "No keeps the file";
+    EXPECT_TRUE(window->IsModified());
+
+    hook.buttonAnswers = {DialogButton::Yes};
+    update();
+    window->atFile_Save->trigger();
+    EXPECT_FALSE(window->IsModified());
+    TQVIconList back;
+    int count = 0;
+    ASSERT_TRUE(TQVIcl().LoadFromFile(a.toStdString(), back, count));
+    EXPECT_EQ(back.Icon(0)->Name(), "Renamed");
+
+    hook.messages.clear();
+    window->MainModel().SetCaption(0, QStringLiteral("Again"));
+    update();
+    window->atFile_Save->trigger();
+    EXPECT_TRUE(hook.messages.empty()) << "once replaced, the file is whole";
+    EXPECT_FALSE(window->IsModified());
 }
 
 // A legacy library of `count` solid icons (version 1, no lock block).
@@ -315,7 +460,7 @@ TEST_F(MainWindow, LegacyLibraryNamedIclIsRewrittenAtTheNextOpenAndAtClose)
         if (atClose)
             EXPECT_TRUE(window->close());
         else
-            window->OpenFile(b);
+            open(b);
         EXPECT_TRUE(hook.messages.empty()) << "rewritten without a question";
         const test::ToolResult listing = test::runTool("wrestool", {"-l", old});
         EXPECT_EQ(listing.exitCode, 0);
@@ -382,7 +527,7 @@ TEST_F(MainWindow, FileCommandsFollowTheDocument)
     };
     const State states[] = {
         {"an empty untitled document offers neither close nor save", [] {}, false, false, false, ""},
-        {"an opened library may be closed and saved under another name", [&] { window->OpenFile(a); }, true, false, true, ""},
+        {"an opened library may be closed and saved under another name", [&] { open(a); }, true, false, true, ""},
         {"a modified library may be saved", [&] { window->MainModel().SetCaption(0, QStringLiteral("x")); }, true, true, true, "Modified"},
         {"after a save nothing is left to save", [&] { window->atFile_Save->trigger(); }, true, false, true, ""},
     };
@@ -440,6 +585,7 @@ TEST_F(MainWindow, RecentFilesComeFromAndGoToTheSettings)
     EXPECT_EQ(window->atFile_Recent[1]->text(), "&2 b.icl");
     EXPECT_EQ(window->atFile_Recent[1]->statusTip(), "Open icon library - " + b);
     window->atFile_Recent[1]->trigger();
+    waitForLoad();
     EXPECT_EQ(window->LibraryPath(), b);
     EXPECT_TRUE(window->close());
     window.reset();

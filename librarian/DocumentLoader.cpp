@@ -1,0 +1,120 @@
+#include "DocumentLoader.h"
+
+#include "base/TextUtil.h"
+#include "core/config/uLanguage.h"
+#include "core/formats/uIconIO.h"
+#include "core/formats/uPlugInImp.h"
+#include "core/library/uICL.h"
+#include "platform/NativePath.h"
+
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+
+namespace zelicon {
+
+namespace {
+
+// The read by the importer of the file's extension. A library is read here rather than through its
+// importer, which keeps no word of a damaged file.
+bool importDocument(TIconIO &io, const std::string &path, DocumentRead &read)
+{
+    if (!io.IclImporter || io.FindImporter(fileExtension(path)) != io.IclImporter)
+        return io.ImportFile(*read.icons, path, read.count);
+    TQVIcl reader;
+    const bool ok = reader.LoadFromFile(path, *read.icons, read.count);
+    read.damaged = ok && reader.Damaged;
+    return ok;
+}
+
+} // namespace
+
+DocumentRead readDocumentFile(const QString &file, const std::string &optionsFile)
+{
+    DocumentRead read;
+    read.file = file;
+    read.icons = std::make_unique<TQVIconList>();
+    // A registry of its own: the importers keep their last error, and the program's registry is the
+    // user-interface thread's.
+    TIconIO io;
+    io.Init(optionsFile);
+    const std::string path = pathToNative(file);
+    if (importDocument(io, path, read)) {
+        read.ok = true;
+        return read;
+    }
+    read.icons->Clear();
+    read.count = 0;
+    read.damaged = false;
+    if (io.IlbImporter && io.IlbImporter->Import(*read.icons, path, read.count)) {
+        read.ok = true;
+        read.legacy = true;
+        return read;
+    }
+    read.icons.reset();
+    read.count = 0;
+    read.error = TranslateFormatQ("Cannot open this file [%s]", {QFileInfo(file).fileName().toStdString()});
+    return read;
+}
+
+// One read: its file, its result once the thread has it, and whether the window still wants it.
+struct DocumentLoader::Job {
+    explicit Job(QString path) : file(std::move(path)) {}
+    const QString file;
+    std::atomic<bool> dropped = false;
+    DocumentRead result;
+};
+
+DocumentLoader::DocumentLoader(Reader reader, QObject *parent) : QObject(parent), m_reader(std::move(reader)) {}
+
+DocumentLoader::~DocumentLoader()
+{
+    cancel();
+    for (QThread *thread : m_threads) {
+        thread->wait();
+        delete thread;
+    }
+}
+
+void DocumentLoader::start(const QString &file)
+{
+    cancel();
+    auto job = std::make_shared<Job>(file);
+    m_current = job;
+    QThread *thread = QThread::create([job, reader = m_reader] {
+        DocumentRead read = reader(job->file);
+        // A dropped read's icons are freed here, not on the user-interface thread.
+        if (!job->dropped.load())
+            job->result = std::move(read);
+    });
+    m_threads.push_back(thread);
+    connect(thread, &QThread::finished, this, [this, thread, job] { finished(thread, job); }, Qt::QueuedConnection);
+    thread->start();
+}
+
+void DocumentLoader::cancel()
+{
+    if (m_current)
+        m_current->dropped.store(true);
+    m_current.reset();
+}
+
+QString DocumentLoader::file() const
+{
+    return m_current ? m_current->file : QString();
+}
+
+void DocumentLoader::finished(QThread *thread, const std::shared_ptr<Job> &job)
+{
+    m_threads.erase(std::remove(m_threads.begin(), m_threads.end(), thread), m_threads.end());
+    thread->deleteLater();
+    if (job != m_current)
+        return;
+    m_current.reset();
+    if (OnLoaded)
+        OnLoaded(job->result);
+}
+
+} // namespace zelicon
