@@ -95,6 +95,15 @@ protected:
         action->trigger();
         update();
     }
+    // Opens a library, written to `name` in the scratch folder, of the icons `fill` adds.
+    void startWith(const std::string &name, const std::function<void(TQVIconList &)> &fill)
+    {
+        TQVIconList list;
+        fill(list);
+        const std::string path = dir.file(name);
+        test::writeLibrary(path, list);
+        start({q(path)});
+    }
     // A point on the picture of entry `index` of `view`.
     QPoint pictureOf(TQVImageListView2 *view, int index)
     {
@@ -593,13 +602,11 @@ TEST_F(MainWindowIcons, DragOutWritesNamedFilesAndRemovesOnlyThose)
 TEST_F(MainWindowIcons, SaveAsWithSeveralIconsAsksForAFolder)
 {
     ZELICON_REQUIRE_TOOL("icotool");
-    TQVIconList list;
-    list.Add(test::solidIcon(QColor(255, 0, 0), "red"));
-    list.Add(test::iconOfFormats({{16, 16, 4}, {32, 32, 8}}, "star"));
-    list.Add(test::solidIcon(QColor(0, 0, 255), "blue"));
-    const std::string path = dir.file("s.icl");
-    test::writeLibrary(path, list);
-    start({q(path)});
+    startWith("s.icl", [](TQVIconList &list) {
+        list.Add(test::solidIcon(QColor(255, 0, 0), "red"));
+        list.Add(test::iconOfFormats({{16, 16, 4}, {32, 32, 8}}, "star"));
+        list.Add(test::solidIcon(QColor(0, 0, 255), "blue"));
+    });
     const std::string out = dir.file("chosen");
     fs::create_directories(out);
 
@@ -656,11 +663,7 @@ TEST_F(MainWindowIcons, FavouritesSaveAndExportUnderTheNameFavorites)
 
 TEST_F(MainWindowIcons, ImagesChangedInThePreviewRefreshTheGrid)
 {
-    TQVIconList list;
-    list.Add(test::iconOfFormats({{16, 16, 4}, {32, 32, 8}}, "two"));
-    const std::string path = dir.file("p.icl");
-    test::writeLibrary(path, list);
-    start({q(path)});
+    startWith("p.icl", [](TQVIconList &list) { list.Add(test::iconOfFormats({{16, 16, 4}, {32, 32, 8}}, "two")); });
     select({0});
     EXPECT_EQ(window->combFormats->count(), 2);
     EXPECT_TRUE(status(0).contains("images(2)")) << status(0).toStdString();
