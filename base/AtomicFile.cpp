@@ -57,6 +57,7 @@ AtomicFile::~AtomicFile() { discard(); }
 bool AtomicFile::fail(const char *what, int errorNumber)
 {
     m_error = std::string(what) + " \"" + m_target + "\": " + std::strerror(errorNumber);
+    m_errorNumber = errorNumber;
     discard();
     return false;
 }
@@ -65,6 +66,7 @@ bool AtomicFile::open()
 {
     discard();
     m_error.clear();
+    m_errorNumber = 0;
     std::string pattern = folderOf(m_target) + "/.zelicon-save-XXXXXX";
     m_fd = UniqueFd(mkostemp(pattern.data(), O_CLOEXEC));
     if (!m_fd)
@@ -77,6 +79,7 @@ bool AtomicFile::write(ByteView data)
 {
     if (!m_fd) {
         m_error = "Cannot save \"" + m_target + "\": the file is not open";
+        m_errorNumber = EBADF;
         return false;
     }
     const std::byte *p = data.data();
@@ -98,6 +101,7 @@ bool AtomicFile::commit()
 {
     if (!m_fd) {
         m_error = "Cannot save \"" + m_target + "\": the file is not open";
+        m_errorNumber = EBADF;
         return false;
     }
     struct stat old {};
@@ -137,11 +141,13 @@ bool flushFileSystem(const std::string &folder, std::string &error)
     return true;
 }
 
-bool writeFileAtomically(const std::string &path, ByteView data, std::string &error)
+bool writeFileAtomically(const std::string &path, ByteView data, std::string &error, int *errorNumber)
 {
     AtomicFile file(path);
     const bool ok = file.open() && file.write(data) && file.commit();
     error = ok ? std::string() : file.error();
+    if (errorNumber)
+        *errorNumber = ok ? 0 : file.errorNumber();
     return ok;
 }
 

@@ -29,6 +29,8 @@ public:
     void discard();
 
     const std::string &error() const { return m_error; }
+    // The system's error number behind error(); 0 while nothing failed.
+    int errorNumber() const { return m_errorNumber; }
     const std::string &targetPath() const { return m_target; }
 
 private:
@@ -37,6 +39,7 @@ private:
     std::string m_target;
     std::string m_tempPath;
     std::string m_error;
+    int m_errorNumber = 0;
     UniqueFd m_fd;
 };
 
@@ -54,8 +57,9 @@ public:
 // Flushes every written file of the file system that holds `folder`; false with `error` set on failure.
 bool flushFileSystem(const std::string &folder, std::string &error);
 
-// Writes `data` as the whole new content of `path`; false with `error` set on failure.
-bool writeFileAtomically(const std::string &path, ByteView data, std::string &error);
+// Writes `data` as the whole new content of `path`; false with `error` (and `errorNumber`, the system's
+// error number, when asked for) set on failure.
+bool writeFileAtomically(const std::string &path, ByteView data, std::string &error, int *errorNumber = nullptr);
 
 // Reads a whole regular file of at most `maxBytes`; false with `error` set when it cannot. A relative
 // `path` is taken inside the open folder `dirFd` (see openRegularFile).

@@ -30,11 +30,12 @@ void removeTree(const std::string &path)
 
 void readAddLibraryItem(AddLibraryItem &item) { ReadLibraryCategory(item.path, item.category, item.sizeBytes); }
 
-std::string librarySizeText(std::uint64_t sizeBytes) { return formatNumber(asSigned(sizeBytes), "###,###,###") + " bytes"; }
+// The last digit is always written, so that nothing reads "0 bytes", not " bytes".
+std::string librarySizeText(std::uint64_t sizeBytes) { return formatNumber(asSigned(sizeBytes), "###,###,###0") + " bytes"; }
 
 std::string librariesTotalText(std::uint64_t count, std::uint64_t totalBytes)
 {
-    return "Total " + std::to_string(count) + " libraries, " + formatNumber(asSigned(totalBytes), "###,###,###,###") +
+    return "Total " + std::to_string(count) + " libraries, " + formatNumber(asSigned(totalBytes), "###,###,###,###0") +
            " bytes";
 }
 

@@ -3,8 +3,10 @@
 #include "core/config/uLanguage.h"
 #include "core/ui/DialogHook.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
@@ -13,6 +15,11 @@
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
 
 namespace zelicon {
 
@@ -42,6 +49,19 @@ TfrmDirectory::TfrmDirectory(QWidget *parent) : QDialog(parent)
     ckSub = new QCheckBox(Translate(QStringLiteral("Include sub-directories")), this);
     ckSub->hide();
 
+    atNewFolder = new QAction(Translate(QStringLiteral("&New Folder")), this);
+    atNewFolder->setObjectName(QStringLiteral("atNewFolder"));
+    atNewFolder->setEnabled(false);
+    connect(atNewFolder, &QAction::triggered, this, &TfrmDirectory::NewFolder);
+    shtreevDirectory->setContextMenuPolicy(Qt::ActionsContextMenu);
+    shtreevDirectory->addAction(atNewFolder);
+    btnNewFolder = new QPushButton(atNewFolder->text(), this);
+    btnNewFolder->setObjectName(QStringLiteral("btnNewFolder"));
+    btnNewFolder->setEnabled(false);
+    connect(btnNewFolder, &QPushButton::clicked, atNewFolder, &QAction::trigger);
+    connect(atNewFolder, &QAction::changed, btnNewFolder, [this] { btnNewFolder->setEnabled(atNewFolder->isEnabled()); });
+    connect(m_model, &QFileSystemModel::fileRenamed, this, &TfrmDirectory::folderRenamed);
+
     btnOK = new QPushButton(Translate(QStringLiteral("&OK")), this);
     btnOK->setDefault(true);
     btnOK->setEnabled(false);
@@ -51,6 +71,7 @@ TfrmDirectory::TfrmDirectory(QWidget *parent) : QDialog(parent)
     connect(shtreevDirectory->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfrmDirectory::folderChosen);
 
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnNewFolder);
     buttons->addStretch();
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
@@ -90,6 +111,43 @@ void TfrmDirectory::setDirectory(const QString &folder)
     m_directory = folder;
     lbDirectory->setText(folder);
     btnOK->setEnabled(!m_directory.trimmed().isEmpty());
+    atNewFolder->setEnabled(!m_directory.trimmed().isEmpty());
+}
+
+void TfrmDirectory::NewFolder()
+{
+    if (m_directory.trimmed().isEmpty())
+        return;
+    const QString path = QDir(m_directory).filePath(freeFolderName(m_directory, Translate(QStringLiteral("New Folder"))));
+    if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0) {
+        const int reason = errno;
+        showMessage(TranslateFormatQ("Cannot make the folder %s: %s", {path.toStdString(), std::strerror(reason)}),
+                    MessageKind::Error, this);
+        return;
+    }
+    const QModelIndex index = m_model->index(path);
+    if (!index.isValid())
+        return;
+    shtreevDirectory->expand(index.parent());
+    shtreevDirectory->setCurrentIndex(index);
+    shtreevDirectory->scrollTo(index);
+    setDirectory(path);
+    shtreevDirectory->edit(index);
+}
+
+void TfrmDirectory::folderRenamed(const QString &parent, const QString &oldName, const QString &newName)
+{
+    if (QDir(parent).filePath(oldName) == m_directory)
+        setDirectory(QDir(parent).filePath(newName));
+}
+
+QString freeFolderName(const QString &parent, const QString &base)
+{
+    const QDir folder(parent);
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(folder.filePath(name)) || QFileInfo(folder.filePath(name)).isSymLink(); ++n)
+        name = QStringLiteral("%1 (%2)").arg(base).arg(n);
+    return name;
 }
 
 std::optional<QString> RunDirectoryDialog(QWidget *parent, const QString &folder)

@@ -1,5 +1,7 @@
 #include "librarian/fExtractPathing.h"
 
+#include "librarian/IconPicture.h"
+
 #include "base/SafeFormat.h"
 #include "core/config/uLanguage.h"
 #include "core/formats/uIconIO.h"
@@ -12,9 +14,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
-#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QThread>
@@ -202,14 +202,8 @@ void TfrmSearch::showCounters()
 
 void TfrmSearch::drawLastIcon()
 {
-    QImage picture(32, 32, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    if (m_target->Count() > 0) {
-        QPainter painter(&picture);
-        int width = 32, height = 32, bitCount = 8;
-        m_target->Icon(m_target->Count() - 1)->Draw(painter, QRect(0, 0, 32, 32), width, height, bitCount);
-    }
-    imgIcon->setPixmap(QPixmap::fromImage(picture));
+    const TQVIcon *last = m_target->Count() > 0 ? m_target->Icon(m_target->Count() - 1) : nullptr;
+    imgIcon->setPixmap(iconPicture(last, 32, imgIcon->palette().color(imgIcon->backgroundRole())));
 }
 
 void TfrmSearch::atCancelExecute()

@@ -13,10 +13,12 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -32,6 +34,22 @@ QAction *makeAction(QWidget *owner, const char *name, const char *caption)
     auto *action = new QAction(QString::fromUtf8(caption), owner);
     action->setObjectName(QString::fromLatin1(name));
     return action;
+}
+
+// A chequerboard, the usual sign of transparent pixels.
+QIcon transparencyPicture()
+{
+    constexpr int kSide = 16;
+    constexpr int kSquare = 4;
+    QPixmap picture(kSide, kSide);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    for (int y = 0; y < kSide; y += kSquare)
+        for (int x = (y / kSquare % 2) * kSquare; x < kSide; x += 2 * kSquare)
+            painter.fillRect(x, y, kSquare, kSquare, QColor(0x99, 0x99, 0x99));
+    painter.setPen(QColor(0x40, 0x40, 0x40));
+    painter.drawRect(0, 0, kSide - 1, kSide - 1);
+    return QIcon(picture);
 }
 
 // The save dialog's extension for its filter entry (counted from 1).
@@ -52,11 +70,17 @@ TfrmIconPreview::TfrmIconPreview(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmIconPreview"));
     tlb1 = new QToolBar(this);
     tlb1->setObjectName(QStringLiteral("tlb1"));
-    tlb1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Pictures with their hints: the four captions side by side need far more than the pane's usual
+    // width, and the bar would hide all but the first behind its overflow button.
+    tlb1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     atDeleteFormat = makeAction(this, "atDeleteFormat", "&Delete Image Format");
     atNewFormat = makeAction(this, "atNewFormat", "&New Image Format");
     atTrasparent = makeAction(this, "atTrasparent", "Make &Transparent");
     atSave = makeAction(this, "atSave", "&Save to File...");
+    atDeleteFormat->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    atNewFormat->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    atTrasparent->setIcon(transparencyPicture());
+    atSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     for (QAction *action : {atDeleteFormat, atNewFormat, atTrasparent, atSave})
         tlb1->addAction(action);
     connect(atDeleteFormat, &QAction::triggered, this, &TfrmIconPreview::atDeleteFormatExecute);

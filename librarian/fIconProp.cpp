@@ -1,5 +1,6 @@
 #include "fIconProp.h"
 
+#include "IconPicture.h"
 #include "PropertyFrame.h"
 
 #include "base/TextUtil.h"
@@ -9,30 +10,10 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QVBoxLayout>
 
 namespace zelicon {
-
-namespace {
-
-// The best image for 32 × 32 at 8 bits, drawn into a transparent 32 × 32 picture.
-QPixmap iconPicture(const TQVIcon &icon)
-{
-    QImage picture(32, 32, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    int width = 32, height = 32, bitCount = 8;
-    {
-        QPainter painter(&picture);
-        icon.Draw(painter, QRect(0, 0, 32, 32), width, height, bitCount);
-    }
-    return QPixmap::fromImage(picture);
-}
-
-} // namespace
 
 TfrmIconProp::TfrmIconProp(const TQVIcon &icon, QWidget *parent) : QDialog(parent)
 {
@@ -44,7 +25,7 @@ TfrmIconProp::TfrmIconProp(const TQVIcon &icon, QWidget *parent) : QDialog(paren
     imgIcon->setObjectName(QStringLiteral("imgIcon"));
     imgIcon->setFixedSize(32, 32);
     imgIcon->setAlignment(Qt::AlignCenter);
-    imgIcon->setPixmap(iconPicture(icon));
+    imgIcon->setPixmap(iconPicture(&icon, 32, imgIcon->palette().color(imgIcon->backgroundRole())));
     lbName = new QLabel(QString::fromStdString(icon.Name()), tabGeneral);
     lbName->setObjectName(QStringLiteral("lbName"));
     lbName->setWordWrap(true);

@@ -185,6 +185,9 @@ public:
     // The icon of the first selected entry of `model` (null: the main model); null when none is selected.
     TQVIcon *FirstSelectedIcon(const TVNIconList2 *model = nullptr) const;
     void ViewSelectedChange();
+    // Status panel 0 after the main model's selection: the icon's name, image count and size for one, the
+    // count for several, empty for none.
+    void showSelectionText();
     void ViewMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void FavMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void ViewDblClick();

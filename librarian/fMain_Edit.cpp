@@ -130,6 +130,9 @@ void TfrmMain::buildIconCommands()
     }
 
     View->OnSelectedChange = [this](TQVImageListView2 *) { ViewSelectedChange(); };
+    // Whatever replaced or emptied the grid's icons (another library, a new one, a deletion), the selection
+    // text tells what is selected now.
+    View->OnRefresh = [this](TQVImageListView2 *) { showSelectionText(); };
     View->OnDropFiles = [this](TQVImageListView2 *, const QStringList &files) { ViewDropFiles(files); };
     View->OnMouseDown = [this](TQVImageListView2 *, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
         ViewMouseDown(button, shift, x, y);
@@ -272,12 +275,17 @@ void TfrmMain::appendCopies(TQVIconList &to, const TQVIconList &from, const std:
 
 void TfrmMain::ViewSelectedChange()
 {
+    showSelectionText();
+    frmPreview->ShowIcon(m_model.SelectedCount() == 1 ? FirstSelectedIcon() : nullptr);
+    idleUpdater().schedule();
+}
+
+void TfrmMain::showSelectionText()
+{
     const int selected = m_model.SelectedCount();
-    TQVIcon *icon = selected == 1 ? FirstSelectedIcon() : nullptr;
+    const TQVIcon *icon = selected == 1 ? FirstSelectedIcon() : nullptr;
     StatusPanels[0]->setText(icon ? selectionText(1, icon->Name(), icon->ImageCount(), iconSizeBytes(*icon))
                                   : selectionText(selected, {}, 0, 0));
-    frmPreview->ShowIcon(icon);
-    idleUpdater().schedule();
 }
 
 void TfrmMain::atIcon_SelectAllExecute(bool Favorites)

@@ -37,10 +37,20 @@ int readImageFile(const std::string &path, zelicon::Bytes &out)
     return zelicon::readWholeFile(path, out, error, kMaxFileBytes) ? kOk : kFileReadWriteFailed;
 }
 
+namespace {
+thread_local int t_lastSaveErrorNumber = 0;
+}
+
+int lastSaveErrorNumber() { return t_lastSaveErrorNumber; }
+
 int writeImageFile(const std::string &path, zelicon::ByteView data)
 {
     std::string error;
-    return zelicon::writeFileAtomically(path, data, error) ? kOk : kFileReadWriteFailed;
+    int errorNumber = 0;
+    if (zelicon::writeFileAtomically(path, data, error, &errorNumber))
+        return kOk;
+    t_lastSaveErrorNumber = errorNumber;
+    return kFileReadWriteFailed;
 }
 
 namespace {

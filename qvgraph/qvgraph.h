@@ -42,6 +42,10 @@ struct SAVESTR {
     std::int32_t reserved[3] = {0, 0, 0};
 };
 
+// The system's error number (errno) behind this thread's last save that failed with kFileReadWriteFailed;
+// 0 before any such failure. Kept per thread, as saves may run on several threads at once.
+int lastSaveErrorNumber();
+
 InfoPtr isirw_alloc_INFOSTR();
 // Releases the record with its sub-images and buffers; the pointer is empty afterwards.
 void isirw_free_INFOSTR(InfoPtr &record);

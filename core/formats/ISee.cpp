@@ -1,9 +1,11 @@
 #include "core/formats/ISee.h"
 
 #include "base/TextUtil.h"
+#include "core/config/uLanguage.h"
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <stdexcept>
 
@@ -22,6 +24,17 @@ public:
 [[noreturn]] void fail(const std::string &text) { throw ISeeFailure(text); }
 
 constexpr int kUnknownErrorCode = -1;
+
+// A save that could not write names the folder it wrote into and the system's reason.
+std::string writeFailureText(const std::string &fileName, int errorNumber)
+{
+    std::error_code ignored;
+    std::filesystem::path folder = std::filesystem::absolute(fileName, ignored).lexically_normal().parent_path();
+    if (folder.empty())
+        folder = std::filesystem::path(fileName).parent_path();
+    const std::string reason = errorNumber != 0 ? std::strerror(errorNumber) : TISeeBitmap::ErrorText(kFileReadWriteFailed);
+    return TranslateFormat("Cannot write into the folder %s: %s", {folder.string(), reason});
+}
 
 // A record converter's result takes the place of the old record, which goes at once.
 void replaceRecord(InfoPtr &record, InfoPtr converted)
@@ -412,7 +425,7 @@ bool TISeeBitmap::SaveToFile(const std::string &formatExt, const std::string &fi
         else if (record->bitCount == 4)
             _4_to_cross(*record);
         if (const int code = save(fileName, *record, params); code != kOk)
-            fail(ErrorText(code));
+            fail(code == kFileReadWriteFailed ? writeFailureText(fileName, lastSaveErrorNumber()) : ErrorText(code));
         isirw_free_INFOSTR(record);
         return true;
     } catch (const ISeeFailure &failure) {

@@ -8,11 +8,11 @@ using namespace zelicon;
 
 TEST(AddLibrariesTexts, SizesAndTotalsIn64Bits)
 {
-    EXPECT_EQ(librarySizeText(0), " bytes");
+    EXPECT_EQ(librarySizeText(0), "0 bytes") << "nothing is still a number";
     EXPECT_EQ(librarySizeText(999), "999 bytes");
     EXPECT_EQ(librarySizeText(1234), "1,234 bytes");
     EXPECT_EQ(librarySizeText(5000000000ull), "5,000,000,000 bytes") << "past 32 bits";
-    EXPECT_EQ(librariesTotalText(0, 0), "Total 0 libraries,  bytes");
+    EXPECT_EQ(librariesTotalText(0, 0), "Total 0 libraries, 0 bytes");
     EXPECT_EQ(librariesTotalText(3, 1234567), "Total 3 libraries, 1,234,567 bytes");
     EXPECT_EQ(librariesTotalText(2, 9000000000000ull), "Total 2 libraries, 9,000,000,000,000 bytes");
 }

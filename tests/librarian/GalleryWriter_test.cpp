@@ -283,6 +283,14 @@ TEST(GalleryWriter, AFailedOrStoppedRunLeavesOnlyOlderFiles)
     }
 }
 
+TEST(GalleryWriter, AnUnwritableFolderIsNamedWithTheSystemsReason)
+{
+    GalleryWriter writer(settingsFor("/proc/1", "png"), test::solidItems(2, {}, 48));
+    writer.setThreads(1);
+    EXPECT_FALSE(runWriter(writer).ok);
+    EXPECT_EQ(writer.error(), "Cannot write into the folder /proc/1: No such file or directory");
+}
+
 TEST(GalleryWriter, AFileSizeLimitFailsTheRunCleanly)
 {
     ScratchFolder dir;

@@ -59,6 +59,20 @@ inline std::unique_ptr<TQVIcon> iconOfFormats(const std::vector<TImageFormat> &f
 }
 
 // The .ico files of nsis-common, sorted by name.
+// A 32 × 32 icon at 256 colours whose left half is transparent (mask 1 over colour 0) and whose right half
+// is index 249, red in the fixed palette.
+inline std::unique_ptr<TQVIcon> halfTransparentIcon(std::string_view name = "half")
+{
+    auto icon = std::make_unique<TQVIcon>();
+    icon->SetName(name);
+    EXPECT_TRUE(icon->AddImage(qvicon::test::makeIconBlock({.width = 32,
+                                                            .height = 32,
+                                                            .bitCount = 8,
+                                                            .pixel = [](int x, int) { return x < 16 ? 0u : 249u; },
+                                                            .mask = [](int x, int) { return x < 16; }})));
+    return icon;
+}
+
 inline std::vector<std::string> nsisIconFiles()
 {
     std::vector<std::string> files;

@@ -115,11 +115,20 @@ TEST(AddLibraries, ListsRowsAndTotals)
     d.run({q(big), q(d.dir.file("in/notes.txt")), q(small), q(empty)});
     EXPECT_EQ(d.column(0), (std::vector<QString>{"Big.icl", "small.icl", "empty.icl"}));
     EXPECT_EQ(d.column(1), (std::vector<QString>{"\\Games", "\\Games\\Old", "\\"}));
-    EXPECT_EQ(d.column(2), (std::vector<QString>{"1,233,333 bytes", "1,234 bytes", " bytes"}));
+    EXPECT_EQ(d.column(2), (std::vector<QString>{"1,233,333 bytes", "1,234 bytes", "0 bytes"}));
     EXPECT_EQ(d.form.lbTotal->text(), "Total 3 libraries, 1,234,567 bytes");
     EXPECT_FALSE(d.form.panelProgress->isVisible());
     EXPECT_TRUE(d.form.atAdd->isEnabled());
     EXPECT_TRUE(d.form.listvLib->isEnabled());
+}
+
+TEST(AddLibraries, NothingFoundTotalsZeroBytes)
+{
+    Dialog d;
+    test::writeFile(d.dir.file("in/notes.txt"), "not a library");
+    d.run({q(d.dir.file("in/notes.txt"))});
+    EXPECT_EQ(d.form.listvLib->topLevelItemCount(), 0);
+    EXPECT_EQ(d.form.lbTotal->text(), "Total 0 libraries, 0 bytes");
 }
 
 TEST(AddLibraries, EachColumnSortsBothWaysAndAddFollowsTheListingOrder)

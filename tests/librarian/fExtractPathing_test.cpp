@@ -5,6 +5,7 @@
 
 #include "core/ui/HandoverGate.h"
 
+#include "PreviewIcons.h"
 #include "SearchFixtures.h"
 #include "TestSupport.h"
 #include "WidgetTest.h"
@@ -59,6 +60,28 @@ TEST(SearchDialog, FolderJobReportsAndWaitsForTheUser)
     EXPECT_TRUE(held) << "hand-overs wait while the job's dialog is up";
     ASSERT_EQ(target.Count(), 1);
     EXPECT_EQ(target.Icon(0)->Name(), "a");
+}
+
+TEST(SearchDialog, ThePictureShowsTheBackgroundThroughTransparentPixels)
+{
+    const ScratchFolder dir;
+    ASSERT_TRUE(test::halfTransparentIcon()->SaveToIco(dir.file("half.ico")));
+    TQVIconList target;
+    QImage picture;
+    QColor background;
+    test::onNextModal([&](QWidget *modal) {
+        TfrmSearch *dialog = asSearch(modal);
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(test::waitUntil([&] { return finished(dialog); }));
+        picture = dialog->imgIcon->pixmap().toImage();
+        background = dialog->imgIcon->palette().color(dialog->imgIcon->backgroundRole());
+        dialog->btnCancel->click();
+    });
+    ExtractIconsFromFolder(target, QString::fromStdString(dir.path()), true);
+    ASSERT_EQ(picture.size(), QSize(32, 32));
+    ASSERT_NE(background.rgb(), qRgb(0, 0, 0));
+    EXPECT_EQ(picture.pixelColor(3, 20).rgb(), background.rgb()) << "a transparent pixel";
+    EXPECT_EQ(picture.pixelColor(28, 20).rgb(), qRgb(255, 0, 0)) << "an opaque pixel";
 }
 
 TEST(SearchDialog, FileJobClosesItself)

@@ -382,6 +382,21 @@ TEST_F(PreviewPane, PictureIsCentredOneToOne)
     pane.ShowIcon(nullptr);
 }
 
+TEST_F(PreviewPane, AllFourCommandsShowAtThePanesUsualWidth)
+{
+    pane.resize(210, 320);
+    ASSERT_TRUE(test::waitUntil([&] { return pane.tlb1->width() == 210; }, 120000));
+    for (QAction *action : {pane.atDeleteFormat, pane.atNewFormat, pane.atTrasparent, pane.atSave}) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        QWidget *button = pane.tlb1->widgetForAction(action);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(test::waitUntil([&] { return button->isVisible(); }, 120000)) << "not behind the overflow button";
+        EXPECT_TRUE(pane.tlb1->rect().contains(button->geometry()));
+        EXPECT_FALSE(action->icon().isNull()) << "a picture stands for the caption";
+        EXPECT_FALSE(action->toolTip().isEmpty()) << "the hint names the command";
+    }
+}
+
 TEST_F(PreviewPane, TextsPassThroughTheLanguageAndTheListFollowsThePanel)
 {
     const test::ScopedLanguage language("Mono=Einfarbig\nRemove the active image format=Bildformat entfernen\n"

@@ -89,6 +89,17 @@ TEST(IconProperties, FewImagesHideTheOtherLabelsAndTheEntryFunctionRunsTheDialog
     EXPECT_TRUE(seen);
 }
 
+TEST(IconProperties, TransparentPixelsShowTheDialogsBackground)
+{
+    const auto icon = test::halfTransparentIcon();
+    TfrmIconProp form(*icon);
+    const QImage picture = form.imgIcon->pixmap().toImage();
+    const QColor background = form.imgIcon->palette().color(form.imgIcon->backgroundRole());
+    ASSERT_NE(background.rgb(), qRgb(0, 0, 0));
+    EXPECT_EQ(picture.pixelColor(3, 20).rgb(), background.rgb()) << "a transparent pixel";
+    EXPECT_EQ(picture.pixelColor(28, 20).rgb(), qRgb(255, 0, 0)) << "an opaque pixel";
+}
+
 TEST(LibraryProperties, ThirtyFormatsShowSixteenLinesAndCountThirty)
 {
     TQVIconList list;

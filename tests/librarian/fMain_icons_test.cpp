@@ -6,6 +6,7 @@
 #include "MainWindowFixture.h"
 
 #include "librarian/fCamera.h"
+#include "librarian/fExport.h"
 #include "librarian/fIconPreview.h"
 #include "librarian/fIconSearchOpt.h"
 #include "librarian/fShellEdit.h"
@@ -22,15 +23,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 namespace zelicon {
@@ -90,6 +94,15 @@ protected:
         ASSERT_TRUE(action->isEnabled()) << action->objectName().toStdString();
         action->trigger();
         update();
+    }
+    // Opens a library, written to `name` in the scratch folder, of the icons `fill` adds.
+    void startWith(const std::string &name, const std::function<void(TQVIconList &)> &fill)
+    {
+        TQVIconList list;
+        fill(list);
+        const std::string path = dir.file(name);
+        test::writeLibrary(path, list);
+        start({q(path)});
     }
     // A point on the picture of entry `index` of `view`.
     QPoint pictureOf(TQVImageListView2 *view, int index)
@@ -179,6 +192,33 @@ TEST_F(MainWindowIcons, SelectionTextAndPreviewFollowTheSelection)
     EXPECT_EQ(status(0), "5 icons selected");
     run(window->atIcon_InvertSelect);
     EXPECT_EQ(model().SelectedCount(), 0);
+}
+
+TEST_F(MainWindowIcons, SelectionTextForgetsIconsThatWereReplaced)
+{
+    const QString other = library("other.icl", 4);
+    struct Case {
+        const char *fault;
+        std::function<void(TfrmMain &)> replace;
+        int count;
+    };
+    const Case cases[] = {
+        {"opening another library", [&](TfrmMain &w) { w.OpenFile(other); }, 4},
+        {"a new library", [](TfrmMain &w) { w.atFile_New->trigger(); }, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        start({library("a.icl", 5)});
+        select({0, 2});
+        EXPECT_EQ(status(0), "2 icons selected");
+        c.replace(*window);
+        ASSERT_TRUE(test::waitUntil([&] { return model().Count() == c.count && window->Library().Count() == c.count; }, 120000));
+        update();
+        EXPECT_EQ(model().SelectedCount(), 0);
+        EXPECT_EQ(status(0), "For Help, press F1");
+        EXPECT_EQ(window->frmPreview->Icon(), nullptr);
+        window.reset();
+    }
 }
 
 TEST_F(MainWindowIcons, RenameNeedsTheIconInViewAndItsBoxKeepsItsKeys)
@@ -559,6 +599,91 @@ TEST_F(MainWindowIcons, DragOutWritesNamedFilesAndRemovesOnlyThose)
     EXPECT_FALSE(fs::exists(fs::path(second.front().toStdString()).parent_path())) << "an emptied drag folder goes";
 }
 
+TEST_F(MainWindowIcons, SaveAsWithSeveralIconsAsksForAFolder)
+{
+    ZELICON_REQUIRE_TOOL("icotool");
+    startWith("s.icl", [](TQVIconList &list) {
+        list.Add(test::solidIcon(QColor(255, 0, 0), "red"));
+        list.Add(test::iconOfFormats({{16, 16, 4}, {32, 32, 8}}, "star"));
+        list.Add(test::solidIcon(QColor(0, 0, 255), "blue"));
+    });
+    const std::string out = dir.file("chosen");
+    fs::create_directories(out);
+
+    select({0, 1});
+    hook.folderAnswers = {q(out)};
+    run(window->atTool_SaveICO);
+    EXPECT_TRUE(hook.fileRequests.empty()) << "several icons go to a folder, not to a file";
+    ASSERT_EQ(hook.folderRequests.size(), 1u);
+    EXPECT_EQ(filesIn(out), (std::set<std::string>{"red.ico", "star.ico"}));
+    EXPECT_EQ(test::runTool("icotool", {"-l", out + "/star.ico"}).output,
+              "--icon --index=1 --width=16 --height=16 --bit-depth=4 --palette-size=16\n"
+              "--icon --index=2 --width=32 --height=32 --bit-depth=8 --palette-size=256\n");
+
+    hook.folderAnswers = {std::nullopt};
+    select({1, 2});
+    run(window->atTool_SaveICO);
+    EXPECT_EQ(filesIn(out), (std::set<std::string>{"red.ico", "star.ico"})) << "a cancelled picker writes nothing";
+    EXPECT_FALSE(window->IsModified());
+}
+
+TEST_F(MainWindowIcons, FavouritesSaveAndExportUnderTheNameFavorites)
+{
+    start({library("a.icl", 3)});
+    select({0, 1, 2});
+    run(window->atIcon_AddFav);
+    for (int i = 0; i < window->Favorites().Count(); ++i)
+        window->Favorites().Icon(i)->SetName(" ");  // nameless: the files take the base name
+    TVNIconList2 &favourites = window->FavoritesModel();
+    const std::string saved = dir.file("saved");
+    select({0, 2}, &favourites);
+    hook.folderAnswers = {q(saved)};
+    run(window->atFav_SaveICO);
+    EXPECT_EQ(filesIn(saved), (std::set<std::string>{"Favorites1.ico", "Favorites2.ico"}));
+
+    const std::string exported = dir.file("exported");
+    bool shown = false;
+    test::onNextModal([&](QWidget *modal) {
+        auto *form = qobject_cast<TfrmExport *>(modal);
+        ASSERT_NE(form, nullptr);
+        shown = true;
+        form->rbtnAll->click();
+        form->editTargetFolder->setText(q(exported));
+        form->btnOK->click();
+        EXPECT_TRUE(test::waitUntil([&] { return !form->isVisible(); }, 120000)) << "the dialog stays open";
+    });
+    run(window->atFav_Export);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(fs::is_directory(exported));
+    const std::set<std::string> files = filesIn(exported);
+    ASSERT_EQ(files.size(), 3u);
+    for (const std::string &file : files)
+        EXPECT_TRUE(file.starts_with("Favorites")) << file;
+}
+
+TEST_F(MainWindowIcons, ImagesChangedInThePreviewRefreshTheGrid)
+{
+    startWith("p.icl", [](TQVIconList &list) { list.Add(test::iconOfFormats({{16, 16, 4}, {32, 32, 8}}, "two")); });
+    select({0});
+    EXPECT_EQ(window->combFormats->count(), 2);
+    EXPECT_TRUE(status(0).contains("images(2)")) << status(0).toStdString();
+
+    hook.buttonAnswers = {DialogButton::Yes};
+    TfrmIconPreview *preview = window->frmPreview;
+    ASSERT_EQ(preview->Icon(), window->Library().Icon(0));
+    preview->combFormats->setCurrentIndex(0);
+    emit preview->combFormats->activated(0);
+    update();
+    ASSERT_TRUE(preview->atDeleteFormat->isEnabled());
+    preview->atDeleteFormat->trigger();
+    update();
+    EXPECT_EQ(window->Library().Icon(0)->ImageCount(), 1);
+    EXPECT_EQ(window->combFormats->count(), 1) << "the grid's formats were rebuilt";
+    EXPECT_TRUE(status(0).contains("images(1)")) << status(0).toStdString();
+    EXPECT_TRUE(window->IsModified());
+    EXPECT_EQ(status(2), "Modified");
+}
+
 // The outside editor round trip with a stand-in editor that records its arguments and replaces the icon.
 class MainWindowEditor : public MainWindowIcons {
 protected:
@@ -638,6 +763,51 @@ TEST_F(MainWindowEditor, AbortOrAnUnreadableResultChangesNothing)
     EXPECT_TRUE(hook.messages.empty());
     EXPECT_EQ(window->Library().Icon(0)->ImageCount(), 1);
     EXPECT_FALSE(window->IsModified());
+}
+
+TEST_F(MainWindowEditor, ADoubleClickOnAnIconOpensTheEditor)
+{
+    writeEditor("");
+    startWithIcon();  // the icon is selected: the first press arms the drag-out that the double click reads
+    const QPoint at = pictureOf(window->View, 0);
+    // A double click as the window system sends it: a press and a release, then the second press.
+    QTest::mousePress(window->View, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(window->View, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(window->View, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(test::waitUntil([&] { return fs::exists(args); }, 120000)) << "the editor never ran";
+    const std::string recorded = test::readFile(args);
+    EXPECT_EQ(recorded.substr(0, recorded.find('\0')), "--open");
+    const std::string file = recorded.substr(recorded.find('\0') + 1);
+    EXPECT_TRUE(file.find("Zels$icon") != std::string::npos && file.find(".ico") != std::string::npos)
+        << file << ": the icon goes to the editor as a file";
+    EXPECT_EQ(window->Library().Icon(0)->ImageCount(), 1);
+}
+
+TEST_F(MainWindowEditor, EditWithRunsTheChosenProgramOnceAndKeepsTheRememberedOne)
+{
+    writeEditor("");
+    startWithIcon();
+    const QString remembered = window->ShellEdit().Command;
+    hook.fileAnswers = {FileAnswer{{q(editor)}, 0}};
+    bool shown = false;
+    test::onNextModal([&](QWidget *modal) {
+        auto *form = qobject_cast<TfrmShellEdit *>(modal);
+        ASSERT_NE(form, nullptr);
+        shown = true;
+        form->btnOther->click();
+        form->ckAlways->setChecked(false);
+        ASSERT_TRUE(form->Button2->isEnabled());
+        form->Button2->click();
+    });
+    run(window->atIcon_EditWith);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(test::waitUntil([&] { return fs::exists(args); }, 120000)) << "the editor never ran";
+    const std::string recorded = test::readFile(args);
+    const fs::path file = recorded.substr(0, recorded.find('\0'));
+    EXPECT_TRUE(file.stem().string().starts_with("Zels$icon")) << file << ": the chosen program gets the file alone";
+    EXPECT_EQ(file.extension(), ".ico");
+    EXPECT_EQ(recorded.find('\0'), recorded.size() - 1) << "and nothing else";
+    EXPECT_EQ(window->ShellEdit().Command, remembered) << "not remembered without Always";
 }
 
 } // namespace

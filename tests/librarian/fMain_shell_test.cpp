@@ -6,7 +6,11 @@
 #include "librarian/fMain.h"
 #include "librarian/fMain_Bars.h"
 
+#include "librarian/fAddLib.h"
+#include "librarian/fExtractPathing.h"
 #include "librarian/fIconPreview.h"
+#include "librarian/fSearchFolder.h"
+#include "librarian/fSearchICL.h"
 
 #include "base/AppPaths.h"
 #include "core/config/uConf.h"
@@ -16,19 +20,24 @@
 #include "MainWindowFixture.h"
 #include "RecordingProgramStarter.h"
 #include "RecordingUrlStarter.h"
+#include "WidgetTest.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <filesystem>
 #include <set>
@@ -384,6 +393,20 @@ TEST_F(MainShell, PanelSettingsAndColourRoundTrip)
     }
 }
 
+TEST_F(MainShell, ThePreviewOffersAllFourCommandsAtTheDefaultWidth)
+{
+    start();
+    ASSERT_EQ(window->paneLeft->width(), 210);
+    TfrmIconPreview *preview = window->frmPreview;
+    for (QAction *action : {preview->atDeleteFormat, preview->atNewFormat, preview->atTrasparent, preview->atSave}) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        QWidget *button = preview->tlb1->widgetForAction(action);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(test::waitUntil([&] { return button->isVisible(); }, 120000)) << "not behind the overflow button";
+        EXPECT_TRUE(preview->tlb1->rect().contains(button->geometry()));
+    }
+}
+
 TEST_F(MainShell, TogglesHideAndShowThePanelsAtTheirLastSizes)
 {
     Config().SetInt("Librarian_MainForm", "LibListWidth", 240);
@@ -501,6 +524,109 @@ TEST_F(MainShell, ExtractFromFilesAddsEveryChosenFilesIcons)
     hook.fileAnswers = {FileAnswer{}};
     window->atTool_Files->trigger();
     EXPECT_EQ(window->Library().Count(), 5);
+}
+
+TEST_F(MainShell, F5ExtractsTheIconsOfAFolderAndItsSubFolders)
+{
+    const std::string folder = dir.file("icons");
+    fs::create_directories(folder + "/sub");
+    ASSERT_TRUE(test::solidIcon(QColor(255, 0, 0), "top")->SaveToIco(folder + "/top.ico"));
+    ASSERT_TRUE(test::solidIcon(QColor(0, 0, 255), "deep")->SaveToIco(folder + "/sub/deep.ico"));
+    Config().SetBool("SearchFolder", "IncludeSub", false);
+    start();
+    QString line;
+    test::onNextModal([&](QWidget *modal) {
+        auto *pick = qobject_cast<TfrmSearchFolder *>(modal);
+        ASSERT_NE(pick, nullptr);
+        pick->combFolder->setEditText(QString::fromStdString(folder));
+        pick->ckSub->click();
+        test::onNextModal(
+            [&](QWidget *progress) {
+                auto *search = qobject_cast<TfrmSearch *>(progress);
+                ASSERT_NE(search, nullptr);
+                EXPECT_TRUE(test::waitUntil([&] { return search->lbPath->text().contains("finished"); }, 120000));
+                line = search->lbPath->text();
+                search->btnCancel->click();
+            },
+            120000);
+        pick->btnSearch->click();
+    });
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    EXPECT_EQ(line, "Extract icons finished, find 2 icons");
+    std::set<std::string> names;
+    for (int i = 0; i < window->Library().Count(); ++i)
+        names.insert(window->Library().Icon(i)->Name());
+    EXPECT_EQ(names, (std::set<std::string>{"top", "deep"}));
+    EXPECT_EQ(window->MainModel().Count(), 2);
+    update();
+    EXPECT_EQ(status(1), "2 icons");
+    EXPECT_TRUE(window->IsModified());
+}
+
+TEST_F(MainShell, AddFilesAndAddIconLibrariesListWhatTheUserAdds)
+{
+    start();
+    struct Case {
+        const char *entry;
+        QAction *action;
+        std::string library;
+    };
+    const Case cases[] = {
+        {"File > Add Files", window->atFile_ImpFiles, dir.file("in/files.icl")},
+        {"Download > Add Icon Libraries", window->atDown_Import, dir.file("in/download.icl")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.entry);
+        fs::create_directories(dir.file("in"));
+        test::writeSolidLibrary(c.library, 2);
+        hook.fileRequests.clear();
+        hook.messages.clear();
+        hook.fileAnswers = {FileAnswer{{QString::fromStdString(c.library)}, 0}};
+        bool shown = false;
+        test::onNextModal(
+            [&](QWidget *modal) {
+                auto *form = qobject_cast<TfrmAddLib *>(modal);
+                ASSERT_NE(form, nullptr);
+                shown = true;
+                ASSERT_TRUE(test::waitUntil([&] { return !form->isBusy(); }, 120000));
+                EXPECT_EQ(form->listvLib->topLevelItemCount(), 1);
+                form->ckCopy->setChecked(false);
+                form->btnAdd->click();
+            },
+            120000);
+        c.action->trigger();
+        EXPECT_TRUE(shown);
+        ASSERT_EQ(hook.fileRequests.size(), 1u);
+        EXPECT_EQ(hook.fileRequests[0].caption, "Add icon libraries");
+        EXPECT_EQ(messages(), std::vector<QString>{"1 icon libraries has succeeded add"});
+        EXPECT_NE(listed(QString::fromStdString(c.library)), nullptr) << "the library joins the Libraries pane";
+    }
+}
+
+TEST_F(MainShell, BySearchComputerFindsAndListsLibraries)
+{
+    const std::string disk = dir.file("disk");
+    fs::create_directories(disk + "/deep");
+    test::writeSolidLibrary(disk + "/deep/found.icl", 2);
+    start();
+    QString ended;
+    test::onNextModal(
+        [&](QWidget *modal) {
+            auto *finder = qobject_cast<TfrmSearchICL *>(modal);
+            ASSERT_NE(finder, nullptr);
+            finder->editFolder->setText(QString::fromStdString(disk));
+            finder->combFolder->setCurrentIndex(0);
+            finder->ckSub->setChecked(true);
+            ASSERT_TRUE(finder->btnSearch->isEnabled());
+            finder->btnSearch->click();
+            EXPECT_TRUE(test::waitUntil([&] { return !finder->Running(); }, 120000));
+            ended = hook.messages.empty() ? QString() : hook.messages.back().text;
+            finder->btnCancel->click();
+        },
+        120000);
+    window->atFile_ImpHardDisk->trigger();
+    EXPECT_EQ(ended, "Find 1 icon libraries, 0 libraries already in folder, add 1 libraries");
+    EXPECT_NE(listed(QString::fromStdString(disk + "/deep/found.icl")), nullptr);
 }
 
 TEST_F(MainShell, LinksOpenOnlyWhatTheyMayOpen)

@@ -273,7 +273,7 @@ TEST(ISeeFailures, BadCallsLeaveTheirTextInLastError)
     struct Case {
         const char *fault;
         std::function<bool(TISeeBitmap &)> call;  // false when the call reports failure
-        const char *text;
+        std::string text;
     };
     const auto load = [](std::string name) {
         return [name](TISeeBitmap &b) { b.LoadFromFile(name); return !b.isEmpty(); };
@@ -300,7 +300,10 @@ TEST(ISeeFailures, BadCallsLeaveTheirTextInLastError)
         {"save in a format only read", save("gif", "out.gif", true), "No support this file type."},
         {"save in an unknown format", save("xyz", "out.bmp", true), "No support this file type."},
         {"save without format", save("", "out.bmp", true), "No support this file type."},
-        {"save into a missing folder", save("bmp", "missing/out.bmp", true), "File read/write failed."},
+        {"save into a missing folder", save("bmp", "missing/out.bmp", true),
+         "Cannot write into the folder " + folder.file("missing") + ": No such file or directory"},
+        {"save into a file taken for a folder", save("bmp", "postscript.png/out.bmp", true),
+         "Cannot write into the folder " + folder.file("postscript.png") + ": Not a directory"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
