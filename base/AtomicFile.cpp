@@ -6,7 +6,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <vector>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace zelicon {
@@ -94,6 +96,42 @@ bool AtomicFile::write(ByteView data)
     return true;
 }
 
+bool AtomicFile::write(std::span<const ByteView> parts)
+{
+    if (!m_fd) {
+        m_error = "Cannot save \"" + m_target + "\": the file is not open";
+        return false;
+    }
+    // Up to IOV_MAX parts a call; a short write resumes inside the part it stopped in.
+    std::vector<iovec> batch;
+    std::size_t part = 0;
+    std::size_t offset = 0;  // into parts[part]
+    while (part < parts.size()) {
+        batch.clear();
+        for (std::size_t i = part; i < parts.size() && batch.size() < IOV_MAX; ++i) {
+            const std::size_t skip = i == part ? offset : 0;
+            if (parts[i].size() > skip)
+                batch.push_back({const_cast<std::byte *>(parts[i].data()) + skip, parts[i].size() - skip});
+        }
+        if (batch.empty())
+            break;
+        const ssize_t n = ::writev(m_fd.get(), batch.data(), static_cast<int>(batch.size()));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail("Cannot write", errno);
+        }
+        auto written = static_cast<std::size_t>(n);
+        while (part < parts.size() && written >= parts[part].size() - offset) {
+            written -= parts[part].size() - offset;
+            offset = 0;
+            ++part;
+        }
+        offset += written;
+    }
+    return true;
+}
+
 bool AtomicFile::commit()
 {
     if (!m_fd) {
@@ -154,20 +192,28 @@ bool readWholeFile(const std::string &path, Bytes &out, std::string &error, std:
         return false;
     out.resize(static_cast<std::size_t>(sizeBytes));
     std::size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t n = ::read(fd.get(), out.data() + done, out.size() - done);
+    if (!readFully(fd.get(), out.data(), out.size(), done)) {
+        error = "Cannot read \"" + path + "\": " + std::strerror(errno);
+        out.clear();
+        return false;
+    }
+    out.resize(done);
+    return true;
+}
+
+bool readFully(int fd, std::byte *buffer, std::size_t size, std::size_t &done)
+{
+    done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, buffer + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            error = "Cannot read \"" + path + "\": " + std::strerror(errno);
-            out.clear();
+        if (n < 0)
             return false;
-        }
         if (n == 0)
             break;  // the file shrank while it was read: keep what was there
         done += static_cast<std::size_t>(n);
     }
-    out.resize(done);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "ByteReader.h"
 #include "UniqueFd.h"
 
+#include <span>
 #include <string>
 
 namespace zelicon {
@@ -24,6 +25,8 @@ public:
     // Creates the temporary file; false with error() set when the folder cannot be written.
     bool open();
     bool write(ByteView data);
+    // Writes the parts one after another with gathered writes, without joining them in memory first.
+    bool write(std::span<const ByteView> parts);
     // Flushes, sets the permissions and renames over the target.
     bool commit();
     void discard();
@@ -61,5 +64,9 @@ bool writeFileAtomically(const std::string &path, ByteView data, std::string &er
 // `path` is taken inside the open folder `dirFd` (see openRegularFile).
 bool readWholeFile(const std::string &path, Bytes &out, std::string &error,
                    std::size_t maxBytes = std::size_t(1) << 30, int dirFd = AT_FDCWD);
+
+// Reads up to `size` bytes of the open file `fd` into `buffer`, fewer when the file ends first; `done` = how
+// many. False (errno set) on a read error.
+bool readFully(int fd, std::byte *buffer, std::size_t size, std::size_t &done);
 
 } // namespace zelicon

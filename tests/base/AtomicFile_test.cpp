@@ -173,3 +173,23 @@ TEST(AtomicFile, ABatchStillReplacesAtomicallyAndFlushesOnce)
 }
 
 } // namespace
+
+TEST(AtomicFile, GatheredWriteJoinsManyPartsInOrder)
+{
+    // More parts than one gathered write takes, empty ones among them, and parts of many sizes.
+    std::vector<std::string> texts;
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+        texts.push_back(i % 7 == 0 ? std::string() : std::string(std::size_t(i % 50 + 1), char('a' + i % 26)));
+        expected += texts.back();
+    }
+    texts.push_back(std::string(std::size_t(3) << 20, 'z'));
+    expected += texts.back();
+    std::vector<ByteView> parts;
+    for (const std::string &text : texts)
+        parts.push_back(asBytes(text));
+    ScratchFolder dir;
+    AtomicFile file(dir.file("joined"));
+    ASSERT_TRUE(file.open() && file.write(parts) && file.write(asBytes(std::string("!"))) && file.commit()) << file.error();
+    EXPECT_EQ(test::readFile(dir.file("joined")), expected + "!");
+}
