@@ -1,7 +1,6 @@
 #include "uICL.h"
 
 #include "base/AtomicFile.h"
-#include "base/MappedFile.h"
 #include "base/SafeFormat.h"
 #include "base/TextUtil.h"
 #include "core/config/uLanguage.h"
@@ -37,7 +36,7 @@ LibraryImage libraryImage(const TQVIcon &icon, int index)
 
 } // namespace
 
-void TQVIcl::appendIcons(const ExecutableIcons &found, TQVIconList &list, int &count)
+void TQVIcl::appendIcons(const SharedBytes &file, const ExecutableIcons &found, TQVIconList &list, int &count)
 {
     const int first = list.Count();
     // Names bind to group positions: a group dropped for having no images still takes its name along.
@@ -49,8 +48,7 @@ void TQVIcl::appendIcons(const ExecutableIcons &found, TQVIconList &list, int &c
     }
     for (const ResourceIcon &resource : found.icons) {
         auto icon = std::make_unique<TQVIcon>();
-        for (const Bytes &block : resource.images)
-            icon->AddImage(block);
+        icon->AddImages(file, resource.images);
         if (icon->ImageCount() == 0)
             continue;
         if (resource.groupIndex < names.names.size())
@@ -71,20 +69,22 @@ bool TQVIcl::LoadFromFile(const std::string &fileName, TQVIconList &list, int &c
     count = 0;
     FileName = fileName;
     Catalogue.clear();
-    // Mapped, not read: the icons are a small part of most executables.
-    MappedFile file;
+    Damaged = false;
+    // Read once into one buffer that the icons' images then share, so that loading copies no block.
+    SharedBytes file;
     std::string error;
-    if (!file.map(fileName, error)) {
+    if (!SharedBytes::readFile(fileName, file, error)) {
         LastError = std::string(kPeCannotOpen) + fileName;
         return false;
     }
     std::string peFailure;
-    const ReadResult<ExecutableIcons> found = readExecutableIcons(file.bytes(), peFailure);
+    const ReadResult<ExecutableIcons> found = readExecutableIcons(file.view(), peFailure);
     if (!peFailure.empty())
         LastError = peFailure;  // kept after a successful 16-bit read, as the callers expect
     if (!found)
         return false;
-    appendIcons(found.value(), list, count);
+    Damaged = found->damaged;
+    appendIcons(file, found.value(), list, count);
     return true;
 }
 
@@ -107,10 +107,12 @@ bool TQVIcl::SaveToFile(const std::string &fileName, const TQVIconList &list)
         LastError = Translate("The library is too large to be saved in one file");
         return false;
     }
-    const Bytes file = buildLibraryFile(icons, Catalogue, dayCount());
-    std::string error;
-    if (!writeFileAtomically(fileName, file, error)) {
-        LastError = error;
+    // The blocks go out from where they are, between the directories and the name block.
+    const LibraryFileParts parts = buildLibraryFileParts(icons, Catalogue, dayCount());
+    const std::vector<ByteView> views = libraryFileViews(parts, icons);
+    AtomicFile file(fileName);
+    if (!file.open() || !file.write(views) || !file.commit()) {
+        LastError = file.error();
         return false;
     }
     return true;
