@@ -1,5 +1,6 @@
 #include "AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -132,6 +133,45 @@ bool AtomicFile::write(std::span<const ByteView> parts)
     return true;
 }
 
+bool AtomicFile::copyFrom(FilePlace from, std::uint64_t size)
+{
+    if (!m_fd) {
+        m_error = "Cannot save \"" + m_target + "\": the file is not open";
+        return false;
+    }
+    auto offset = static_cast<off64_t>(from.offset);
+    while (size > 0) {
+        const ssize_t n = ::copy_file_range(from.fd, &offset, m_fd.get(), nullptr, size, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+            return copyByReading(from.fd, offset, size);
+        if (n < 0)
+            return fail("Cannot write", errno);
+        if (n == 0)
+            return fail("Cannot write", ENODATA);  // the source was cut short since it was read
+        size -= static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+bool AtomicFile::copyByReading(int fd, off64_t offset, std::uint64_t size)
+{
+    Bytes buffer(std::size_t(1) << 20);
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, buffer.data(), std::min<std::uint64_t>(size, buffer.size()), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail("Cannot write", n < 0 ? errno : ENODATA);
+        if (!write(ByteView(buffer).first(static_cast<std::size_t>(n))))
+            return false;
+        offset += n;
+        size -= static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
 bool AtomicFile::commit()
 {
     if (!m_fd) {
@@ -192,28 +232,20 @@ bool readWholeFile(const std::string &path, Bytes &out, std::string &error, std:
         return false;
     out.resize(static_cast<std::size_t>(sizeBytes));
     std::size_t done = 0;
-    if (!readFully(fd.get(), out.data(), out.size(), done)) {
-        error = "Cannot read \"" + path + "\": " + std::strerror(errno);
-        out.clear();
-        return false;
-    }
-    out.resize(done);
-    return true;
-}
-
-bool readFully(int fd, std::byte *buffer, std::size_t size, std::size_t &done)
-{
-    done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, buffer + done, size - done);
+    while (done < out.size()) {
+        const ssize_t n = ::read(fd.get(), out.data() + done, out.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n < 0) {
+            error = "Cannot read \"" + path + "\": " + std::strerror(errno);
+            out.clear();
             return false;
+        }
         if (n == 0)
             break;  // the file shrank while it was read: keep what was there
         done += static_cast<std::size_t>(n);
     }
+    out.resize(done);
     return true;
 }
 

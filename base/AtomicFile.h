@@ -8,6 +8,7 @@
 // followed, so the file it names is replaced and the link stays. One AtomicFile per save, on one thread.
 
 #include "ByteReader.h"
+#include "SharedBytes.h"
 #include "UniqueFd.h"
 
 #include <span>
@@ -27,6 +28,9 @@ public:
     bool write(ByteView data);
     // Writes the parts one after another with gathered writes, without joining them in memory first.
     bool write(std::span<const ByteView> parts);
+    // Appends `size` bytes of another open file, from `from.offset`, copied inside the kernel where the
+    // file systems allow it; fails when that file is shorter now.
+    bool copyFrom(FilePlace from, std::uint64_t size);
     // Flushes, sets the permissions and renames over the target.
     bool commit();
     void discard();
@@ -36,6 +40,7 @@ public:
 
 private:
     bool fail(const char *what, int errorNumber);
+    bool copyByReading(int fd, off64_t offset, std::uint64_t size);
 
     std::string m_target;
     std::string m_tempPath;
@@ -64,9 +69,5 @@ bool writeFileAtomically(const std::string &path, ByteView data, std::string &er
 // `path` is taken inside the open folder `dirFd` (see openRegularFile).
 bool readWholeFile(const std::string &path, Bytes &out, std::string &error,
                    std::size_t maxBytes = std::size_t(1) << 30, int dirFd = AT_FDCWD);
-
-// Reads up to `size` bytes of the open file `fd` into `buffer`, fewer when the file ends first; `done` = how
-// many. False (errno set) on a read error.
-bool readFully(int fd, std::byte *buffer, std::size_t size, std::size_t &done);
 
 } // namespace zelicon

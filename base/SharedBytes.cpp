@@ -1,6 +1,5 @@
 #include "SharedBytes.h"
 
-#include "AtomicFile.h"
 #include "UniqueFd.h"
 
 #include <cerrno>
@@ -9,36 +8,32 @@
 
 namespace zelicon {
 
-namespace {
-
-// Anonymous memory of its own for a whole file. Huge pages are asked for: filling a buffer of hundreds of
-// megabytes page by page costs more in faults than in copying.
-class FileBuffer {
+// A whole file mapped privately, with its descriptor kept open so that writers can copy from it.
+class FileMapping {
 public:
-    explicit FileBuffer(std::size_t size) : m_size(size)
+    FileMapping(UniqueFd fd, std::size_t size) : m_fd(std::move(fd)), m_size(size)
     {
-        void *address = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (address == MAP_FAILED)
-            return;
-        m_address = static_cast<std::byte *>(address);
-        madvise(address, size, MADV_HUGEPAGE);
+        // Writable but private: a write makes a page of the process's own and never reaches the file.
+        void *address = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, m_fd.get(), 0);
+        if (address != MAP_FAILED)
+            m_address = static_cast<std::byte *>(address);
     }
-    ~FileBuffer()
+    ~FileMapping()
     {
         if (m_address != nullptr)
             munmap(m_address, m_size);
     }
-    FileBuffer(const FileBuffer &) = delete;
-    FileBuffer &operator=(const FileBuffer &) = delete;
+    FileMapping(const FileMapping &) = delete;
+    FileMapping &operator=(const FileMapping &) = delete;
 
     std::byte *data() const { return m_address; }
+    int fd() const { return m_fd.get(); }
 
 private:
+    UniqueFd m_fd;
     std::byte *m_address = nullptr;
     std::size_t m_size;
 };
-
-} // namespace
 
 SharedBytes::SharedBytes(Bytes bytes) : SharedBytes(std::make_shared<Bytes>(std::move(bytes))) {}
 
@@ -55,7 +50,7 @@ SharedBytes SharedBytes::part(std::size_t offset, std::size_t size) const
 {
     if (!fits(offset, size, m_size) || size == 0)
         return {};
-    return SharedBytes(m_owner, m_data + offset, size);
+    return SharedBytes(m_owner, m_data + offset, size, m_file);
 }
 
 std::byte *SharedBytes::writable()
@@ -65,27 +60,30 @@ std::byte *SharedBytes::writable()
     return m_data;
 }
 
-bool SharedBytes::readFile(const std::string &path, SharedBytes &out, std::string &error, std::size_t maxBytes)
+std::optional<FilePlace> SharedBytes::filePlace() const
+{
+    if (m_file == nullptr)
+        return std::nullopt;
+    return FilePlace{m_file->fd(), static_cast<std::uint64_t>(m_data - m_file->data())};
+}
+
+bool SharedBytes::mapFile(const std::string &path, SharedBytes &out, std::string &error, std::size_t maxBytes)
 {
     out = {};
     std::uint64_t sizeBytes = 0;
-    const UniqueFd fd = openRegularFile(path, maxBytes, sizeBytes, error);
+    UniqueFd fd = openRegularFile(path, maxBytes, sizeBytes, error);
     if (!fd)
         return false;
     if (sizeBytes == 0)
-        return true;
-    auto buffer = std::make_shared<FileBuffer>(static_cast<std::size_t>(sizeBytes));
-    if (buffer->data() == nullptr) {
-        error = "Cannot read \"" + path + "\": " + std::strerror(ENOMEM);
-        return false;
-    }
-    std::size_t done = 0;
-    if (!readFully(fd.get(), buffer->data(), static_cast<std::size_t>(sizeBytes), done)) {
+        return true;  // mmap refuses a length of 0
+    auto mapping = std::make_shared<FileMapping>(std::move(fd), static_cast<std::size_t>(sizeBytes));
+    if (mapping->data() == nullptr) {
         error = "Cannot read \"" + path + "\": " + std::strerror(errno);
         return false;
     }
-    std::byte *data = buffer->data();
-    out = SharedBytes(std::move(buffer), data, done);  // a file that shrank while read keeps what was there
+    std::byte *data = mapping->data();
+    const FileMapping *file = mapping.get();
+    out = SharedBytes(std::move(mapping), data, static_cast<std::size_t>(sizeBytes), file);
     return true;
 }
 

@@ -190,6 +190,13 @@ std::uint32_t TQVIcon::ImageSize(int index) const
     return m_images.Entries[std::size_t(index)].ImageSize;
 }
 
+std::optional<FilePlace> TQVIcon::ImagePlace(int index) const
+{
+    if (index < 0 || index >= ImageCount())
+        return std::nullopt;
+    return m_blocks[std::size_t(index)].filePlace();
+}
+
 const qvicon::IconImageEntry *TQVIcon::Entry(int index) const
 {
     if (index < 0 || index >= ImageCount())

@@ -2,7 +2,7 @@
 // TQVIcon: one named icon with any number of images, each an icon image block; and ColorDepthName, the
 // translated name of a colour depth.
 //
-// An image's block is shared, not copied: with the library file it was read from (one buffer for all its
+// An image's block is shared, not copied: with the library file it was read from (one mapping for all its
 // images) and with the icon's copies (Assign). A change to an image first gives the icon a block of its
 // own, so no other icon sees it. The counts of shared blocks are atomic: an icon, or a whole list, made on
 // one thread may be handed to another, and copies may live on different threads.
@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,6 +74,9 @@ public:
     int ImageCount() const { return static_cast<int>(m_blocks.size()); }
     // The block of image `index`; an empty view outside the images.
     ByteView Image(int index) const;
+    // Where the block of image `index` lies in the library file it was read from, while it is shared with
+    // that file; nullopt for a block of the icon's own and outside the images.
+    std::optional<FilePlace> ImagePlace(int index) const;
     // 0 outside the images.
     std::uint32_t ImageSize(int index) const;
     // The library's entry of image `index` (width, height, depth, kind); nullptr outside the images.

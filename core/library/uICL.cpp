@@ -36,6 +36,55 @@ LibraryImage libraryImage(const TQVIcon &icon, int index)
 
 } // namespace
 
+namespace {
+
+// A run of image blocks that lie one after another in one open library file.
+struct FileRun {
+    FilePlace from;
+    std::uint64_t size = 0;
+};
+
+// Writes the library from where its blocks are: the directories and blocks of the program's own through
+// gathered writes, and each run of blocks still shared with a library file copied file to file.
+bool writeLibrary(AtomicFile &file, const LibraryFileParts &parts, const std::vector<LibraryIcon> &icons,
+                  const TQVIconList &list)
+{
+    std::vector<ByteView> views{parts.head};
+    std::optional<FileRun> run;
+    const auto flush = [&] {
+        const bool ok = (views.empty() || file.write(views)) && (!run || file.copyFrom(run->from, run->size));
+        views.clear();
+        run.reset();
+        return ok;
+    };
+    for (int i = 0; i < list.Count(); ++i) {
+        const TQVIcon &icon = *list.Icon(i);
+        for (int k = 0; k < static_cast<int>(icons[std::size_t(i)].images.size()); ++k) {
+            const ByteView block = icons[std::size_t(i)].images[std::size_t(k)].block;
+            const std::optional<FilePlace> place = icon.ImagePlace(k);
+            if (run && place && place->fd == run->from.fd && place->offset == run->from.offset + run->size) {
+                run->size += block.size();
+                continue;
+            }
+            if (place) {
+                if (!flush())
+                    return false;
+                run = FileRun{*place, block.size()};
+                continue;
+            }
+            if (run && !flush())
+                return false;
+            views.push_back(block);
+        }
+    }
+    if (run && !flush())
+        return false;
+    views.push_back(parts.tail);
+    return flush();
+}
+
+} // namespace
+
 void TQVIcl::appendIcons(const SharedBytes &file, const ExecutableIcons &found, TQVIconList &list, int &count)
 {
     const int first = list.Count();
@@ -70,10 +119,10 @@ bool TQVIcl::LoadFromFile(const std::string &fileName, TQVIconList &list, int &c
     FileName = fileName;
     Catalogue.clear();
     Damaged = false;
-    // Read once into one buffer that the icons' images then share, so that loading copies no block.
+    // Mapped once; the icons' images then share the mapping, so that loading copies no block.
     SharedBytes file;
     std::string error;
-    if (!SharedBytes::readFile(fileName, file, error)) {
+    if (!SharedBytes::mapFile(fileName, file, error)) {
         LastError = std::string(kPeCannotOpen) + fileName;
         return false;
     }
@@ -107,11 +156,9 @@ bool TQVIcl::SaveToFile(const std::string &fileName, const TQVIconList &list)
         LastError = Translate("The library is too large to be saved in one file");
         return false;
     }
-    // The blocks go out from where they are, between the directories and the name block.
     const LibraryFileParts parts = buildLibraryFileParts(icons, Catalogue, dayCount());
-    const std::vector<ByteView> views = libraryFileViews(parts, icons);
     AtomicFile file(fileName);
-    if (!file.open() || !file.write(views) || !file.commit()) {
+    if (!file.open() || !writeLibrary(file, parts, icons, list) || !file.commit()) {
         LastError = file.error();
         return false;
     }

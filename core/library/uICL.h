@@ -3,9 +3,10 @@
 // as an icon library (.icl), a minimal 32-bit executable whose resources hold the icons, their names and
 // the library's catalogue text (its folder in the Libraries tree).
 //
-// Made for one load or one save and freed after it. A load reads the file once into one buffer and never
-// past its end; the icons it adds share that buffer's bytes (see TQVIcon), so the buffer lives as long as
-// any of them. One thread at a time per object; objects share nothing.
+// Made for one load or one save and freed after it. A load maps the file once (SharedBytes::mapFile) and
+// reads it never past its end; the icons it adds share the mapping's bytes (see TQVIcon), so the mapping
+// lives as long as any of them, and a save copies the blocks still shared with a file from that file.
+// One thread at a time per object; objects share nothing.
 
 #include "UResourceFunction.h"
 

@@ -193,3 +193,28 @@ TEST(AtomicFile, GatheredWriteJoinsManyPartsInOrder)
     ASSERT_TRUE(file.open() && file.write(parts) && file.write(asBytes(std::string("!"))) && file.commit()) << file.error();
     EXPECT_EQ(test::readFile(dir.file("joined")), expected + "!");
 }
+
+TEST(AtomicFile, CopiesRangesOfAnotherFile)
+{
+    ScratchFolder dir;
+    const std::string source = "0123456789abcdefghij";
+    test::writeFile(dir.file("source"), source);
+    SharedBytes mapped;
+    std::string error;
+    ASSERT_TRUE(SharedBytes::mapFile(dir.file("source"), mapped, error)) << error;
+    const FilePlace from = *mapped.filePlace();
+    AtomicFile file(dir.file("copy"));
+    ASSERT_TRUE(file.open());
+    ASSERT_TRUE(file.write(asBytes(std::string("<"))));
+    ASSERT_TRUE(file.copyFrom(FilePlace{from.fd, 10}, 6));
+    ASSERT_TRUE(file.write(asBytes(std::string("|"))));
+    ASSERT_TRUE(file.copyFrom(from, 3));
+    ASSERT_TRUE(file.commit()) << file.error();
+    EXPECT_EQ(test::readFile(dir.file("copy")), "<abcdef|012");
+
+    AtomicFile past(dir.file("past"));
+    ASSERT_TRUE(past.open());
+    EXPECT_FALSE(past.copyFrom(FilePlace{from.fd, 15}, 10)) << "the source is shorter than asked";
+    EXPECT_FALSE(past.error().empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("past")));
+}

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace zelicon;
@@ -16,7 +17,7 @@ SharedBytes sharedText(const std::string &text) { return SharedBytes(Bytes(asByt
 
 } // namespace
 
-TEST(SharedBytes, ReadsAWholeFileIntoOneBuffer)
+TEST(SharedBytes, MapsAWholeFileAndTellsWhereItsPartsLie)
 {
     ScratchFolder dir;
     const std::string content = std::string(5000, 'x') + "tail";
@@ -24,9 +25,16 @@ TEST(SharedBytes, ReadsAWholeFileIntoOneBuffer)
     test::writeFile(dir.file("empty"), "");
     SharedBytes file;
     std::string error;
-    ASSERT_TRUE(SharedBytes::readFile(dir.file("lib.icl"), file, error)) << error;
+    ASSERT_TRUE(SharedBytes::mapFile(dir.file("lib.icl"), file, error)) << error;
     EXPECT_EQ(textOf(file.view()), content);
-    ASSERT_TRUE(SharedBytes::readFile(dir.file("empty"), file, error));
+    const SharedBytes tail = file.part(5000, 4);
+    ASSERT_TRUE(tail.filePlace());
+    EXPECT_EQ(tail.filePlace()->offset, 5000u);
+    char read[4] = {};
+    EXPECT_EQ(pread(tail.filePlace()->fd, read, 4, 5000), 4) << "the file stays open with its bytes";
+    EXPECT_EQ(std::string(read, 4), "tail");
+    EXPECT_FALSE(sharedText("own").filePlace()) << "bytes of their own lie in no file";
+    ASSERT_TRUE(SharedBytes::mapFile(dir.file("empty"), file, error));
     EXPECT_TRUE(file.empty());
 
     struct Case { const char *fault; std::string path; std::size_t maxBytes; };
@@ -38,10 +46,27 @@ TEST(SharedBytes, ReadsAWholeFileIntoOneBuffer)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
         error.clear();
-        EXPECT_FALSE(SharedBytes::readFile(c.path, file, error, c.maxBytes));
+        EXPECT_FALSE(SharedBytes::mapFile(c.path, file, error, c.maxBytes));
         EXPECT_FALSE(error.empty());
         EXPECT_TRUE(file.empty());
     }
+}
+
+TEST(SharedBytes, WritingAMappedFileNeverReachesTheFile)
+{
+    ScratchFolder dir;
+    test::writeFile(dir.file("lib.icl"), "abcdef");
+    SharedBytes file;
+    std::string error;
+    ASSERT_TRUE(SharedBytes::mapFile(dir.file("lib.icl"), file, error)) << error;
+    SharedBytes part = file.part(1, 2);
+    file = {};
+    const std::byte *before = part.data();
+    std::byte *written = part.writable();
+    EXPECT_EQ(written, before) << "the only owner writes in place";
+    written[0] = std::byte{'X'};
+    EXPECT_EQ(textOf(part.view()), "Xc");
+    EXPECT_EQ(test::readFile(dir.file("lib.icl")), "abcdef");
 }
 
 TEST(SharedBytes, PartsReferToTheBufferAndKeepItAlive)
@@ -71,6 +96,7 @@ TEST(SharedBytes, WritingCopiesOnlyWhileShared)
     const std::byte *shared = part.data();
     std::byte *written = part.writable();
     EXPECT_NE(written, shared) << "the buffer is shared with `whole`";
+    EXPECT_FALSE(part.filePlace());
     written[0] = std::byte{'X'};
     EXPECT_EQ(textOf(part.view()), "Xd");
     EXPECT_EQ(textOf(whole.view()), "abcdef");
