@@ -1,12 +1,15 @@
 #include "AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <vector>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace zelicon {
@@ -93,6 +96,81 @@ bool AtomicFile::write(ByteView data)
         }
         p += n;
         left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool AtomicFile::write(std::span<const ByteView> parts)
+{
+    if (!m_fd) {
+        m_error = "Cannot save \"" + m_target + "\": the file is not open";
+        return false;
+    }
+    // Up to IOV_MAX parts a call; a short write resumes inside the part it stopped in.
+    std::vector<iovec> batch;
+    std::size_t part = 0;
+    std::size_t offset = 0;  // into parts[part]
+    while (part < parts.size()) {
+        batch.clear();
+        for (std::size_t i = part; i < parts.size() && batch.size() < IOV_MAX; ++i) {
+            const std::size_t skip = i == part ? offset : 0;
+            if (parts[i].size() > skip)
+                batch.push_back({const_cast<std::byte *>(parts[i].data()) + skip, parts[i].size() - skip});
+        }
+        if (batch.empty())
+            break;
+        const ssize_t n = ::writev(m_fd.get(), batch.data(), static_cast<int>(batch.size()));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail("Cannot write", errno);
+        }
+        auto written = static_cast<std::size_t>(n);
+        while (part < parts.size() && written >= parts[part].size() - offset) {
+            written -= parts[part].size() - offset;
+            offset = 0;
+            ++part;
+        }
+        offset += written;
+    }
+    return true;
+}
+
+bool AtomicFile::copyFrom(FilePlace from, std::uint64_t size)
+{
+    if (!m_fd) {
+        m_error = "Cannot save \"" + m_target + "\": the file is not open";
+        return false;
+    }
+    auto offset = static_cast<off64_t>(from.offset);
+    while (size > 0) {
+        const ssize_t n = ::copy_file_range(from.fd, &offset, m_fd.get(), nullptr, size, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+            return copyByReading(from.fd, offset, size);
+        if (n < 0)
+            return fail("Cannot write", errno);
+        if (n == 0)
+            return fail("Cannot write", ENODATA);  // the source was cut short since it was read
+        size -= static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+bool AtomicFile::copyByReading(int fd, off64_t offset, std::uint64_t size)
+{
+    Bytes buffer(std::size_t(1) << 20);
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, buffer.data(), std::min<std::uint64_t>(size, buffer.size()), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail("Cannot write", n < 0 ? errno : ENODATA);
+        if (!write(ByteView(buffer).first(static_cast<std::size_t>(n))))
+            return false;
+        offset += n;
+        size -= static_cast<std::uint64_t>(n);
     }
     return true;
 }

@@ -8,8 +8,10 @@
 // followed, so the file it names is replaced and the link stays. One AtomicFile per save, on one thread.
 
 #include "ByteReader.h"
+#include "SharedBytes.h"
 #include "UniqueFd.h"
 
+#include <span>
 #include <string>
 
 namespace zelicon {
@@ -24,6 +26,11 @@ public:
     // Creates the temporary file; false with error() set when the folder cannot be written.
     bool open();
     bool write(ByteView data);
+    // Writes the parts one after another with gathered writes, without joining them in memory first.
+    bool write(std::span<const ByteView> parts);
+    // Appends `size` bytes of another open file, from `from.offset`, copied inside the kernel where the
+    // file systems allow it; fails when that file is shorter now.
+    bool copyFrom(FilePlace from, std::uint64_t size);
     // Flushes, sets the permissions and renames over the target.
     bool commit();
     void discard();
@@ -35,6 +42,7 @@ public:
 
 private:
     bool fail(const char *what, int errorNumber);
+    bool copyByReading(int fd, off64_t offset, std::uint64_t size);
 
     std::string m_target;
     std::string m_tempPath;

@@ -74,8 +74,8 @@ FastRead searchLibraryByNames(const std::string &path, const IconSearch &search,
         if (stopped(stop))
             break;
         auto icon = std::make_unique<TQVIcon>();
-        for (const Bytes &block : group.images)
-            icon->AddImage(block);
+        for (const ByteView block : group.images)
+            icon->AddImage(block);  // copies: the mapping goes with this function
         if (icon->ImageCount() == 0 || !colorsMatch(*icon, search.colorMask) || !sizesMatch(*icon, search.sizeMask))
             continue;
         icon->SetName(iconNames[group.groupIndex]);

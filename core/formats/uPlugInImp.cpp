@@ -132,7 +132,7 @@ void TIconImport_Apps::addSystemImages(const ResourceIcon &group, TQVIcon &icon)
     // What the system's extraction gives: a 16 × 16 small and a 32 × 32 large icon, each drawn from the
     // group's image nearest that size, each added as a 16-colour image.
     TQVIcon source;
-    for (const Bytes &block : group.images)
+    for (const ByteView block : group.images)
         source.AddImage(block);
     if (source.ImageCount() == 0)
         return;

@@ -103,12 +103,19 @@ void TQVIcon::rebuildImages()
 {
     qvicon::IconImageList fresh;
     fresh.Entries.reserve(m_blocks.size());
-    for (Bytes &block : m_blocks)
-        qvicon::H2(&fresh, block.data(), static_cast<std::uint32_t>(block.size()));
+    for (const SharedBytes &block : m_blocks)
+        qvicon::H2(&fresh, entryBits(block), static_cast<std::uint32_t>(block.size()));
     m_images = std::move(fresh);
 }
 
-bool TQVIcon::appendBlock(Bytes block)
+std::byte *TQVIcon::entryBits(const SharedBytes &block)
+{
+    // The library takes writable pointers; it writes only through H8, which gets a block of the icon's
+    // own first (makeImageWritable).
+    return const_cast<std::byte *>(block.data());
+}
+
+bool TQVIcon::appendBlock(SharedBytes block)
 {
     if (block.size() > std::numeric_limits<std::uint32_t>::max())
         return fail(std::string(qvicon::kImageSizeOutOfRange));
@@ -117,8 +124,8 @@ bool TQVIcon::appendBlock(Bytes block)
         return true;
     // The entries point into the blocks; a block's bytes stay where they are when the vector grows.
     m_blocks.push_back(std::move(block));
-    Bytes &own = m_blocks.back();
-    if (!qvicon::H2(&m_images, own.data(), static_cast<std::uint32_t>(own.size()))) {
+    const SharedBytes &own = m_blocks.back();
+    if (!qvicon::H2(&m_images, entryBits(own), static_cast<std::uint32_t>(own.size()))) {
         m_blocks.pop_back();
         return fail(libraryText());
     }
@@ -127,7 +134,27 @@ bool TQVIcon::appendBlock(Bytes block)
 
 bool TQVIcon::AddImage(ByteView bits)
 {
-    return appendBlock(Bytes(bits.begin(), bits.end()));
+    return appendBlock(SharedBytes(Bytes(bits.begin(), bits.end())));
+}
+
+bool TQVIcon::AddImages(const SharedBytes &buffer, std::span<const ByteView> parts)
+{
+    m_blocks.reserve(m_blocks.size() + parts.size());
+    m_images.Entries.reserve(m_images.Entries.size() + parts.size());
+    bool ok = true;
+    for (const ByteView part : parts) {
+        const std::size_t offset = static_cast<std::size_t>(part.data() - buffer.data());
+        ok = appendBlock(buffer.part(offset, part.size())) && ok;
+    }
+    return ok;
+}
+
+void TQVIcon::makeImageWritable(int index)
+{
+    SharedBytes &block = m_blocks[std::size_t(index)];
+    const std::byte *before = block.data();
+    if (block.writable() != before)
+        rebuildImages();
 }
 
 void TQVIcon::adoptOwnedBits(int index)
@@ -135,7 +162,7 @@ void TQVIcon::adoptOwnedBits(int index)
     const qvicon::IconImageEntry &entry = m_images.Entries[std::size_t(index)];
     if (!entry.OwnedBits)
         return;
-    m_blocks[std::size_t(index)] = *entry.OwnedBits;
+    m_blocks[std::size_t(index)] = SharedBytes(entry.OwnedBits);
     rebuildImages();
 }
 
@@ -153,7 +180,7 @@ ByteView TQVIcon::Image(int index) const
 {
     if (index < 0 || index >= ImageCount())
         return {};
-    return m_blocks[std::size_t(index)];
+    return m_blocks[std::size_t(index)].view();
 }
 
 std::uint32_t TQVIcon::ImageSize(int index) const
@@ -161,6 +188,13 @@ std::uint32_t TQVIcon::ImageSize(int index) const
     if (index < 0 || index >= ImageCount())
         return 0;
     return m_images.Entries[std::size_t(index)].ImageSize;
+}
+
+std::optional<FilePlace> TQVIcon::ImagePlace(int index) const
+{
+    if (index < 0 || index >= ImageCount())
+        return std::nullopt;
+    return m_blocks[std::size_t(index)].filePlace();
 }
 
 const qvicon::IconImageEntry *TQVIcon::Entry(int index) const
@@ -176,8 +210,10 @@ void TQVIcon::Assign(const TQVIcon &other)
         return;
     Clear();
     m_name = other.m_name;
-    for (const Bytes &block : other.m_blocks)
-        AddImage(block);
+    m_blocks.reserve(other.m_blocks.size());
+    m_images.Entries.reserve(other.m_blocks.size());
+    for (const SharedBytes &block : other.m_blocks)
+        appendBlock(block);
 }
 
 bool TQVIcon::SameAs(const TQVIcon &other) const
@@ -250,12 +286,13 @@ bool TQVIcon::AddFromDib(ByteView dib, bool exact, int width, int height, int bi
         return fail(libraryText());
     if (!matchAlphaAndMask(block, dib, source))
         return false;
-    if (!appendBlock(std::move(block)))
+    if (!appendBlock(SharedBytes(std::move(block))))
         return false;
 
     if (setTransparent) {
         // The image just added, whatever the icon held before.
         const int index = ImageCount() - 1;
+        makeImageWritable(index);
         if (!qvicon::H8(&m_images.Entries[std::size_t(index)], x, y))
             return fail(libraryText());
         adoptOwnedBits(index);
@@ -360,7 +397,7 @@ bool TQVIcon::AddFromIconHandle(const qvicon::DrawableIcon *icon)
     ByteWriter out;
     if (!IconHandleToImage(out, icon))
         return false;
-    return appendBlock(out.take());
+    return appendBlock(SharedBytes(out.take()));
 }
 
 bool TQVIcon::AddRenderedImage(int index, int width, int height, int bitCount)
@@ -552,6 +589,7 @@ bool TQVIcon::SetTransparentPixel(int index, QPoint point)
 {
     if (!checkIndex(index))
         return false;
+    makeImageWritable(index);
     if (!qvicon::H8(&m_images.Entries[std::size_t(index)], point.x(), point.y()))
         return fail(libraryText());  // a block that is no valid image is left as it was
     adoptOwnedBits(index);

@@ -1,6 +1,11 @@
 #pragma once
-// TQVIcon: one named icon with any number of images, each an icon image block that the icon owns; and
-// ColorDepthName, the translated name of a colour depth.
+// TQVIcon: one named icon with any number of images, each an icon image block; and ColorDepthName, the
+// translated name of a colour depth.
+//
+// An image's block is shared, not copied: with the library file it was read from (one mapping for all its
+// images) and with the icon's copies (Assign). A change to an image first gives the icon a block of its
+// own, so no other icon sees it. The counts of shared blocks are atomic: an icon, or a whole list, made on
+// one thread may be handed to another, and copies may live on different threads.
 //
 // The icon is the only caller of the icon image library (qvicon/QVIcon.h): it builds images from bitmaps,
 // packed bitmaps, drawable icons and legacy library records, draws the best image for a wanted size, adds
@@ -13,6 +18,7 @@
 // take copies (Assign).
 
 #include "base/ByteReader.h"
+#include "base/SharedBytes.h"
 #include "qvicon/DrawableIcon.h"
 #include "qvicon/IconImageList.h"
 
@@ -21,6 +27,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,17 +66,24 @@ public:
     // Appends a copy of the block. An empty block appends nothing but still gives true and sets Modified.
     // A block that is not a valid icon image is kept byte for byte and draws as nothing.
     bool AddImage(ByteView bits);
+    // Appends each part of `buffer` (views into its bytes) as an image that shares the buffer's bytes
+    // instead of copying them, as AddImage otherwise.
+    bool AddImages(const SharedBytes &buffer, std::span<const ByteView> parts);
     // Removes image `index`; an index outside the images fails with a message and changes nothing.
     bool DeleteImage(int index);
     int ImageCount() const { return static_cast<int>(m_blocks.size()); }
     // The block of image `index`; an empty view outside the images.
     ByteView Image(int index) const;
+    // Where the block of image `index` lies in the library file it was read from, while it is shared with
+    // that file; nullopt for a block of the icon's own and outside the images.
+    std::optional<FilePlace> ImagePlace(int index) const;
     // 0 outside the images.
     std::uint32_t ImageSize(int index) const;
     // The library's entry of image `index` (width, height, depth, kind); nullptr outside the images.
     const qvicon::IconImageEntry *Entry(int index) const;
 
-    // Replaces the icon by a copy of `other`: its name and a copy of each image, in order; Modified = true.
+    // Replaces the icon by a copy of `other`: its name and each image, in order (sharing the blocks until
+    // either icon changes one); Modified = true.
     void Assign(const TQVIcon &other);
     // Same image count, and every image the same size and byte-equal to its counterpart.
     bool SameAs(const TQVIcon &other) const;
@@ -131,7 +146,10 @@ private:
     void rebuildImages();
     // Takes over a block the library made in place of an image (a PNG image turned into a bitmap).
     void adoptOwnedBits(int index);
-    bool appendBlock(Bytes block);
+    // Gives image `index` a block of the icon's own before the library writes into it.
+    void makeImageWritable(int index);
+    static std::byte *entryBits(const SharedBytes &block);
+    bool appendBlock(SharedBytes block);
     // Makes a block just made from the packed bitmap `dib` (through `source`, its conversion or itself) show
     // one shape by alpha and by mask: a bitmap whose alpha is in use gives the mask at every depth; a
     // 32-bit image whose alpha is all 0 (as every one made from another depth) takes its mask into its alpha.
@@ -141,7 +159,7 @@ private:
     mutable std::string m_lastError;  // saving leaves the icon as it is and still reports its failure
     bool m_modified = false;
     std::uint64_t m_changeCount = 0;
-    std::vector<Bytes> m_blocks;
+    std::vector<SharedBytes> m_blocks;
     qvicon::IconImageList m_images;
     mutable std::unique_ptr<DrawCache> m_drawCache;
 };

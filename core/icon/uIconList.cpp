@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace zelicon {
 
@@ -27,6 +28,22 @@ std::size_t iconHash(const TQVIcon &icon)
 TQVIconList::TQVIconList() = default;
 
 TQVIconList::~TQVIconList() { Clear(); }
+
+TQVIconList::TQVIconList(TQVIconList &&other) noexcept
+    : m_items(std::move(other.m_items)), m_modified(std::exchange(other.m_modified, false))
+{
+    other.m_items.clear();
+}
+
+TQVIconList &TQVIconList::operator=(TQVIconList &&other) noexcept
+{
+    if (this != &other) {
+        m_items = std::move(other.m_items);
+        other.m_items.clear();
+        m_modified = std::exchange(other.m_modified, false);
+    }
+    return *this;
+}
 
 void TQVIconList::checkIndex(int index) const
 {

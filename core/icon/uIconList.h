@@ -19,6 +19,10 @@ public:
     ~TQVIconList();
     TQVIconList(const TQVIconList &) = delete;
     TQVIconList &operator=(const TQVIconList &) = delete;
+    // Moving hands every icon over (as a list loaded on a worker is handed to the UI thread); the list
+    // moved from is left empty.
+    TQVIconList(TQVIconList &&other) noexcept;
+    TQVIconList &operator=(TQVIconList &&other) noexcept;
 
     int Count() const { return static_cast<int>(m_items.size()); }
     // The icon at `index`, still owned by the list; std::out_of_range outside the list.

@@ -20,7 +20,7 @@ constexpr std::uint16_t kNameBlockType = 301;
 constexpr std::uint32_t kHighBit = 0x80000000u;
 
 // A hostile file can point many groups at one group directory and every entry of it at one image, so the
-// work of a read is capped well above anything a real file needs: the bytes copied (each image also costs
+// work of a read is capped well above anything a real file needs: the bytes taken (each image also costs
 // its bookkeeping) and the group entries looked at.
 struct ReadBudget {
     explicit ReadBudget(std::size_t fileSize)
@@ -79,57 +79,83 @@ public:
     std::vector<ResourceEntry> directory(std::uint32_t offset);
     // The bytes of the data entry reached through the first entry of the language directory `entry` points to.
     std::optional<ByteView> firstLanguageData(const ResourceEntry &entry);
+    // Some directory or data the walk reached lay past the end of the file.
+    bool damaged() const { return m_damaged; }
 
 private:
-    std::optional<ByteView> dataEntry(std::uint32_t offset) const;
+    std::optional<ByteView> dataEntry(std::uint32_t offset);
+    // False, noting the damage, when [position, position + size) is not all inside the file.
+    bool inFile(std::size_t position, std::size_t size);
+    // The same for `size` bytes at `offset` from the section start.
+    bool inSection(std::uint32_t offset, std::size_t size);
 
     ByteView m_file;
     std::size_t m_start;
     std::uint32_t m_virtualAddress;
     std::unordered_set<std::uint32_t> m_visited;
+    bool m_damaged = false;
 };
+
+bool PeResources::inFile(std::size_t position, std::size_t size)
+{
+    if (fits(position, size, m_file.size()))
+        return true;
+    m_damaged = true;
+    return false;
+}
+
+bool PeResources::inSection(std::uint32_t offset, std::size_t size)
+{
+    return fits(m_start, offset, m_file.size()) ? inFile(m_start + offset, size) : (m_damaged = true, false);
+}
 
 std::vector<ResourceEntry> PeResources::directory(std::uint32_t offset)
 {
     std::vector<ResourceEntry> entries;
-    if (!m_visited.insert(offset).second || !fits(m_start, offset, m_file.size()))
+    if (!m_visited.insert(offset).second || !inSection(offset, 16))
         return entries;
     ByteReader in(m_file);
     std::uint16_t named = 0, ids = 0;
     if (!in.seek(m_start + offset) || !in.skip(12) || !in.u16le(named) || !in.u16le(ids))
         return entries;
-    const std::size_t count = std::min<std::size_t>(std::size_t(named) + ids, in.remaining() / 8);
+    const std::size_t stated = std::size_t(named) + ids;
+    if (stated > in.remaining() / 8)
+        m_damaged = true;
+    const std::size_t count = std::min<std::size_t>(stated, in.remaining() / 8);
     entries.resize(count);
     for (ResourceEntry &e : entries)
         in.u32le(e.name), in.u32le(e.target);
     return entries;
 }
 
-std::optional<ByteView> PeResources::dataEntry(std::uint32_t offset) const
+std::optional<ByteView> PeResources::dataEntry(std::uint32_t offset)
 {
     ByteReader in(m_file);
     std::uint32_t address = 0, size = 0;
-    if (!fits(m_start, offset, m_file.size()) || !in.seek(m_start + offset) || !in.u32le(address) || !in.u32le(size))
+    if (!inSection(offset, 8) || !in.seek(m_start + offset) ||
+        !in.u32le(address) || !in.u32le(size))
         return std::nullopt;
     // File position = section start + address − virtual address, without wrapping either way.
-    if (address < m_virtualAddress || !fits(m_start, address - m_virtualAddress, m_file.size()))
+    if (address < m_virtualAddress || !fits(m_start, address - m_virtualAddress, m_file.size())) {
+        m_damaged = m_damaged || address >= m_virtualAddress;
         return std::nullopt;
+    }
     const std::size_t position = m_start + (address - m_virtualAddress);
-    if (!fits(position, size, m_file.size()))
+    if (!inFile(position, size))
         return std::nullopt;
     return m_file.subspan(position, size);
 }
 
 std::optional<ByteView> PeResources::firstLanguageData(const ResourceEntry &entry)
 {
-    if (!entry.isDirectory() || !fits(m_start, entry.offset(), m_file.size()))
+    if (!entry.isDirectory() || !inSection(entry.offset(), 16))
         return std::nullopt;
     // Only the first entry of the language directory is read.
     ByteReader in(m_file);
     std::uint16_t named = 0, ids = 0;
     ResourceEntry first;
     if (!in.seek(m_start + entry.offset()) || !in.skip(12) || !in.u16le(named) || !in.u16le(ids) ||
-        named + ids == 0 || !in.u32le(first.name) || !in.u32le(first.target))
+        named + ids == 0 || !inSection(entry.offset() + 16, 8) || !in.u32le(first.name) || !in.u32le(first.target))
         return std::nullopt;
     if (first.isDirectory())
         return std::nullopt;  // the tree is exactly three levels deep
@@ -170,8 +196,35 @@ ReadResult<ResourceSection> findResourceSection(ByteView file)
     return ReadFailure::corrupt(headers, kPeNoResources);
 }
 
-// RT_ICON entries by id; a later entry with the same id replaces an earlier one.
-using IconEntries = std::unordered_map<std::uint32_t, ResourceEntry>;
+// RT_ICON entries by id; a later entry with the same id replaces an earlier one. One sorted array rather
+// than a node per image: a library of many thousand images is looked up without an allocation per image.
+class IconEntries {
+public:
+    void add(const ResourceEntry &entry) { m_entries.push_back(entry); }
+    // Sorts by id, keeping the last entry of each id; called once after the last add.
+    void finish()
+    {
+        std::stable_sort(m_entries.begin(), m_entries.end(),
+                         [](const ResourceEntry &a, const ResourceEntry &b) { return a.name < b.name; });
+        std::vector<ResourceEntry> kept;
+        for (const ResourceEntry &entry : m_entries) {
+            if (!kept.empty() && kept.back().name == entry.name)
+                kept.back() = entry;
+            else
+                kept.push_back(entry);
+        }
+        m_entries = std::move(kept);
+    }
+    const ResourceEntry *find(std::uint32_t id) const
+    {
+        const auto found = std::lower_bound(m_entries.begin(), m_entries.end(), id,
+                                            [](const ResourceEntry &entry, std::uint32_t wanted) { return entry.name < wanted; });
+        return found != m_entries.end() && found->name == id ? &*found : nullptr;
+    }
+
+private:
+    std::vector<ResourceEntry> m_entries;
+};
 
 struct PeTree {
     IconEntries icons;
@@ -190,13 +243,14 @@ PeTree walkPeTree(PeResources &resources)
             continue;
         for (const ResourceEntry &entry : resources.directory(type.offset())) {
             if (id == kIconType && !entry.isNamed())
-                tree.icons[entry.name] = entry;
+                tree.icons.add(entry);
             else if (id == kGroupType)
                 tree.groups.push_back(entry);
             else if (id == kNameBlockType && !entry.isNamed() && !tree.nameBlock)
                 tree.nameBlock = entry;
         }
     }
+    tree.icons.finish();
     return tree;
 }
 
@@ -207,14 +261,15 @@ ResourceIcon readPeGroup(PeResources &resources, const PeTree &tree, const Resou
     if (!directory)
         return icon;
     const std::size_t count = std::min<std::size_t>(u16At(*directory, 4), directory->size() >= 6 ? (directory->size() - 6) / 14 : 0);
+    icon.images.reserve(count);
     for (std::size_t i = 0; i < count && budget.takeEntry(); ++i) {
-        const auto found = tree.icons.find(u16At(*directory, 6 + 14 * i + 12));
-        if (found == tree.icons.end())
+        const ResourceEntry *found = tree.icons.find(u16At(*directory, 6 + 14 * i + 12));
+        if (found == nullptr)
             continue;
-        const std::optional<ByteView> image = resources.firstLanguageData(found->second);
+        const std::optional<ByteView> image = resources.firstLanguageData(*found);
         if (!image || image->empty() || !budget.takeImage(image->size()))
             continue;
-        icon.images.emplace_back(image->begin(), image->end());
+        icon.images.push_back(*image);
     }
     return icon;
 }
@@ -268,13 +323,19 @@ ReadResult<NeTable> readNeTable(ByteView file)
     return table;
 }
 
-ResourceIcon readNeGroup(ByteView file, const NeTable &table, const NeRecord &group, ReadBudget &budget)
+ResourceIcon readNeGroup(ByteView file, const NeTable &table, const NeRecord &group, ReadBudget &budget,
+                         bool &damaged)
 {
     ResourceIcon icon;
-    if (group.offset >= file.size())
+    if (group.offset >= file.size()) {
+        damaged = true;
         return icon;
+    }
     const ByteView directory = file.subspan(static_cast<std::size_t>(group.offset));
-    const std::size_t count = std::min<std::size_t>(u16At(directory, 4), directory.size() >= 6 ? (directory.size() - 6) / 14 : 0);
+    const std::size_t stated = u16At(directory, 4);
+    const std::size_t count = std::min<std::size_t>(stated, directory.size() >= 6 ? (directory.size() - 6) / 14 : 0);
+    damaged = damaged || count < stated;
+    icon.images.reserve(count);
     for (std::size_t i = 0; i < count && budget.takeEntry(); ++i) {
         ByteReader entry = ByteReader(directory).sub(6 + 14 * i, 14);
         std::uint32_t size = 0;
@@ -282,11 +343,15 @@ ResourceIcon readNeGroup(ByteView file, const NeTable &table, const NeRecord &gr
         if (!entry.skip(8) || !entry.u32le(size) || !entry.u16le(id))
             continue;
         const auto record = table.icons.find(static_cast<std::uint16_t>(id + 0x8000));
-        if (record == table.icons.end() || size == 0 || !fits(record->second.offset, size, file.size()) ||
-            !budget.takeImage(size))
+        if (record == table.icons.end() || size == 0)
             continue;
-        const auto begin = file.begin() + static_cast<std::ptrdiff_t>(record->second.offset);
-        icon.images.emplace_back(begin, begin + size);
+        if (!fits(record->second.offset, size, file.size())) {
+            damaged = true;
+            continue;
+        }
+        if (!budget.takeImage(size))
+            continue;
+        icon.images.push_back(file.subspan(static_cast<std::size_t>(record->second.offset), size));
     }
     return icon;
 }
@@ -345,6 +410,7 @@ ReadResult<ExecutableIcons> readPeIcons(ByteView file, ReadDepth depth, const Gr
     if (depth == ReadDepth::NameBlock)
         return result;
     ReadBudget budget(file.size());
+    result.icons.reserve(tree.groups.size());
     for (std::size_t index = 0; index < tree.groups.size(); ++index) {
         if (wanted && !wanted(index))
             continue;
@@ -353,6 +419,7 @@ ReadResult<ExecutableIcons> readPeIcons(ByteView file, ReadDepth depth, const Gr
         if (!icon.images.empty())
             result.icons.push_back(std::move(icon));
     }
+    result.damaged = resources.damaged();
     return result;
 }
 
@@ -371,7 +438,7 @@ ReadResult<ExecutableIcons> readNeIcons(ByteView file, ReadDepth depth)
     }
     ReadBudget budget(file.size());
     for (std::size_t index = 0; index < table->groups.size(); ++index) {
-        ResourceIcon icon = readNeGroup(file, table.value(), table->groups[index], budget);
+        ResourceIcon icon = readNeGroup(file, table.value(), table->groups[index], budget, result.damaged);
         icon.groupIndex = index;
         if (!icon.images.empty())
             result.icons.push_back(std::move(icon));
@@ -472,7 +539,8 @@ void writeGroupDirectory(ByteWriter &out, const LibraryIcon &icon, std::uint32_t
 
 } // namespace
 
-Bytes buildLibraryFile(const std::vector<LibraryIcon> &icons, const std::string &catalogue, std::uint32_t dayCount)
+LibraryFileParts buildLibraryFileParts(const std::vector<LibraryIcon> &icons, const std::string &catalogue,
+                                       std::uint32_t dayCount)
 {
     constexpr std::uint32_t kSectionStart = 352;
     const Bytes names = buildNameBlock(icons, catalogue);
@@ -564,19 +632,40 @@ Bytes buildLibraryFile(const std::vector<LibraryIcon> &icons, const std::string 
     for (const LibraryIcon &icon : icons)
         dataEntry(static_cast<std::uint32_t>(6 + 14 * icon.images.size()));
     dataEntry(static_cast<std::uint32_t>(names.size()));
-    // Data.
-    for (const LibraryIcon &icon : icons)
-        for (const LibraryImage &image : icon.images)
-            out.bytes(image.block);
+    LibraryFileParts parts;
+    parts.head = out.take();
+    // Data: the image blocks go between the two parts, then the group directories and the name block.
+    ByteWriter tail;
     std::uint32_t nextId = 1;
     for (const LibraryIcon &icon : icons)
-        writeGroupDirectory(out, icon, nextId);
-    out.bytes(names);
+        writeGroupDirectory(tail, icon, nextId);
+    tail.bytes(names);
     // The padding repeats the start of the last directory header written.
     ByteWriter lastHeader;
     writeDirectoryHeader(lastHeader, dayCount, 1);
-    out.bytes(lastHeader.view().first(padded - raw));
-    return out.take();
+    tail.bytes(lastHeader.view().first(padded - raw));
+    parts.tail = tail.take();
+    return parts;
+}
+
+std::vector<ByteView> libraryFileViews(const LibraryFileParts &parts, const std::vector<LibraryIcon> &icons)
+{
+    std::vector<ByteView> views;
+    views.push_back(parts.head);
+    for (const LibraryIcon &icon : icons)
+        for (const LibraryImage &image : icon.images)
+            views.push_back(image.block);
+    views.push_back(parts.tail);
+    return views;
+}
+
+Bytes buildLibraryFile(const std::vector<LibraryIcon> &icons, const std::string &catalogue, std::uint32_t dayCount)
+{
+    const LibraryFileParts parts = buildLibraryFileParts(icons, catalogue, dayCount);
+    Bytes file;
+    for (const ByteView view : libraryFileViews(parts, icons))
+        file.insert(file.end(), view.begin(), view.end());
+    return file;
 }
 
 std::uint32_t dayCountToday()

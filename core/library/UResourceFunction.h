@@ -25,9 +25,10 @@ inline constexpr const char *kPeNotRecognised = "未能识识的文件格式";
 inline constexpr const char *kPeNotWin32 = "非Win32可执行文件";
 inline constexpr const char *kPeNoResources = "没找到PE文件的资源";
 
-// One icon group found in an executable: its images as icon image blocks, in group order.
+// One icon group found in an executable: its images as icon image blocks, in group order. The blocks are
+// views into the bytes read, which the caller keeps alive as long as it uses them.
 struct ResourceIcon {
-    std::vector<Bytes> images;
+    std::vector<ByteView> images;
     std::size_t groupIndex = 0;  // the group's position among all groups of the file (names bind to it)
 };
 
@@ -35,16 +36,19 @@ struct ExecutableIcons {
     std::vector<ResourceIcon> icons;   // groups with at least one readable image, in directory order
     std::optional<Bytes> nameBlock;    // the name block (PE: first language of type 301's first id)
     std::size_t groupCount = 0;        // every group entry, readable or not
+    // A directory, group or image lay past the end of the file: it was cut short, and what it still
+    // holds was read.
+    bool damaged = false;
 };
 
 // CountGroups: the group count only. NameBlock: the group count and the name block, no images.
 // Everything: the groups' images too.
 enum class ReadDepth { CountGroups, NameBlock, Everything };
 
-// Which groups a read copies, by group position (ResourceIcon::groupIndex); empty: every group.
+// Which groups a read takes the images of, by group position (ResourceIcon::groupIndex); empty: every group.
 using GroupFilter = std::function<bool(std::size_t groupIndex)>;
 
-// Reads the icon groups of a PE file; only the groups `wanted` takes have their images copied. A failure
+// Reads the icon groups of a PE file; only the groups `wanted` takes have their images read. A failure
 // carries one of the kPe… texts.
 ReadResult<ExecutableIcons> readPeIcons(ByteView file, ReadDepth depth = ReadDepth::Everything,
                                         const GroupFilter &wanted = {});
@@ -86,6 +90,18 @@ Bytes buildNameBlock(const std::vector<LibraryIcon> &icons, const std::string &c
 
 // The whole library file. `dayCount` is the time stamp: days from 1 January 0001 to the date, plus 1.
 Bytes buildLibraryFile(const std::vector<LibraryIcon> &icons, const std::string &catalogue, std::uint32_t dayCount);
+
+// The same file in the order it is written, without joining the image blocks into one buffer: `head`
+// (headers, resource directories, data entries), then every image block in icon order, then `tail`
+// (group directories, name block, padding).
+struct LibraryFileParts {
+    Bytes head;
+    Bytes tail;
+};
+LibraryFileParts buildLibraryFileParts(const std::vector<LibraryIcon> &icons, const std::string &catalogue,
+                                       std::uint32_t dayCount);
+// The file's pieces in order: `parts.head`, the blocks of `icons`, `parts.tail`.
+std::vector<ByteView> libraryFileViews(const LibraryFileParts &parts, const std::vector<LibraryIcon> &icons);
 
 // Today's day count by the system clock.
 std::uint32_t dayCountToday();

@@ -1,7 +1,6 @@
 #include "uICL.h"
 
 #include "base/AtomicFile.h"
-#include "base/MappedFile.h"
 #include "base/SafeFormat.h"
 #include "base/TextUtil.h"
 #include "core/config/uLanguage.h"
@@ -37,7 +36,56 @@ LibraryImage libraryImage(const TQVIcon &icon, int index)
 
 } // namespace
 
-void TQVIcl::appendIcons(const ExecutableIcons &found, TQVIconList &list, int &count)
+namespace {
+
+// A run of image blocks that lie one after another in one open library file.
+struct FileRun {
+    FilePlace from;
+    std::uint64_t size = 0;
+};
+
+// Writes the library from where its blocks are: the directories and blocks of the program's own through
+// gathered writes, and each run of blocks still shared with a library file copied file to file.
+bool writeLibrary(AtomicFile &file, const LibraryFileParts &parts, const std::vector<LibraryIcon> &icons,
+                  const TQVIconList &list)
+{
+    std::vector<ByteView> views{parts.head};
+    std::optional<FileRun> run;
+    const auto flush = [&] {
+        const bool ok = (views.empty() || file.write(views)) && (!run || file.copyFrom(run->from, run->size));
+        views.clear();
+        run.reset();
+        return ok;
+    };
+    for (int i = 0; i < list.Count(); ++i) {
+        const TQVIcon &icon = *list.Icon(i);
+        for (int k = 0; k < static_cast<int>(icons[std::size_t(i)].images.size()); ++k) {
+            const ByteView block = icons[std::size_t(i)].images[std::size_t(k)].block;
+            const std::optional<FilePlace> place = icon.ImagePlace(k);
+            if (run && place && place->fd == run->from.fd && place->offset == run->from.offset + run->size) {
+                run->size += block.size();
+                continue;
+            }
+            if (place) {
+                if (!flush())
+                    return false;
+                run = FileRun{*place, block.size()};
+                continue;
+            }
+            if (run && !flush())
+                return false;
+            views.push_back(block);
+        }
+    }
+    if (run && !flush())
+        return false;
+    views.push_back(parts.tail);
+    return flush();
+}
+
+} // namespace
+
+void TQVIcl::appendIcons(const SharedBytes &file, const ExecutableIcons &found, TQVIconList &list, int &count)
 {
     const int first = list.Count();
     // Names bind to group positions: a group dropped for having no images still takes its name along.
@@ -49,8 +97,7 @@ void TQVIcl::appendIcons(const ExecutableIcons &found, TQVIconList &list, int &c
     }
     for (const ResourceIcon &resource : found.icons) {
         auto icon = std::make_unique<TQVIcon>();
-        for (const Bytes &block : resource.images)
-            icon->AddImage(block);
+        icon->AddImages(file, resource.images);
         if (icon->ImageCount() == 0)
             continue;
         if (resource.groupIndex < names.names.size())
@@ -71,20 +118,22 @@ bool TQVIcl::LoadFromFile(const std::string &fileName, TQVIconList &list, int &c
     count = 0;
     FileName = fileName;
     Catalogue.clear();
-    // Mapped, not read: the icons are a small part of most executables.
-    MappedFile file;
+    Damaged = false;
+    // Mapped once; the icons' images then share the mapping, so that loading copies no block.
+    SharedBytes file;
     std::string error;
-    if (!file.map(fileName, error)) {
+    if (!SharedBytes::mapFile(fileName, file, error)) {
         LastError = TranslateFormat(kPeCannotOpen, {fileName});
         return false;
     }
     std::string peFailure;
-    const ReadResult<ExecutableIcons> found = readExecutableIcons(file.bytes(), peFailure);
+    const ReadResult<ExecutableIcons> found = readExecutableIcons(file.view(), peFailure);
     if (!peFailure.empty())
         LastError = peFailure;  // kept after a successful 16-bit read, as the callers expect
     if (!found)
         return false;
-    appendIcons(found.value(), list, count);
+    Damaged = found->damaged;
+    appendIcons(file, found.value(), list, count);
     return true;
 }
 
@@ -107,10 +156,10 @@ bool TQVIcl::SaveToFile(const std::string &fileName, const TQVIconList &list)
         LastError = Translate("The library is too large to be saved in one file");
         return false;
     }
-    const Bytes file = buildLibraryFile(icons, Catalogue, dayCount());
-    std::string error;
-    if (!writeFileAtomically(fileName, file, error)) {
-        LastError = error;
+    const LibraryFileParts parts = buildLibraryFileParts(icons, Catalogue, dayCount());
+    AtomicFile file(fileName);
+    if (!file.open() || !writeLibrary(file, parts, icons, list) || !file.commit()) {
+        LastError = file.error();
         return false;
     }
     return true;

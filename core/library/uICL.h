@@ -3,10 +3,14 @@
 // as an icon library (.icl), a minimal 32-bit executable whose resources hold the icons, their names and
 // the library's catalogue text (its folder in the Libraries tree).
 //
-// Made for one load or one save and freed after it. Reads a file through a mapping, never past its end.
+// Made for one load or one save and freed after it. A load maps the file once (SharedBytes::mapFile) and
+// reads it never past its end; the icons it adds share the mapping's bytes (see TQVIcon), so the mapping
+// lives as long as any of them, and a save copies the blocks still shared with a file from that file.
 // One thread at a time per object; objects share nothing.
 
 #include "UResourceFunction.h"
+
+#include "base/SharedBytes.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,12 +23,14 @@ class TQVIconList;
 class TQVIcl {
 public:
     std::string LastError;
-    bool Damaged = false;
+    bool Damaged = false;   // set by a load that kept what it could read of a file cut short or damaged
     std::string FileName;   // the path given to the last load
     std::string Catalogue;  // written with the library; set from the file by a load
 
     // Appends the icons of a library or executable (PE first, then NE) to `list`; `count` = how many.
     // True when either read succeeded; a successful 16-bit read keeps the PE read's text in LastError.
+    // A file whose resource directories, groups or images reach past its end still loads every group that
+    // reads, and sets Damaged.
     bool LoadFromFile(const std::string &fileName, TQVIconList &list, int &count);
     // Writes the list as a new library file, replacing an existing one atomically.
     bool SaveToFile(const std::string &fileName, const TQVIconList &list);
@@ -33,7 +39,7 @@ public:
     std::function<std::uint32_t()> dayCount = dayCountToday;
 
 private:
-    void appendIcons(const ExecutableIcons &found, TQVIconList &list, int &count);
+    void appendIcons(const SharedBytes &file, const ExecutableIcons &found, TQVIconList &list, int &count);
 };
 
 } // namespace zelicon

@@ -1,5 +1,7 @@
 #include "ImageGridEngine.h"
 
+#include "base/BenchExit.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -165,6 +167,8 @@ void ImageGridEngine::paint(QPainter &painter, TEditPlacement &placement, const 
     });
     if (m_host.isEditBoxVisible() && (m_editIndex < m_topIndex || m_editIndex >= end))
         m_host.hideEditBox();
+    if (end > m_topIndex)
+        exitAtBenchPoint("grid-painted");  // the whole-process benchmark's end: the first icons the user sees
 }
 
 bool ImageGridEngine::getItemPos(int index, int &x, int &y) const

@@ -173,3 +173,48 @@ TEST(AtomicFile, ABatchStillReplacesAtomicallyAndFlushesOnce)
 }
 
 } // namespace
+
+TEST(AtomicFile, GatheredWriteJoinsManyPartsInOrder)
+{
+    // More parts than one gathered write takes, empty ones among them, and parts of many sizes.
+    std::vector<std::string> texts;
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+        texts.push_back(i % 7 == 0 ? std::string() : std::string(std::size_t(i % 50 + 1), char('a' + i % 26)));
+        expected += texts.back();
+    }
+    texts.push_back(std::string(std::size_t(3) << 20, 'z'));
+    expected += texts.back();
+    std::vector<ByteView> parts;
+    for (const std::string &text : texts)
+        parts.push_back(asBytes(text));
+    ScratchFolder dir;
+    AtomicFile file(dir.file("joined"));
+    ASSERT_TRUE(file.open() && file.write(parts) && file.write(asBytes(std::string("!"))) && file.commit()) << file.error();
+    EXPECT_EQ(test::readFile(dir.file("joined")), expected + "!");
+}
+
+TEST(AtomicFile, CopiesRangesOfAnotherFile)
+{
+    ScratchFolder dir;
+    const std::string source = "0123456789abcdefghij";
+    test::writeFile(dir.file("source"), source);
+    SharedBytes mapped;
+    std::string error;
+    ASSERT_TRUE(SharedBytes::mapFile(dir.file("source"), mapped, error)) << error;
+    const FilePlace from = *mapped.filePlace();
+    AtomicFile file(dir.file("copy"));
+    ASSERT_TRUE(file.open());
+    ASSERT_TRUE(file.write(asBytes(std::string("<"))));
+    ASSERT_TRUE(file.copyFrom(FilePlace{from.fd, 10}, 6));
+    ASSERT_TRUE(file.write(asBytes(std::string("|"))));
+    ASSERT_TRUE(file.copyFrom(from, 3));
+    ASSERT_TRUE(file.commit()) << file.error();
+    EXPECT_EQ(test::readFile(dir.file("copy")), "<abcdef|012");
+
+    AtomicFile past(dir.file("past"));
+    ASSERT_TRUE(past.open());
+    EXPECT_FALSE(past.copyFrom(FilePlace{from.fd, 15}, 10)) << "the source is shorter than asked";
+    EXPECT_FALSE(past.error().empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("past")));
+}

@@ -52,4 +52,12 @@ std::vector<Bytes> icoBlocks(const Bytes &file)
     return blocks;
 }
 
+std::vector<Bytes> copiesOf(const std::vector<ByteView> &blocks)
+{
+    std::vector<Bytes> copies;
+    for (const ByteView block : blocks)
+        copies.emplace_back(block.begin(), block.end());
+    return copies;
+}
+
 } // namespace zelicon::test

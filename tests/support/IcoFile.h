@@ -22,5 +22,7 @@ struct IcoImage {
 std::vector<IcoImage> readIco(const Bytes &file);
 // Only the blocks.
 std::vector<Bytes> icoBlocks(const Bytes &file);
+// Blocks a reader found (views into the bytes it read) as bytes of their own, to compare with icoBlocks.
+std::vector<Bytes> copiesOf(const std::vector<ByteView> &blocks);
 
 } // namespace zelicon::test

@@ -571,11 +571,13 @@ TEST(Icon, AssignAndSameAs)
     EXPECT_EQ(b.Name(), "Arrow");
     EXPECT_TRUE(b.SameAs(a));
     EXPECT_TRUE(b.Modified());
-    EXPECT_NE(b.Image(0).data(), a.Image(0).data());
+    EXPECT_EQ(b.Image(0).data(), a.Image(0).data()) << "the copy shares the blocks until one of them changes";
 
     ASSERT_TRUE(b.SetTransparentPixel(0, QPoint(0, 0)));
     EXPECT_FALSE(b.SameAs(a)) << "one changed byte";
     EXPECT_FALSE(transparentAt(a.Image(0), 0, 0)) << "the copy is independent";
+    EXPECT_NE(b.Image(0).data(), a.Image(0).data()) << "the changed image has bytes of its own";
+    EXPECT_EQ(b.Image(1).data(), a.Image(1).data()) << "the other is still shared";
 
     TQVIcon fewer;
     fewer.Assign(a);

@@ -49,7 +49,7 @@ TEST(ExecutableReaderPaths, NamedAndDataResourceTypesArePassedOverAsWrestoolDoes
     const auto read = readPeIcons(dll);
     ASSERT_TRUE(read.ok()) << read.failure().message;
     ASSERT_EQ(read->icons.size(), countListed(listed.output, "14"));
-    EXPECT_EQ(read->icons[0].images, test::icoBlocks(test::readBytes(ico)));
+    EXPECT_EQ(test::copiesOf(read->icons[0].images), test::icoBlocks(test::readBytes(ico)));
     EXPECT_EQ(read->icons[0].images.size(), countListed(listed.output, "3"));
 }
 

@@ -21,6 +21,8 @@ Bytes bytesOf(const std::string &text) { return Bytes(reinterpret_cast<const std
                                                      reinterpret_cast<const std::byte *>(text.data()) + text.size()); }
 std::string textOf(ByteView bytes) { return std::string(reinterpret_cast<const char *>(bytes.data()), bytes.size()); }
 
+std::vector<Bytes> blocksOf(const ResourceIcon &icon) { return test::copiesOf(icon.images); }
+
 // A fake image block of `size` bytes whose header says width × width at `bits`.
 LibraryImage fakeImage(const Bytes &storage, int width, int bits)
 {
@@ -107,7 +109,7 @@ TEST(LibraryFile, RoundTripsIconsNamesAndCatalogue)
     ASSERT_TRUE(read.ok());
     ASSERT_EQ(read->icons.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(read->icons[i].images, sources[i]) << "icon " << i;
+        EXPECT_EQ(blocksOf(read->icons[i]), sources[i]) << "icon " << i;
     ASSERT_TRUE(read->nameBlock);
     const NameBlock parsed = parseNameBlock(*read->nameBlock, 3);
     EXPECT_EQ(parsed.names, (std::vector<std::string>{"Box", "Icon 2", longName}));
@@ -141,7 +143,7 @@ TEST(LibraryFile, NameBlockDepthAndChosenGroupsReadWhatTheFullReadReads)
     ASSERT_EQ(chosen->icons.size(), 2u);
     EXPECT_EQ(chosen->icons[0].groupIndex, 0u);
     EXPECT_EQ(chosen->icons[1].groupIndex, 2u);
-    EXPECT_EQ(chosen->icons[1].images, full->icons[2].images);
+    EXPECT_EQ(blocksOf(chosen->icons[1]), blocksOf(full->icons[2]));
     EXPECT_EQ(chosen->groupCount, 3u);
 }
 
@@ -202,8 +204,8 @@ TEST(ExecutableIcons, ReadsWindresBuilt32And64BitLibraries)
         ASSERT_TRUE(read.ok()) << read.failure().message;
         ASSERT_EQ(read->icons.size(), 2u);
         // Named entries come before numbered ones in a resource directory.
-        EXPECT_EQ(read->icons[0].images, test::icoBlocks(test::readBytes(kIcons + "llama-grey.ico")));
-        EXPECT_EQ(read->icons[1].images, test::icoBlocks(test::readBytes(kIcons + "box-install.ico")));
+        EXPECT_EQ(blocksOf(read->icons[0]), test::icoBlocks(test::readBytes(kIcons + "llama-grey.ico")));
+        EXPECT_EQ(blocksOf(read->icons[1]), test::icoBlocks(test::readBytes(kIcons + "box-install.ico")));
         EXPECT_FALSE(read->nameBlock);
         EXPECT_EQ(countIconGroups(dll), 2u);
     }
@@ -254,10 +256,11 @@ TEST(ExecutableIcons, StubsGiveTheIconWrestoolExtracts)
         const std::string ico = dir.file(std::string(stub) + ".ico");
         const auto extracted = test::runTool("wrestool", {"-x", "-t14", "-o", ico, path});
         ASSERT_EQ(extracted.exitCode, 0) << extracted.errors;
-        const auto read = readPeIcons(test::readBytes(path));
+        const Bytes file = test::readBytes(path);
+        const auto read = readPeIcons(file);
         ASSERT_TRUE(read.ok());
         ASSERT_EQ(read->icons.size(), 1u);
-        EXPECT_EQ(read->icons[0].images, test::icoBlocks(test::readBytes(ico)));
+        EXPECT_EQ(blocksOf(read->icons[0]), test::icoBlocks(test::readBytes(ico)));
         ++checked;
     }
     if (checked == 0)
@@ -402,13 +405,35 @@ TEST(ExecutableIcons, EveryTruncationOfAValidFileIsHandled)
         const auto read = readPeIcons(cut);
         if (read.ok()) {
             for (const ResourceIcon &icon : read->icons)
-                for (const Bytes &block : icon.images)
+                for (const ByteView block : icon.images)
                     ASSERT_EQ(block.size(), 300u) << "a cut image is never returned, at size " << size;
         }
     }
     const auto neCut = buildNeFile();
     for (std::size_t size = 0; size < neCut.size(); ++size)
         (void)readNeIcons(ByteView(neCut).first(size));
+}
+
+TEST(ExecutableIcons, ACutFileIsDamagedUnlessOnlyItsPaddingWent)
+{
+    const Bytes image(300, std::byte{7});
+    const std::vector<LibraryIcon> icons = {{"A", {fakeImage(image, 16, 8), fakeImage(image, 32, 8)}}, {"B", {fakeImage(image, 48, 8)}}};
+    const Bytes file = buildLibraryFile(icons, "\\X", 1);
+    const std::size_t used = 352 + u32At(file, 204);  // the rest is padding no entry refers to
+    ASSERT_LT(used, file.size());
+    for (std::size_t size = 0; size <= file.size(); ++size) {
+        const auto read = readPeIcons(ByteView(file).first(size));
+        if (read.ok())
+            ASSERT_EQ(read->damaged, size < used) << "at size " << size;
+    }
+    const Bytes ne = buildNeFile();
+    const auto whole = readNeIcons(ne);
+    ASSERT_TRUE(whole.ok());
+    EXPECT_FALSE(whole->damaged) << "a group naming a missing image is no damage";
+    const auto cut = readNeIcons(ByteView(ne).first(300));
+    ASSERT_TRUE(cut.ok());
+    EXPECT_TRUE(cut->damaged) << "the group directory at 288 is cut";
+    EXPECT_TRUE(cut->icons.empty());
 }
 
 TEST(ExecutableIcons, GroupsMaySharePictures)
@@ -422,7 +447,7 @@ TEST(ExecutableIcons, GroupsMaySharePictures)
     const auto read = readPeIcons(file);
     ASSERT_TRUE(read.ok());
     ASSERT_EQ(read->icons.size(), 2u) << "an image shared by two groups belongs to both";
-    EXPECT_EQ(read->icons[1].images, std::vector<Bytes>{a});
+    EXPECT_EQ(blocksOf(read->icons[1]), std::vector<Bytes>{a});
 }
 
 namespace {
@@ -482,7 +507,7 @@ TEST(ExecutableIcons, SharedDirectoriesCannotMultiplyTheWork)
         images += icon.images.size();
     EXPECT_GT(images, 0u);
     EXPECT_LE(images, (std::size_t(1) << 20) + file.size() / 4) << "the group entries looked at are capped";
-    EXPECT_LE(images * 40, std::size_t(64) << 20) << "the bytes copied are capped";
+    EXPECT_LE(images * 40, std::size_t(64) << 20) << "the bytes taken are capped";
 }
 
 TEST(ExecutableIcons, DirectoryLoopsEnd)

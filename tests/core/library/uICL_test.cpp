@@ -6,20 +6,71 @@
 #include "TestSupport.h"
 
 #include "base/AtomicFile.h"
+#include "IconBlocks.h"
+
 #include "core/icon/uIcon.h"
 #include "core/icon/uIconList.h"
 
+#include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
+#include <random>
 #include <sys/resource.h>
+#include <thread>
 
 using namespace zelicon;
 using zelicon::test::ScratchFolder;
+
+// Every allocation of this test program is counted, so that a test can tell how many a load makes.
+namespace {
+std::atomic<std::size_t> g_allocations {0};
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    ++g_allocations;
+    if (void *p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
 using test::nsisIcon;
 using test::kNsisIcons;
+
+// A 16 x 16 8-bit image whose pixels all have the raw value `seed`, so that images made with different
+// seeds differ.
+Bytes seededBlock(int seed)
+{
+    return qvicon::test::makeIconBlock({.width = 16, .height = 16, .bitCount = 8,
+                                        .pixel = [seed](int, int) { return std::uint32_t(seed & 0xFF); }});
+}
+
+// A list of `icons` icons of `images` images each, named "Icon n".
+TQVIconList seededList(int icons, int images)
+{
+    TQVIconList list;
+    for (int i = 0; i < icons; ++i) {
+        auto icon = std::make_unique<TQVIcon>();
+        for (int k = 0; k < images; ++k)
+            EXPECT_TRUE(icon->AddImage(seededBlock(i * images + k)));
+        icon->SetName("Icon " + std::to_string(i + 1));
+        list.Add(std::move(icon));
+    }
+    return list;
+}
+
+std::string textOf(const Bytes &bytes) { return std::string(reinterpret_cast<const char *>(bytes.data()), bytes.size()); }
+
+bool sameImages(const TQVIcon &a, const TQVIcon &b)
+{
+    return a.SameAs(b) && a.Name() == b.Name();
+}
 
 class IclTest : public ::testing::Test {
 protected:
@@ -195,4 +246,184 @@ TEST_F(IclTest, SavesIntoAMissingFolderOrOntoAFolderFail)
     std::filesystem::create_directory(dir.file("blocker.icl"));
     EXPECT_FALSE(writer.SaveToFile(dir.file("blocker.icl"), list)) << "a folder in the way";
     EXPECT_EQ(test::readFile(path), "old library");
+}
+
+TEST_F(IclTest, TenThousandIconsSavedAgainUnchangedAreByteForByteTheSame)
+{
+    const TQVIconList list = seededList(10000, 1);
+    TQVIcl writer;
+    writer.Catalogue = "\\Big";
+    writer.dayCount = [] { return 739000u; };
+    ASSERT_TRUE(writer.SaveToFile(dir.file("big.icl"), list)) << writer.LastError;
+
+    TQVIconList read;
+    TQVIcl library;
+    library.dayCount = writer.dayCount;
+    int count = 0;
+    ASSERT_TRUE(library.LoadFromFile(dir.file("big.icl"), read, count)) << library.LastError;
+    ASSERT_EQ(count, 10000);
+    EXPECT_FALSE(library.Damaged);
+    EXPECT_TRUE(sameImages(*read.Icon(9999), *list.Icon(9999)));
+    ASSERT_TRUE(library.SaveToFile(dir.file("again.icl"), read)) << library.LastError;
+    EXPECT_EQ(test::readBytes(dir.file("again.icl")), test::readBytes(dir.file("big.icl")));
+    // Saved over the very file its images were read from, the library stays the same too.
+    ASSERT_TRUE(library.SaveToFile(dir.file("big.icl"), read)) << library.LastError;
+    EXPECT_EQ(test::readBytes(dir.file("big.icl")), test::readBytes(dir.file("again.icl")));
+}
+
+TEST_F(IclTest, LoadedImagesShareTheFileAndAChangeCopiesOnlyItsOwnImage)
+{
+    const TQVIconList list = seededList(3, 2);
+    TQVIcl library;
+    ASSERT_TRUE(library.SaveToFile(dir.file("three.icl"), list));
+    TQVIconList read;
+    int count = 0;
+    ASSERT_TRUE(library.LoadFromFile(dir.file("three.icl"), read, count));
+    // One buffer: the blocks lie one after another as in the file.
+    const ByteView first = read.Icon(0)->Image(0), second = read.Icon(0)->Image(1), next = read.Icon(1)->Image(0);
+    EXPECT_EQ(first.data() + first.size(), second.data());
+    EXPECT_EQ(second.data() + second.size(), next.data());
+
+    TQVIcon copy;
+    copy.Assign(*read.Icon(1));
+    ASSERT_TRUE(read.Icon(1)->SetTransparentPixel(0, QPoint(0, 0)));
+    EXPECT_NE(read.Icon(1)->Image(0).data(), next.data()) << "the changed image got bytes of its own";
+    EXPECT_FALSE(read.Icon(1)->SameAs(*list.Icon(1)));
+    EXPECT_TRUE(copy.SameAs(*list.Icon(1))) << "a copy made before the change keeps the old image";
+    EXPECT_EQ(read.Icon(1)->Image(1).data(), next.data() + next.size()) << "its other image is still shared";
+    for (int i : {0, 2})
+        EXPECT_TRUE(sameImages(*read.Icon(i), *list.Icon(i))) << "icon " << i;
+
+    // Saved and read back, the change is there and nothing else moved.
+    ASSERT_TRUE(library.SaveToFile(dir.file("changed.icl"), read));
+    TQVIconList again;
+    ASSERT_TRUE(library.LoadFromFile(dir.file("changed.icl"), again, count));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(sameImages(*again.Icon(i), *read.Icon(i))) << "icon " << i;
+}
+
+TEST_F(IclTest, LoadingAllocatesPerIconNotPerImage)
+{
+    constexpr int kIcons = 50, kImages = 16;
+    const TQVIconList list = seededList(kIcons, kImages);
+    TQVIcl library;
+    ASSERT_TRUE(library.SaveToFile(dir.file("many.icl"), list));
+    TQVIconList read;
+    int count = 0;
+    const std::size_t before = g_allocations;
+    ASSERT_TRUE(library.LoadFromFile(dir.file("many.icl"), read, count));
+    const std::size_t made = g_allocations - before;
+    ASSERT_EQ(count, kIcons);
+    EXPECT_LT(made, std::size_t(kIcons * kImages / 2)) << made << " allocations for " << kIcons * kImages << " images";
+}
+
+TEST_F(IclTest, AListLoadedOnOneThreadIsUsedAndFreedOnOthers)
+{
+    const TQVIconList list = seededList(40, 3);
+    TQVIcl writer;
+    ASSERT_TRUE(writer.SaveToFile(dir.file("threads.icl"), list));
+    TQVIconList handed;
+    std::thread loader([&] {
+        TQVIconList loaded;
+        TQVIcl library;
+        int count = 0;
+        EXPECT_TRUE(library.LoadFromFile(dir.file("threads.icl"), loaded, count));
+        handed = std::move(loaded);
+        EXPECT_EQ(loaded.Count(), 0) << "the list moved from is left empty";
+    });
+    loader.join();
+    ASSERT_EQ(handed.Count(), 40);
+    // Copies on workers read the shared bytes while this thread frees the list they were made from.
+    std::vector<std::unique_ptr<TQVIcon>> copies;
+    for (int i = 0; i < handed.Count(); ++i) {
+        copies.push_back(std::make_unique<TQVIcon>());
+        copies.back()->Assign(*handed.Icon(i));
+    }
+    std::vector<std::thread> workers;
+    std::atomic<int> same {0};
+    for (int w = 0; w < 4; ++w)
+        workers.emplace_back([&, w] {
+            for (int i = w; i < 40; i += 4)
+                if (copies[std::size_t(i)]->SameAs(*list.Icon(i)))
+                    ++same;
+        });
+    handed.Clear();
+    for (std::thread &worker : workers)
+        worker.join();
+    EXPECT_EQ(same, 40);
+}
+
+TEST_F(IclTest, ACutOrDamagedLibraryKeepsEveryGroupThatReads)
+{
+    const TQVIconList list = seededList(6, 2);
+    TQVIcl writer;
+    writer.dayCount = [] { return 739000u; };
+    ASSERT_TRUE(writer.SaveToFile(dir.file("whole.icl"), list));
+    const Bytes whole = test::readBytes(dir.file("whole.icl"));
+    // In this file the images come first, then the group directories, then the name block, then padding.
+    const std::size_t images = 352 + 88 + 48 * (6 + 12 + 1);
+    const std::size_t groups = images + 12 * list.Icon(0)->ImageSize(0);
+    const std::size_t names = groups + 6 * (6 + 14 * 2);
+    std::mt19937 random(44);
+    Bytes noise(4096);
+    for (std::byte &b : noise)
+        b = std::byte(random() & 0xFF);
+    Bytes noisyDirectory = whole;
+    noisyDirectory[352 + 14] = std::byte{0xFF};  // the root directory says it has 255 more entries than it holds
+    noisyDirectory[352 + 15] = std::byte{0xFF};
+
+    struct Case { const char *fault; Bytes bytes; bool loads; int icons; bool damaged; };
+    const Case cases[] = {
+        {"the whole file", whole, true, 6, false},
+        {"cut in the padding", Bytes(whole.begin(), whole.end() - 1), true, 6, false},
+        {"cut in the name block", Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(names + 3)), true, 6, true},
+        {"cut after the fourth group", Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(groups + 4 * 34)), true, 4, true},
+        {"cut at half", Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2)), true, 0, true},
+        {"the first 2,000 bytes", Bytes(whole.begin(), whole.begin() + 2000), true, 0, true},
+        {"cut in the section table", Bytes(whole.begin(), whole.begin() + 300), false, 0, false},
+        {"a directory that claims more than the file holds", noisyDirectory, true, 6, true},
+        {"random bytes", noise, false, 0, false},
+    };
+    TQVIcl reader;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        const std::string path = dir.file("cut.icl");
+        test::writeFile(path, textOf(c.bytes));
+        TQVIconList read;
+        int count = -1;
+        EXPECT_EQ(reader.LoadFromFile(path, read, count), c.loads) << reader.LastError;
+        EXPECT_EQ(count, c.icons);
+        EXPECT_EQ(reader.Damaged, c.damaged);
+        if (c.bytes == noise)
+            EXPECT_EQ(reader.LastError, kPeNotRecognised) << "random bytes are no library, as before";
+        for (int i = 0; i < read.Count(); ++i)
+            EXPECT_TRUE(read.Icon(i)->SameAs(*list.Icon(i))) << "icon " << i;
+    }
+}
+
+TEST_F(IclTest, WineLibrariesCutShortAreDamagedAndWholeOnesAreNot)
+{
+    const std::string folder = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows";
+    if (!std::filesystem::exists(folder + "/shell32.dll"))
+        GTEST_SKIP() << "libwine is not installed (scripts/install-libwine.sh)";
+    for (const char *name : {"shell32.dll", "comdlg32.dll", "user32.dll"}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder + "/" + name;
+        TQVIconList whole;
+        TQVIcl reader;
+        int count = 0;
+        ASSERT_TRUE(reader.LoadFromFile(path, whole, count)) << reader.LastError;
+        EXPECT_FALSE(reader.Damaged);
+        const Bytes bytes = test::readBytes(path);
+        for (const std::size_t size : {bytes.size() / 2, std::size_t(2000)}) {
+            SCOPED_TRACE(size);
+            test::writeFile(dir.file("cut.dll"), textOf(Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(size))));
+            TQVIconList cut;
+            int kept = 0;
+            if (!reader.LoadFromFile(dir.file("cut.dll"), cut, kept))
+                continue;  // cut inside its headers: no library at all
+            EXPECT_LE(kept, count);
+            EXPECT_TRUE(reader.Damaged) << "the resources lie in the second half";
+        }
+    }
 }
