@@ -6,6 +6,8 @@
 # suite's own importer (kept in the cache folder), against a 1-icon library; each run starts the real
 # build/bin/Librarian offscreen on the library and ends at its first grid paint of the library's icons.
 # Beside it: `cat FILE > /dev/null`, `cp FILE X && sync X`, and the suite's own save of the library.
+# Convertor: a 4000 x 3000 JPEG and an 11000 x 11000 RGBA PNG against djpeg and pngtopnm on the same files
+# (the functions of scripts/bench-open-convertor.sh, which also runs that section alone).
 #
 # Usage: scripts/bench-open.sh [BUILD_DIR]   (default: build; the build needs ZELICON_BENCH=ON)
 # The cache folder is $ZELICON_BENCH_CACHE, else ~/.cache/zelicon-bench-open. Each section is a function
@@ -117,15 +119,21 @@ section_librarian() {
     unset ZELICON_EXIT_AT
 }
 
+# shellcheck source=bench-open-convertor.sh
+source "$top/scripts/bench-open-convertor.sh"
+section_convertor() {
+    bench_convertor_section "$build" "$cache"
+}
+
 need_package time
-for tool in bin/Librarian bench/open_library_tool; do
+for tool in bin/Librarian bin/Convertor bench/open_library_tool; do
     if [ ! -x "$build/$tool" ]; then
         echo "$build/$tool is missing: build with -DZELICON_BENCH=ON first." >&2
         exit 1
     fi
 done
 
-SECTIONS=(section_librarian)
+SECTIONS=(section_librarian section_convertor)
 for section in "${SECTIONS[@]}"; do
     "$section"
 done
