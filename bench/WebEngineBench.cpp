@@ -1,8 +1,8 @@
 #include "WebEngineBench.h"
 
-#include "base/TempFolder.h"
+#include "bench/RunBenchmarks.h"
 
-#include <benchmark/benchmark.h>
+#include "base/TempFolder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,12 +33,7 @@ int runWebEngineBenchmarks(int argc, char **argv)
     setenv("ZELICON_HOME", home.c_str(), 1);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
 
 } // namespace zelicon::bench

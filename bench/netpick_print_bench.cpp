@@ -28,6 +28,9 @@ namespace {
 
 using bench::runUntil;
 
+// Lines of text enough for three A4 pages.
+constexpr int kLines = 90;
+
 double peakResidentMegabytes()
 {
     std::ifstream status("/proc/self/status");
@@ -42,7 +45,7 @@ std::string makePage()
     const std::string file = TempFolder::path() + "/long.html";
     std::ofstream html(file);
     html << "<html><head><title>Long page</title></head><body>";
-    for (int i = 0; i < 150; ++i)
+    for (int i = 0; i < kLines; ++i)
         html << "<p>Line " << i << " of the page Netpick prints</p>";
     html << "</body></html>";
     return file;

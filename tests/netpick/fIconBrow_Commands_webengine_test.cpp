@@ -54,11 +54,11 @@ protected:
         w().setPagePrinter(std::move(printer));
         return seam;
     }
-    // Three pages of text.
+    // Three A4 pages of text.
     QUrl longPage()
     {
         std::string body;
-        for (int i = 0; i < 150; ++i)
+        for (int i = 0; i < 90; ++i)
             body += "<p>Line " + std::to_string(i) + " of the page Netpick prints</p>";
         return localPage("long.html", "Long page", body);
     }
@@ -102,8 +102,9 @@ TEST_F(Printing, PreviewAndPrintDuringAPrintStartNothingAndTheHistoryIsAlreadyOn
     EXPECT_TRUE(w().atFile_Preview->isEnabled());
     const test::ToolResult text = test::runTool("pdftotext", {pdf, "-"});
     EXPECT_EQ(text.exitCode, 0) << text.errors;
-    EXPECT_NE(text.output.find("Line 149 of the page Netpick prints"), std::string::npos) << text.output;
-    // The engine's writer keeps text as text: three pages of it are far below a megabyte.
+    EXPECT_NE(text.output.find("Line 89 of the page Netpick prints"), std::string::npos) << text.output;
+    // The engine's writer keeps text as text: three pages of it are far below a megabyte (pictures of
+    // them at 1200 ppi took megabytes).
     EXPECT_LT(std::filesystem::file_size(pdf), 1024u * 1024u);
 
     w().atFile_Preview->trigger();
