@@ -1,4 +1,5 @@
 #include "bench/BenchSupport.h"
+#include "bench/RunBenchmarks.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -46,10 +47,5 @@ int main(int argc, char **argv)
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zelicon::bench::runBenchmarks(argc, argv);
 }

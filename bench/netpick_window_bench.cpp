@@ -6,6 +6,7 @@
 #include "netpick/fIconBrow.h"
 #include "netpick/views/uImgFileList.h"
 
+#include "WebEngineBench.h"
 #include "base/TempFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -24,16 +25,9 @@
 namespace zelicon {
 namespace {
 
-constexpr int kImages = 200;
+using bench::runUntil;
 
-bool runUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
+constexpr int kImages = 200;
 
 std::string makePage()
 {
@@ -83,22 +77,4 @@ BENCHMARK(BM_CreateIconsOf200Pngs)->UseManualTime()->Unit(benchmark::kMillisecon
 } // namespace
 } // namespace zelicon
 
-int main(int argc, char **argv)
-{
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-    const std::string home = zelicon::TempFolder::path();
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    setenv("ZELICON_HOME", home.c_str(), 1);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return zelicon::bench::runWebEngineBenchmarks(argc, argv); }

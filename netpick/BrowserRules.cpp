@@ -36,9 +36,28 @@ QString browserWindowTitle(const QString &locationName)
     return caption + QStringLiteral(" - ") + locationName;
 }
 
+bool isScriptAddress(std::string_view address)
+{
+    constexpr std::string_view kScheme = "javascript:";
+    const auto isBlankOrControl = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+    while (!address.empty() && isBlankOrControl(address.front()))
+        address.remove_prefix(1);
+    std::size_t matched = 0;
+    for (const char c : address) {
+        if (c == '\t' || c == '\n' || c == '\r')
+            continue;
+        const char lower = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+        if (lower != kScheme[matched])
+            return false;
+        if (++matched == kScheme.size())
+            return true;
+    }
+    return false;
+}
+
 std::optional<QUrl> typedAddress(const QString &text)
 {
-    if (text.trimmed().isEmpty())
+    if (text.trimmed().isEmpty() || isScriptAddress(text.toStdString()))
         return std::nullopt;
     const QUrl url = QUrl::fromUserInput(text.trimmed());
     if (!url.isValid())

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,8 +31,14 @@ QStringList storedHistory(const QStringList &history);
 // empty.
 QString browserWindowTitle(const QString &locationName);
 
+// Whether `address` is a "javascript:" address as the engine reads one: blanks and control characters
+// around it ignored, tabs and line breaks anywhere in it dropped, the scheme in any case. Such an address
+// runs in the origin of the page on display, so the address box, the favourites and the Links bar never
+// navigate to one.
+bool isScriptAddress(std::string_view address);
+
 // What typed text navigates to: a web address, a local path or a search-free guess as the toolkit reads
-// user input; nothing for blank text.
+// user input; nothing for blank text or a script address.
 std::optional<QUrl> typedAddress(const QString &text);
 
 // An image hand-over's lines: the title (line 0), then address and name pairs; a trailing address without

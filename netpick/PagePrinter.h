@@ -2,11 +2,18 @@
 // The printing seam of the browser window: page setup, print and print preview of the page on display go
 // through a replaceable PagePrinter, so tests print to a file without a printer or a dialog. The default
 // one asks with the toolkit's page setup, print and preview dialogs and keeps the printer's settings for
-// the window's life. UI thread only.
+// the window's life.
+//
+// One print job runs at a time: while one runs, print and preview start nothing, and the window disables
+// their commands. A PDF file is made by the engine's own PDF writer (text stays text) and saved
+// atomically, so a failed job leaves no partial file; a printer gets the page at its own resolution, the
+// preview at the screen's. A failed job is reported through the dialog hook. UI thread only.
 
+#include <functional>
 #include <memory>
 
 class QPrinter;
+class QString;
 class QWebEngineView;
 class QWidget;
 
@@ -20,15 +27,31 @@ public:
     PagePrinter &operator=(const PagePrinter &) = delete;
 
     virtual void pageSetup(QWidget *parent);
-    // Prints the view's page; the printing itself ends after the call returns (the view's printFinished).
+    // Prints the view's page; the job ends after the call returns.
     virtual void print(QWebEngineView *view);
     virtual void preview(QWebEngineView *view);
 
+    // Whether a print job runs.
+    bool isPrinting() const { return m_printing; }
+    // Called when a job starts and when it ends.
+    std::function<void()> jobChanged;
+
 protected:
     QPrinter &printer() { return *m_printer; }
+    // Starts the job that prints the view's page as printer() is set: to its PDF file, or on the printer;
+    // nothing when a job runs already.
+    void startJob(QWebEngineView *view);
 
 private:
+    // The job for a PDF file, with the file, layout and pages of `target` as they are now.
+    void startPdfJob(QWebEngineView *view, const QPrinter &target);
+    void endJob(QWidget *window, bool succeeded, const QString &reason);
+    void setPrinting(bool printing);
+
     std::unique_ptr<QPrinter> m_printer;
+    bool m_printing = false;
+    // Lives as long as this printer: an engine's answer after it has gone is dropped.
+    std::shared_ptr<PagePrinter *> m_self;
 };
 
 } // namespace zelicon

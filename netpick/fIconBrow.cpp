@@ -99,8 +99,7 @@ private:
 
 } // namespace
 
-TfrmIconBrow::TfrmIconBrow(QWidget *parent)
-    : QMainWindow(parent), m_printer(std::make_unique<PagePrinter>())
+TfrmIconBrow::TfrmIconBrow(QWidget *parent) : QMainWindow(parent)
 {
     resize(kDesignSize);
     setMinimumSize(kMinimumSize);
@@ -118,6 +117,7 @@ TfrmIconBrow::TfrmIconBrow(QWidget *parent)
     buildStatusBar();
     buildFindBar();
     connectBrowser();
+    setPagePrinter(std::make_unique<PagePrinter>());
 
     // FormCreate, in the design's order.
     atStop->setEnabled(false);
@@ -148,6 +148,7 @@ TfrmIconBrow::~TfrmIconBrow()
     // FormDestroy, in the design's order.
     SaveUrlHistory();
     idleUpdater().remove(this);
+    m_printer.reset(); // a job's late answer finds no printer and reports nothing
     m_loader.reset(); // its jobs end before the list goes
     ImageList.reset();
     Favorites.reset();
@@ -439,7 +440,13 @@ void TfrmIconBrow::connectBrowser()
     connect(m_profile, &QWebEngineProfile::downloadRequested, this, &TfrmIconBrow::downloadRequested);
 }
 
-void TfrmIconBrow::Navigate(const QUrl &url) { WebBrowser1->load(url); }
+void TfrmIconBrow::Navigate(const QUrl &url)
+{
+    // A script address would run in the page on display: every way in here refuses it, and so does this.
+    if (isScriptAddress(url.toString().toStdString()))
+        return;
+    WebBrowser1->load(url);
+}
 
 QStringList TfrmIconBrow::historyEntries() const
 {
@@ -487,11 +494,17 @@ void TfrmIconBrow::WebBrowser1NavigateComplete2(const QUrl &url)
     if (url.isEmpty())
         return;
     const QString address = url.toString();
-    QStringList entries = historyEntries();
+    const QStringList before = historyEntries();
+    QStringList entries = before;
     recordVisit(entries, address);
     combHist->clear();
     combHist->addItems(entries);
     combHist->setEditText(address);
+    // The history reaches the disk as it changes, so that a crash later loses none of it.
+    if (entries != before) {
+        SaveUrlHistory();
+        Config().Save();
+    }
 }
 
 void TfrmIconBrow::WebBrowser1StatusTextChange(const QString &text) { StatusPanel1->setText(text); }
@@ -511,6 +524,10 @@ void TfrmIconBrow::WebBrowser1DownloadComplete()
     m_hasDocument = true;
     meterProgress->hide();
     idleUpdater().schedule();
+    if (m_collection && m_collection->waitsForTheLoad) {
+        m_collection->waitsForTheLoad = false;
+        savePageCopy();
+    }
 }
 
 void TfrmIconBrow::MainStatusBarResize()
@@ -549,10 +566,11 @@ void TfrmIconBrow::atFavoritesUpdate()
 
 void TfrmIconBrow::documentActionsUpdate()
 {
-    for (QAction *action : {atFile_Save, atFile_Saveas, atFile_PageSetup, atFile_Print, atFile_Preview,
-                            atFile_Properties, atEdit_Cut, atEdit_Copy, atEdit_Paste, atEdit_SelectAll, atEdit_Find,
-                            atView_Source})
+    for (QAction *action : {atFile_Save, atFile_Saveas, atFile_Properties, atEdit_Cut, atEdit_Copy, atEdit_Paste,
+                            atEdit_SelectAll, atEdit_Find, atView_Source})
         action->setEnabled(m_hasDocument);
+    for (QAction *action : {atFile_PageSetup, atFile_Print, atFile_Preview})
+        action->setEnabled(m_hasDocument && !isPrinting());
 }
 
 void TfrmIconBrow::atExitUpdate() { setWindowTitle(browserWindowTitle(WebBrowser1->title())); }

@@ -7,8 +7,9 @@
 // same for the addresses it names.
 //
 // The window is the program's main window and lives for the whole run; it reads the address history when
-// it is made and writes it back when it goes (the program saves the configuration afterwards). The web
-// engine's profile "Netpick" keeps its data in the data folder's "WebProfile". UI thread only.
+// it is made, saves it with the configuration whenever a visit changes it (so a crash loses none of it),
+// and writes it back when it goes (the program saves the configuration afterwards). The web engine's
+// profile "Netpick" keeps its data in the data folder's "WebProfile". UI thread only.
 
 #include <QMainWindow>
 #include <QStringList>
@@ -58,7 +59,7 @@ public:
     // executes are ignored.
     void serveHandovers(HandoverGate &gate);
 
-    // Navigates to an address as given.
+    // Navigates to an address as given; a script ("javascript:") address is ignored.
     void Navigate(const QUrl &url);
 
     // Components.
@@ -134,6 +135,8 @@ public:
 
     // Replaces the printing seam (tests); the window owns it.
     void setPagePrinter(std::unique_ptr<PagePrinter> printer);
+    // Whether a print job runs (the status bar says so, and the printing commands are off).
+    bool isPrinting() const;
 
     // Runs the idle updater's handler now (tests and the first paint).
     void updateActions();
@@ -183,6 +186,7 @@ private:
     void documentActionsUpdate();
 
     void findNext(bool backward);
+    void printingChanged();
 
     // The image collection: the page's image list, its saved copy split into files, then the load.
     struct PageImage {
@@ -191,7 +195,7 @@ private:
     };
     using Collected = std::function<void(const QString &title, const std::vector<PageImage> &images)>;
     void collectPageImages(const QStringList &otherAddresses, Collected then);
-    void savePageCopy(const QString &title, std::vector<PageImage> images);
+    void savePageCopy();
     void downloadRequested(QWebEngineDownloadRequest *download);
     void pageCopySaved(QWebEngineDownloadRequest *download);
     void failCollection(const QString &reason);
@@ -212,6 +216,7 @@ private:
         std::vector<PageImage> images;
         QStringList otherAddresses;
         bool isImagePage = false;
+        bool waitsForTheLoad = false;  // listed while the page loaded; saved when the load ends
         std::string folder;
         QString copyPath;
         Collected then;

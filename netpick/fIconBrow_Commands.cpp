@@ -10,6 +10,7 @@
 #include "platform/UrlOpener.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolBar>
 #include <QWebEngineScript>
@@ -41,13 +42,38 @@ void TfrmIconBrow::atFile_OpenExecute()
 
 void TfrmIconBrow::atFile_SaveExecute() { WebBrowser1->page()->triggerAction(QWebEnginePage::SavePage); }
 
-void TfrmIconBrow::setPagePrinter(std::unique_ptr<PagePrinter> printer) { m_printer = std::move(printer); }
+void TfrmIconBrow::setPagePrinter(std::unique_ptr<PagePrinter> printer)
+{
+    m_printer = std::move(printer);
+    m_printer->jobChanged = [this] { printingChanged(); };
+}
 
-void TfrmIconBrow::atFile_PageSetupExecute() { m_printer->pageSetup(this); }
+bool TfrmIconBrow::isPrinting() const { return m_printer && m_printer->isPrinting(); }
 
-void TfrmIconBrow::atFile_PrintExecute() { m_printer->print(WebBrowser1); }
+void TfrmIconBrow::printingChanged()
+{
+    StatusPanel0->setText(isPrinting() ? Translate(QStringLiteral("Printing the page...")) : QString());
+    updateActions();
+}
 
-void TfrmIconBrow::atFile_PreviewExecute() { m_printer->preview(WebBrowser1); }
+// One print job at a time: the commands are off while one runs, and a late trigger starts nothing.
+void TfrmIconBrow::atFile_PageSetupExecute()
+{
+    if (!isPrinting())
+        m_printer->pageSetup(this);
+}
+
+void TfrmIconBrow::atFile_PrintExecute()
+{
+    if (!isPrinting())
+        m_printer->print(WebBrowser1);
+}
+
+void TfrmIconBrow::atFile_PreviewExecute()
+{
+    if (!isPrinting())
+        m_printer->preview(WebBrowser1);
+}
 
 void TfrmIconBrow::atFile_PropertiesExecute()
 {

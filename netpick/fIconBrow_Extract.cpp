@@ -1,8 +1,9 @@
 // The browser window's Create icons command and the image hand-over. Both take the images the page on
-// display holds, without a new request: a script lists the page's images, the engine saves the page as one
-// MHTML file into a fresh folder of the private temporary folder, and the splitter writes the wanted images
-// out of it. GetCachedFile then finds an address's file; the pairs go to the image file loader in
-// document order, and the Create icons dialog opens when it is done.
+// display holds, without a new request: a script lists the page's images at once, the engine saves the
+// page (once its load has ended, as saving stops a load) as one MHTML file into a fresh folder of the
+// private temporary folder, and the splitter writes the wanted images out of it. GetCachedFile then finds
+// an address's file; the pairs go to the image file loader in document order, and the Create icons dialog
+// opens when it is done.
 
 #include "netpick/fIconBrow.h"
 
@@ -173,11 +174,18 @@ void TfrmIconBrow::collectPageImages(const QStringList &otherAddresses, Collecte
                 images.push_back({pair[0].toString(), pair[1].toString()});
         }
         m_collection->isImagePage = page.value(QStringLiteral("type")).toString().startsWith(QStringLiteral("image/"));
-        savePageCopy(page.value(QStringLiteral("title")).toString(), std::move(images));
+        m_collection->title = page.value(QStringLiteral("title")).toString();
+        m_collection->images = std::move(images);
+        // The engine stops a page's load to save it: a page still loading is saved once its load has
+        // ended, and the collecting bar (with its Cancel) stays meanwhile.
+        if (m_loading)
+            m_collection->waitsForTheLoad = true;
+        else
+            savePageCopy();
     });
 }
 
-void TfrmIconBrow::savePageCopy(const QString &title, std::vector<PageImage> images)
+void TfrmIconBrow::savePageCopy()
 {
     // The files of the last collection go now: its dialog has closed, and this one needs a fresh folder.
     m_cached.clear();
@@ -189,8 +197,6 @@ void TfrmIconBrow::savePageCopy(const QString &title, std::vector<PageImage> ima
         failCollection(QString::fromStdString(error.message()));
         return;
     }
-    m_collection->title = title;
-    m_collection->images = std::move(images);
     m_collection->folder = m_cacheFolder;
     m_collection->copyPath = QString::fromStdString(m_cacheFolder + "/page.mhtml");
     // The engine does not save a page that is itself an image; that one is fetched as a plain download.

@@ -414,7 +414,8 @@ void TfrmImpWebPage::exportIcons(const Target &target, TQVIconList &icons)
         return;
     }
     QStringList history = target.history;
-    recordExportFolder(Config(), history, target.folder);
+    if (recordExportFolder(Config(), history, target.folder))
+        Config().Save(); // at once, so that a crash later loses no history
     showMessage(TranslateFormatQ("%d icons have exported", {exported}), MessageKind::Information, this);
     accept();
 }

@@ -94,7 +94,11 @@ void TfrmSaveIcons::LoadHistory()
     editPath->setText(start.target);
 }
 
-void TfrmSaveIcons::SaveHistory() { saveImpHistory(Config(), editPath->text(), History()); }
+void TfrmSaveIcons::SaveHistory()
+{
+    saveImpHistory(Config(), editPath->text(), History());
+    Config().Save(); // at once, so that a crash later loses no history
+}
 
 void TfrmSaveIcons::atCreateUpdate()
 {

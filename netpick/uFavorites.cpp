@@ -8,6 +8,7 @@
 #include "base/UniqueFd.h"
 #include "core/config/IniFile.h"
 #include "core/config/uLanguage.h"
+#include "netpick/BrowserRules.h"
 #include "platform/XdgAssociations.h"
 
 #include <fcntl.h>
@@ -170,6 +171,10 @@ bool TFavorite::addItemIn(const std::string &folderPath, const std::string &file
         address = linkFileAddress(fileName, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
     if (trimmedView(address).empty()) {
         LastError = Translate("URL is empty");
+        return false;
+    }
+    if (isScriptAddress(address)) {
+        LastError = Translate("The address runs a script");
         return false;
     }
     m_items.push_back({fileName, std::move(address)});

@@ -66,7 +66,7 @@ public:
     bool HasItem(std::string_view Name) const;
     bool HasFolder(std::string_view Name) const;
     // Reads the link file FileName of this folder into a new item; false with LastError set when the name
-    // is taken or the file holds no address.
+    // is taken or the file holds no address or a script ("javascript:") address.
     bool AddItem(const std::string &FileName);
     // Adds a sub-folder node, creating the folder (and any missing parent) when there is none; none with
     // LastError set when the name is taken or the folder cannot be made.

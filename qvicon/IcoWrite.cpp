@@ -91,11 +91,11 @@ int H11(const IconImageList *List, const std::string &Path)
 
     zelicon::AtomicFile file(Path);
     if (!file.open()) {
-        setLastError(kErrorOpeningForWriting);
+        setLastError(kErrorOpeningForWriting, file.error());
         return 0;
     }
     if (!file.write(out.view()) || !file.commit()) {
-        setLastError(kErrorWritingIco);
+        setLastError(kErrorWritingIco, file.error());
         return 0;
     }
     return 1;

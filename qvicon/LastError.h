@@ -21,8 +21,11 @@ inline constexpr std::string_view kImageSizeOutOfRange = "Image size out of rang
 inline constexpr std::string_view kUnsupportedDepth = "Unsupported colour depth";
 inline constexpr std::string_view kBufferTooSmall = "The buffer is too small for the result";
 
-void setLastError(std::string_view text);
+// `reason`: the file and the system's reason where a file could not be written, else empty.
+void setLastError(std::string_view text, std::string_view reason = {});
 const char *lastError();
+// The reason given with the last failure text (lastError() stays the fixed text callers compare).
+const char *lastErrorReason();
 
 // The check of every copy call: whether the caller's buffer of `capacity` bytes takes `needed` bytes;
 // false with kBufferTooSmall when it does not.

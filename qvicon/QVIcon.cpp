@@ -15,6 +15,7 @@ namespace qvicon {
 namespace {
 
 thread_local std::string t_lastError;
+thread_local std::string t_lastErrorReason;
 
 constexpr std::uint32_t kNoNearerThan = 999999;
 
@@ -43,9 +44,15 @@ bool replacePngByBitmap(IconImageEntry &entry)
 
 } // namespace
 
-void setLastError(std::string_view text) { t_lastError.assign(text); }
+void setLastError(std::string_view text, std::string_view reason)
+{
+    t_lastError.assign(text);
+    t_lastErrorReason.assign(reason);
+}
 
 const char *lastError() { return t_lastError.c_str(); }
+
+const char *lastErrorReason() { return t_lastErrorReason.c_str(); }
 
 bool hasRoom(std::uint32_t capacity, std::uint64_t needed)
 {

@@ -14,6 +14,7 @@
 #include "core/library/uICL.h"
 #include "core/library/uQVIlb.h"
 #include "qvicon/DrawableIcon.h"
+#include "qvicon/LastError.h"
 #include "qvicon/QVIcon.h"
 
 #include <QPainter>
@@ -272,6 +273,10 @@ bool TIconExport_Icon::Export(const TQVIconList &list, std::span<const int> indi
         const std::string fileName = ExportFileName(icon, folder, baseName, "ico", static_cast<int>(i) + 1, -1);
         if (!icon.SaveToIco(fileName, wholeIcon, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height))) {
             LastError = icon.LastError();
+            // The library's fixed text names neither the file nor the cause; its reason gives both.
+            const std::string reason = qvicon::lastErrorReason();
+            if (LastError == qvicon::lastError() && !reason.empty())
+                LastError += "\n" + reason;
             return false;
         }
         ++exported;

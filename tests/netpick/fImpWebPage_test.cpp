@@ -572,7 +572,7 @@ TEST_F(CreateIcons, ErrorsAreShownAndTheDialogStaysOpen)
 
     // The exporter's own text for that folder.
     TQVIconList one;
-    one.Add(makeIconFromFile(pngs[0], "one"));
+    one.Add(makeIconFromFile(pngs[0], fs::path(pngs[0]).stem().string())); // named as the dialog names it
     TIconExport *exporter = IconIO().FindExporter("ico");
     ASSERT_NE(exporter, nullptr);
     int exported = 0;

@@ -1,0 +1,183 @@
+// The browser window's printing on the real web engine: one job at a time, PDF files through the engine's
+// own PDF writer, failures reported without a partial file, and the histories on disk before a job ends.
+
+#include "BrowserWindowFixture.h"
+#include "ScriptedDialogHook.h"
+
+#include "netpick/PagePrinter.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include <filesystem>
+
+namespace zelicon {
+namespace {
+
+using test::kEngineCeilingMs;
+
+// The window's printer without its print dialog: the job prints to `file` as a PDF, as the print dialog's
+// "Print to File (PDF)" sets it. Counts what is asked of it; preview is the real one unless counted.
+class FilePrinter final : public PagePrinter {
+public:
+    FilePrinter(const std::string &file, bool countPreviews) : m_countPreviews(countPreviews)
+    {
+        printer().setOutputFormat(QPrinter::PdfFormat);
+        printer().setOutputFileName(QString::fromStdString(file));
+    }
+    void pageSetup(QWidget *) override { ++setups; }
+    void print(QWebEngineView *view) override
+    {
+        ++prints;
+        startJob(view);
+    }
+    void preview(QWebEngineView *view) override
+    {
+        ++previews;
+        if (!m_countPreviews)
+            PagePrinter::preview(view);
+    }
+    int setups = 0, prints = 0, previews = 0;
+
+private:
+    bool m_countPreviews;
+};
+
+class Printing : public test::BrowserWindowTest {
+protected:
+    FilePrinter &usePrinter(const std::string &file, bool countPreviews = true)
+    {
+        auto printer = std::make_unique<FilePrinter>(file, countPreviews);
+        FilePrinter &seam = *printer;
+        w().setPagePrinter(std::move(printer));
+        return seam;
+    }
+    // Three A4 pages of text.
+    QUrl longPage()
+    {
+        std::string body;
+        for (int i = 0; i < 90; ++i)
+            body += "<p>Line " + std::to_string(i) + " of the page Netpick prints</p>";
+        return localPage("long.html", "Long page", body);
+    }
+};
+
+TEST_F(Printing, PreviewAndPrintDuringAPrintStartNothingAndTheHistoryIsAlreadyOnDisk)
+{
+    ZELICON_REQUIRE_TOOL("pdftotext");
+    const std::string pdf = m_folder.file("page.pdf");
+    FilePrinter &seam = usePrinter(pdf);
+    const QUrl page = longPage();
+    ASSERT_TRUE(load(page));
+    w().updateActions();
+    ASSERT_TRUE(w().atFile_Preview->isEnabled());
+
+    w().atFile_Print->trigger();
+    ASSERT_TRUE(w().isPrinting());
+    // The address history reached the disk when the page was visited, before the job ends.
+    const std::string ini = test::readFile(Config().FileName());
+    EXPECT_NE(ini.find("HistURL0=" + page.toString().toStdString()), std::string::npos) << ini;
+    EXPECT_NE(ini.find("HistURLCount=1"), std::string::npos) << ini;
+
+    w().updateActions();
+    for (QAction *action : {w().atFile_Print, w().atFile_Preview, w().atFile_PageSetup})
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+    EXPECT_EQ(w().StatusPanel0->text(), QStringLiteral("Printing the page..."));
+    // Preview twice, print and page setup again; also as a trigger that comes before the idle update.
+    for (QAction *action : {w().atFile_Preview, w().atFile_Preview, w().atFile_Print, w().atFile_PageSetup}) {
+        action->trigger();
+        action->setEnabled(true);
+        action->trigger();
+    }
+    EXPECT_EQ(seam.previews, 0);
+    EXPECT_EQ(seam.setups, 0);
+    EXPECT_EQ(seam.prints, 1);
+    EXPECT_TRUE(w().isPrinting());
+
+    ASSERT_TRUE(test::waitUntil([&] { return !w().isPrinting(); }, kEngineCeilingMs));
+    EXPECT_TRUE(w().StatusPanel0->text().isEmpty());
+    w().updateActions();
+    EXPECT_TRUE(w().atFile_Preview->isEnabled());
+    const test::ToolResult text = test::runTool("pdftotext", {pdf, "-"});
+    EXPECT_EQ(text.exitCode, 0) << text.errors;
+    EXPECT_NE(text.output.find("Line 89 of the page Netpick prints"), std::string::npos) << text.output;
+    // The engine's writer keeps text as text: three pages of it are far below a megabyte (pictures of
+    // them at 1200 ppi took megabytes).
+    EXPECT_LT(std::filesystem::file_size(pdf), 1024u * 1024u);
+
+    w().atFile_Preview->trigger();
+    EXPECT_EQ(seam.previews, 1);
+}
+
+TEST_F(Printing, TheRealPreviewWaitsForThePrintAndDrawsAtTheScreensResolution)
+{
+    const std::string pdf = m_folder.file("page.pdf");
+    usePrinter(pdf, false);
+    ASSERT_TRUE(load(longPage()));
+    w().updateActions();
+    w().atFile_Print->trigger();
+    ASSERT_TRUE(w().isPrinting());
+    // No preview dialog opens while the job runs, however often it is asked for.
+    w().atFile_Preview->setEnabled(true);
+    w().atFile_Preview->trigger();
+    w().atFile_Preview->trigger();
+    EXPECT_FALSE(test::findTopLevel<QPrintPreviewDialog>());
+    ASSERT_TRUE(test::waitUntil([&] { return !w().isPrinting(); }, kEngineCeilingMs));
+    EXPECT_TRUE(std::filesystem::exists(pdf));
+
+    int resolution = 0;
+    bool shown = false;
+    test::onNextModal([&](QWidget *modal) {
+        if (auto *dialog = qobject_cast<QPrintPreviewDialog *>(modal)) {
+            shown = true;
+            resolution = dialog->printer()->resolution();
+        }
+        modal->close();
+    }, kEngineCeilingMs);
+    w().updateActions();
+    w().atFile_Preview->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_GT(resolution, 0);
+    EXPECT_LE(resolution, 150) << "the preview draws for the screen, not at the printer's resolution";
+}
+
+TEST_F(Printing, AFailedPrintIsReportedWithItsFileAndLeavesNoFile)
+{
+    test::ScriptedDialogHook hook;
+    ScopedDialogHook installed(hook);
+    ASSERT_TRUE(load(longPage()));
+    struct Case {
+        const char *fault;
+        std::string file;
+        const char *reason;
+    };
+    std::filesystem::create_directory(m_folder.file("taken.pdf"));
+    const Case cases[] = {
+        {"a folder that does not exist", m_folder.file("missing/page.pdf"), "No such file or directory"},
+        {"a folder in the file's place", m_folder.file("taken.pdf"), "Is a directory"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        hook.messages.clear();
+        usePrinter(c.file);
+        w().updateActions();
+        w().atFile_Print->trigger();
+        ASSERT_TRUE(test::waitUntil([&] { return !w().isPrinting(); }, kEngineCeilingMs));
+        ASSERT_EQ(hook.messages.size(), 1u);
+        const QString text = hook.messages[0].text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("The page could not be printed: "))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromStdString(c.file))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.reason))) << text.toStdString();
+    }
+    // Nothing was left behind: the folder holds the page and the folder in the file's place, empty.
+    std::vector<std::string> left;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(m_folder.path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"long.html", "taken.pdf"}));
+}
+
+} // namespace
+} // namespace zelicon
