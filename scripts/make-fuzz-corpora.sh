@@ -78,6 +78,54 @@ else
 fi
 made_files() { for e in "$@"; do ls "$made"/*."$e" 2>/dev/null; done; }
 
+# Enhanced metafiles with text (EMR_EXTCREATEFONTINDIRECTW, EMR_EXTTEXTOUTW with and without advances,
+# clipped and opaque, in a few faces and scripts), so the runs reach the text code of the metafile reader (and the
+# table's reader, below).
+if command -v python3 >/dev/null; then
+    python3 - "$made" <<'PY'
+import struct, sys
+
+def header(size, records):
+    return struct.pack('<II4i4iIIIIHHIIIiiii', 1, 88, 0, 0, 199, 99, 0, 0, 5292, 2646, 0x464D4520, 0x10000,
+                       size, records, 2, 0, 0, 0, 0, 1024, 768, 270, 203)
+
+def font(face, height, weight, italic, charset):
+    name = face.encode('utf-16-le')[:62].ljust(64, b'\0')
+    return struct.pack('<IIIiiiiiBBBBBBBB', 82, 104, 1, height, 0, 0, 0, weight, italic, 0, 0, charset, 0, 0, 0, 0) + name
+
+def text(x, y, s, options, advances, mode=1):
+    chars = s.encode('utf-16-le')
+    n = len(chars) // 2
+    chars = chars.ljust((len(chars) + 3) & ~3, b'\0')
+    dx = struct.pack('<%dI' % n, *([advances] * n)) if advances else b''
+    off_dx = 76 + len(chars) if advances else 0
+    body = struct.pack('<4iIffiiIII4iI', 0, 0, 199, 99, mode, 0.0, 0.0, x, y, n, 76, options, 2, 2, 150, 60, off_dx)
+    return struct.pack('<II', 84, 8 + len(body) + len(chars) + len(dx)) + body + chars + dx
+
+def metafile(records):
+    records = [font(*records[0]), struct.pack('<III', 37, 12, 1), struct.pack('<III', 24, 12, 0x2040c0)] \
+        + records[1:] + [struct.pack('<IIIII', 14, 20, 0, 16, 20)]
+    body = b''.join(records)
+    return header(88 + len(body), len(records) + 1) + body
+
+cases = {
+    'text-plain': [('DejaVu Sans', -16, 400, 0, 0), text(4, 20, 'Hello, metafile', 0, 0)],
+    'text-advances': [('DejaVu Serif', -12, 700, 1, 0), text(4, 40, 'Spaced out', 0, 9),
+                      text(4, 70, 'second line', 4, 7)],
+    'text-clipped-opaque': [('Liberation Mono', -20, 400, 0, 0), text(0, 10, 'clipped and opaque', 6, 0)],
+    'text-scripts': [('Sans', 24, 400, 0, 1), text(2, 30, '\u00e9\u00df \u03a9\u0416 \u05d0\u0628 \u4e2d\u6587', 0, 0),
+                     text(2, 60, '\U0001F600 \u2603', 0, 11)],
+    'text-advanced-mode': [('DejaVu Sans', -30, 900, 0, 0), text(10, 50, 'GM_ADVANCED', 0, 0, mode=2)],
+    'text-empty': [('', 0, 0, 0, 0), text(0, 0, '', 0, 0)],
+}
+for name, records in cases.items():
+    with open('%s/%s.emf' % (sys.argv[1], name), 'wb') as out:
+        out.write(metafile(records))
+PY
+else
+    missing "python3"
+fi
+
 # Every file of the table, its first byte naming the row as fuzz_isee_bitmap reads it.
 rows=(ANI BMP BW CUR EMF GIF ICO JBG JPG PCD PCT PCX PIC PIX PBM PNG PSD RAS RLA RLE SGI TGA TIF WMF XBM XPM)
 row_of() {  # the row of an extension, by the table's main and extra extensions
@@ -98,7 +146,7 @@ done
 mkdir -p "$out/fuzz_image_file_item"
 cp "$out/fuzz_isee_bitmap"/* "$out/fuzz_image_file_item"/ 2>/dev/null || true
 
-seed fuzz_metafile $(first "$fixtures" -name '*.emf')
+seed fuzz_metafile $(first "$fixtures" -name '*.emf') $(made_files emf)
 seed fuzz_png $(first "$fixtures" -name '*.png') $(made_files png) \
     $(first /usr/share/icons/Adwaita/16x16/legacy /usr/share/icons/hicolor/16x16 -name '*.png' | head -n 20)
 seed fuzz_tiff $(first "$fixtures" -name '*.tif*') $(made_files tif)
