@@ -136,11 +136,22 @@ row_of() {  # the row of an extension, by the table's main and extra extensions
     esac
 }
 mkdir -p "$out/fuzz_isee_bitmap"
-for f in $(first "$fixtures/qvgraph" -name '*.*' ! -name '*.sh' ! -name '*.gz') $(ls "$made"/* 2>/dev/null); do
+# The targets of one row each (the formats decoded through GraphicsMagick) get the files of their row as
+# they are.
+one_row=(gif:GIF jpeg:JPG pcx:PCX pnm:PBM tga:TGA rle:RLE jbig:JBG ras:RAS pict:PCT wmf:WMF)
+for f in $(find "$fixtures/qvgraph" -type f -name '*.*' ! -name '*.sh' ! -name '*.gz' | sort) \
+    $(ls "$made"/* 2>/dev/null); do
     ext="${f##*.}"
     row="$(row_of "$ext")"
     [ -n "$row" ] && [ "$(stat -c %s "$f")" -le "$limit" ] || continue
-    { printf "\\$(printf %03o "$row")"; cat "$f"; } >"$out/fuzz_isee_bitmap/$(sha1sum "$f" | cut -c1-16)"
+    name="$(sha1sum "$f" | cut -c1-16)"
+    { printf "\\$(printf %03o "$row")"; cat "$f"; } >"$out/fuzz_isee_bitmap/$name"
+    for pair in "${one_row[@]}"; do
+        if [ "$(row_of "${pair#*:}")" = "$row" ]; then
+            mkdir -p "$out/fuzz_isee_${pair%%:*}"
+            cp "$f" "$out/fuzz_isee_${pair%%:*}/$name"
+        fi
+    done
 done
 # The image file list's item reads the same input.
 mkdir -p "$out/fuzz_image_file_item"
@@ -171,6 +182,75 @@ fi
 # The link file reader: gettext's plain address files and the desktop's own entries.
 seed fuzz_link_file $(first /usr/share/gettext/projects -name '*.url') \
     $(first /usr/share/applications -name '*.desktop' | head -n 10)
+
+# The desktop-entry reader: the desktop's own entries and MIME cache, any mimeapps.list and defaults.list
+# of the system and the user, and a mimeapps.list and an entry written here with every kind of line.
+xdg_lists=$(ls /usr/share/applications/mimeinfo.cache /usr/share/applications/*.list /etc/xdg/*.list \
+    "$HOME"/.config/mimeapps.list "$HOME"/.local/share/applications/*.list 2>/dev/null || true)
+cat >"$made/mimeapps.list" <<'TEXT'
+[Default Applications]
+image/png=org.example.Viewer.desktop;display-im6.q16.desktop;
+[Added Associations]
+image/png=a.desktop;b\;c.desktop;;
+image/x-icon=fuzz.desktop
+[Removed Associations]
+image/png=b.desktop
+TEXT
+cat >"$made/entry.desktop" <<'TEXT'
+# a comment
+[Desktop Entry]
+Type=Application
+Name=Icon\sEditor
+Name[de]=Symbol-Editor
+Icon=editor
+Exec="/opt/My Editor/ed" --open %F %i %c %k %% %d \$HOME "a \"q\""
+MimeType=image/png;image/x-icon;
+Hidden=false
+[Desktop Action New]
+Exec=ed --new %u
+TEXT
+seed fuzz_desktop_entry $(first /usr/share/applications -name '*.desktop' | head -n 20) $xdg_lists \
+    "$made/mimeapps.list" "$made/entry.desktop"
+
+# The user-dirs.dirs reader: xdg-user-dirs' defaults, the user's own file and one written here as
+# xdg-user-dirs-update writes it, with an absolute path, quotes and escapes.
+cat >"$made/user-dirs.dirs" <<'TEXT'
+# This file is written by xdg-user-dirs-update
+XDG_DESKTOP_DIR="$HOME/Desktop"
+XDG_DOWNLOAD_DIR="$HOME/Down loads"
+XDG_TEMPLATES_DIR="/srv/shared/\"templates\""
+XDG_PICTURES_DIR="$HOME/Bilder"
+XDG_PICTURES_DIR=$HOME/later
+TEXT
+seed fuzz_user_dirs /etc/xdg/user-dirs.defaults "${XDG_CONFIG_HOME:-$HOME/.config}/user-dirs.dirs" \
+    "$made/user-dirs.dirs"
+
+# The protected text: clear texts, and the protected form's prefix with base64url behind it.
+printf 'secret' >"$made/clear.txt"
+printf 'zpw1:' >"$made/prefix.txt"
+printf 'zpw1:%s' "$(head -c 40 /dev/urandom | base64 -w0 | tr '+/' '-_' | tr -d '=')" >"$made/protected.txt"
+seed fuzz_protected_text "$made/clear.txt" "$made/prefix.txt" "$made/protected.txt"
+
+# The update document: one as the update server writes it, a section per language.
+cat >"$made/update.ini" <<'TEXT'
+[English]
+Version_Major=5
+Version_Minor=1
+LibCount=120
+IconCount=24000
+DownURL=http://127.0.0.1/download.html
+IconDownURL=  http://127.0.0.1/icons.html
+[Deutsch]
+Version_Major=5
+Version_Minor=05
+LibCount=-1
+IconCount=99999999999
+DownURL=
+TEXT
+seed fuzz_update_offer "$made/update.ini"
+
+# The bitmap file reader: the fixtures' bitmaps and convert's.
+seed fuzz_bmp_file $(first "$fixtures" -name '*.bmp') $(made_files bmp bmp3)
 
 # The saved-page splitter: a message as the web engine writes one, its images base64, quoted-printable and
 # raw, made from the test fixtures' PNG and GIF.
