@@ -252,6 +252,27 @@ seed fuzz_update_offer "$made/update.ini"
 # The bitmap file reader: the fixtures' bitmaps and convert's.
 seed fuzz_bmp_file $(first "$fixtures" -name '*.bmp') $(made_files bmp bmp3)
 
+# The language layer: the test fixtures' language files.
+seed fuzz_language $(first "$fixtures/config" -name '*.lan')
+
+# The clipboard's pictures, the first byte naming the type as fuzz_clipboard_image reads it: bitmaps as
+# device-independent bitmaps (without their file header) and as image/bmp, PNGs, icons and GIFs.
+mkdir -p "$out/fuzz_clipboard_image"
+clip() {  # clip TYPE-NUMBER SKIP FILE...: the files from byte SKIP on, behind the type's number
+    local number="$1" skip="$2"; shift 2
+    local f
+    for f in "$@"; do
+        [ -f "$f" ] && [ "$(stat -c %s "$f")" -le "$limit" ] || continue
+        { printf "\\$(printf %03o "$number")"; tail -c +"$((skip + 1))" "$f"; } \
+            >"$out/fuzz_clipboard_image/$number-$(sha1sum "$f" | cut -c1-16)"
+    done
+}
+clip 0 14 $(first "$fixtures" -name '*.bmp' | head -n 10) $(made_files bmp)
+clip 1 0 $(made_files bmp)
+clip 2 0 $(made_files png)
+clip 3 0 $(made_files ico)
+clip 4 0 $(made_files gif)
+
 # The saved-page splitter: a message as the web engine writes one, its images base64, quoted-printable and
 # raw, made from the test fixtures' PNG and GIF.
 mhtml="$made/page.mhtml"
