@@ -301,4 +301,11 @@ else
     missing "libwine"
 fi
 
+# The whole-file reads of executables and libraries: nsis-common's stubs and the test fixtures' libraries
+# and executables, with libwine's smallest programs when it is there.
+limit=262144
+seed fuzz_executable_file $(first /usr/share/nsis/Stubs | head -n 4) \
+    $(first "$fixtures" -name '*.icl' -o -name '*.exe' -o -name '*.dll' | head -n 20)
+[ -d "$wine" ] && seed fuzz_executable_file $(ls -S "$wine"/*.exe | tail -n 4)
+
 du -sh "$out"/* | sed 's/^/make-fuzz-corpora: /'
