@@ -273,6 +273,39 @@ clip 2 0 $(made_files png)
 clip 3 0 $(made_files ico)
 clip 4 0 $(made_files gif)
 
+# The hand-over server: conversations as the programs hold them (connect, then executes and pokes of
+# text lines), a refused one and one out of turn, each behind the size of the pieces it is cut into.
+if command -v python3 >/dev/null; then
+    python3 - "$out/fuzz_handover_server" <<'PY'
+import os, struct, sys
+
+def frame(kind, payload=b''):
+    return struct.pack('<IBBI', 0x3144485A, 1, kind, len(payload)) + payload
+
+def text(s):
+    b = s.encode()
+    return struct.pack('<H', len(b)) + b
+
+connect = lambda service, topic: frame(1, text(service) + text(topic))
+execute = lambda data: frame(4, struct.pack('<H', 1) + data)
+poke = lambda item, data: frame(5, text(item) + struct.pack('<H', 1) + data)
+talks = {
+    'open-files': connect('Librarian', 'ddeServer') + execute(b'/tmp/a.icl\r\n/tmp/b c.exe\r\n\0'),
+    'poke': connect('librarian', 'SYSTEM') + poke('Files', b'/tmp/a.png\r\n\0') + execute(b'\0'),
+    'refused': connect('Netpick', 'ddeServer') + execute(b'x\0'),
+    'out-of-turn': execute(b'/tmp/a.icl\0') + connect('Librarian', 'ddeServer'),
+    'truncated': connect('Librarian', 'ddeServer') + frame(4, b'')[:8],
+}
+os.makedirs(sys.argv[1], exist_ok=True)
+for name, talk in talks.items():
+    for piece in (0, 6, 255):
+        with open('%s/%s-%d' % (sys.argv[1], name, piece), 'wb') as out:
+            out.write(bytes([piece]) + talk)
+PY
+else
+    missing "python3"
+fi
+
 # The saved-page splitter: a message as the web engine writes one, its images base64, quoted-printable and
 # raw, made from the test fixtures' PNG and GIF.
 mhtml="$made/page.mhtml"
