@@ -10,6 +10,15 @@
 
 namespace zelicon::bench {
 
+double residentMiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
 void scrollOneRowAndRepaint(benchmark::State &state, QWidget &view)
 {
     bool down = true;

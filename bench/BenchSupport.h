@@ -30,6 +30,9 @@ public:
 // 2,000 other texts of the product, so a window's ApplyLanguage looks up a full-sized language file.
 void writeBenchLanguage(const std::string &programFolder, const std::vector<std::string> &keys);
 
+// The process's resident memory now, in MiB (VmRSS of /proc/self/status); 0 when it cannot be read.
+double residentMiB();
+
 // One iteration: one row down (the next one up again) by the arrow keys, then a synchronous repaint.
 void scrollOneRowAndRepaint(benchmark::State &state, QWidget &view);
 

@@ -3,25 +3,16 @@
 // its own in one of four faces and sizes) through the reader, with the growth of the resident memory from
 // the end of a warm-up of 500 to the end of the run (rss_growth_MB) and the time per metafile.
 
+#include "bench/BenchSupport.h"
 #include "qvgraph/Codecs.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-double residentMiB()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
 
 class Records {
 public:
@@ -110,11 +101,11 @@ void BM_TenThousandTextMetafiles(benchmark::State &state)
     }
     double before = 0;
     for (auto _ : state) {
-        before = residentMiB();
+        before = zelicon::bench::residentMiB();
         for (int n = 500; n < 10500; ++n)
             benchmark::DoNotOptimize(draw(n));
     }
-    const double after = residentMiB();
+    const double after = zelicon::bench::residentMiB();
     state.counters["rss_before_MB"] = before;
     state.counters["rss_growth_MB"] = after - before;
     state.counters["per_metafile"] = benchmark::Counter(10000, benchmark::Counter::kIsIterationInvariantRate |
