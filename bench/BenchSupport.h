@@ -34,6 +34,9 @@ void writeBenchLanguage(const std::string &programFolder, const std::vector<std:
 // Serves the event loop until `done` answers true (work a window handed to a worker, such as a read).
 void processEventsUntil(const std::function<bool()> &done);
 
+// The process's resident memory now, in MiB (VmRSS of /proc/self/status); 0 when it cannot be read.
+double residentMiB();
+
 // One iteration: one row down (the next one up again) by the arrow keys, then a synchronous repaint.
 void scrollOneRowAndRepaint(benchmark::State &state, QWidget &view);
 

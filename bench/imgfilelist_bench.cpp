@@ -4,6 +4,7 @@
 // thumbnails of 96 pixels (3 to 10 frames made by ImageMagick) with the repaint of their cells; one
 // DrawCell. The GIF benchmark is left out when convert is missing.
 
+#include "bench/BenchSupport.h"
 #include "netpick/views/ImageFileLoader.h"
 #include "netpick/views/uImageListView.h"
 #include "netpick/views/uImgFileList.h"
@@ -26,15 +27,6 @@
 
 namespace zelicon {
 namespace {
-
-double residentMiB()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
 
 std::vector<ImageFileLoader::PathAndName> adwaitaFiles()
 {
@@ -84,7 +76,7 @@ void BM_LoaderTwoThousandAdwaitaPngs(benchmark::State &state)
         while (!done)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         all += double(clock.nsecsElapsed()) / 1e6;
-        resident = residentMiB();
+        resident = bench::residentMiB();
         benchmark::DoNotOptimize(list.Items.size());
     }
     state.counters["first_screen_ms"] = benchmark::Counter(firstScreen, benchmark::Counter::kAvgIterations);

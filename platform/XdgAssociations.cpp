@@ -1,11 +1,10 @@
 #include "platform/XdgAssociations.h"
 
+#include "base/AtomicFile.h"
 #include "base/TextUtil.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 
 namespace zelicon {
@@ -148,10 +147,13 @@ void expandArgument(const std::string &argument, const DesktopApplication &appli
 
 bool DesktopEntryFile::read(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Opened without waiting (a named pipe is refused, not waited on) and only when it is a regular file of
+    // at most kMaxDesktopFileBytes.
+    Bytes bytes;
+    std::string error;
+    if (!readWholeFile(path, bytes, error, kMaxDesktopFileBytes))
         return false;
-    parse(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    parse(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
     return true;
 }
 

@@ -8,6 +8,7 @@
 // \t \r \\ and keep any quotes (the ini reader would strip those of Exec="/a b/ed" "%f"). Plain functions
 // over the file system; any thread.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,10 +16,16 @@
 
 namespace zelicon {
 
+// The largest desktop entry, mimeapps.list or mimeinfo.cache read: the cache of a desktop with thousands of
+// applications stays well below it.
+constexpr std::size_t kMaxDesktopFileBytes = 8u * 1024 * 1024;
+
 // A desktop entry file or a mimeapps.list: groups of key=value lines; comments and blank lines skipped,
 // localised keys (Name[de]) kept under their full name.
 class DesktopEntryFile {
 public:
+    // False, without waiting, for anything but a regular file of at most kMaxDesktopFileBytes (a named
+    // pipe, a device, a file grown by mistake); the entries are then left as they were.
     bool read(const std::string &path);
     // The same from a file's text already in memory.
     void parse(std::string_view text);

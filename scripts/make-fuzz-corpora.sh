@@ -78,6 +78,54 @@ else
 fi
 made_files() { for e in "$@"; do ls "$made"/*."$e" 2>/dev/null; done; }
 
+# Enhanced metafiles with text (EMR_EXTCREATEFONTINDIRECTW, EMR_EXTTEXTOUTW with and without advances,
+# clipped and opaque, in a few faces and scripts), so the runs reach the text code of the metafile reader (and the
+# table's reader, below).
+if command -v python3 >/dev/null; then
+    python3 - "$made" <<'PY'
+import struct, sys
+
+def header(size, records):
+    return struct.pack('<II4i4iIIIIHHIIIiiii', 1, 88, 0, 0, 199, 99, 0, 0, 5292, 2646, 0x464D4520, 0x10000,
+                       size, records, 2, 0, 0, 0, 0, 1024, 768, 270, 203)
+
+def font(face, height, weight, italic, charset):
+    name = face.encode('utf-16-le')[:62].ljust(64, b'\0')
+    return struct.pack('<IIIiiiiiBBBBBBBB', 82, 104, 1, height, 0, 0, 0, weight, italic, 0, 0, charset, 0, 0, 0, 0) + name
+
+def text(x, y, s, options, advances, mode=1):
+    chars = s.encode('utf-16-le')
+    n = len(chars) // 2
+    chars = chars.ljust((len(chars) + 3) & ~3, b'\0')
+    dx = struct.pack('<%dI' % n, *([advances] * n)) if advances else b''
+    off_dx = 76 + len(chars) if advances else 0
+    body = struct.pack('<4iIffiiIII4iI', 0, 0, 199, 99, mode, 0.0, 0.0, x, y, n, 76, options, 2, 2, 150, 60, off_dx)
+    return struct.pack('<II', 84, 8 + len(body) + len(chars) + len(dx)) + body + chars + dx
+
+def metafile(records):
+    records = [font(*records[0]), struct.pack('<III', 37, 12, 1), struct.pack('<III', 24, 12, 0x2040c0)] \
+        + records[1:] + [struct.pack('<IIIII', 14, 20, 0, 16, 20)]
+    body = b''.join(records)
+    return header(88 + len(body), len(records) + 1) + body
+
+cases = {
+    'text-plain': [('DejaVu Sans', -16, 400, 0, 0), text(4, 20, 'Hello, metafile', 0, 0)],
+    'text-advances': [('DejaVu Serif', -12, 700, 1, 0), text(4, 40, 'Spaced out', 0, 9),
+                      text(4, 70, 'second line', 4, 7)],
+    'text-clipped-opaque': [('Liberation Mono', -20, 400, 0, 0), text(0, 10, 'clipped and opaque', 6, 0)],
+    'text-scripts': [('Sans', 24, 400, 0, 1), text(2, 30, '\u00e9\u00df \u03a9\u0416 \u05d0\u0628 \u4e2d\u6587', 0, 0),
+                     text(2, 60, '\U0001F600 \u2603', 0, 11)],
+    'text-advanced-mode': [('DejaVu Sans', -30, 900, 0, 0), text(10, 50, 'GM_ADVANCED', 0, 0, mode=2)],
+    'text-empty': [('', 0, 0, 0, 0), text(0, 0, '', 0, 0)],
+}
+for name, records in cases.items():
+    with open('%s/%s.emf' % (sys.argv[1], name), 'wb') as out:
+        out.write(metafile(records))
+PY
+else
+    missing "python3"
+fi
+
 # Every file of the table, its first byte naming the row as fuzz_isee_bitmap reads it.
 rows=(ANI BMP BW CUR EMF GIF ICO JBG JPG PCD PCT PCX PIC PIX PBM PNG PSD RAS RLA RLE SGI TGA TIF WMF XBM XPM)
 row_of() {  # the row of an extension, by the table's main and extra extensions
@@ -88,17 +136,28 @@ row_of() {  # the row of an extension, by the table's main and extra extensions
     esac
 }
 mkdir -p "$out/fuzz_isee_bitmap"
-for f in $(first "$fixtures/qvgraph" -name '*.*' ! -name '*.sh' ! -name '*.gz') $(ls "$made"/* 2>/dev/null); do
+# The targets of one row each (the formats decoded through GraphicsMagick) get the files of their row as
+# they are.
+one_row=(gif:GIF jpeg:JPG pcx:PCX pnm:PBM tga:TGA rle:RLE jbig:JBG ras:RAS pict:PCT wmf:WMF)
+for f in $(find "$fixtures/qvgraph" -type f -name '*.*' ! -name '*.sh' ! -name '*.gz' | sort) \
+    $(ls "$made"/* 2>/dev/null); do
     ext="${f##*.}"
     row="$(row_of "$ext")"
     [ -n "$row" ] && [ "$(stat -c %s "$f")" -le "$limit" ] || continue
-    { printf "\\$(printf %03o "$row")"; cat "$f"; } >"$out/fuzz_isee_bitmap/$(sha1sum "$f" | cut -c1-16)"
+    name="$(sha1sum "$f" | cut -c1-16)"
+    { printf "\\$(printf %03o "$row")"; cat "$f"; } >"$out/fuzz_isee_bitmap/$name"
+    for pair in "${one_row[@]}"; do
+        if [ "$(row_of "${pair#*:}")" = "$row" ]; then
+            mkdir -p "$out/fuzz_isee_${pair%%:*}"
+            cp "$f" "$out/fuzz_isee_${pair%%:*}/$name"
+        fi
+    done
 done
 # The image file list's item reads the same input.
 mkdir -p "$out/fuzz_image_file_item"
 cp "$out/fuzz_isee_bitmap"/* "$out/fuzz_image_file_item"/ 2>/dev/null || true
 
-seed fuzz_metafile $(first "$fixtures" -name '*.emf')
+seed fuzz_metafile $(first "$fixtures" -name '*.emf') $(made_files emf)
 seed fuzz_png $(first "$fixtures" -name '*.png') $(made_files png) \
     $(first /usr/share/icons/Adwaita/16x16/legacy /usr/share/icons/hicolor/16x16 -name '*.png' | head -n 20)
 seed fuzz_tiff $(first "$fixtures" -name '*.tif*') $(made_files tif)
@@ -123,6 +182,129 @@ fi
 # The link file reader: gettext's plain address files and the desktop's own entries.
 seed fuzz_link_file $(first /usr/share/gettext/projects -name '*.url') \
     $(first /usr/share/applications -name '*.desktop' | head -n 10)
+
+# The desktop-entry reader: the desktop's own entries and MIME cache, any mimeapps.list and defaults.list
+# of the system and the user, and a mimeapps.list and an entry written here with every kind of line.
+xdg_lists=$(ls /usr/share/applications/mimeinfo.cache /usr/share/applications/*.list /etc/xdg/*.list \
+    "$HOME"/.config/mimeapps.list "$HOME"/.local/share/applications/*.list 2>/dev/null || true)
+cat >"$made/mimeapps.list" <<'TEXT'
+[Default Applications]
+image/png=org.example.Viewer.desktop;display-im6.q16.desktop;
+[Added Associations]
+image/png=a.desktop;b\;c.desktop;;
+image/x-icon=fuzz.desktop
+[Removed Associations]
+image/png=b.desktop
+TEXT
+cat >"$made/entry.desktop" <<'TEXT'
+# a comment
+[Desktop Entry]
+Type=Application
+Name=Icon\sEditor
+Name[de]=Symbol-Editor
+Icon=editor
+Exec="/opt/My Editor/ed" --open %F %i %c %k %% %d \$HOME "a \"q\""
+MimeType=image/png;image/x-icon;
+Hidden=false
+[Desktop Action New]
+Exec=ed --new %u
+TEXT
+seed fuzz_desktop_entry $(first /usr/share/applications -name '*.desktop' | head -n 20) $xdg_lists \
+    "$made/mimeapps.list" "$made/entry.desktop"
+
+# The user-dirs.dirs reader: xdg-user-dirs' defaults, the user's own file and one written here as
+# xdg-user-dirs-update writes it, with an absolute path, quotes and escapes.
+cat >"$made/user-dirs.dirs" <<'TEXT'
+# This file is written by xdg-user-dirs-update
+XDG_DESKTOP_DIR="$HOME/Desktop"
+XDG_DOWNLOAD_DIR="$HOME/Down loads"
+XDG_TEMPLATES_DIR="/srv/shared/\"templates\""
+XDG_PICTURES_DIR="$HOME/Bilder"
+XDG_PICTURES_DIR=$HOME/later
+TEXT
+seed fuzz_user_dirs /etc/xdg/user-dirs.defaults "${XDG_CONFIG_HOME:-$HOME/.config}/user-dirs.dirs" \
+    "$made/user-dirs.dirs"
+
+# The protected text: clear texts, and the protected form's prefix with base64url behind it.
+printf 'secret' >"$made/clear.txt"
+printf 'zpw1:' >"$made/prefix.txt"
+printf 'zpw1:%s' "$(head -c 40 /dev/urandom | base64 -w0 | tr '+/' '-_' | tr -d '=')" >"$made/protected.txt"
+seed fuzz_protected_text "$made/clear.txt" "$made/prefix.txt" "$made/protected.txt"
+
+# The update document: one as the update server writes it, a section per language.
+cat >"$made/update.ini" <<'TEXT'
+[English]
+Version_Major=5
+Version_Minor=1
+LibCount=120
+IconCount=24000
+DownURL=http://127.0.0.1/download.html
+IconDownURL=  http://127.0.0.1/icons.html
+[Deutsch]
+Version_Major=5
+Version_Minor=05
+LibCount=-1
+IconCount=99999999999
+DownURL=
+TEXT
+seed fuzz_update_offer "$made/update.ini"
+
+# The bitmap file reader: the fixtures' bitmaps and convert's.
+seed fuzz_bmp_file $(first "$fixtures" -name '*.bmp') $(made_files bmp bmp3)
+
+# The language layer: the test fixtures' language files.
+seed fuzz_language $(first "$fixtures/config" -name '*.lan')
+
+# The clipboard's pictures, the first byte naming the type as fuzz_clipboard_image reads it: bitmaps as
+# device-independent bitmaps (without their file header) and as image/bmp, PNGs, icons and GIFs.
+mkdir -p "$out/fuzz_clipboard_image"
+clip() {  # clip TYPE-NUMBER SKIP FILE...: the files from byte SKIP on, behind the type's number
+    local number="$1" skip="$2"; shift 2
+    local f
+    for f in "$@"; do
+        [ -f "$f" ] && [ "$(stat -c %s "$f")" -le "$limit" ] || continue
+        { printf "\\$(printf %03o "$number")"; tail -c +"$((skip + 1))" "$f"; } \
+            >"$out/fuzz_clipboard_image/$number-$(sha1sum "$f" | cut -c1-16)"
+    done
+}
+clip 0 14 $(first "$fixtures" -name '*.bmp' | head -n 10) $(made_files bmp)
+clip 1 0 $(made_files bmp)
+clip 2 0 $(made_files png)
+clip 3 0 $(made_files ico)
+clip 4 0 $(made_files gif)
+
+# The hand-over server: conversations as the programs hold them (connect, then executes and pokes of
+# text lines), a refused one and one out of turn, each behind the size of the pieces it is cut into.
+if command -v python3 >/dev/null; then
+    python3 - "$out/fuzz_handover_server" <<'PY'
+import os, struct, sys
+
+def frame(kind, payload=b''):
+    return struct.pack('<IBBI', 0x3144485A, 1, kind, len(payload)) + payload
+
+def text(s):
+    b = s.encode()
+    return struct.pack('<H', len(b)) + b
+
+connect = lambda service, topic: frame(1, text(service) + text(topic))
+execute = lambda data: frame(4, struct.pack('<H', 1) + data)
+poke = lambda item, data: frame(5, text(item) + struct.pack('<H', 1) + data)
+talks = {
+    'open-files': connect('Librarian', 'ddeServer') + execute(b'/tmp/a.icl\r\n/tmp/b c.exe\r\n\0'),
+    'poke': connect('librarian', 'SYSTEM') + poke('Files', b'/tmp/a.png\r\n\0') + execute(b'\0'),
+    'refused': connect('Netpick', 'ddeServer') + execute(b'x\0'),
+    'out-of-turn': execute(b'/tmp/a.icl\0') + connect('Librarian', 'ddeServer'),
+    'truncated': connect('Librarian', 'ddeServer') + frame(4, b'')[:8],
+}
+os.makedirs(sys.argv[1], exist_ok=True)
+for name, talk in talks.items():
+    for piece in (0, 6, 255):
+        with open('%s/%s-%d' % (sys.argv[1], name, piece), 'wb') as out:
+            out.write(bytes([piece]) + talk)
+PY
+else
+    missing "python3"
+fi
 
 # The saved-page splitter: a message as the web engine writes one, its images base64, quoted-printable and
 # raw, made from the test fixtures' PNG and GIF.
@@ -151,5 +333,12 @@ if [ -d "$wine" ]; then
 else
     missing "libwine"
 fi
+
+# The whole-file reads of executables and libraries: nsis-common's stubs and the test fixtures' libraries
+# and executables, with libwine's smallest programs when it is there.
+limit=262144
+seed fuzz_executable_file $(first /usr/share/nsis/Stubs | head -n 4) \
+    $(first "$fixtures" -name '*.icl' -o -name '*.exe' -o -name '*.dll' | head -n 20)
+[ -d "$wine" ] && seed fuzz_executable_file $(ls -S "$wine"/*.exe | tail -n 4)
 
 du -sh "$out"/* | sed 's/^/make-fuzz-corpora: /'

@@ -30,9 +30,9 @@ cmake --build "$build" --parallel "${ZELICON_JOBS:-3}" --target "${targets[@]}"
 "$top/scripts/make-fuzz-corpora.sh" "$build/corpus"
 
 # Undefined behaviour stops a run like a memory fault; leaks inside the libraries named in the
-# suppressions file are not ours.
+# fuzz suppressions file (the font libraries, once text is laid out) are not ours.
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-export LSAN_OPTIONS="suppressions=$top/scripts/lsan-suppressions.txt:print_suppressions=0"
+export LSAN_OPTIONS="suppressions=$top/scripts/lsan-suppressions-fuzz.txt:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
 scratch="$(mktemp -d /dev/shm/zelicon-fuzz.XXXXXX 2>/dev/null || mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT

@@ -1,6 +1,7 @@
 // Zip archives come from outside: whatever the bytes, the extractor must write nothing outside its target
-// folder, no link and no file over its cap. The catalogue read runs over the input and every library
-// written.
+// folder, no link and no file over its cap, opened from memory or by path (as Add libraries opens the
+// archive file) alike: both give the same libraries. The catalogue read runs over the input and every
+// library written.
 #include "base/TempFolder.h"
 #include "core/library/LibraryCategory.h"
 #include "core/library/ZipExtractor.h"
@@ -58,10 +59,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const zelicon::ZipLibrary &library : result.libraries)
         zelicon::ReadLibraryCategory((target / library.relativePath).string(), category, sizeBytes);
     const std::string input = fuzzing::inputAsFile(data, size, "icl");
-    if (!input.empty()) {
-        zelicon::ReadLibraryCategory(input, category, sizeBytes);
-        if (sizeBytes != size)
+    if (input.empty())
+        return 0;
+    zelicon::ReadLibraryCategory(input, category, sizeBytes);
+    if (sizeBytes != size)
+        std::abort();
+
+    fs::remove_all(target, ec);
+    fs::create_directories(target);
+    const zelicon::ZipResult fromFile = zelicon::extractIconLibraries(input, target.string(), options);
+    if (fromFile.ok != result.ok || fromFile.libraries.size() != result.libraries.size())
+        std::abort();
+    for (std::size_t i = 0; i < result.libraries.size(); ++i) {
+        if (fromFile.libraries[i].relativePath != result.libraries[i].relativePath)
             std::abort();
     }
+    checkTarget(box, target);
     return 0;
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace zelicon;
 using zelicon::test::ScratchFolder;
 using zelicon::test::XdgFixture;
@@ -36,6 +39,41 @@ TEST(XdgAssociations, DesktopEntryValuesUndoEscapesAndKeepQuotes)
     for (const char *key : {"Name", "Name[de]", "Exec"})
         EXPECT_EQ(fromText.value("Desktop Entry", key), file.value("Desktop Entry", key)) << key;
     EXPECT_EQ(fromText.value("Desktop Action x", "Icon"), "last");
+}
+
+// A named pipe with no writer, a device, a folder and a file past the cap are refused at once (a read
+// that waited on the pipe would never end), and leave the entries read before; a file of exactly the cap
+// is read.
+TEST(XdgAssociations, DesktopEntryReaderRefusesPipesDevicesAndOversizedFiles)
+{
+    const ScratchFolder dir;
+    const std::string entry = dir.file("entry.desktop");
+    test::writeFile(entry, "[Desktop Entry]\nName=Kept\n");
+    const std::string fifo = dir.file("fifo.desktop");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto sparse = [&dir](const char *name, off_t size) {
+        const std::string path = dir.file(name);
+        test::writeFile(path, "");
+        EXPECT_EQ(::truncate(path.c_str(), size), 0);
+        return path;
+    };
+    const std::string oversized = sparse("oversized.desktop", off_t(kMaxDesktopFileBytes) + 1);
+    const std::string atCap = sparse("cap.desktop", off_t(kMaxDesktopFileBytes));
+
+    struct Case {
+        std::string path;
+        bool read;
+    };
+    const Case cases[] = {
+        {fifo, false}, {"/dev/zero", false}, {dir.path(), false}, {oversized, false}, {atCap, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        DesktopEntryFile file;
+        ASSERT_TRUE(file.read(entry));
+        EXPECT_EQ(file.read(c.path), c.read);
+        EXPECT_EQ(file.value("Desktop Entry", "Name"), c.read ? std::nullopt : std::optional<std::string>("Kept"));
+    }
 }
 
 TEST(XdgAssociations, CommandsSplitAndJoinWithDesktopEntryQuoting)
