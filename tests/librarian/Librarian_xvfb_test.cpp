@@ -151,11 +151,12 @@ protected:
     }
 };
 
-// Whether each of the solid colours shows as a picture of at least 28 × 28.
-bool showsSolidPictures(const QImage &shot)
+// Whether each of the first `count` solid colours (a library of test::writeSolidLibrary) shows as a picture
+// of at least 28 × 28.
+bool showsSolidPictures(const QImage &shot, std::size_t count = test::kSolidColours.size())
 {
-    for (const QColor &colour : test::kSolidColours) {
-        const Box box = findColour(shot, colour);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Box box = findColour(shot, test::kSolidColours[i]);
         if (box.width() < 28 || box.height() < 28 || box.pixels < 28 * 28)
             return false;
     }
@@ -176,7 +177,7 @@ TEST_F(LibrarianRun, ShowsLibraryTakesSecondInstanceAndClosesWithAltF4)
     start(first, a);
     const std::string window = waitForWindow(std::string(kTitle) + "a.icl");
     ASSERT_FALSE(window.empty()) << "no window titled after a.icl";
-    const QImage shotA = screenshotWhen(window, "a.png", showsSolidPictures);
+    const QImage shotA = screenshotWhen(window, "a.png", [](const QImage &shot) { return showsSolidPictures(shot); });
     ASSERT_FALSE(shotA.isNull());
     std::vector<QRect> pictures;
     for (const QColor &colour : test::kSolidColours) {
@@ -250,7 +251,7 @@ TEST_F(LibrarianRun, CopyPasteAndFavouritesReachTheirFiles)
     const std::string window = waitForWindow(std::string(kTitle) + "a.icl");
     ASSERT_FALSE(window.empty());
     const QColor red = test::kSolidColours[0];
-    const QImage shotBefore = screenshotWhen(window, "before.png", showsSolidPictures);
+    const QImage shotBefore = screenshotWhen(window, "before.png", [](const QImage &shot) { return showsSolidPictures(shot, 4); });
     const Box before = findColour(shotBefore, red);
     ASSERT_GE(before.pixels, 28 * 28);
 
@@ -314,7 +315,8 @@ TEST_F(LibrarianRun, IconsDragOutToAnotherProgramAndDroppedFilesJoinTheFavourite
 
     // The red picture is selected by a click and dragged onto the other program, which copies the file
     // two seconds after the drop.
-    const Box red = findColour(screenshotWhen(window, "drag.png", showsSolidPictures), test::kSolidColours[0]);
+    const Box red = findColour(screenshotWhen(window, "drag.png", [](const QImage &shot) { return showsSolidPictures(shot, 4); }),
+                               test::kSolidColours[0]);
     ASSERT_GE(red.pixels, 28 * 28);
     const QPoint centre((red.left + red.right) / 2, (red.top + red.bottom) / 2);
     test::runTool("xdotool", {"mousemove", "--window", window, std::to_string(centre.x()), std::to_string(centre.y()),
@@ -410,7 +412,7 @@ TEST_F(LibrarianRun, RunsWholeFromItsMenusAndKeys)
     test::runTool("xdotool", {"type", "--window", dialog, "--delay", "20", a});
     key(dialog, "Return");
     ASSERT_EQ(waitForWindow(std::string(kTitle) + "a.icl"), window);
-    const QImage opened = screenshotWhen(window, "opened.png", showsSolidPictures);
+    const QImage opened = screenshotWhen(window, "opened.png", [](const QImage &shot) { return showsSolidPictures(shot); });
     int leftmost = opened.width();
     for (const QColor &colour : test::kSolidColours) {
         SCOPED_TRACE(colour.name().toStdString());
