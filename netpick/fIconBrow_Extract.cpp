@@ -269,11 +269,16 @@ void TfrmIconBrow::pageCopySaved(QWebEngineDownloadRequest *download)
     const ByteView bytes = mapped.bytes();
     const std::string_view extension = imageExtensionOf(bytes);
     if (!extension.empty()) {
-        // A page that is itself an image is saved as the image.
+        // A page that is itself an image is saved as the image, under the same cap as an image of a page.
+        const bool withinCap = bytes.size() <= MhtmlLimits{}.maxImageBytes;
         const std::string image = m_collection->folder + "/0000." + std::string(extension);
         mapped.unmap();
-        fs::rename(copy, image);
-        m_cached[harvestKey(WebBrowser1->url().toString().toStdString())] = image;
+        if (withinCap) {
+            fs::rename(copy, image);
+            m_cached[harvestKey(WebBrowser1->url().toString().toStdString())] = image;
+        } else {
+            fs::remove(copy);
+        }
     } else {
         const auto images = splitMhtmlImages(bytes, wanted, m_collection->folder);
         if (!images) {

@@ -18,8 +18,10 @@ program_packages=(
     adwaita-icon-theme
 )
 test_packages=(
-    # test and benchmark libraries, fuzz targets
-    libgtest-dev libgmock-dev libbenchmark-dev clang
+    # test and benchmark libraries, fuzz targets; the compiler cache of the test build
+    libgtest-dev libgmock-dev libbenchmark-dev clang ccache
+    # every core kept busy while scripts/stress-tests.sh runs the tests
+    stress-ng
     # programs and tests on a display
     xvfb xdotool x11-utils x11-xserver-utils xauth
     # outside tools and files used as test oracles

@@ -3,11 +3,11 @@
 // ImageMagick's import, and its icons read back with icotool.
 #include "Pages.h"
 #include "TestSupport.h"
+#include "WidgetTest.h"
 
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -51,41 +51,51 @@ protected:
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(kProgram, arguments);
-        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(program.waitForStarted(test::kEventWaitMs));
     }
     static std::string xdotool(const std::vector<std::string> &arguments)
     {
-        return test::runTool("xdotool", arguments, 30000).output;
+        return test::runTool("xdotool", arguments).output;
     }
     // The window whose title is `title`; empty when none shows within the time.
-    static std::string waitForWindow(const std::string &title)
+    static std::string waitForWindow(const std::string &title, int timeoutMs = test::kEventWaitMs)
     {
-        for (int i = 0; i < 100; ++i) {
-            const std::string found = xdotool({"search", "--name", "^" + title + "$"});
-            if (!found.empty())
-                return found.substr(0, found.find('\n'));
-            QThread::msleep(100);
-        }
-        return {};
+        std::string found;
+        test::waitUntil([&] {
+            found = xdotool({"search", "--name", "^" + title + "$"});
+            return !found.empty();
+        }, timeoutMs);
+        return found.substr(0, found.find('\n'));
     }
-    static void settle() { QThread::msleep(700); }
+    // How many windows of the program are mapped (its main window, and a menu while one is open).
+    int mappedWindows() const
+    {
+        const std::string found = xdotool({"search", "--onlyvisible", "--pid", std::to_string(program.processId())});
+        return int(std::count(found.begin(), found.end(), '\n'));
+    }
     QImage screenshot(const std::string &name)
     {
         const std::string file = home.file(name);
         EXPECT_EQ(test::runTool("import", {"-window", "root", file}).exitCode, 0);
         return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
     }
-    // Saves through the real save dialog, driven by keys.
+    // Saves through the real save dialog, driven by keys. Ctrl+S is pressed again while no dialog comes: a
+    // window that is still busy (a capture under way) may not take the first.
     void saveAs(const std::string &window, const std::string &file)
     {
-        xdotool({"windowfocus", "--sync", window});
-        xdotool({"key", "ctrl+s"});
-        settle();
+        std::string dialog;
+        test::waitUntil([&] {
+            xdotool({"windowfocus", "--sync", window});
+            xdotool({"key", "ctrl+s"});
+            dialog = waitForWindow("Save to Icon File", 20000);
+            return !dialog.empty();
+        });
+        ASSERT_FALSE(dialog.empty()) << "no save dialog";
+        xdotool({"windowfocus", "--sync", dialog});
         xdotool({"type", "--delay", "20", file});
         xdotool({"key", "Return"});
-        for (int i = 0; i < 50 && !fs::exists(file); ++i)
-            QThread::msleep(100);
-        settle();
+        // The icon file is written whole under its name (an atomic save), so once it is there it is complete.
+        test::waitUntil([&] { return fs::exists(file); });
     }
     QImage icoImage(const std::string &file)
     {
@@ -153,7 +163,6 @@ TEST_F(ConvertorOnX, OpensAPictureSavesTwoIconsAndRemembersTheFile)
     start({QString::fromStdString(fixture)});
     const std::string window = waitForWindow("Zel Image Icon Convertor 5 - fixture.png");
     ASSERT_FALSE(window.empty());
-    settle();
 
     const std::string first = home.file("first.ico");
     saveAs(window, first);
@@ -165,27 +174,31 @@ TEST_F(ConvertorOnX, OpensAPictureSavesTwoIconsAndRemembersTheFile)
     EXPECT_EQ(differingFromFixture(icon, [](int i, int j) { return QPoint(5 * i, 5 * j); }), 0);
 
     // The picture at 100 % and the preview, as a person sees them.
-    const QImage shot = screenshot("first.png");
     int pixels = 0;
+    const QImage shot = test::waitForPicture([&] { return screenshot("first.png"); }, [&](const QImage &picture) {
+        fixtureOrigin(picture, pixels);
+        return pixels > 5000 && findPicture(picture, icon).x() >= 0;
+    });
     const QPoint origin = fixtureOrigin(shot, pixels);
     EXPECT_GT(pixels, 5000); // a large block of the picture is on the screen
     const QPoint preview = findPicture(shot, icon);
     EXPECT_GE(preview.x(), 0) << "the preview shows the saved image";
     EXPECT_GT(preview.x(), origin.x() + 300); // in the right-hand column
 
-    // Marquee Random from the Tools menu by keys, then a 64 × 48 drag from a fixture pixel.
+    // Marquee Random from the Tools menu by keys, then a 64 × 48 drag from a fixture pixel once the menu has
+    // gone (the pointer would reach the menu while it is up).
+    const int withoutMenu = mappedWindows();
     xdotool({"windowfocus", "--sync", window});
     xdotool({"key", "alt+t"});
-    settle();
+    EXPECT_TRUE(test::waitUntil([&] { return mappedWindows() > withoutMenu; })) << "no Tools menu";
     xdotool({"key", "r"});
-    settle();
+    EXPECT_TRUE(test::waitUntil([&] { return mappedWindows() == withoutMenu; })) << "the Tools menu stays";
     const QPoint from(60, 40);
     const QPoint screenFrom = origin + from;
     xdotool({"mousemove", std::to_string(screenFrom.x()), std::to_string(screenFrom.y()), "sleep", "0.3", "mousedown",
              "1", "sleep", "0.3", "mousemove", std::to_string(screenFrom.x() + 32), std::to_string(screenFrom.y() + 24),
              "sleep", "0.3", "mousemove", std::to_string(screenFrom.x() + 64), std::to_string(screenFrom.y() + 48),
              "sleep", "0.3", "mouseup", "1"});
-    settle();
     const std::string second = home.file("second.ico");
     saveAs(window, second);
     ASSERT_TRUE(fs::exists(second));
@@ -195,7 +208,7 @@ TEST_F(ConvertorOnX, OpensAPictureSavesTwoIconsAndRemembersTheFile)
 
     xdotool({"windowfocus", "--sync", window});
     xdotool({"key", "alt+F4"});
-    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(test::kEventWaitMs));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     const std::string ini = test::readFile(home.file("zeliconpro.ini"));
@@ -304,18 +317,17 @@ TEST_F(ConvertorOnX, CapturesTheDesktopFromTheCommandLine)
     start({"-sc"});
     const std::string window = waitForWindow("Zel Image Icon Convertor 5");
     ASSERT_FALSE(window.empty());
-    settle();
-    settle();
+    const std::string capture = waitForWindow("Screen Capture");
+    ASSERT_FALSE(capture.empty()) << "no capture dialog";
+    xdotool({"windowfocus", "--sync", capture});
     xdotool({"key", "Return"}); // the capture dialog's default: the whole desktop
-    settle();
-    settle();
     const std::string file = home.file("desktop.ico");
     saveAs(window, file);
     ASSERT_TRUE(fs::exists(file));
     EXPECT_NE(test::runTool("icotool", {"-l", file}).output.find("--width=128 --height=96"), std::string::npos);
     xdotool({"windowfocus", "--sync", window});
     xdotool({"key", "alt+F4"});
-    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(test::kEventWaitMs));
     EXPECT_EQ(program.exitCode(), 0);
 }
 

@@ -42,7 +42,7 @@ protected:
     {
         QProcess gesture;
         gesture.start("xdotool", steps);
-        const bool ended = test::waitUntil([&] { return gesture.state() == QProcess::NotRunning; }, 30000);
+        const bool ended = test::waitUntil([&] { return gesture.state() == QProcess::NotRunning; });
         return ended && gesture.exitCode() == 0;
     }
     static QStringList moveTo(QPoint at)
@@ -91,16 +91,27 @@ TEST_F(ViewOnX, FixedFrameLiesJustOutsideTheUnchangedRegion)
     const QPoint at(180, 140);
     ASSERT_TRUE(pointer(moveTo(screenOf(QPoint(100, 100))) + moveTo(screenOf(QPoint(150, 120))) + moveTo(screenOf(at))));
     ASSERT_TRUE(test::waitUntil([&] { return view.MarqueeEnd() == at; }));
-    test::waitUntil([] { return false; }, 500);  // let the repaint reach the screen
-
-    test::ScratchFolder scratch;
-    const std::string shot = scratch.file("screen.png");
-    const test::ToolResult taken = test::runTool("import", {"-window", "root", shot});
-    ASSERT_EQ(taken.exitCode, 0) << taken.errors;
-    const QImage screen = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(screen.isNull());
 
     const QRect region(at.x() - 32, at.y() - 32, 32, 32);
+    const auto framed = [&](const QImage &screen) {
+        for (int y = region.top() - 2; y <= region.bottom() + 2; ++y)
+            for (int x = region.left() - 2; x <= region.right() + 2; ++x) {
+                const QRgb shown = screen.pixel(screenOf(QPoint(x, y))) & 0xFFFFFF;
+                if (region.contains(x, y) ? shown != positionColour(x, y) : shown != 0 && shown != 0xFFFFFF)
+                    return false;
+            }
+        return true;
+    };
+    test::ScratchFolder scratch;
+    const std::string shot = scratch.file("screen.png");
+    // The repaint reaches the screen some time after the frame has moved.
+    const QImage screen = test::waitForPicture([&] {
+        const test::ToolResult taken = test::runTool("import", {"-window", "root", shot});
+        EXPECT_EQ(taken.exitCode, 0) << taken.errors;
+        return QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
+    }, [&](const QImage &picture) { return !picture.isNull() && framed(picture); });
+    ASSERT_FALSE(screen.isNull());
+
     for (int y = region.top() - 2; y <= region.bottom() + 2; ++y) {
         for (int x = region.left() - 2; x <= region.right() + 2; ++x) {
             const QPoint onScreen = screenOf(QPoint(x, y));

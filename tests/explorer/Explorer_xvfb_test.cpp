@@ -126,16 +126,16 @@ protected:
         explorer.setProcessEnvironment(environment);
         explorer.setProcessChannelMode(QProcess::ForwardedChannels);
         explorer.start(kProgram, {});
-        ASSERT_TRUE(explorer.waitForStarted(10000));
+        ASSERT_TRUE(explorer.waitForStarted(test::kEventWaitMs));
     }
-    static std::string xdotool(const std::vector<std::string> &arguments, int timeoutMs = 30000)
+    static std::string xdotool(const std::vector<std::string> &arguments)
     {
-        return test::runTool("xdotool", arguments, timeoutMs).output;
+        return test::runTool("xdotool", arguments).output;
     }
-    // The first window whose title matches `pattern`, waited for up to `timeoutMs`; empty when none came.
-    static std::string waitForWindow(const std::string &pattern, int timeoutMs = 10000)
+    // The first window whose title matches `pattern`, waited for; empty when none came.
+    static std::string waitForWindow(const std::string &pattern)
     {
-        const std::string found = xdotool({"search", "--sync", "--onlyvisible", "--name", pattern}, timeoutMs);
+        const std::string found = xdotool({"search", "--sync", "--onlyvisible", "--name", pattern});
         return found.substr(0, found.find('\n'));
     }
     // The visible windows of a process.
@@ -150,17 +150,17 @@ protected:
     // Waits for a window of `pid` other than `main` (a message box) and answers it with `keys`.
     static bool answerBox(qint64 pid, const std::string &main, const std::string &keys)
     {
-        for (int i = 0; i < 50; ++i) {
-            for (const std::string &window : windowsOf(pid)) {
-                if (window != main) {
-                    QTest::qWait(300);
-                    key(window, keys);
-                    return true;
-                }
-            }
-            QTest::qWait(200);
-        }
-        return false;
+        std::string box;
+        test::waitUntil([&] {
+            for (const std::string &window : windowsOf(pid))
+                if (window != main)
+                    box = window;
+            return !box.empty();
+        });
+        if (box.empty())
+            return false;
+        key(box, keys);
+        return true;
     }
     static int windowCount(const std::string &pattern)
     {
@@ -206,6 +206,11 @@ protected:
             fs::copy_file(file, fs::path(keep) / name, fs::copy_options::overwrite_existing);
         return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
     }
+    // Screenshots of `window` until one shows what `shows` looks for; the last one.
+    QImage screenshotWhen(const std::string &window, const std::string &name, const std::function<bool(const QImage &)> &shows)
+    {
+        return test::waitForPicture([&] { return screenshot(window, name); }, shows);
+    }
 };
 
 // The rows of the list, found by their names: the bands below the column header where the start of the
@@ -240,7 +245,6 @@ TEST_F(ExplorerRun, BrowsesOpensHandsOverAddsAndKeepsItsSettings)
     start();
     const std::string window = waitForWindow(kTitle);
     ASSERT_FALSE(window.empty()) << "no Explorer window";
-    QTest::qWait(500);
 
     // 1. The folder typed into the history box.
     const QPoint corner = origin(window);
@@ -248,9 +252,11 @@ TEST_F(ExplorerRun, BrowsesOpensHandsOverAddsAndKeepsItsSettings)
     xdotool({"key", "--clearmodifiers", "ctrl+a"});
     xdotool({"type", "--delay", "5", files});
     key(window, "Return");
-    QTest::qWait(800);
+    test::waitUntil([&] { return title(window) == std::string(kTitle) + " - " + files; });
     EXPECT_EQ(title(window), std::string(kTitle) + " - " + files);
-    const QImage listed = screenshot(window, "explorer-listed.png");
+    const QImage listed = screenshotWhen(window, "explorer-listed.png", [](const QImage &shot) {
+        return rowMiddles(shot, kListLeft + kNameLeft, kListTop + kHeaderHeight).size() == 6;
+    });
     const std::vector<int> rows = rowMiddles(listed, kListLeft + kNameLeft, kListTop + kHeaderHeight);
     ASSERT_EQ(rows.size(), 6u) << "rows: sub, the three icons, lib.icl and pic.png";
     const auto row = [&](int index) {
@@ -264,11 +270,19 @@ TEST_F(ExplorerRun, BrowsesOpensHandsOverAddsAndKeepsItsSettings)
     key(window, "shift+Down");
     key(window, "shift+Down");
     key(window, "F7");
-    const std::string librarian = waitForWindow("^Zel Icon Library Manager 5 -- Untitled$", 10000);
+    const std::string librarian = waitForWindow("^Zel Icon Library Manager 5 -- Untitled$");
     ASSERT_FALSE(librarian.empty()) << "Librarian did not come up with the icons";
     companions.push_back(librarian);
-    QTest::qWait(1000);
-    const QImage made = screenshot(librarian, "librarian-icons.png");
+    const auto shows = [](const QImage &shot, std::initializer_list<QColor> colours) {
+        for (const QColor &colour : colours) {
+            const Box box = findColour(shot, colour);
+            if (box.width() < 28 || box.height() < 28)
+                return false;
+        }
+        return true;
+    };
+    const QImage made = screenshotWhen(librarian, "librarian-icons.png",
+                                       [&](const QImage &shot) { return shows(shot, {kRed, kGreen, kBlue}); });
     for (const QColor &colour : {kRed, kGreen, kBlue}) {
         SCOPED_TRACE(colour.name().toStdString());
         const Box box = findColour(made, colour);
@@ -284,11 +298,19 @@ TEST_F(ExplorerRun, BrowsesOpensHandsOverAddsAndKeepsItsSettings)
     // Librarian's extraction box stays up with its count until it is closed.
     const std::string extraction = waitForWindow("^Extract icons$");
     ASSERT_FALSE(extraction.empty()) << "no extraction box";
-    QTest::qWait(1500);
-    key(extraction, "Return");
-    QTest::qWait(1000);
+    // The box shows the last icon it took in, b.ico's magenta, once both are in. Return then closes it; one
+    // that still finds the job winding up stops it instead, and the next one closes it.
+    screenshotWhen(extraction, "extraction.png", [](const QImage &shot) { return findColour(shot, kMagenta).width() >= 28; });
+    EXPECT_TRUE(test::waitUntil([&] {
+        if (windowCount("^Extract icons$") == 0)
+            return true;
+        key(extraction, "Return");
+        return test::waitUntil([&] { return windowCount("^Extract icons$") == 0; }, 20000);
+    }));
     EXPECT_EQ(windowCount("^Zel Icon Library Manager 5"), 1);
-    const QImage folder = screenshot(librarian, "librarian-folder.png");
+    const QImage folder = screenshotWhen(librarian, "librarian-folder.png", [&](const QImage &shot) {
+        return shows(shot, {kYellow, kMagenta}) && findColour(shot, kRed).width() < 1;
+    });
     for (const QColor &colour : {kYellow, kMagenta}) {
         SCOPED_TRACE(colour.name().toStdString());
         EXPECT_GE(findColour(folder, colour).width(), 28);
@@ -298,7 +320,7 @@ TEST_F(ExplorerRun, BrowsesOpensHandsOverAddsAndKeepsItsSettings)
     // 4. The picture opened: Convertor starts on it.
     click(row(5));
     key(window, "Return");
-    const std::string convertor = waitForWindow("^Zel Image Icon Convertor 5 - pic.png$", 10000);
+    const std::string convertor = waitForWindow("^Zel Image Icon Convertor 5 - pic.png$");
     EXPECT_FALSE(convertor.empty()) << "Convertor did not come up with pic.png";
     if (!convertor.empty())
         companions.push_back(convertor);
@@ -317,14 +339,14 @@ TEST_F(ExplorerRun, BrowsesOpensHandsOverAddsAndKeepsItsSettings)
     ASSERT_FALSE(message.empty()) << "no message after adding";
     screenshot(message, "explorer-added.png");
     key(message, "Return");
-    EXPECT_TRUE(test::waitUntil([&] { return windowCount("^Explorer$") == 0; }, 5000));
+    EXPECT_TRUE(test::waitUntil([&] { return windowCount("^Explorer$") == 0; }));
     const test::ToolResult groups = test::runTool("wrestool", {"-l", "--type=14", target});
     EXPECT_EQ(std::count(groups.output.begin(), groups.output.end(), '\n'), 4) << groups.output;
 
     // 6. Alt+F4 ends Explorer, which keeps the filter and the folder.
     key(window, "alt+F4");
     // key() waits with the event loop running, so the process may already be known to have ended.
-    ASSERT_TRUE(explorer.state() == QProcess::NotRunning || explorer.waitForFinished(10000))
+    ASSERT_TRUE(explorer.state() == QProcess::NotRunning || explorer.waitForFinished(test::kEventWaitMs))
         << "Alt+F4 did not end Explorer";
     EXPECT_EQ(explorer.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(explorer.exitCode(), 0);

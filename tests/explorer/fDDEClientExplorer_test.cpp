@@ -66,13 +66,13 @@ protected:
     std::size_t starts() const { return fs::exists(marker()) ? test::splitLines(test::readFile(marker())).size() : 0; }
 
     // Sends through a hand-over form and waits for its end; whether it sent.
-    bool send(const QStringList &lines, int timeoutMs = 10000)
+    bool send(const QStringList &lines)
     {
         auto *form = new TfrmDDEClientExplorer(&owner);
         std::optional<bool> sent;
         QObject::connect(form, &TfrmDDEClientExplorer::finished, [&sent](bool ok) { sent = ok; });
         form->SendToLibrarian(lines);
-        EXPECT_TRUE(test::waitUntil([&] { return sent.has_value(); }, timeoutMs));
+        EXPECT_TRUE(test::waitUntil([&] { return sent.has_value(); }));
         return sent.value_or(false);
     }
     std::vector<std::string> messages() const
@@ -150,7 +150,7 @@ TEST_F(HandOver, NoLibrarianAfterTheRetriesIsReportedAndNothingIsSent)
     startedScript("exit 0");
     QElapsedTimer timer;
     timer.start();
-    EXPECT_FALSE(send({"/x/1.ico"}, 15000));
+    EXPECT_FALSE(send({"/x/1.ico"}));
     EXPECT_GE(timer.elapsed(), 4500);
     EXPECT_EQ(starts(), 1u);
     EXPECT_EQ(messages(), std::vector<std::string>{"The files could not be handed to Zel Icon Library Manager."});

@@ -20,7 +20,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -31,11 +30,14 @@
 #include <QPointer>
 #include <QTreeView>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace zelicon {
@@ -478,10 +480,8 @@ TEST_F(FilePane, ClosingDoesNotWaitForAStuckWorker)
     pane->SetFolder(q(stuck.path()));
     ASSERT_TRUE(test::waitUntil([&] { return gate->entered.load(); }));
     const QPointer<TGetIconFilesThread> blocked = pane->ScanThread;
-    QElapsedTimer closing;
-    closing.start();
+    // The gate opens only after the pane has gone: a close that waited for the worker would never return.
     pane.reset();
-    EXPECT_LT(closing.elapsed(), 1500);
     EXPECT_TRUE(blocked && blocked->isRunning());
     gate->release();
     ASSERT_TRUE(test::waitUntil([&] { return blocked.isNull(); }));
@@ -489,21 +489,30 @@ TEST_F(FilePane, ClosingDoesNotWaitForAStuckWorker)
 
 TEST_F(FilePane, ALeftScanStopsSoonAfterItsFirstBatch)
 {
+    constexpr int kFiles = 20000;
     ScratchFolder big, other;
-    for (int i = 0; i < 20000; ++i) {
-        const std::string name = big.file("p" + std::to_string(i) + ".png");
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = big.file("p" + std::to_string(i) + ".dll");
         close(open(name.c_str(), O_CREAT | O_WRONLY, 0644));
     }
-    pane->SetFilter("*.png;");
+    // Each file costs the worker a millisecond, so the whole folder would keep it busy for many seconds.
+    const auto counted = std::make_shared<std::atomic<int>>(0);
+    pane->setIconCounter([counted](const std::string &) -> std::size_t {
+        ++*counted;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return 1;
+    });
+    pane->SetFilter("*.dll;");
     pane->SetFolder(q(big.path()));
     ASSERT_TRUE(test::waitUntil([&] { return added > 0; }));
     const QPointer<TGetIconFilesThread> left = pane->ScanThread;
     TGetIconFilesThread *raw = left.data();
-    QElapsedTimer stopping;
-    stopping.start();
     pane->SetFolder(q(other.path()));
+    const int whenLeft = counted->load();
     ASSERT_TRUE(test::waitUntil([&] { return left.isNull() || raw->isFinished(); }));
-    EXPECT_LT(stopping.elapsed(), 100);
+    // It stopped at the next file: at most the one it was counting when it was left.
+    EXPECT_LE(counted->load(), whenLeft + 1);
+    EXPECT_LT(counted->load(), kFiles);
     ASSERT_TRUE(test::waitUntil([&] { return left.isNull(); }));
 }
 

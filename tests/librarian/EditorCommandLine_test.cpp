@@ -118,7 +118,7 @@ TEST(EditorCommandLine, ExecLaunchesLikeGio)
             ASSERT_EQ(gio.exitCode, 0) << gio.errors;
             QElapsedTimer waited;
             waited.start();
-            while (!std::filesystem::exists(record) && waited.elapsed() < 5000)
+            while (!std::filesystem::exists(record) && waited.elapsed() < test::kEventWaitMs)
                 QThread::msleep(10);
             ASSERT_TRUE(std::filesystem::exists(record));
 

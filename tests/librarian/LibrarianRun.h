@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ protected:
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(QString::fromStdString(program), argument.empty() ? QStringList() : QStringList{QString::fromStdString(argument)});
-        ASSERT_TRUE(process.waitForStarted(5000));
+        ASSERT_TRUE(process.waitForStarted(test::kEventWaitMs));
     }
 
     // The window titled `title`, waited for; empty when none came within 20 seconds.
@@ -80,7 +81,7 @@ protected:
     {
         test::runTool("xdotool", {"windowfocus", "--sync", window});
         test::runTool("xdotool", {"key", "--clearmodifiers", "alt+F4"});
-        ASSERT_TRUE(process.waitForFinished(10000)) << "Alt+F4 did not end Librarian";
+        ASSERT_TRUE(process.waitForFinished(test::kEventWaitMs)) << "Alt+F4 did not end Librarian";
         EXPECT_EQ(process.exitCode(), 0);
     }
 
@@ -93,6 +94,11 @@ protected:
         if (const char *keep = std::getenv("ZELICON_KEEP_SCREENSHOTS"))
             std::filesystem::copy_file(file, std::filesystem::path(keep) / name, std::filesystem::copy_options::overwrite_existing);
         return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
+    }
+    // Screenshots of `window` until one shows what `shows` looks for; the last one.
+    QImage screenshotWhen(const std::string &window, const std::string &name, const std::function<bool(const QImage &)> &shows)
+    {
+        return test::waitForPicture([&] { return screenshot(window, name); }, shows);
     }
 };
 

@@ -15,13 +15,14 @@
 #include "core/config/uConf.h"
 #include "core/library/uICL.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <sstream>
 
@@ -70,6 +71,18 @@ bool isUniform(const QImage &shot, const QRect &rect)
     return true;
 }
 
+// Whether each of the first `count` solid colours (a library of test::writeSolidLibrary) shows as a picture
+// of at least 28 × 28.
+bool showsSolidPictures(const QImage &shot, std::size_t count = test::kSolidColours.size())
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const Box box = findColour(shot, test::kSolidColours[i]);
+        if (box.width() < 28 || box.height() < 28 || box.pixels < 28 * 28)
+            return false;
+    }
+    return true;
+}
+
 TEST_F(LibrarianRun, ShowsLibraryTakesSecondInstanceAndClosesWithAltF4)
 {
     ZELICON_REQUIRE_NSIS_ICONS();
@@ -84,8 +97,7 @@ TEST_F(LibrarianRun, ShowsLibraryTakesSecondInstanceAndClosesWithAltF4)
     start(first, a);
     const std::string window = waitForWindow(std::string(kTitle) + "a.icl");
     ASSERT_FALSE(window.empty()) << "no window titled after a.icl";
-    QTest::qWait(500); // the first paint after mapping
-    const QImage shotA = screenshot(window, "a.png");
+    const QImage shotA = screenshotWhen(window, "a.png", [](const QImage &shot) { return showsSolidPictures(shot); });
     ASSERT_FALSE(shotA.isNull());
     std::vector<QRect> pictures;
     for (const QColor &colour : test::kSolidColours) {
@@ -100,11 +112,8 @@ TEST_F(LibrarianRun, ShowsLibraryTakesSecondInstanceAndClosesWithAltF4)
     ASSERT_EQ(pictures.size(), test::kSolidColours.size());
 
     QProcess second;
-    QElapsedTimer clock;
-    clock.start();
     start(second, b);
-    ASSERT_TRUE(second.waitForFinished(2000)) << "the second instance did not end within two seconds";
-    EXPECT_LT(clock.elapsed(), 2000);
+    ASSERT_TRUE(second.waitForFinished(test::kEventWaitMs)) << "the second instance did not end";
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
 
@@ -115,8 +124,6 @@ TEST_F(LibrarianRun, ShowsLibraryTakesSecondInstanceAndClosesWithAltF4)
 
     // The grid lays b.icl out in the cells a.icl's pictures showed: each of those, and each further cell
     // in the same pitch that the window shows, holds a picture that is not blank.
-    QTest::qWait(500);
-    const QImage shotB = screenshot(window, "b.png");
     const int pitchX = pictures[1].left() - pictures[0].left();
     int columns = 1;
     while (columns < static_cast<int>(pictures.size()) && pictures[static_cast<std::size_t>(columns)].top() == pictures[0].top())
@@ -124,20 +131,25 @@ TEST_F(LibrarianRun, ShowsLibraryTakesSecondInstanceAndClosesWithAltF4)
     ASSERT_GT(pitchX, 0);
     ASSERT_LT(columns, static_cast<int>(pictures.size())) << "a.icl's pictures fill more than one row";
     const int pitchY = pictures[static_cast<std::size_t>(columns)].top() - pictures[0].top();
-    int checked = 0;
+    std::vector<QRect> cells;
     for (int cell = 0; cell < 34; ++cell) {
         const QRect picture = pictures[0].translated((cell % columns) * pitchX, (cell / columns) * pitchY);
-        if (picture.bottom() >= shotB.height() - 30) // under the status bar: not visible
+        if (picture.bottom() >= shotA.height() - 30) // under the status bar: not visible
             break;
-        SCOPED_TRACE("cell " + std::to_string(cell));
-        EXPECT_FALSE(isUniform(shotB, picture));
-        ++checked;
+        cells.push_back(picture);
     }
-    EXPECT_GE(checked, 12);
+    EXPECT_GE(cells.size(), 12u);
+    const QImage shotB = screenshotWhen(window, "b.png", [&](const QImage &shot) {
+        return std::none_of(cells.begin(), cells.end(), [&](const QRect &cell) { return isUniform(shot, cell); });
+    });
+    for (std::size_t cell = 0; cell < cells.size(); ++cell) {
+        SCOPED_TRACE("cell " + std::to_string(cell));
+        EXPECT_FALSE(isUniform(shotB, cells[cell]));
+    }
 
     test::runTool("xdotool", {"windowfocus", "--sync", window});
     test::runTool("xdotool", {"key", "--clearmodifiers", "alt+F4"});
-    ASSERT_TRUE(first.waitForFinished(10000)) << "Alt+F4 did not end Librarian";
+    ASSERT_TRUE(first.waitForFinished(test::kEventWaitMs)) << "Alt+F4 did not end Librarian";
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
 
@@ -158,9 +170,8 @@ TEST_F(LibrarianRun, CopyPasteAndFavouritesReachTheirFiles)
     start(librarian, a);
     const std::string window = waitForWindow(std::string(kTitle) + "a.icl");
     ASSERT_FALSE(window.empty());
-    QTest::qWait(500);
     const QColor red = test::kSolidColours[0];
-    const QImage shotBefore = screenshot(window, "before.png");
+    const QImage shotBefore = screenshotWhen(window, "before.png", [](const QImage &shot) { return showsSolidPictures(shot, 4); });
     const Box before = findColour(shotBefore, red);
     ASSERT_GE(before.pixels, 28 * 28);
 
@@ -174,8 +185,10 @@ TEST_F(LibrarianRun, CopyPasteAndFavouritesReachTheirFiles)
     key(window, "ctrl+f");
     // The grid, right of the preview pane, shows the red picture twice.
     const QRect grid(before.left - 4, 0, 10000, 10000);
-    const QImage pasted = screenshot(window, "pasted.png");
-    EXPECT_EQ(findColour(pasted.copy(grid), red).pixels, 2 * findColour(shotBefore.copy(grid), red).pixels);
+    const int once = findColour(shotBefore.copy(grid), red).pixels;
+    const QImage pasted = screenshotWhen(window, "pasted.png",
+                                         [&](const QImage &shot) { return findColour(shot.copy(grid), red).pixels == 2 * once; });
+    EXPECT_EQ(findColour(pasted.copy(grid), red).pixels, 2 * once);
     key(window, "ctrl+s");
     screenshot(window, "saved.png");
     closeWithAltF4(librarian, window);
@@ -216,14 +229,14 @@ TEST_F(LibrarianRun, IconsDragOutToAnotherProgramAndDroppedFilesJoinTheFavourite
     start(librarian, a);
     const std::string window = waitForWindow(std::string(kTitle) + "a.icl");
     ASSERT_FALSE(window.empty());
-    QTest::qWait(500);
     const test::ScratchFolder copies;
     test::DropPeer receiver({"receive", "800", "540", QString::fromStdString(copies.path()), "2000"});
     ASSERT_TRUE(receiver.waitFor("ready")) << receiver.output().toStdString();
 
     // The red picture is selected by a click and dragged onto the other program, which copies the file
     // two seconds after the drop.
-    const Box red = findColour(screenshot(window, "drag.png"), test::kSolidColours[0]);
+    const Box red = findColour(screenshotWhen(window, "drag.png", [](const QImage &shot) { return showsSolidPictures(shot, 4); }),
+                               test::kSolidColours[0]);
     ASSERT_GE(red.pixels, 28 * 28);
     const QPoint centre((red.left + red.right) / 2, (red.top + red.bottom) / 2);
     test::runTool("xdotool", {"mousemove", "--window", window, std::to_string(centre.x()), std::to_string(centre.y()),
@@ -231,7 +244,7 @@ TEST_F(LibrarianRun, IconsDragOutToAnotherProgramAndDroppedFilesJoinTheFavourite
     const QPoint from = origin(window) + centre;
     QProcess gesture;
     test::startDragGesture(gesture, from.x(), from.y(), 900, 640);
-    ASSERT_TRUE(receiver.waitFor("dropped 1", 30000)) << receiver.output().toStdString();
+    ASSERT_TRUE(receiver.waitFor("dropped 1")) << receiver.output().toStdString();
     ASSERT_TRUE(receiver.waitFor("copied Colour1.ico")) << receiver.output().toStdString();
     EXPECT_EQ(test::readBytes(copies.file("Colour1.ico")), test::readBytes(expected)) << "the copy is the icon";
     gesture.waitForFinished();
@@ -293,11 +306,7 @@ private:
 
 bool waitForLines(const ProgramFolder &programs, std::size_t count)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (programs.lines().size() < count && clock.elapsed() < 10000)
-        QTest::qWait(100);
-    return programs.lines().size() >= count;
+    return test::waitUntil([&] { return programs.lines().size() >= count; });
 }
 
 TEST_F(LibrarianRun, RunsWholeFromItsMenusAndKeys)
@@ -323,8 +332,7 @@ TEST_F(LibrarianRun, RunsWholeFromItsMenusAndKeys)
     test::runTool("xdotool", {"type", "--window", dialog, "--delay", "20", a});
     key(dialog, "Return");
     ASSERT_EQ(waitForWindow(std::string(kTitle) + "a.icl"), window);
-    QTest::qWait(500);
-    const QImage opened = screenshot(window, "opened.png");
+    const QImage opened = screenshotWhen(window, "opened.png", [](const QImage &shot) { return showsSolidPictures(shot); });
     int leftmost = opened.width();
     for (const QColor &colour : test::kSolidColours) {
         SCOPED_TRACE(colour.name().toStdString());
@@ -344,6 +352,7 @@ TEST_F(LibrarianRun, RunsWholeFromItsMenusAndKeys)
     QTest::qWait(200);
     for (const char *stroke : {"ctrl+a", "ctrl+c", "ctrl+v", "ctrl+s"})
         key(window, stroke);
+    test::waitUntil([&] { return test::wrestoolIconGroups(a).size() == 2 * test::kSolidColours.size(); });
     EXPECT_EQ(test::wrestoolIconGroups(a).size(), 2 * test::kSolidColours.size()) << "each icon and its pasted copy";
 
     // 3. The companions by their keys, the support mail from the Help menu, the Desktop mode from the
@@ -370,8 +379,8 @@ TEST_F(LibrarianRun, RunsWholeFromItsMenusAndKeys)
     QTest::qWait(200);
     key(window, "ctrl+shift+p");
     key(window, "ctrl+shift+n");
-    QTest::qWait(300);
-    const QImage hidden = screenshot(window, "hidden.png");
+    const QImage hidden = screenshotWhen(window, "hidden.png",
+                                         [](const QImage &shot) { return findColour(shot, test::kSolidColours[0]).left < 100; });
     const Box first = findColour(hidden, test::kSolidColours[0]);
     EXPECT_LT(first.left, 100) << "the grid takes the side's place";
     closeWithAltF4(run, window);
@@ -401,8 +410,8 @@ TEST_F(LibrarianRun, RunsWholeFromItsMenusAndKeys)
     key(window, "alt+f");
     key(window, "1");
     ASSERT_EQ(waitForWindow(std::string(kTitle) + "a.icl"), window);
-    QTest::qWait(500);
-    const QImage restarted = screenshot(window, "restarted.png");
+    const QImage restarted = screenshotWhen(window, "restarted.png",
+                                            [](const QImage &shot) { return findColour(shot, test::kSolidColours[0]).left < 100; });
     EXPECT_LT(findColour(restarted, test::kSolidColours[0]).left, 100);
     closeWithAltF4(again, window);
     ASSERT_TRUE(layout.load(home + "/Librarian.ini"));

@@ -64,7 +64,7 @@ struct Dialog {
     void run(const QStringList &files)
     {
         form.start(files);
-        ASSERT_TRUE(test::waitUntil([this] { return !form.isBusy(); }, 60000));
+        ASSERT_TRUE(test::waitUntil([this] { return !form.isBusy(); }));
     }
     std::vector<QString> column(int c) const
     {
@@ -239,7 +239,7 @@ TEST(AddLibraries, ClosingDuringTheUnpackingStopsTheWorker)
     ZELICON_REQUIRE_TEST_ZIPS();
     Dialog d;
     d.form.start({q(ZipArchives::path("bomb.zip"))});
-    ASSERT_TRUE(test::waitUntil([&] { return d.form.Label1->text() == "Unzip bomb.icl"; }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return d.form.Label1->text() == "Unzip bomb.icl"; }));
     EXPECT_FALSE(d.form.AbMeter1->isHidden());
     EXPECT_TRUE(d.form.ProgressBar1->isHidden());
     EXPECT_FALSE(d.form.btnCancel->isEnabled());

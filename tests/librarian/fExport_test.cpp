@@ -605,7 +605,7 @@ TEST_F(ExportDialogTest, CancelMidRunLeavesWholeFilesAsManyAsTheMessageSays)
     ASSERT_NE(cancel, nullptr);
     EXPECT_EQ(cancel->text(), "&Cancel");
     cancel->click();
-    ASSERT_TRUE(test::waitUntil([&] { return !form.isVisible(); }, 60000));
+    ASSERT_TRUE(test::waitUntil([&] { return !form.isVisible(); }));
     const QRegularExpression succeeded("^Export (\\d+) icons succeeded$");
     const auto match = succeeded.match(lastMessage());
     ASSERT_TRUE(match.hasMatch()) << lastMessage().toStdString();

@@ -92,7 +92,7 @@ TEST(SearchPane, BlankKeywordFocusesTheKeywordBox)
     QApplication::setActiveWindow(&pane);
     pane.btnSearch->setFocus();
     pane.atSearchExecute();
-    EXPECT_TRUE(test::waitUntil([&] { return pane.editKey->hasFocus(); }, 2000));
+    EXPECT_TRUE(test::waitUntil([&] { return pane.editKey->hasFocus(); }));
 }
 
 } // namespace

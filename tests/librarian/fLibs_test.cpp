@@ -402,7 +402,7 @@ TEST(LibsPane, SendActionsReachTheirTargets)
     p.pane.atSendTo_Desktop->trigger();
     p.pane.atSendTo_MyDoc->trigger();
     p.pane.atSendTo_Release->trigger();
-    ASSERT_TRUE(test::waitUntil([&] { return !p.pane.SendThread->isBusy() && mailer.received().size() == 2; }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return !p.pane.SendThread->isBusy() && mailer.received().size() == 2; }));
     const std::vector<test::ReceivedMail> mails = mailer.received();
     EXPECT_EQ(mails[0].recipient(), "");
     EXPECT_EQ(mails[0].field("attach"), q(games));

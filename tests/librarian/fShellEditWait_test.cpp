@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 
@@ -27,11 +26,12 @@ std::string makeScript(const ScratchFolder &dir, const std::string &name, const 
     return path;
 }
 
-// A stand-in editor that writes its pid and sleeps; the test ends it by that pid.
+// A stand-in editor that writes its pid and sleeps far longer than any test waits; the test ends it by that
+// pid.
 struct SleepingEditor {
     ScratchFolder dir;
     std::string pidFile = dir.file("pid");
-    std::string program = makeScript(dir, "sleepy editor", "echo $$ > \"$PIDFILE.part\"; mv \"$PIDFILE.part\" \"$PIDFILE\"; exec sleep 30\n");
+    std::string program = makeScript(dir, "sleepy editor", "echo $$ > \"$PIDFILE.part\"; mv \"$PIDFILE.part\" \"$PIDFILE\"; exec sleep 600\n");
     EditorCommandLine line{QString::fromStdString(program), {}};
 
     SleepingEditor() { qputenv("PIDFILE", QByteArray::fromStdString(pidFile)); }
@@ -75,18 +75,15 @@ TEST(fShellEditWait, TrueOnceTheEditorHasEndedWithItsChanges)
 TEST(fShellEditWait, AbortEndsTheWaitAndLeavesTheEditorRunning)
 {
     const SleepingEditor editor;
-    QElapsedTimer sinceAbort;
     test::onNextModal([&](QWidget *modal) {
         auto *wait = qobject_cast<TfrmShellEditWait *>(modal);
         ASSERT_NE(wait, nullptr);
         ASSERT_TRUE(waitUntil([&] { return editor.pid() > 0; }));
         EXPECT_EQ(wait->editorProcessId(), editor.pid());
-        sinceAbort.start();
         wait->btnCancel->click();
     });
     EXPECT_FALSE(RunEditorAndWait(editor.line, "sleepy editor", "icon"));
-    // The editor sleeps 30 s: a wait that ended well before that ended with Abort, not with the editor.
-    EXPECT_LT(sinceAbort.elapsed(), 10000);
+    // The wait ended while the editor still runs: it ended with Abort, not with the editor.
     ASSERT_GT(editor.pid(), 0);
     EXPECT_EQ(::kill(editor.pid(), 0), 0) << "the editor was ended with the wait";
 }
@@ -125,7 +122,7 @@ TEST(fShellEditWait, NoticeBlinksEachInterval)
         const auto colour = [wait] { return wait->lbNotice->palette().color(QPalette::WindowText); };
         seen.push_back(colour());
         for (int change = 0; change < 4; ++change) {
-            EXPECT_TRUE(waitUntil([&] { return colour() != seen.back(); }, 2000));
+            EXPECT_TRUE(waitUntil([&] { return colour() != seen.back(); }));
             seen.push_back(colour());
         }
         wait->btnCancel->click();

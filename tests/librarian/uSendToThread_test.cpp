@@ -76,7 +76,7 @@ TEST(SendToQueue, SecondSendStartsWhenTheFirstEndsWhileTheUserInterfaceRuns)
     queue.send("Email", second);  // not a known kind: the release mail
     EXPECT_TRUE(queue.isBusy());
     const int ticksAtStart = ticks;
-    ASSERT_TRUE(test::waitUntil([&] { return log.finished.size() == 2; }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return log.finished.size() == 2; }));
     EXPECT_GT(ticks - ticksAtStart, 20) << "the user interface waited for the sends";
     EXPECT_FALSE(queue.isBusy());
 

@@ -3,8 +3,8 @@
 // import. The engine's sandbox is off (the tests may run as root), and HOME, the XDG folders and the data
 // folder are the test's own.
 #include "TestSupport.h"
+#include "WidgetTest.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -67,7 +67,7 @@ protected:
         process.setProcessEnvironment(environment(withoutSandbox));
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(kProgram, arguments);
-        ASSERT_TRUE(process.waitForStarted(10000));
+        ASSERT_TRUE(process.waitForStarted(test::kEventWaitMs));
     }
     static std::string xdotool(const std::vector<std::string> &arguments, int timeoutMs = 30000)
     {
@@ -86,15 +86,14 @@ protected:
         return ids;
     }
     // The first window whose title matches `pattern`; empty when none shows within the time.
-    static std::string waitForWindow(const std::string &pattern, int timeoutMs = 30000)
+    static std::string waitForWindow(const std::string &pattern)
     {
-        for (QElapsedTimer clock; !clock.isValid() || clock.elapsed() < timeoutMs; QThread::msleep(100)) {
-            if (!clock.isValid())
-                clock.start();
-            if (const std::vector<std::string> found = windows(pattern); !found.empty())
-                return found.front();
-        }
-        return {};
+        std::vector<std::string> found;
+        test::waitUntil([&] {
+            found = windows(pattern);
+            return !found.empty();
+        });
+        return found.empty() ? std::string() : found.front();
     }
     QImage screenshot(const std::string &name)
     {
@@ -146,40 +145,50 @@ TEST_F(NetpickOnX, LoadsATypedAddressShowsItAndKeepsItInTheHistory)
     ASSERT_FALSE(window.empty()) << "no browser window";
     typeAddress(window, redPage());
     ASSERT_FALSE(waitForWindow(std::string("^") + kCaption + " - Red block$").empty()) << "the page's title never showed";
-    QThread::msleep(1000);
+    // The title comes before the page is painted: the block is waited for on the screen.
     int count = 0;
-    const QRect block = redBlock(screenshot("shot.png"), count);
+    QRect block;
+    test::waitUntil([&] {
+        block = redBlock(screenshot("shot.png"), count);
+        return block.size() == QSize(32, 32) && count == 32 * 32;
+    });
     EXPECT_EQ(block.size(), QSize(32, 32));
     EXPECT_EQ(count, 32 * 32);
 
     // F2: the Create icons dialog shows both pictures; saved into a typed folder they become two icons.
     xdotool({"windowfocus", "--sync", window});
     xdotool({"key", "F2"});
-    const std::string dialog = waitForWindow("^Create icons");
+    const std::string dialog = waitForWindow("^Create icons -- ");
     ASSERT_FALSE(dialog.empty()) << "no Create icons dialog";
-    QThread::msleep(1000);
-    const QImage shot = screenshot("dialog.png");
+    // The dialog's grid paints the pictures as their thumbnails come.
     int blue = 0, green = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            blue += (shot.pixel(x, y) & 0xFFFFFF) == 0x0000FF;
-            green += (shot.pixel(x, y) & 0xFFFFFF) == 0x00FF00;
-        }
+    test::waitUntil([&] {
+        const QImage shot = screenshot("dialog.png");
+        blue = green = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                blue += (shot.pixel(x, y) & 0xFFFFFF) == 0x0000FF;
+                green += (shot.pixel(x, y) & 0xFFFFFF) == 0x00FF00;
+            }
+        return blue >= 48 * 48 && green >= 48 * 48;
+    });
     EXPECT_GE(blue, 48 * 48);
     EXPECT_GE(green, 48 * 48);
     xdotool({"windowfocus", "--sync", dialog});
     xdotool({"key", "alt+i"});
-    QThread::msleep(700);
+    const std::string folderDialog = waitForWindow("^Create icons && Save to Icon Files$");
+    ASSERT_FALSE(folderDialog.empty()) << "no folder dialog";
     const std::string folder = home.file("icons");
+    xdotool({"windowfocus", "--sync", folderDialog});
     xdotool({"key", "ctrl+a"});
     xdotool({"type", "--delay", "20", folder});
     xdotool({"key", "Return"});
-    for (int i = 0; i < 50 && !fs::exists(folder); ++i)
-        QThread::msleep(100);
-    QThread::msleep(700);
+    // The icons are written, then a message box titled after the program says how many.
+    const std::string message = waitForWindow("^Netpick$");
+    ASSERT_FALSE(message.empty()) << "no message after saving";
+    xdotool({"windowfocus", "--sync", message});
     xdotool({"key", "Return"});
-    for (int i = 0; i < 100 && !windows("^Create icons").empty(); ++i)
-        QThread::msleep(100);
+    EXPECT_TRUE(test::waitUntil([&] { return windows("^Create icons").empty(); }));
     int icons = 0;
     if (fs::exists(folder))
         for (const auto &entry : fs::directory_iterator(folder)) {
@@ -193,26 +202,26 @@ TEST_F(NetpickOnX, LoadsATypedAddressShowsItAndKeepsItInTheHistory)
 
     xdotool({"windowfocus", "--sync", window});
     xdotool({"key", "alt+F4"});
-    ASSERT_TRUE(program.waitForFinished(20000));
+    ASSERT_TRUE(program.waitForFinished(test::kEventWaitMs));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     const std::string ini = test::readFile(home.file("zelicon/zeliconpro.ini"));
     EXPECT_NE(ini.find("HistURL0=file://" + redPage()), std::string::npos) << ini;
 }
 
-TEST_F(NetpickOnX, ASecondCopyEndsAtOnceAndLeavesOneWindow)
+// How long the second copy takes is measured by bench/netpick_second_copy_bench.cpp.
+TEST_F(NetpickOnX, ASecondCopyEndsWithZeroAndLeavesOneWindow)
 {
     start(program);
     ASSERT_FALSE(waitForWindow(std::string("^") + kCaption).empty());
     for (const QStringList &arguments : {QStringList{QString::fromStdString(redPage())}, QStringList{}}) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         QProcess second;
-        QElapsedTimer clock;
-        clock.start();
         start(second, arguments);
-        ASSERT_TRUE(second.waitForFinished(10000));
-        EXPECT_LT(clock.elapsed(), 1000);
+        ASSERT_TRUE(second.waitForFinished(test::kEventWaitMs));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.exitCode(), 0);
+        // Time for the first copy to do something with what it was handed, which it must not.
         QThread::msleep(500);
         EXPECT_EQ(windows(std::string("^") + kCaption).size(), 1u);
         // The first copy ignores what it was handed: it shows no page.
@@ -225,11 +234,11 @@ TEST_F(NetpickOnX, RootWithTheSandboxIsToldWhyAndEnds)
     if (geteuid() != 0)
         GTEST_SKIP() << "runs only as root";
     start(program, {}, false);
-    const std::string message = waitForWindow("^Netpick$", 20000);
+    const std::string message = waitForWindow("^Netpick$");
     ASSERT_FALSE(message.empty()) << "no message";
     xdotool({"windowfocus", "--sync", message});
     xdotool({"key", "Return"});
-    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(test::kEventWaitMs));
     EXPECT_EQ(program.exitCode(), 1);
     EXPECT_TRUE(windows(std::string("^") + kCaption).empty());
 }
@@ -283,7 +292,7 @@ TEST_F(NetpickOnX, AsAPlainUserThePageRendersInASandbox)
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start("setpriv", {"--reuid=" + QString::fromStdString(id), "--regid=" + QString::fromStdString(id),
                               "--clear-groups", kProgram});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(program.waitForStarted(test::kEventWaitMs));
     const std::string window = waitForWindow(std::string("^") + kCaption + "$");
     ASSERT_FALSE(window.empty()) << "no browser window";
     typeAddress(window, page);
@@ -299,7 +308,7 @@ TEST_F(NetpickOnX, AsAPlainUserThePageRendersInASandbox)
     EXPECT_GT(sandboxed, 0) << "no helper of the engine runs in a user namespace of its own";
     xdotool({"windowfocus", "--sync", window});
     xdotool({"key", "alt+F4"});
-    ASSERT_TRUE(program.waitForFinished(20000));
+    ASSERT_TRUE(program.waitForFinished(test::kEventWaitMs));
     EXPECT_EQ(program.exitCode(), 0);
 }
 

@@ -50,8 +50,6 @@ using test::ScratchFolder;
 using test::waitUntil;
 using test::writeFile;
 
-constexpr int kLoadMs = 30000;
-
 class IconBrow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -70,7 +68,7 @@ protected:
         QSignalSpy loaded(w().WebBrowser1->page(), &QWebEnginePage::loadFinished);
         w().combHist->lineEdit()->setText(address);
         QTest::keyClick(w().combHist, Qt::Key_Return);
-        return waitUntil([&] { return !loaded.isEmpty(); }, kLoadMs) && loaded.front().front().toBool();
+        return waitUntil([&] { return !loaded.isEmpty(); }) && loaded.front().front().toBool();
     }
 
     std::string redPage()
@@ -183,7 +181,7 @@ TEST_F(IconBrow, ATypedPathLoadsTheFileItNamesAndJoinsTheHistory)
     EXPECT_TRUE(w().atBack->isEnabled());
     QSignalSpy loaded(w().WebBrowser1->page(), &QWebEnginePage::loadFinished);
     w().atBack->trigger();
-    ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }, kLoadMs));
+    ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }));
     EXPECT_EQ(w().historyEntries(), (QStringList{address, QUrl::fromLocalFile(QString::fromStdString(other)).toString()}));
 
     // Blank text navigates nowhere.
@@ -213,7 +211,7 @@ TEST_F(IconBrow, ScriptPopUpsAreRefusedAndNewWindowLinksStayInTheView)
     QSignalSpy loaded(w().WebBrowser1->page(), &QWebEnginePage::loadFinished);
     QWidget *surface = w().WebBrowser1->focusProxy() ? w().WebBrowser1->focusProxy() : w().WebBrowser1;
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(30, 30));
-    ASSERT_TRUE(waitUntil([&] { return w().WebBrowser1->title() == QStringLiteral("Target"); }, kLoadMs))
+    ASSERT_TRUE(waitUntil([&] { return w().WebBrowser1->title() == QStringLiteral("Target"); }))
         << w().WebBrowser1->title().toStdString();
 }
 
@@ -226,7 +224,7 @@ TEST_F(IconBrow, OpenTakesTheChosenFileByItsPath)
     hook.fileAnswers.push_back({{QString::fromStdString(page)}, 0});
     QSignalSpy loaded(w().WebBrowser1->page(), &QWebEnginePage::loadFinished);
     w().atFile_Open->trigger();
-    ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }, kLoadMs));
+    ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }));
     ASSERT_EQ(hook.fileRequests.size(), 1u);
     EXPECT_EQ(hook.fileRequests[0].caption, QStringLiteral("Open"));
     EXPECT_EQ(w().WebBrowser1->url().toLocalFile(), QString::fromStdString(page));
@@ -294,22 +292,13 @@ QByteArray hugeBlackPng()
          + pngChunk("IEND", {});
 }
 
-// A PNG of more than 40 MiB: noise, stored without compression.
-QByteArray bigPng()
+// A PNG file of `size` bytes, above the cap of 32 MiB per image: an 8 × 8 picture in `colour` followed by
+// zeros after its end, which decoders never read. Only its size is big: the engine and the image layer
+// would decode it at once, so only the cap keeps it out.
+QByteArray oversizePng(const QColor &colour, qsizetype size)
 {
-    QImage image(4000, 3600, QImage::Format_RGB888);
-    std::uint32_t seed = 1;
-    for (int y = 0; y < image.height(); ++y) {
-        uchar *row = image.scanLine(y);
-        for (int x = 0; x < image.width() * 3; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            row[x] = uchar(seed >> 24);
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG", 100);
+    QByteArray bytes = encoded(colour, "PNG");
+    bytes.resize(size, '\0');
     return bytes;
 }
 
@@ -369,7 +358,7 @@ TEST_F(IconBrow, FavoritesFillTheLinksBarTheMenuAndThePane)
     EXPECT_EQ(two->actions()[0]->text(), QStringLiteral("Deep"));
     QSignalSpy loaded(w().WebBrowser1->page(), &QWebEnginePage::loadFinished);
     two->actions()[0]->trigger();
-    ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }, kLoadMs));
+    ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }));
     EXPECT_EQ(w().WebBrowser1->url().toLocalFile(), QString::fromStdString(page));
     fs::remove_all(root);
 }
@@ -389,7 +378,7 @@ TEST_F(IconBrow, HelpHomeAndMailReachTheOpenerAndHomeLoadsTheWebPageOnly)
         test::ScopedLanguage language("", "[URLs]\nhttps://www.zelicon.example/=" + web.url("/").toStdString() + "\n");
         QSignalSpy loaded(w().WebBrowser1->page(), &QWebEnginePage::loadFinished);
         w().atHome->trigger();
-        ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }, kLoadMs));
+        ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }));
         EXPECT_EQ(w().WebBrowser1->title(), QStringLiteral("Home"));
     }
     {
@@ -415,18 +404,18 @@ TEST_F(IconBrow, FindSourceAndPropertiesWorkOnThePage)
     w().edFind->setText(QStringLiteral("prints"));
     QSignalSpy found(w().WebBrowser1->page(), &QWebEnginePage::findTextFinished);
     QTest::keyClick(w().edFind, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return !found.isEmpty(); }, kLoadMs));
+    ASSERT_TRUE(waitUntil([&] { return !found.isEmpty(); }));
     EXPECT_EQ(found.front().front().value<QWebEngineFindTextResult>().numberOfMatches(), 1);
 
     w().atView_Source->trigger();
     ASSERT_TRUE(w().sourceView());
     EXPECT_TRUE(w().sourceView()->isWindow());
     const QString source = QStringLiteral("view-source:") + QUrl::fromLocalFile(QString::fromStdString(page)).toString();
-    EXPECT_TRUE(waitUntil([&] { return w().sourceView()->url().toString() == source; }, kLoadMs))
+    EXPECT_TRUE(waitUntil([&] { return w().sourceView()->url().toString() == source; }))
         << w().sourceView()->url().toString().toStdString();
 
     w().atFile_Properties->trigger();
-    ASSERT_TRUE(waitUntil([&] { return !hook.messages.empty(); }, kLoadMs));
+    ASSERT_TRUE(waitUntil([&] { return !hook.messages.empty(); }));
     const QString text = hook.messages.front().text;
     EXPECT_TRUE(text.contains(QStringLiteral("Red page"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QUrl::fromLocalFile(QString::fromStdString(page)).toString())) << text.toStdString();
@@ -465,7 +454,7 @@ TEST_F(IconBrow, PrintingGoesThroughTheSeam)
     w().updateActions();
     QSignalSpy printed(w().WebBrowser1->page(), &QWebEnginePage::pdfPrintingFinished);
     w().atFile_Print->trigger();
-    ASSERT_TRUE(waitUntil([&] { return !printed.isEmpty(); }, kLoadMs));
+    ASSERT_TRUE(waitUntil([&] { return !printed.isEmpty(); }));
     EXPECT_TRUE(printed.front().at(1).toBool());
     const test::ToolResult text = test::runTool("pdftotext", {pdf, "-"});
     EXPECT_EQ(text.exitCode, 0) << text.errors;
@@ -478,11 +467,30 @@ TEST_F(IconBrow, PrintingGoesThroughTheSeam)
 
 class Harvest : public IconBrow {
 protected:
+    void SetUp() override
+    {
+        IconBrow::SetUp();
+        w().collectTimeoutMs = test::kEventWaitMs;
+    }
     bool load(const QString &address)
     {
         QSignalSpy loaded(w().WebBrowser1->page(), &QWebEnginePage::loadFinished);
         w().Navigate(QUrl(address));
-        return waitUntil([&] { return !loaded.isEmpty(); }, kLoadMs);
+        return waitUntil([&] { return !loaded.isEmpty(); });
+    }
+    // Waits until every image of the page has arrived or failed, except those the page defers while they
+    // are out of view, so that the copy of the page holds all it shows.
+    bool waitForImages()
+    {
+        // The answer may come after a round of the wait has ended, so it goes to a flag that outlives them all.
+        const auto done = std::make_shared<bool>(false);
+        return waitUntil([&] {
+            w().WebBrowser1->page()->runJavaScript(
+                QStringLiteral("Array.from(document.images).every(i => i.complete || i.loading == 'lazy')"),
+                [done](const QVariant &v) { *done = *done || v.toBool(); });
+            QTest::qWait(50);
+            return *done;
+        });
     }
     // Presses F2 (or triggers the action) and waits until the dialog would open; the collected files, by
     // display name.
@@ -499,7 +507,7 @@ protected:
         else
             w().atExtract_Icon->trigger();
         EXPECT_TRUE(w().isCollecting());
-        EXPECT_TRUE(waitUntil([&] { return shown || !w().isCollecting(); }, kLoadMs));
+        EXPECT_TRUE(waitUntil([&] { return shown || !w().isCollecting(); }));
         EXPECT_EQ(shown, expectDialog);
         std::map<std::string, std::string> files;
         for (const auto &item : w().ImageList->Items)
@@ -516,6 +524,8 @@ TEST_F(Harvest, F2CollectsWhatThePageHoldsWithoutAskingAgain)
     const QByteArray png = encoded(Qt::red, "PNG"), jpeg = encoded(Qt::green, "JPEG"), gif = threeFrameGif();
     const QByteArray plainPng = encoded(Qt::blue, "PNG"), bare = encoded(Qt::yellow, "PNG"), far = encoded(Qt::cyan, "PNG");
     const QByteArray small = encoded(Qt::black, "PNG", {4, 4}), wide = encoded(Qt::gray, "PNG", {16, 8});
+    // The huge picture is fetched and kept in the copy but never laid out, so the engine does not spend
+    // minutes painting its 400 million pixels; the copy still holds it for the image layer to refuse.
     const QByteArray page = "<html><head><title>Images</title></head><body>"
                             "<img src='a.png'><img src='a.png'><img src='a.png#x'>"
                             "<img src='" + other.url("/far.png").toLatin1() + "'>"
@@ -525,7 +535,7 @@ TEST_F(Harvest, F2CollectsWhatThePageHoldsWithoutAskingAgain)
                             "<img srcset='small.png 1x, wide.png 2x' src='small.png'>"
                             "<img src='nostore.png'>"
                             "<picture><source srcset='pic.png' type='image/png'><img src='fallback.png'></picture>"
-                            "<img src='huge.png'><img src='big.png'>"
+                            "<img src='huge.png' style='display:none'><img src='big.png'>"
                             "<div style='height:4000px'></div><img loading='lazy' src='lazy.png'>"
                             "</body></html>";
     server.script("/", test::LoopbackHttpServer::typed(page, "text/html"));
@@ -546,14 +556,12 @@ TEST_F(Harvest, F2CollectsWhatThePageHoldsWithoutAskingAgain)
     server.script("/pic.png", test::LoopbackHttpServer::typed(pic, "image/png"));
     server.script("/fallback.png", test::LoopbackHttpServer::typed(encoded(Qt::darkBlue, "PNG"), "image/png"));
     server.script("/lazy.png", test::LoopbackHttpServer::typed(encoded(Qt::darkCyan, "PNG"), "image/png"));
-    const QByteArray huge = hugeBlackPng(), big = bigPng();
+    const QByteArray huge = hugeBlackPng(), big = oversizePng(Qt::magenta, 40 * 1024 * 1024 + 1);
     ASSERT_LT(huge.size(), 100 * 1024);
-    ASSERT_GT(big.size(), 40 * 1024 * 1024);
     server.script("/huge.png", test::LoopbackHttpServer::typed(huge, "image/png"));
     server.script("/big.png", test::LoopbackHttpServer::typed(big, "image/png"));
     ASSERT_TRUE(load(server.url("/")));
-    // Let every image arrive before the copy is made.
-    QTest::qWait(500);
+    ASSERT_TRUE(waitForImages());
 
     const std::int64_t peakBefore = peakResidentBytes();
     const std::map<std::string, std::string> files = createIcons();
@@ -572,7 +580,8 @@ TEST_F(Harvest, F2CollectsWhatThePageHoldsWithoutAskingAgain)
         ASSERT_TRUE(files.count(name));
         EXPECT_EQ(QByteArray::fromStdString(files.at(name)), bytes);
     }
-    for (const QByteArray path : {"/", "/a.png", "/bare", "/photo.jpg", "/anim.gif", "/small.png", "/nostore.png", "/pic.png"})
+    for (const QByteArray path : {"/", "/a.png", "/bare", "/photo.jpg", "/anim.gif", "/small.png", "/nostore.png", "/pic.png",
+                                  "/huge.png", "/big.png"})
         EXPECT_EQ(requestsFor(server, path), 1) << path.constData();
     // What the page never showed is not fetched for the copy either.
     for (const QByteArray path : {"/fallback.png", "/lazy.png", "/wide.png"})
@@ -593,14 +602,7 @@ TEST_F(Harvest, APageOf5000ImagesGivesTheFirst4096)
     }
     writeFile(m_folder.file("many.html"), html);
     ASSERT_TRUE(load(QUrl::fromLocalFile(QString::fromStdString(m_folder.file("many.html"))).toString()));
-    // The answer may come after a round of the wait has ended, so it goes to a flag that outlives them all.
-    const auto done = std::make_shared<bool>(false);
-    ASSERT_TRUE(waitUntil([&] {
-        w().WebBrowser1->page()->runJavaScript(QStringLiteral("Array.from(document.images).every(i => i.complete)"),
-                                              [done](const QVariant &v) { *done = *done || v.toBool(); });
-        QTest::qWait(50);
-        return *done;
-    }, kLoadMs));
+    ASSERT_TRUE(waitForImages());
     createIcons(true, false);
     ASSERT_EQ(w().ImageList->Items.size(), 4096u);
     EXPECT_EQ(w().ImageList->Items.front()->Name, "i0");
@@ -614,7 +616,7 @@ TEST_F(Harvest, F2OpensTheCreateIconsDialogOnTheImages)
     server.script("/a.png", test::LoopbackHttpServer::typed(encoded(Qt::red, "PNG"), "image/png"));
     server.script("/b.gif", test::LoopbackHttpServer::typed(threeFrameGif(), "image/gif"));
     ASSERT_TRUE(load(server.url("/")));
-    QTest::qWait(300);
+    ASSERT_TRUE(waitForImages());
     QString title;
     std::size_t listed = 0;
     // The window's own opener, with the dialog answered once it shows.
@@ -631,7 +633,7 @@ TEST_F(Harvest, F2OpensTheCreateIconsDialogOnTheImages)
     };
     w().updateActions();
     w().atExtract_Icon->trigger();
-    ASSERT_TRUE(waitUntil([&] { return !title.isEmpty(); }, kLoadMs));
+    ASSERT_TRUE(waitUntil([&] { return !title.isEmpty(); }));
     EXPECT_EQ(title, QStringLiteral("Two"));
     EXPECT_EQ(listed, 2u);
 }
@@ -644,7 +646,7 @@ TEST_F(Harvest, PokesAreAcknowledgedAfterTheirDialogAndWaitForTheOneOpen)
     web.script("/a.png", test::LoopbackHttpServer::typed(png, "image/png"));
     web.script("/b.gif", test::LoopbackHttpServer::typed(gif, "image/gif"));
     ASSERT_TRUE(load(web.url("/")));
-    QTest::qWait(300);
+    ASSERT_TRUE(waitForImages());
 
     ::mkdir(m_folder.file("run").c_str(), 0700);
     HandoverServer server(QStringLiteral("Netpick"), {QStringLiteral("ddeServer")});
@@ -689,7 +691,7 @@ TEST_F(Harvest, PokesAreAcknowledgedAfterTheirDialogAndWaitForTheOneOpen)
     };
     first.start(server.socketPath(), {"First", web.url("/a.png").toStdString(), "Name", web.url("/off-page.png").toStdString(),
                                       "Off"});
-    ASSERT_TRUE(waitUntil([&] { return first.done && second.done; }, kLoadMs));
+    ASSERT_TRUE(waitUntil([&] { return first.done && second.done; }));
     EXPECT_TRUE(first.acknowledged);
     EXPECT_TRUE(second.acknowledged);
     ASSERT_EQ(dialogs.size(), 2u);
@@ -722,6 +724,27 @@ TEST_F(Harvest, AnSvgDocumentIsNoHtmlAndAnImagePageIsItsOwnImage)
     EXPECT_EQ(QByteArray::fromStdString(files.begin()->second), png);
 }
 
+TEST_F(Harvest, AnImagePageOverTheCapPerImageIsLeftOutLikeAnImageOfAPage)
+{
+    constexpr qsizetype kCap = 32 * 1024 * 1024;
+    test::LoopbackHttpServer server;
+    const struct {
+        const char *path;
+        qsizetype size;
+        bool listed;
+    } cases[] = {{"/at-cap.png", kCap, true}, {"/over-cap.png", kCap + 1, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        const QByteArray png = oversizePng(Qt::red, c.size);
+        server.script(c.path, test::LoopbackHttpServer::typed(png, "image/png"));
+        ASSERT_TRUE(load(server.url(c.path)));
+        const std::map<std::string, std::string> files = createIcons(true, false);
+        ASSERT_EQ(files.size(), c.listed ? 1u : 0u);
+        if (c.listed)
+            EXPECT_EQ(QByteArray::fromStdString(files.begin()->second), png);
+    }
+}
+
 TEST_F(Harvest, APokeTakesTheAddressesOnThePageUnderItsNames)
 {
     test::LoopbackHttpServer server;
@@ -729,14 +752,14 @@ TEST_F(Harvest, APokeTakesTheAddressesOnThePageUnderItsNames)
     server.script("/", test::LoopbackHttpServer::typed("<title>P</title><img src='a.png'>", "text/html"));
     server.script("/a.png", test::LoopbackHttpServer::typed(png, "image/png"));
     ASSERT_TRUE(load(server.url("/")));
-    QTest::qWait(300);
+    ASSERT_TRUE(waitForImages());
     bool shown = false;
     w().showCreateIcons = [&](const QString &title) {
         shown = true;
         m_title = title;
     };
     w().ImportPokedLines({"Title", server.url("/a.png"), "Name", server.url("/elsewhere.png")});
-    ASSERT_TRUE(waitUntil([&] { return shown; }, kLoadMs));
+    ASSERT_TRUE(waitUntil([&] { return shown; }));
     EXPECT_EQ(m_title, QStringLiteral("Title"));
     ASSERT_EQ(w().ImageList->Items.size(), 1u);
     EXPECT_EQ(w().ImageList->Items[0]->Name, "Name");

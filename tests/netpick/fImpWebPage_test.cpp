@@ -815,7 +815,7 @@ TEST(IconMaker, KeepsTheImagesOrderAndSkipsWhatDoesNotDecode)
     IconMaker maker(nullptr, 3);
     QSignalSpy finished(&maker, &IconMaker::finished);
     maker.start(images);
-    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_TRUE(finished.wait(test::kEventWaitMs));
     const std::unique_ptr<TQVIconList> icons = maker.takeIcons();
     ASSERT_EQ(icons->Count(), int(expected.size()));
     for (int i = 0; i < icons->Count(); ++i) {

@@ -4,6 +4,7 @@
 // files written.
 
 #include "TestSupport.h"
+#include "WidgetTest.h"
 
 #include <QImage>
 #include <QProcess>
@@ -30,20 +31,23 @@ constexpr int kImages = 12;
 const QRgb kNavy = qRgb(0x00, 0x00, 0x80);
 const QRgb kGrey = qRgb(0xC0, 0xC0, 0xC0);
 
-std::string xdotool(const std::vector<std::string> &arguments) { return test::runTool("xdotool", arguments, 30000).output; }
-
-void settle() { QThread::msleep(700); }
+std::string xdotool(const std::vector<std::string> &arguments) { return test::runTool("xdotool", arguments).output; }
 
 // The window whose title is `title`; empty when none shows within the time.
 std::string waitForWindow(const std::string &title)
 {
-    for (int i = 0; i < 100; ++i) {
-        const std::string found = xdotool({"search", "--name", "^" + title + "$"});
-        if (!found.empty())
-            return found.substr(0, found.find('\n'));
-        QThread::msleep(100);
-    }
-    return {};
+    std::string found;
+    test::waitUntil([&] {
+        found = xdotool({"search", "--name", "^" + title + "$"});
+        return !found.empty();
+    });
+    return found.substr(0, found.find('\n'));
+}
+
+QImage screenshot(const std::string &file)
+{
+    EXPECT_EQ(test::runTool("import", {"-window", "root", file}).exitCode, 0);
+    return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
 }
 
 TEST(CreateIconsOnX, DeleteTwoCellsThenSaveTheRestAsIconFiles)
@@ -80,15 +84,15 @@ TEST(CreateIconsOnX, DeleteTwoCellsThenSaveTheRestAsIconFiles)
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::SeparateChannels);
     program.start(CREATE_ICONS_PEER, arguments);
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(program.waitForStarted(test::kEventWaitMs));
 
     const std::string window = waitForWindow("Create icons -- Zel Netpick Extractor");
     ASSERT_FALSE(window.empty());
     QByteArray out;
-    for (int i = 0; i < 100 && !out.contains('\n'); ++i) {
-        program.waitForReadyRead(100);
+    ASSERT_TRUE(test::waitUntil([&] {
         out += program.readAllStandardOutput();
-    }
+        return out.contains('\n');
+    }));
     int gridX = 0, gridY = 0, columns = 0;
     ASSERT_EQ(std::sscanf(out.constData(), "grid %d %d %d", &gridX, &gridY, &columns), 3) << out.constData();
     ASSERT_GE(columns * 3, kImages) << "all twelve cells in view";
@@ -107,17 +111,20 @@ TEST(CreateIconsOnX, DeleteTwoCellsThenSaveTheRestAsIconFiles)
     xdotool({"windowfocus", "--sync", window});
     clickCell(0, false);
     clickCell(2, true);
-    settle();
 
-    const std::string shotFile = home.file("before-delete.png");
-    ASSERT_EQ(test::runTool("import", {"-window", "root", shotFile}).exitCode, 0);
-    const QImage shot = QImage(QString::fromStdString(shotFile)).convertToFormat(QImage::Format_RGB32);
+    // The screen shows the selection once the grid has repainted after the second click.
+    const auto fillOf = [&](const QImage &shot, int i) { return shot.pixel(cell(i).left() + 6, cell(i).top() + 60); };
+    QImage shot;
+    test::waitUntil([&] {
+        shot = screenshot(home.file("before-delete.png"));
+        return fillOf(shot, 0) == kNavy && fillOf(shot, 2) == kNavy;
+    });
     int navy = 0;
     for (int i = 0; i < kImages; ++i) {
         SCOPED_TRACE(i);
         const QRect r = cell(i);
         // Left of the picture, inside the fill.
-        const QRgb fill = shot.pixel(r.left() + 6, r.top() + 60);
+        const QRgb fill = fillOf(shot, i);
         EXPECT_TRUE(fill == kNavy || fill == kGrey) << std::hex << fill;
         navy += fill == kNavy;
         EXPECT_EQ(fill == kNavy, i == 0 || i == 2);
@@ -130,18 +137,20 @@ TEST(CreateIconsOnX, DeleteTwoCellsThenSaveTheRestAsIconFiles)
     EXPECT_EQ(navy, 2);
 
     xdotool({"key", "Delete"});
-    settle();
     xdotool({"key", "alt+i"});
-    settle();
+    const std::string folderDialog = waitForWindow("Create icons && Save to Icon Files");
+    ASSERT_FALSE(folderDialog.empty()) << "no folder dialog";
     const std::string folder = home.file("icons");
+    xdotool({"windowfocus", "--sync", folderDialog});
     xdotool({"key", "ctrl+a"});
     xdotool({"type", "--delay", "20", folder});
     xdotool({"key", "Return"});
-    for (int i = 0; i < 50 && !fs::exists(folder); ++i)
-        QThread::msleep(100);
-    settle();
+    // The icons are written, then a message box (titled after the program) says how many.
+    const std::string message = waitForWindow("create_icons_peer");
+    ASSERT_FALSE(message.empty()) << "no message after saving";
+    xdotool({"windowfocus", "--sync", message});
     xdotool({"key", "Return"});
-    ASSERT_TRUE(program.waitForFinished(20000));
+    ASSERT_TRUE(program.waitForFinished(test::kEventWaitMs));
     out += program.readAllStandardOutput();
 
     std::vector<std::string> lines;

@@ -163,13 +163,14 @@ TEST(HandoverServer, DeliversCompleteFramesAndDropsOnlyTheBrokenConnection)
             if (c.clientCloses) {
                 fd.reset();
             } else {
-                EXPECT_TRUE(waitUntil([&] { return closedByServer(fd); }, 3000));
+                EXPECT_TRUE(waitUntil([&] { return closedByServer(fd); }));
             }
-            // Until the expected requests are in, or long enough to see that no more come.
+            // Until the expected requests are in; with none expected, long enough to see that none come.
+            const bool expectsRequests = c.executes + c.pokes > 0;
             waitUntil([&] {
                 return served.executes.size() == std::size_t(c.executes) && served.pokes.size() == std::size_t(c.pokes) &&
-                       c.executes + c.pokes > 0;
-            }, 500);
+                       expectsRequests;
+            }, expectsRequests ? test::kEventWaitMs : 500);
         }
         EXPECT_EQ(served.executes.size(), std::size_t(c.executes));
         EXPECT_EQ(served.pokes.size(), std::size_t(c.pokes));
@@ -179,7 +180,7 @@ TEST(HandoverServer, DeliversCompleteFramesAndDropsOnlyTheBrokenConnection)
             EXPECT_EQ(served.pokes[0].item, "ddeServerItem");
 
         EXPECT_TRUE(sendFromThread(served.server.socketPath(), "Librarian", "ddeServer", "next"));
-        EXPECT_TRUE(waitUntil([&] { return served.executes.size() == std::size_t(c.executes + 1); }, 3000));
+        EXPECT_TRUE(waitUntil([&] { return served.executes.size() == std::size_t(c.executes + 1); }));
     }
 }
 
@@ -207,11 +208,11 @@ TEST(HandoverServer, KeepsServingAroundAHandlerThatRunsAnEventLoop)
                              loop.exec();
                          });
         sendBytes(fd, clientCloses ? concat({hello, first, second}) : concat({hello, first}));
-        EXPECT_TRUE(waitUntil([&] { return served.executes.size() == 2; }, 3000));
+        EXPECT_TRUE(waitUntil([&] { return served.executes.size() == 2; }));
         ASSERT_EQ(served.executes.size(), 2u);
         EXPECT_EQ(served.executes[1].data, "second");
         fd.reset();
-        EXPECT_TRUE(waitUntil([&] { return served.server.connectionCount() == 0; }, 3000));
+        EXPECT_TRUE(waitUntil([&] { return served.server.connectionCount() == 0; }));
     }
 }
 
@@ -221,7 +222,7 @@ TEST(HandoverServer, ClosesIdleConnectionsAndCapsTheirNumber)
     served.server.idleTimeoutMs = 300;
     {
         const UniqueFd idle = rawConnection(served.server.socketPath());
-        EXPECT_TRUE(waitUntil([&] { return closedByServer(idle); }, 3000));
+        EXPECT_TRUE(waitUntil([&] { return closedByServer(idle); }));
     }
     served.server.idleTimeoutMs = 60000;
     std::vector<UniqueFd> open;
@@ -229,7 +230,7 @@ TEST(HandoverServer, ClosesIdleConnectionsAndCapsTheirNumber)
         open.push_back(rawConnection(served.server.socketPath()));
     ASSERT_TRUE(waitUntil([&] { return served.server.connectionCount() == HandoverServer::kMaxConnections; }));
     const UniqueFd oneTooMany = rawConnection(served.server.socketPath());
-    EXPECT_TRUE(waitUntil([&] { return closedByServer(oneTooMany); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return closedByServer(oneTooMany); }));
     for (const UniqueFd &fd : open)
         EXPECT_FALSE(closedByServer(fd));
     open.clear();

@@ -60,7 +60,7 @@ TEST(ProgramStarter, ArgumentsArriveAsTheyAre)
     ASSERT_TRUE(startProgram(script, {"-sc", "a b", "$HOME;`id`", "", "bad\xFFname.exe"}, error)) << error;
     QElapsedTimer clock;
     clock.start();
-    while (!fs::exists(record) && clock.elapsed() < 120000)
+    while (!fs::exists(record) && clock.elapsed() < test::kEventWaitMs)
         QThread::msleep(20);
     EXPECT_EQ(test::readFile(record), "<-sc><a b><$HOME;`id`><><bad\xFFname.exe>");
 }

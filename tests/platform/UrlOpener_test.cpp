@@ -79,7 +79,7 @@ TEST(UrlOpener, XdgOpenGetsExactlyOneArgument)
     ASSERT_TRUE(openAddress(address, error)) << error;
     QElapsedTimer clock;
     clock.start();
-    while (!QFileInfo::exists(QString::fromStdString(log)) && clock.elapsed() < 10000)
+    while (!QFileInfo::exists(QString::fromStdString(log)) && clock.elapsed() < test::kEventWaitMs)
         QThread::msleep(10);
     EXPECT_EQ(test::readFile(log), "1\n" + address + "\n");
 }

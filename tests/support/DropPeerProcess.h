@@ -40,7 +40,7 @@ public:
     DropPeer &operator=(const DropPeer &) = delete;
 
     // Waits (serving events) until the peer has written `line`.
-    bool waitFor(const QString &line, int timeoutMs = 20000)
+    bool waitFor(const QString &line, int timeoutMs = kEventWaitMs)
     {
         return waitUntil([&] {
             m_output += QString::fromUtf8(m_process.readAllStandardOutput());

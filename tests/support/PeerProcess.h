@@ -3,6 +3,8 @@
 // under a program's name), with its own runtime folder, and the lines it printed. Killed when the object
 // goes.
 
+#include "TestSupport.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -53,7 +55,7 @@ public:
     }
 
     // Waits for a line starting with `prefix`; the whole output so far.
-    bool waitForLine(const std::string &prefix, int timeoutMs = 5000)
+    bool waitForLine(const std::string &prefix, int timeoutMs = kEventWaitMs)
     {
         QElapsedTimer waited;
         waited.start();

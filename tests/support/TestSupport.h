@@ -8,6 +8,11 @@
 
 namespace zelicon::test {
 
+// How long a test waits for something that must happen: a window, a process's answer, a page, a worker's
+// report. A loaded machine with two cores may take many seconds for what an idle one does at once, so the
+// bound is generous; it only ends a test whose event never comes, and a test that passes never waits it out.
+inline constexpr int kEventWaitMs = 120000;
+
 // The path of a committed fixture below tests/data.
 std::string dataPath(const std::string &name);
 
@@ -34,8 +39,8 @@ struct ToolResult {
     std::string output;  // standard output
     std::string errors;  // standard error
 };
-// Runs an outside program with an argument list (no shell) and waits up to `timeoutMs`.
-ToolResult runTool(const std::string &program, const std::vector<std::string> &arguments, int timeoutMs = 60000);
+// Runs an outside program with an argument list (no shell) and waits up to `timeoutMs` for it to end.
+ToolResult runTool(const std::string &program, const std::vector<std::string> &arguments, int timeoutMs = kEventWaitMs);
 
 // Builds a resource-only Windows library with binutils-mingw-w64 (windres and ld for `arch`, "i686" or
 // "x86_64"): one icon group per line of `iconLines` ("1 ICON \"/path/x.ico\"", "NAME ICON \"…\""). The

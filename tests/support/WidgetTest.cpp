@@ -55,6 +55,17 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
     return true;
 }
 
+QImage waitForPicture(const std::function<QImage()> &take, const std::function<bool(const QImage &)> &shows,
+                      int timeoutMs)
+{
+    QImage picture;
+    waitUntil([&] {
+        picture = take();
+        return shows(picture);
+    }, timeoutMs);
+    return picture;
+}
+
 void sendMouse(QWidget *window, QEvent::Type type, QPoint at, Qt::MouseButton button)
 {
     const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button)

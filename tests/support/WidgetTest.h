@@ -6,8 +6,11 @@
 // dialog once it is shown, inside its modal loop. Questions and messages are answered by
 // ScriptedDialogHook.
 
+#include "TestSupport.h"
+
 #include <QApplication>
 #include <QEvent>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QStyle>
@@ -22,7 +25,7 @@ namespace zelicon::test {
 // Runs `action` on the next modal widget that is shown (polling from the event loop). When none is shown
 // within `timeoutMs`, the test fails and whatever modal widget is up by then is closed, so a broken test
 // ends instead of hanging.
-void onNextModal(std::function<void(QWidget *)> action, int timeoutMs = 10000);
+void onNextModal(std::function<void(QWidget *)> action, int timeoutMs = kEventWaitMs);
 
 // The first visible top-level widget of type T, or null.
 template <typename T> T *findTopLevel()
@@ -35,7 +38,13 @@ template <typename T> T *findTopLevel()
 }
 
 // Processes events until `condition` holds or `timeoutMs` pass; whether it holds.
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = kEventWaitMs);
+
+// Takes pictures with `take` until one shows what `shows` looks for, or until `timeoutMs` pass (serving
+// events meanwhile); the last picture. A program on a real X server paints some time after it was told to,
+// later still on a busy machine.
+QImage waitForPicture(const std::function<QImage()> &take, const std::function<bool(const QImage &)> &shows,
+                      int timeoutMs = kEventWaitMs);
 
 // Mouse and key events sent to a window as the window system would deliver them. The mouse event is at a
 // screen position, for a window that covers the screen from (0, 0); a drag is a press, a move and a release.

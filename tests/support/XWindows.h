@@ -31,7 +31,7 @@ public:
     XMessageWindow(const XMessageWindow &) = delete;
     XMessageWindow &operator=(const XMessageWindow &) = delete;
 
-    // The top-level window's id ("0x…"); empty when the window was not shown within ten seconds.
+    // The top-level window's id ("0x…"); empty when the window was not shown within test::kEventWaitMs.
     const std::string &id() const { return m_id; }
     // The "okay" button: the lowest, then leftmost, window of the message's tree.
     std::string leftButton() const;

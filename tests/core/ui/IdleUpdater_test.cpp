@@ -2,6 +2,8 @@
 
 #include "core/ui/IdleUpdater.h"
 
+#include "TestSupport.h"
+
 #include <QLineEdit>
 #include <QTest>
 
@@ -21,7 +23,7 @@ TEST(IdleUpdater, BurstOfInputGivesOneUpdateAfterIt)
     runs = 0;
     QTest::keyClicks(&edit, QStringLiteral("a burst of typing"));
     EXPECT_EQ(runs, 0) << "nothing runs while the events are handled";
-    EXPECT_TRUE(QTest::qWaitFor([&runs] { return runs > 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&runs] { return runs > 0; }, test::kEventWaitMs));
     QTest::qWait(3 * IdleUpdater::kIntervalMs);
     EXPECT_EQ(runs, 1) << "one update after the burst, none while idle";
 }
@@ -52,7 +54,7 @@ TEST(IdleUpdater, ScheduleAsksForOneUpdate)
     runs = 0;
     updater.schedule();
     updater.schedule();
-    EXPECT_TRUE(QTest::qWaitFor([&runs] { return runs > 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&runs] { return runs > 0; }, test::kEventWaitMs));
     QTest::qWait(2 * IdleUpdater::kIntervalMs);
     EXPECT_EQ(runs, 1);
 }

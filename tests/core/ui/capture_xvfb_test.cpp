@@ -54,7 +54,7 @@ std::string tileBitmap()
 
 void run(const std::string &program, const std::vector<std::string> &arguments)
 {
-    const test::ToolResult result = runTool(program, arguments, 20000);
+    const test::ToolResult result = runTool(program, arguments);
     ASSERT_EQ(result.exitCode, 0) << program << ": " << result.errors;
 }
 
@@ -234,7 +234,7 @@ TEST_F(CaptureOnX, PointingAtAnotherProgramsButtonCapturesThatButton)
                        run("xdotool", {"mousemove", cx, cy});
                        auto *form3 = qobject_cast<TForm3 *>(overlay);
                        // The first highlight comes with the timer's next tick.
-                       highlighted = test::waitUntil([&] { return form3->currentRecord() >= 0; }, 3000) &&
+                       highlighted = test::waitUntil([&] { return form3->currentRecord() >= 0; }) &&
                                      form3->records()[std::size_t(form3->currentRecord())].rect ==
                                          TScreenRect{left, top, left + width, top + height};
                        run("xdotool", {"click", "1"});

@@ -167,7 +167,7 @@ TEST(WindowOverlay, HighlightFollowsTheSmallestWindowUnderTheMouse)
     EXPECT_EQ(overlay.currentRecord(), -1) << "the first highlight waits for the tick";
 
     QCursor::setPos(50, 50);
-    ASSERT_TRUE(test::waitUntil([&] { return overlay.currentRecord() >= 0; }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return overlay.currentRecord() >= 0; }));
     EXPECT_EQ(overlay.currentRecord(), 2) << "the tick looks where the pointer is now";
     EXPECT_FALSE(overlay.isTimerActive());
 

@@ -193,7 +193,6 @@ TEST_F(UpdateCheck, FailedDownloadClosesBothDialogs)
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
     const std::string refused = "http://127.0.0.1:" + std::to_string(closed.serverPort()) + kPath;
     closed.close();
-    TfrmHttpGet::setStallTimeoutForTesting(400);
     struct Case {
         const char *fault;
         Server::Reply reply;
@@ -213,6 +212,9 @@ TEST_F(UpdateCheck, FailedDownloadClosesBothDialogs)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
+        // Only the stalled server is waited out, and only briefly; a busy machine may hold the others' pieces
+        // back for longer than that.
+        TfrmHttpGet::setStallTimeoutForTesting(std::string_view(c.fault) == "stall" ? 400 : 0);
         m_hook.messages.clear();
         m_server.script(kPath, c.reply);
         test::writeFile(m_home.file("zeliconpro.ini"),

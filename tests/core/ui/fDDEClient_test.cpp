@@ -127,11 +127,13 @@ TEST(fDDEClient, SecondInstanceForwardsItsArgumentsAndEnds)
     fs::create_directories(desk.file("sender"));
     test::writeFile(desk.file("a b/x.icl"), "");
     test::writeFile(desk.file("sender/bare.icl"), "");
-    qint64 elapsedMs = 0;
+    // A sender that found the server hands over at once: it starts no service of its own (the stand-in started
+    // as the service would write the marker) and ends with 0.
+    const std::string marker = desk.file("started");
     Peer sender(librarian, {QString::fromStdString(desk.file("a b/x.icl")), "bare.icl"}, desk.runtime,
-                desk.file("sender"));
-    EXPECT_EQ(sender.finish(5000, &elapsedMs), 0);
-    EXPECT_LT(elapsedMs, 1000);
+                desk.file("sender"), marker);
+    EXPECT_EQ(sender.finish(test::kEventWaitMs), 0);
+    EXPECT_EQ(markerLines(marker), 0u);
     ASSERT_TRUE(server.waitForLine("execute"));
     EXPECT_EQ(executesOf(server), (std::vector<std::string>{
                                       "open ddeServer",
@@ -140,8 +142,7 @@ TEST(fDDEClient, SecondInstanceForwardsItsArgumentsAndEnds)
                                   }));
 
     Peer bare(librarian, {}, desk.runtime);
-    EXPECT_EQ(bare.finish(5000, &elapsedMs), 0);
-    EXPECT_LT(elapsedMs, 1000);
+    EXPECT_EQ(bare.finish(test::kEventWaitMs), 0);
     EXPECT_FALSE(server.waitForLine("open", 300) && executesOf(server).size() > 2);
     EXPECT_EQ(executesOf(server).size(), 2u);
 }
@@ -156,9 +157,8 @@ TEST(fDDEClient, LockWithoutServerStartsTheServiceOnceThenGivesUp)
     const std::string marker = desk.file("started");
     qint64 elapsedMs = 0;
     Peer sender(librarian, {"/x/a.icl"}, desk.runtime, {}, marker);
-    EXPECT_EQ(sender.finish(10000, &elapsedMs), 0);
+    EXPECT_EQ(sender.finish(test::kEventWaitMs, &elapsedMs), 0);  // it gave up by itself
     EXPECT_GE(elapsedMs, 4500);  // it kept trying for its bound
-    EXPECT_LT(elapsedMs, 7000);
     EXPECT_EQ(markerLines(marker), 1u);
 }
 
@@ -170,10 +170,8 @@ TEST(fDDEClient, ServerThatListensLateStillGetsTheLines)
     ASSERT_TRUE(server.waitForLine("lock not taken", 300) == false);
 
     const std::string marker = desk.file("started");
-    qint64 elapsedMs = 0;
     Peer sender(librarian, {"/x/a.icl"}, desk.runtime, {}, marker);
-    EXPECT_EQ(sender.finish(10000, &elapsedMs), 0);
-    EXPECT_LT(elapsedMs, 5000);
+    EXPECT_EQ(sender.finish(test::kEventWaitMs), 0);
     ASSERT_TRUE(server.waitForLine("execute"));
     EXPECT_EQ(executesOf(server).back(), "execute ddeServer 1 /x/a.icl\\r\\n\\0");
     EXPECT_EQ(markerLines(marker), 1u);
@@ -187,7 +185,7 @@ TEST(fDDEClient, AnotherServiceNameGetsNothing)
 
     // Started from an executable of another name, the second instance asks for another service.
     Peer sender(desk.program("Librarian2"), {"/x/a.icl"}, desk.runtime);
-    EXPECT_EQ(sender.finish(10000), 0);
+    EXPECT_EQ(sender.finish(test::kEventWaitMs), 0);
     EXPECT_TRUE(executesOf(server).empty());
 }
 
@@ -211,7 +209,7 @@ TEST(fDDEClient, OnlyTheSameUserIsServed)
     ASSERT_TRUE(rootHolder.waitForLine("locked"));
     ASSERT_EQ(::symlink(nobodySocket.c_str(), (desk.runtime + "/zelicon/librarian.sock").c_str()), 0);
     Peer rootSender(librarian, {"/x/a.icl"}, desk.runtime);
-    EXPECT_EQ(rootSender.finish(10000), 0);
+    EXPECT_EQ(rootSender.finish(test::kEventWaitMs), 0);
     EXPECT_TRUE(executesOf(nobodyServer).empty());
 
     // Root's server cannot be reached by another user, not even through a link in that user's folder.
@@ -224,12 +222,12 @@ TEST(fDDEClient, OnlyTheSameUserIsServed)
     ASSERT_EQ(::symlink((rootRuntime + "/zelicon/librarian.sock").c_str(),
                         (nobodyDesk + "/zelicon/librarian.sock").c_str()), 0);
     Peer nobodySender(librarian, {"/x/a.icl"}, nobodyDesk, {}, {}, kNobody);
-    EXPECT_EQ(nobodySender.finish(10000), 0);
+    EXPECT_EQ(nobodySender.finish(test::kEventWaitMs), 0);
     Peer nobodyRawSender(librarian,
                          {"--peer-send", QString::fromStdString(rootRuntime + "/zelicon/librarian.sock"), "Librarian",
                           kHandoverTopic, "execute", "/x/b.icl"},
                          nobodyDesk, {}, {}, kNobody);
     EXPECT_TRUE(nobodyRawSender.waitForLine("not sent"));
-    EXPECT_EQ(nobodyRawSender.finish(5000), 0);
+    EXPECT_EQ(nobodyRawSender.finish(test::kEventWaitMs), 0);
     EXPECT_TRUE(executesOf(rootServer).empty());
 }

@@ -103,7 +103,7 @@ TEST(fHttpGet, BodiesOfEveryFramingArriveWhole)
 TEST(fHttpGet, RequestHeadersAndCaption)
 {
     Server server;
-    server.script("/doc", Server::drip("abc", 1, 100));  // slow enough to look at the dialog first
+    server.script("/doc", Server::drip("abc", 1, 500));  // slow enough to look at the dialog first
     test::ScratchFolder dir;
     QString caption, button;
     test::onNextModal([&](QWidget *modal) {
@@ -178,7 +178,6 @@ TEST(fHttpGet, EveryFailureIsShownOnceAndLeavesTheTargetAsItWas)
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
     const QString refused = QStringLiteral("http://127.0.0.1:%1/doc").arg(closed.serverPort());
     closed.close();
-    TfrmHttpGet::setStallTimeoutForTesting(400);
 
     struct Case {
         const char *fault;
@@ -205,6 +204,9 @@ TEST(fHttpGet, EveryFailureIsShownOnceAndLeavesTheTargetAsItWas)
     const std::string fresh = dir.file("fresh.bin");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
+        // Only the stalled server is waited out, and only briefly; a busy machine may hold the others' pieces
+        // back for longer than that.
+        TfrmHttpGet::setStallTimeoutForTesting(c.address == server.url("/stall") ? 400 : 0);
         for (const std::string &target : {existing, fresh}) {
             test::writeFile(existing, "the old content");
             test::ScriptedDialogHook hook;
@@ -294,7 +296,7 @@ TEST(fHttpGet, PythonServerThreeMegabytesStayingOpen)
     test::onNextModal([&](QWidget *modal) {
         auto *form = qobject_cast<TfrmHttpGet *>(modal);
         ASSERT_TRUE(form);
-        ASSERT_TRUE(test::waitUntil([&] { return form->btnCancel->text() == "&Close"; }, 30000));
+        ASSERT_TRUE(test::waitUntil([&] { return form->btnCancel->text() == "&Close"; }));
         message = form->lbMsg->text();
         percent = form->meterProgress->value();
         button = form->btnCancel->text();

@@ -70,7 +70,7 @@ TEST(DragOutData, RequestSequences)
         EXPECT_EQ(data->FileBlock(), c.block);
         EXPECT_EQ(data->FileNames(), c.requests > 0 ? c.names : QStringList());
         data.reset();
-        EXPECT_TRUE(test::waitUntil([&] { return calls.size() == c.expected.size(); }, 2000));
+        EXPECT_TRUE(test::waitUntil([&] { return calls.size() == c.expected.size(); }));
         EXPECT_EQ(calls, c.expected);
     }
 }
@@ -95,7 +95,7 @@ TEST(DragOutData, FilesStayForTheGracePeriodAndStayWhenTheCreatorGoesFirst)
         ASSERT_EQ(calls.size(), 2u);
         QCoreApplication::processEvents();
         EXPECT_EQ(calls.size(), 2u) << "removed before the grace period";
-        EXPECT_TRUE(test::waitUntil([&] { return calls.size() == 3; }, 5000));
+        EXPECT_TRUE(test::waitUntil([&] { return calls.size() == 3; }));
     }
     calls.clear();
     auto creator = std::make_unique<QObject>();

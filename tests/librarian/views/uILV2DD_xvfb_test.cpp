@@ -85,7 +85,7 @@ TEST(DragOut, AnotherProgramCopiesTheFilesAfterTheDropAndTheyGoAfterTheGracePeri
     // Press on the source, move in steps onto the receiver and release there.
     QProcess gesture;
     test::startDragGesture(gesture, 200, 200, 700, 400);
-    ASSERT_TRUE(test::waitUntil([&] { return source.dragEnded; }, 30000)) << "the drag did not end";
+    ASSERT_TRUE(test::waitUntil([&] { return source.dragEnded; })) << "the drag did not end";
     gesture.waitForFinished();
     EXPECT_EQ(source.result, Qt::CopyAction);
 
@@ -107,7 +107,7 @@ TEST(DragOut, AnotherProgramCopiesTheFilesAfterTheDropAndTheyGoAfterTheGracePeri
     ASSERT_TRUE(test::waitUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return deleteRan;
-    }, 30000)) << "the files were not removed";
+    })) << "the files were not removed";
     EXPECT_EQ(deleted, written);
     for (const QString &file : std::as_const(written))
         EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();

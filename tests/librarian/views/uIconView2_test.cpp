@@ -603,7 +603,7 @@ TEST(IconView, RenameThroughTheGridsEditBox)
     auto *edit = grid.findChild<QLineEdit *>();
     grid.BeginEdit(0, true);
     // Over the caption's frame in the first cell: (5 + 1, 64 - 22 + 1), 93 - 12 wide.
-    ASSERT_TRUE(test::waitUntil([&] { return !edit->isHidden() && edit->geometry() == QRect(6, 43, 81, 18); }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return !edit->isHidden() && edit->geometry() == QRect(6, 43, 81, 18); }));
     edit->setText(QString(300, QChar(0x00E9))); // two bytes each
     grid.CommitEdit();
     EXPECT_EQ(list.Icon(0)->Name(), QString(127, QChar(0x00E9)).toStdString()) << "cut to 255 bytes, whole characters";

@@ -63,7 +63,7 @@ struct ShownGrid {
     }
     bool editPlaced(QRect expected)
     {
-        return test::waitUntil([&] { return !edit->isHidden() && edit->geometry() == expected; }, 3000);
+        return test::waitUntil([&] { return !edit->isHidden() && edit->geometry() == expected; });
     }
 };
 
@@ -228,7 +228,7 @@ TEST(GridWidget, ACellChangeRepaintsThatCellOnly)
     shown.grid.repaint();
     shown.source.drawn.clear();
     shown.grid.InvalidateItem(7);
-    ASSERT_TRUE(test::waitUntil([&] { return !shown.source.drawn.empty(); }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return !shown.source.drawn.empty(); }));
     EXPECT_EQ(shown.source.drawn, std::vector<int>{7});
 }
 

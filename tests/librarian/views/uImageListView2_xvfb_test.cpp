@@ -51,7 +51,7 @@ bool drag(QPoint from, QPoint to)
 {
     QProcess gesture;
     test::startDragGesture(gesture, from.x(), from.y(), to.x(), to.y());
-    const bool ended = test::waitUntil([&] { return gesture.state() == QProcess::NotRunning; }, 30000);
+    const bool ended = test::waitUntil([&] { return gesture.state() == QProcess::NotRunning; });
     return ended && gesture.exitCode() == 0;
 }
 
@@ -109,7 +109,7 @@ TEST_F(GridDrag, FilesDraggedFromAnotherProgramReachOnDropFilesInOrder)
     test::DropPeer sender(QStringList{"send", "600", "300"} + paths);
     ASSERT_TRUE(sender.waitFor("ready")) << sender.output().toStdString();
     ASSERT_TRUE(drag(QPoint(700, 400), GridWindow::picture(7)));
-    ASSERT_TRUE(test::waitUntil([&] { return !window.drops.empty(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return !window.drops.empty(); }));
     ASSERT_EQ(window.drops.size(), 1u);
     EXPECT_EQ(window.drops[0], paths);
 }
@@ -133,7 +133,7 @@ TEST_F(GridDrag, TheGridsOwnSelectionDroppedOnItselfChangesNothing)
     test::DropPeer sender({"send", "600", "300", path});
     ASSERT_TRUE(sender.waitFor("ready")) << sender.output().toStdString();
     ASSERT_TRUE(drag(QPoint(700, 400), GridWindow::picture(7)));
-    ASSERT_TRUE(test::waitUntil([&] { return !window.drops.empty(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return !window.drops.empty(); }));
     EXPECT_EQ(window.drops[0], QStringList{path});
 }
 

@@ -269,7 +269,7 @@ TEST(ThumbGridWidget, AnimationTicksAdvanceVisibleAnimatedItemsOnly)
     shown.grid.SetAnimateInterval(10);
     shown.grid.SetIsAnimate(true);
     QObject::connect(shown.timer, &QTimer::timeout, [&] { ++ticks; });
-    ASSERT_TRUE(test::waitUntil([&] { return ticks >= 5; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return ticks >= 5; }));
     EXPECT_EQ(shown.source.nextFrames, (std::map<int, int>{{1, ticks}, {6, ticks}}));
 
     // Switched off, it stops at once.
@@ -286,7 +286,7 @@ TEST(ThumbGridWidget, AnimationTicksAdvanceVisibleAnimatedItemsOnly)
     shown.grid.SetIsAnimate(true);
     EXPECT_TRUE(shown.timer->isActive());
     const int before = ticks;
-    ASSERT_TRUE(test::waitUntil([&] { return ticks >= before + 3; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return ticks >= before + 3; }));
     EXPECT_TRUE(shown.source.drawn.empty());
     EXPECT_EQ(shown.source.nextFrames, frames);
 }

@@ -30,7 +30,7 @@ bool runXdotool(const QStringList &arguments)
 {
     QProcess xdotool;
     xdotool.start("xdotool", arguments);
-    const bool ended = test::waitUntil([&] { return xdotool.state() == QProcess::NotRunning; }, 10000);
+    const bool ended = test::waitUntil([&] { return xdotool.state() == QProcess::NotRunning; });
     return ended && xdotool.exitCode() == 0;
 }
 
@@ -62,7 +62,7 @@ TEST(ThumbGridOnX, TheClickScriptEndsAsOffscreen)
     ASSERT_TRUE(test::waitUntil([&] { return selectedChanges == 3; }));
     ASSERT_TRUE(runXdotool(QStringList{"click", "--repeat", QString::number(ClickScript::kWheelClicksDown),
                                        "--delay", "50", "5"}));
-    EXPECT_TRUE(test::waitUntil([&] { return bar->value() == ClickScript::kTopRow; }, 5000));
+    EXPECT_TRUE(test::waitUntil([&] { return bar->value() == ClickScript::kTopRow; }));
     test::waitUntil([] { return false; }, 200);
 
     EXPECT_EQ(source.selectedIndices(), ClickScript::selection());

@@ -573,7 +573,7 @@ TEST(ImageFileLoader, EndsAsAddCalledInTurn)
     QSignalSpy added(&loader, &ImageFileLoader::itemsAdded);
     loader.start(files);
     EXPECT_TRUE(loader.isRunning());
-    ASSERT_TRUE(finished.wait(30000));
+    ASSERT_TRUE(finished.wait(test::kEventWaitMs));
     EXPECT_FALSE(loader.isRunning());
     expectSameItems(list, expected);
     EXPECT_EQ(list.VisibleIndex, expected.VisibleIndex);
@@ -593,7 +593,7 @@ TEST(ImageFileLoader, StopLeavesAnInOrderPrefix)
     QSignalSpy finished(&loader, &ImageFileLoader::finished);
     loader.start(folder.files);
     loader.stop();
-    ASSERT_TRUE(finished.wait(30000));
+    ASSERT_TRUE(finished.wait(test::kEventWaitMs));
     EXPECT_LT(list.Items.size(), folder.files.size());
     for (std::size_t i = 0; i < list.Items.size(); ++i)
         EXPECT_EQ(list.Items[i]->Path, folder.files[i].first) << i;
@@ -624,7 +624,7 @@ TEST(OrderedWorkerPool, DeliversInJobOrderAndStopsAtAPrefix)
         },
         [&] { done = true; });
     EXPECT_TRUE(pool.isRunning());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, test::kEventWaitMs));
     EXPECT_FALSE(pool.isRunning());
     EXPECT_EQ(delivered, (std::vector<int> {0, 1, 2, 3, 4, 5, 6, 7}));
 
@@ -653,7 +653,7 @@ TEST(ImageFileLoader, NothingArrivesAfterClear)
     QSignalSpy finished(&loader, &ImageFileLoader::finished);
     QSignalSpy added(&loader, &ImageFileLoader::itemsAdded);
     loader.start(folder.files);
-    ASSERT_TRUE(finished.wait(30000));
+    ASSERT_TRUE(finished.wait(test::kEventWaitMs));
     QTest::qWait(300);
     EXPECT_TRUE(list.Items.empty());
     EXPECT_EQ(added.size(), 1);

@@ -1,7 +1,7 @@
 // The image file list in the thumbnail grid on a real X server (run by tests/support/run-under-xvfb.sh):
 // 30 Adwaita PNGs and 3 GIFs of 96 pixels made by ImageMagick. Two shots of the window taken with
-// ImageMagick's import 450 ms apart differ only in the GIF cells, each of which shows one of its frames as
-// convert -coalesce gives them; no cell is blank.
+// ImageMagick's import, the second once a GIF has moved on, differ only in the GIF cells, each of which
+// shows one of its frames as convert -coalesce gives them; no cell is blank.
 
 #include "netpick/views/uImageListView.h"
 #include "netpick/views/uImgFileList.h"
@@ -84,25 +84,38 @@ TEST(ImageFileListOnX, OnlyTheGifCellsAnimate)
     grid.SetIsAnimate(true);
     grid.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
-    QTest::qWait(100);
 
-    const QImage first = shot(dir, grid, "first.png");
-    QTest::qWait(450);
-    const QImage second = shot(dir, grid, "second.png");
+    const QRgb silver = qRgb(0xC0, 0xC0, 0xC0);
+    const auto drawn = [&](const QImage &window, int index) {
+        const QImage a = window.copy(cellOf(index));
+        for (int y = 3; y < 99; ++y)
+            for (int x = 5; x < 133; ++x)
+                if (a.pixel(x, y) != silver)
+                    return true;
+        return false;
+    };
+    // The first shot once every cell is painted, the second once a GIF has moved on from it.
+    const QImage first = test::waitForPicture([&] { return shot(dir, grid, "first.png"); }, [&](const QImage &window) {
+        for (int index = 0; index < kPngs + kGifs; ++index)
+            if (!drawn(window, index))
+                return false;
+        return true;
+    });
+    const QImage second = test::waitForPicture([&] { return shot(dir, grid, "second.png"); }, [&](const QImage &window) {
+        for (int index = kPngs; index < kPngs + kGifs; ++index)
+            if (gifPicture(first, index) != gifPicture(window, index))
+                return true;
+        return false;
+    });
     ASSERT_FALSE(first.isNull());
     ASSERT_FALSE(second.isNull());
 
-    const QRgb silver = qRgb(0xC0, 0xC0, 0xC0);
     int moved = 0;
     for (int index = 0; index < kPngs + kGifs; ++index) {
         SCOPED_TRACE(index);
         const QRect cell = cellOf(index);
         const QImage a = first.copy(cell), b = second.copy(cell);
-        bool drawn = false;
-        for (int y = 3; y < 99 && !drawn; ++y)
-            for (int x = 5; x < 133 && !drawn; ++x)
-                drawn = a.pixel(x, y) != silver;
-        EXPECT_TRUE(drawn) << "blank cell";
+        EXPECT_TRUE(drawn(first, index)) << "blank cell";
         if (index < kPngs) {
             EXPECT_EQ(a, b) << "a still picture changed";
             continue;
