@@ -4,6 +4,7 @@
 // found by their titles with xdotool, keys sent with xdotool, photographed with ImageMagick's import.
 
 #include "TestSupport.h"
+#include "WidgetTest.h"
 
 #include <QImage>
 #include <QPoint>
