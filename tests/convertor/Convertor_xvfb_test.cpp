@@ -264,11 +264,17 @@ TEST_F(ConvertorOnX, TransparentPixelsShowTheWindowColourAndNoRadioMovesOnASizeC
     start({QString::fromStdString(file)});
     const std::string window = waitForWindow("Zel Image Icon Convertor 5 - clear.png");
     ASSERT_FALSE(window.empty());
-    settle();
     const WindowGeometry frame = geometryOf(window);
     ASSERT_GT(frame.width, 400);
 
-    const QImage before = screenshot("before.png");
+    // The picture is loaded on a worker: screenshots until its green block shows.
+    const QImage before = test::waitForPicture([&] { return screenshot("before.png"); }, [&](const QImage &shot) {
+        for (int y = frame.y; y < frame.y + frame.height; ++y)
+            for (int x = frame.x; x < frame.x + frame.width / 2; ++x)
+                if (shot.pixel(x, y) == qRgb(0, 255, 0))
+                    return true;
+        return false;
+    });
     // The green block, and the picture's transparent pixels around it in the window colour (white).
     QPoint green(-1, -1);
     for (int y = frame.y; y < frame.y + frame.height && green.x() < 0; ++y)
@@ -295,8 +301,10 @@ TEST_F(ConvertorOnX, TransparentPixelsShowTheWindowColourAndNoRadioMovesOnASizeC
                 textX = x;
     ASSERT_GE(textX, 0);
     xdotool({"mousemove", std::to_string(textX + 4), std::to_string(sizeRow.top + 4), "click", "1"});
-    settle();
-    const QImage after = screenshot("after.png");
+    // The click took effect once "(128X96)" has gone from the column.
+    const QImage after = test::waitForPicture([&] { return screenshot("after.png"); }, [&](const QImage &shot) {
+        return textLines(shot, columnLeft, columnRight, origin.y(), frame.y + frame.height).size() < linesBefore.size();
+    });
     const std::vector<TextLine> linesAfter = textLines(after, columnLeft, columnRight, origin.y(), frame.y + frame.height);
     ASSERT_GE(linesAfter.size(), 13u);
     EXPECT_TRUE(std::equal(linesBefore.begin(), linesBefore.begin() + 13, linesAfter.begin()))
@@ -309,7 +317,7 @@ TEST_F(ConvertorOnX, TransparentPixelsShowTheWindowColourAndNoRadioMovesOnASizeC
     EXPECT_NE(test::runTool("icotool", {"-l", saved}).output.find("--width=48 --height=48"), std::string::npos);
     xdotool({"windowfocus", "--sync", window});
     xdotool({"key", "alt+F4"});
-    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(test::kEventWaitMs));
 }
 
 TEST_F(ConvertorOnX, CapturesTheDesktopFromTheCommandLine)

@@ -52,7 +52,7 @@ protected:
     // The window titled `title`, waited for; empty when none came within 20 seconds.
     std::string waitForWindow(const std::string &title)
     {
-        const test::ToolResult found = test::runTool("xdotool", {"search", "--sync", "--name", "^" + title + "$"}, 20000);
+        const test::ToolResult found = test::runTool("xdotool", {"search", "--sync", "--name", "^" + title + "$"});
         const std::string out = found.output;
         return out.substr(0, out.find('\n'));
     }

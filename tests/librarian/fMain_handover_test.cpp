@@ -164,7 +164,7 @@ TEST_F(RunningInstance, SecondInstanceHandsOverANameThatIsNotUtf8)
     test::writeFile(script, "#!/bin/sh\nexec '" ZELICON_PROGRAM_DIR "/Librarian' '" + dir.file("sub/../bad\xFFname.icl") + "'\n");
     fs::permissions(script, fs::perms::owner_all);
     EXPECT_EQ(run(q(script), {}), 0);
-    EXPECT_TRUE(test::waitUntil([&] { return window->LibraryPath() == pathFromNative(bad); }, 3000));
+    EXPECT_TRUE(test::waitUntil([&] { return window->LibraryPath() == pathFromNative(bad); }, test::kEventWaitMs));
     EXPECT_EQ(window->Library().Count(), 2);
     EXPECT_TRUE(hook.messages.empty()) << (hook.messages.empty() ? "" : hook.messages[0].text.toStdString());
 }
