@@ -30,7 +30,7 @@ namespace {
 
 constexpr int kRightColumnWidth = 175;
 constexpr QSize kPreviewPanelSize(161, 137);
-// The radio groups stay as compact as the design draws them: a radio's own height already leaves air.
+// The radio groups stay compact, one pixel between rows: a radio's own height already leaves air.
 constexpr int kRadioRowSpacing = 1;
 const char *const kBitCountTexts[kPixelFormatEntries] = {
     "Mono (1bpp)", "16 Colors (4bpp)", "256 Colors (8bpp)", "16Bits Colors (16 Bits)", "True Colors (24 Bits)",

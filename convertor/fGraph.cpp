@@ -149,8 +149,8 @@ TfrmGraph::~TfrmGraph()
 
 void TfrmGraph::fitFirstSize()
 {
-    // The design's sizes are for its own font; with the captions in place (language applied) the window
-    // grows to what they need, so none is cut at first.
+    // The window's first and minimum sizes were drawn for another font; with the captions in place (language
+    // applied) the window grows to what they need, so none is cut at first.
     ensurePolished();
     setMinimumSize(kMinimumSize.expandedTo(minimumSizeHint()));
     resize(kDesignSize.expandedTo(minimumSize()));

@@ -119,7 +119,8 @@ TfrmIconBrow::TfrmIconBrow(QWidget *parent) : QMainWindow(parent)
     connectBrowser();
     setPagePrinter(std::make_unique<PagePrinter>());
 
-    // FormCreate, in the design's order.
+    // Creation, in this order: actions' first states, languages, formats, image list, favourites, panes,
+    // address history, then the language's texts.
     atStop->setEnabled(false);
     atBack->setEnabled(false);
     atForward->setEnabled(false);
@@ -145,7 +146,8 @@ TfrmIconBrow::TfrmIconBrow(QWidget *parent) : QMainWindow(parent)
 TfrmIconBrow::~TfrmIconBrow()
 {
     m_destroying = true;
-    // FormDestroy, in the design's order.
+    // Destruction, in this order: address history saved, idle updates, printer, loader, image list,
+    // favourites, languages, then the views.
     SaveUrlHistory();
     idleUpdater().remove(this);
     m_printer.reset(); // a job's late answer finds no printer and reports nothing

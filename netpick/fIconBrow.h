@@ -100,7 +100,7 @@ public:
     QAction *atHelp_Help = nullptr, *atHelp_CheckNew = nullptr, *atHelp_SendEmail = nullptr,
             *atHelp_Home = nullptr, *atHelp_About = nullptr;
 
-    // The fields of the design.
+    // The window's fields.
     std::unique_ptr<TQVImageFileList> ImageList;
     std::unique_ptr<TFavorite> Favorites;
 
@@ -151,7 +151,7 @@ private:
     void buildFindBar();
     void connectBrowser();
 
-    // Event handlers of the design.
+    // The window's event handlers.
     void combHistKeyDown();
     void combHistSelect(int index);
     void WebBrowser1NavigateComplete2(const QUrl &url);

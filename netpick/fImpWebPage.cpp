@@ -45,7 +45,7 @@ constexpr int kProgressDelayMs = 300;
 const QColor kGridBack(0x80, 0x80, 0x80);
 
 // A button that stands for an action: it triggers it and follows its caption and state.
-// The button follows its action's caption and state; it keeps the design's width, or more when its caption
+// The button follows its action's caption and state; it keeps its given width, or more when its caption
 // needs more in the font on screen.
 void bindButton(QPushButton *button, QAction *action, int designWidth)
 {
@@ -198,7 +198,7 @@ void TfrmImpWebPage::FormCreate()
     connect(m_maker, &IconMaker::finished, this, &TfrmImpWebPage::madeIcons);
 
     ApplyLanguage();
-    // The design's sizes are for its own font; with the captions in place the dialog grows to what they need.
+    // The given sizes were drawn for another font; with the captions in place the dialog grows to what they need.
     setMinimumSize(kMinimumSize.expandedTo(minimumSizeHint()));
     resize(kDesignSize.expandedTo(minimumSize()));
 }

@@ -386,7 +386,7 @@ TEST_F(View, StatusBarPanelWidthsFollowTheBar)
         }
         return fixed;
     };
-    // Panels 1 to 3 are as wide as the design draws them, or as their texts need where that is more;
+    // Panels 1 to 3 are as wide as their given widths (120, 80, 150), or as their texts need where that is more;
     // panel 0 takes the rest of the bar.
     for (const int barWidth : {800, 600}) {
         SCOPED_TRACE(barWidth);

@@ -46,7 +46,7 @@ using test::ScratchFolder;
 
 QString q(const std::string &text) { return QString::fromStdString(text); }
 
-// The pattern lists of the filter entries, as the design gives them.
+// The pattern lists of the filter entries, as the window gives them.
 const char kAllPatterns[] =
     "*.icl;*.dll;*.exe;*.cpl;*.ocx;*.ani;*.bmp;*.dib;*.bw;*.cur;*.emf;*.gif;*.ico;*.jbg;*.jbig;*.jpg;*.jpeg;*.pcd;"
     "*.pcds;*.pct;*.pict;*.pcx;*.pic;*.pix;*.matte;*.alpha;*.mask;*.pbm;*.pgm;*.ppm;*.png;*.psd;*.ras;*.rla;*.rle;"

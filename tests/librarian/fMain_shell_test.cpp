@@ -1,4 +1,4 @@
-// The main window's shell offscreen: its menus and toolbars against the design, its texts in a language,
+// The main window's shell offscreen: its menus and toolbars against their tables, its texts in a language,
 // the settings it reads and writes, the status bar, the launchers and tool commands (a recording program
 // starter), the help and links (a recording URL starter) and the layout file. The program folder is a
 // scratch folder, so the launchers and the language file are what each test puts there.
@@ -299,7 +299,7 @@ TEST_F(MainShell, ApplyLanguageTranslatesEachKindOfText)
                              ActionTexts::Fixed, ActionTexts::Runtime})
         EXPECT_TRUE(kinds.count(kind)) << static_cast<int>(kind);
 
-    // Pinned from the design: the keys that differ from the captions, and what stays as designed.
+    // Pinned: the keys that differ from the captions, and the captions that stay as they are.
     EXPECT_EQ(window->atView_NavPane->text(), "«Navigation Pane»");
     EXPECT_EQ(window->atFile_ImpHardDisk->text(), "«from Search &Hard Disk...»");
     EXPECT_EQ(window->atTool_FromImage->text(), "Create Icon From &Images...");

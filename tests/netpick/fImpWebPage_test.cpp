@@ -231,7 +231,7 @@ protected:
     bool staysOpen() const { return form->isVisible() && form->result() != QDialog::Accepted; }
 };
 
-TEST_F(CreateIcons, CreationShowsTheDesignsTextsWithTheFilterOffAndTheGridAnimating)
+TEST_F(CreateIcons, CreationShowsTheWindowsTextsWithTheFilterOffAndTheGridAnimating)
 {
     REQUIRE_PICTURES();
     addMade();
@@ -244,7 +244,7 @@ TEST_F(CreateIcons, CreationShowsTheDesignsTextsWithTheFilterOffAndTheGridAnimat
             auto *w = qobject_cast<TfrmImpWebPage *>(modal);
             ASSERT_NE(w, nullptr);
             EXPECT_EQ(w->windowTitle(), "Create icons -- Zel Netpick Extractor");
-            // The design's sizes, grown to what the captions need in the font on screen.
+            // The dialog's given sizes, grown to what the captions need in the font on screen.
             EXPECT_EQ(w->minimumSize(), QSize(500, 288).expandedTo(w->minimumSizeHint()));
             EXPECT_EQ(w->size(), QSize(500, 370).expandedTo(w->minimumSize()));
             EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -270,7 +270,7 @@ TEST_F(CreateIcons, CreationShowsTheDesignsTextsWithTheFilterOffAndTheGridAnimat
             EXPECT_EQ(w->atSelectAll->text(), "Select &All");
             EXPECT_EQ(w->atSelectAll->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
             EXPECT_EQ(w->PopupMenu1->actions(), QList<QAction *>({w->atDelete, w->atSelectAll}));
-            // The design's widths, grown where a caption needs more, so every caption shows whole.
+            // The buttons' given widths, grown where a caption needs more, so every caption shows whole.
             for (QPushButton *button : {w->btnExtract, w->btnAddLibs, w->btnCancel}) {
                 EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
             }

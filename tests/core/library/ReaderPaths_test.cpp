@@ -102,7 +102,7 @@ Bytes legacyHeader(std::uint16_t version)
 
 } // namespace
 
-// Every cut inside the header (its fields, its strings, the lock block) is refused with the design's
+// Every cut inside the header (its fields, its strings, the lock block) is refused with the reader's own
 // text; the whole header is a library of no icons.
 TEST(LegacyReaderPaths, AHeaderCutAtAnyByteIsRefused)
 {
