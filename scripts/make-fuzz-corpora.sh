@@ -134,6 +134,7 @@ row_of() {  # the row of an extension, by the table's main and extra extensions
         MATTE|ALPHA|MASK) echo 13 ;; PGM|PPM) echo 14 ;; RGB|RGBA) echo 20 ;; TIFF) echo 22 ;; APM) echo 23 ;;
         *) local i; for i in "${!rows[@]}"; do [ "${rows[$i]}" = "${1^^}" ] && echo "$i" && return; done ;;
     esac
+    return 0  # an extension of no row (a fixture's script, say) gives an empty row, not a failure
 }
 mkdir -p "$out/fuzz_isee_bitmap"
 # The targets of one row each (the formats decoded through GraphicsMagick) get the files of their row as

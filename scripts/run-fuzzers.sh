@@ -27,7 +27,7 @@ else
     mapfile -t targets < <(sed -n 's/^zelicon_add_fuzzer(\([a-z_]*\) .*/\1/p' "$top/tests/fuzz/CMakeLists.txt")
 fi
 cmake --build "$build" --parallel "${ZELICON_JOBS:-3}" --target "${targets[@]}"
-"$top/scripts/make-fuzz-corpora.sh" "$build/corpus"
+"$top/scripts/make-fuzz-corpora.sh" "$build/corpus" || { echo "run-fuzzers: the seed corpora could not be made" >&2; exit 1; }
 
 # Undefined behaviour stops a run like a memory fault; leaks inside the libraries named in the
 # fuzz suppressions file (the font libraries, once text is laid out) are not ours.
