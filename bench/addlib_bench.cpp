@@ -3,8 +3,8 @@
 // libraries of 20 MB to show that memory does not grow with an entry's size (peak resident memory is
 // reported after each). The files are written once into the private temporary folder.
 
-#include "librarian/fAddLib.h"
-#include "librarian/fLibs.h"
+#include "librarian/dialogs/fAddLib.h"
+#include "librarian/panes/fLibs.h"
 
 #include "base/TempFolder.h"
 #include "core/library/ZipExtractor.h"

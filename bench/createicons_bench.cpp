@@ -10,7 +10,7 @@
 #include "core/icon/uIconList.h"
 #include "core/library/uICL.h"
 #include "core/ui/DialogHook.h"
-#include "netpick/IconMaker.h"
+#include "netpick/harvest/IconMaker.h"
 #include "netpick/fImpWebPage.h"
 #include "netpick/views/uImgFileList.h"
 

@@ -7,7 +7,7 @@
 #include "core/icon/uIconList.h"
 
 #include "base/TempFolder.h"
-#include "librarian/ExportRules.h"
+#include "librarian/model/ExportRules.h"
 
 #include <benchmark/benchmark.h>
 

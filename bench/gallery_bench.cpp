@@ -1,7 +1,7 @@
 // The HTML gallery writer on the build's disk: 1,000 and 10,000 icons of 48 x 48 as PNG, 4 x 5 per page
 // (50 and 500 pages), each run into a fresh folder that is removed afterwards.
 
-#include "librarian/GalleryWriter.h"
+#include "librarian/model/GalleryWriter.h"
 
 #include <benchmark/benchmark.h>
 

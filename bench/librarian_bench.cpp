@@ -6,8 +6,8 @@
 
 #include "bench/BenchIcons.h"
 #include "bench/BenchSupport.h"
-#include "librarian/fMain.h"
-#include "librarian/fMain_Bars.h"
+#include "librarian/mainwindow/fMain.h"
+#include "librarian/mainwindow/fMain_Bars.h"
 #include "librarian/views/uImageListView2.h"
 
 #include "base/AppPaths.h"

@@ -5,7 +5,7 @@
 
 #include "bench/BenchIcons.h"
 #include "bench/BenchSupport.h"
-#include "librarian/fMain.h"
+#include "librarian/mainwindow/fMain.h"
 #include "librarian/views/uImageListView2.h"
 
 #include "core/library/uICL.h"

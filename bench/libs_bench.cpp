@@ -2,8 +2,8 @@
 // the pane's first paint, saving it, and adding 1,000 libraries to the loaded tree. The list is written
 // into a scratch data folder once; every load reads it from the page cache.
 
-#include "librarian/LibraryTree.h"
-#include "librarian/fLibs.h"
+#include "librarian/model/LibraryTree.h"
+#include "librarian/panes/fLibs.h"
 
 #include "core/library/LibraryListFile.h"
 

@@ -2,7 +2,7 @@
 // 75 KB each in base64 lines of 76 characters, all of them wanted, split into files of the private
 // temporary folder (one run's files are removed before the next).
 
-#include "netpick/MhtmlSplitter.h"
+#include "netpick/harvest/MhtmlSplitter.h"
 
 #include "base/TempFolder.h"
 

@@ -3,7 +3,7 @@
 // names hold and once with one that all hold. The libraries are written into the temporary folder once;
 // every run reads them from the page cache. Run by scripts/bench-search.sh, which installs libwine.
 
-#include "librarian/IconJobs.h"
+#include "librarian/model/IconJobs.h"
 
 #include "base/TempFolder.h"
 #include "core/icon/uIcon.h"

@@ -2,8 +2,8 @@
 // instance hands its arguments to the running one and ends. The instance then loads the configuration,
 // listens for hand-overs (held at the gate until the window is ready), and runs the main window.
 
-#include "librarian/LibrarianDialogHook.h"
-#include "librarian/fMain.h"
+#include "librarian/dialogs/LibrarianDialogHook.h"
+#include "librarian/mainwindow/fMain.h"
 
 #include "core/config/uConf.h"
 #include "core/ui/FormatDialogs.h"

@@ -12,7 +12,7 @@
 #include "core/config/uLanguage.h"
 #include "core/ui/DialogHook.h"
 #include "netpick/BrowserRules.h"
-#include "netpick/MhtmlSplitter.h"
+#include "netpick/harvest/MhtmlSplitter.h"
 #include "netpick/views/ImageFileLoader.h"
 #include "netpick/views/uImgFileList.h"
 

@@ -3,7 +3,7 @@
 #include "base/AppPaths.h"
 #include "core/config/uConf.h"
 #include "core/ui/IdleUpdater.h"
-#include "netpick/CreateIconsRules.h"
+#include "netpick/harvest/CreateIconsRules.h"
 #include "platform/NativePath.h"
 
 #include <QAction>

@@ -9,7 +9,7 @@
 // the list ends the load: nothing decoded for it arrives afterwards. The list must outlive the loader.
 // UI thread only.
 
-#include "OrderedWorkerPool.h"
+#include "netpick/harvest/OrderedWorkerPool.h"
 
 #include <QObject>
 

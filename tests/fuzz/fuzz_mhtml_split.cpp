@@ -1,7 +1,7 @@
 // Saved pages come from the web: each input is read as an MHTML message, its parts listed (the cheap read)
 // and every part decoded, then split with every part's address wanted (the full read) under small caps.
 #include "base/TempFolder.h"
-#include "netpick/MhtmlSplitter.h"
+#include "netpick/harvest/MhtmlSplitter.h"
 
 #include <cstddef>
 #include <cstdint>

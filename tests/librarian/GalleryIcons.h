@@ -3,7 +3,7 @@
 // page checker that reads pages as browsers do (tests/data/gallery/check_gallery.py).
 
 #include "core/icon/uIconList.h"
-#include "librarian/GalleryWriter.h"
+#include "librarian/model/GalleryWriter.h"
 
 #include "IconBlocks.h"
 #include "TestSupport.h"

@@ -4,7 +4,7 @@
 
 #include "core/formats/uIconIO.h"
 #include "core/icon/uIconList.h"
-#include "librarian/uImageFormats.h"
+#include "librarian/model/uImageFormats.h"
 
 #include "IconBlocks.h"
 #include "TestSupport.h"

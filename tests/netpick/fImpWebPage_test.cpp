@@ -4,8 +4,8 @@
 // made by ImageMagick; messages and the folder dialog are answered by the scripted hook, and the data
 // folder is a scratch ZELICON_HOME.
 
-#include "netpick/CreateIconsRules.h"
-#include "netpick/IconMaker.h"
+#include "netpick/harvest/CreateIconsRules.h"
+#include "netpick/harvest/IconMaker.h"
 #include "netpick/fImpWebPage.h"
 #include "netpick/fSaveIcons.h"
 #include "netpick/views/uImageListView.h"

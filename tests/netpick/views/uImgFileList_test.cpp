@@ -2,7 +2,7 @@
 // coalesced GIF frames, the filter, the cell picture pixel by pixel, bad files, and the loader against Add.
 
 #include "netpick/views/ImageFileLoader.h"
-#include "netpick/views/OrderedWorkerPool.h"
+#include "netpick/harvest/OrderedWorkerPool.h"
 #include "netpick/views/uImgFileList.h"
 
 #include "core/formats/ISee.h"

@@ -1,0 +1,87 @@
+#pragma once
+// TfrmSearch: the modal progress dialog of the three icon jobs (extract from a folder, import files,
+// search the libraries), and the entry routines that run it.
+//
+// The job (IconJob) runs on a worker of the dialog's own, into icons it owns; the dialog takes them over
+// on the user-interface thread at most ten times a second and appends them to the caller's list in job
+// order, together with the counters and the picture of the last icon. Cancel and Escape stop a running job
+// (what was appended stays); the close box stops it too and closes once the worker has ended. The dialog
+// never lets its worker outlive it. User-interface thread.
+
+#include "librarian/model/IconJobs.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QPushButton;
+class QThread;
+class QTimer;
+
+namespace zelicon {
+
+class TQVIconList;
+
+class TfrmSearch final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmSearch(QWidget *parent = nullptr);
+    ~TfrmSearch() override;
+
+    // Before the dialog is shown: the job and the list it appends to (owned by the caller).
+    void Setup(IconJobSpec spec, TQVIconList &target);
+
+    bool Running() const { return m_running; }
+    const IconJobCounters &Counters() const { return m_shown; }
+    void atCancelExecute();
+
+    QLabel *lbPath;
+    QLabel *lbDir;
+    QLabel *lbDirCount;
+    QLabel *lbFile;
+    QLabel *lbFileCount;
+    QLabel *lbRet;
+    QLabel *lbRetCount;
+    QLabel *imgIcon;
+    QAction *atCancel;
+    QPushButton *btnCancel;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    struct Handover;
+    void startJob();
+    void takeOver();
+    void jobEnded();
+    void showCounters();
+    void drawLastIcon();
+
+    IconJobSpec m_spec;
+    TQVIconList *m_target = nullptr;
+    std::unique_ptr<Handover> m_handover;
+    QThread *m_worker = nullptr;
+    QTimer *m_timer;
+    std::atomic<bool> m_stop {false};
+    IconJobCounters m_shown;
+    bool m_started = false;
+    bool m_running = false;
+    bool m_closeWhenEnded = false;
+};
+
+// Extracts the icons of every icon file in `Folder` (and its sub-folders when `IncludeSub`) into `Target`;
+// returns when the user closes the dialog.
+void ExtractIconsFromFolder(TQVIconList &Target, const QString &Folder, bool IncludeSub);
+// Imports `Files` into `Target`; the dialog closes by itself when done.
+void ExtractIconsFromFiles(TQVIconList &Target, const QStringList &Files);
+// Appends the icons of `Libraries` that match the search to `Target`.
+void SearchIconsInLibraries(TQVIconList &Target, const QStringList &Libraries, const QString &Keyword,
+                            std::uint8_t ColorMask, std::uint16_t SizeMask);
+
+} // namespace zelicon

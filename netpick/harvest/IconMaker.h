@@ -1,0 +1,55 @@
+#pragma once
+// Making icons of the images a page showed: each image file is decoded into its own TISeeBitmap and turned
+// into its own TQVIcon on the workers of an OrderedWorkerPool; the icons are appended to one list on the
+// owning (UI) thread in the images' order. An image that cannot be decoded, or whose icon cannot be made,
+// is skipped without a word.
+//
+// The maker owns the list it fills until the owner takes it. cancel() drops every result still on its way
+// and ends the run without `finished`. UI thread only; makeIconFromFile runs on any thread.
+
+#include "netpick/harvest/OrderedWorkerPool.h"
+
+#include <QObject>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zelicon {
+
+class TQVIcon;
+class TQVIconList;
+
+struct ImageToMake {
+    std::string path;
+    std::string name;  // the icon's name (cut to 255 bytes)
+};
+
+// The icon of one image file: its picture at its own depth, scaled down to 128 pixels a side when larger,
+// alpha kept; null when the file cannot be decoded or the icon cannot be made.
+std::unique_ptr<TQVIcon> makeIconFromFile(const std::string &path, const std::string &name);
+
+class IconMaker : public QObject {
+    Q_OBJECT
+public:
+    explicit IconMaker(QObject *parent = nullptr, int workers = OrderedWorkerPool::defaultWorkerCount());
+    ~IconMaker() override;
+
+    // Starts a run over `images` with an empty list; a run under way is cancelled first.
+    void start(const std::vector<ImageToMake> &images);
+    void cancel();
+    bool isRunning() const { return m_pool.isRunning(); }
+    // The icons made: complete once `finished` came. The maker starts over with an empty list.
+    std::unique_ptr<TQVIconList> takeIcons();
+
+signals:
+    // `handled` of `total` images are through, made or skipped.
+    void progress(int handled, int total);
+    void finished();
+
+private:
+    OrderedWorkerPool m_pool;
+    std::unique_ptr<TQVIconList> m_icons;
+};
+
+} // namespace zelicon
