@@ -104,10 +104,11 @@ BENCHMARK(BM_FixedMarqueeMove)->Unit(benchmark::kMicrosecond);
 // The preview rebuilt from a 4096 x 4096 working image at 128 x 128, per pixel format entry.
 void BM_PreviewRedraw(benchmark::State &state)
 {
-    GraphView view;
+    WorkingImage image;
+    GraphView view(image);
     view.rbtn128->click();
     view.SetBitCountIndex(int(state.range(0)));
-    view.WorkImage = page();
+    image.takeSelection(page());
     for (auto _ : state)
         view.rgroupBitCountClick();
 }
@@ -115,7 +116,8 @@ BENCHMARK(BM_PreviewRedraw)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 void BM_InitWorkingImage(benchmark::State &state)
 {
-    GraphView view;
+    WorkingImage image;
+    GraphView view(image);
     view.ShowPage(page());
     for (auto _ : state)
         view.InitWorkingImage();

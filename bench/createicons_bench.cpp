@@ -1,6 +1,7 @@
 // Netpick's Create icons dialog on the offscreen platform: making the icons of 200 shown images (the 74
 // Adwaita PNGs of 512 pixels and 126 ImageMagick plasma JPEGs of 1600 x 1200 with fixed seeds) on the
-// dialog's worker pool, and adding the icons of 100 shown Adwaita PNGs of 48 pixels to a library of 10,000
+// dialog's worker pool, the PNGs' icons made from their files or from the pictures kept when they were
+// listed, and adding the icons of 100 shown Adwaita PNGs of 48 pixels to a library of 10,000
 // icons through the dialog (making them, reading the library and writing it back). The JPEGs take a few
 // minutes of convert the first time and are kept in the build folder; without convert or the icon theme
 // the benchmarks report themselves skipped.
@@ -50,7 +51,7 @@ std::vector<ImageToMake> adwaita(const char *size, std::size_t count)
     QDirIterator it(QString("/usr/share/icons/Adwaita/") + size, {"*.png"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext() && images.size() < count) {
         const QString path = it.next();
-        images.push_back({path.toStdString(), QFileInfo(path).completeBaseName().toStdString()});
+        images.push_back({path.toStdString(), QFileInfo(path).completeBaseName().toStdString(), {}});
     }
     return images;
 }
@@ -71,7 +72,7 @@ std::vector<ImageToMake> plasmaJpegs()
     };
     for (int i = 0; i < kPlasmaJpegs; ++i) {
         const fs::path file = folder / ("plasma" + std::to_string(i) + ".jpg");
-        images.push_back({file.string(), file.stem().string()});
+        images.push_back({file.string(), file.stem().string(), {}});
         if (fs::exists(file))
             continue;
         auto process = std::make_unique<QProcess>();
@@ -98,6 +99,17 @@ void runUntil(const bool &done)
         loop.processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// One run of the maker to its end; how many icons it made.
+int makeIcons(IconMaker &maker, const std::vector<ImageToMake> &images)
+{
+    bool done = false;
+    const QMetaObject::Connection connection = QObject::connect(&maker, &IconMaker::finished, [&] { done = true; });
+    maker.start(images);
+    runUntil(done);
+    QObject::disconnect(connection);
+    return maker.takeIcons()->Count();
+}
+
 void BM_MakeIconsOf200ShownImages(benchmark::State &state)
 {
     std::vector<ImageToMake> images = adwaita("512x512", 74);
@@ -113,18 +125,35 @@ void BM_MakeIconsOf200ShownImages(benchmark::State &state)
     images.insert(images.end(), jpegs.begin(), jpegs.end());
     IconMaker maker;
     int made = 0;
-    for (auto _ : state) {
-        bool done = false;
-        const QMetaObject::Connection connection = QObject::connect(&maker, &IconMaker::finished, [&] { done = true; });
-        maker.start(images);
-        runUntil(done);
-        QObject::disconnect(connection);
-        made = maker.takeIcons()->Count();
-    }
+    for (auto _ : state)
+        made = makeIcons(maker, images);
     state.counters["icons"] = made;
     state.SetItemsProcessed(state.iterations() * std::int64_t(images.size()));
 }
 BENCHMARK(BM_MakeIconsOf200ShownImages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Making the icons of the 74 Adwaita PNGs of 512 pixels from their files (0: each file decoded again, as
+// when a load's picture budget was spent) or from the pictures the image list kept when it listed them (1).
+void BM_MakeIconsFromFilesOrKeptPictures(benchmark::State &state)
+{
+    std::vector<ImageToMake> images = adwaita("512x512", 74);
+    if (images.size() < 74) {
+        state.SkipWithError("adwaita-icon-theme is not installed");
+        return;
+    }
+    if (state.range(0) == 1) {
+        for (ImageToMake &image : images) {
+            TQVImageFileItem item;
+            item.LoadFromFile(image.path, image.name, kThumbMaxWidth, kThumbMaxHeight);
+            image.picture = item.Picture;
+        }
+    }
+    IconMaker maker;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(makeIcons(maker, images));
+    state.SetItemsProcessed(state.iterations() * std::int64_t(images.size()));
+}
+BENCHMARK(BM_MakeIconsFromFilesOrKeptPictures)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Add100IconsToA10000IconLibrary(benchmark::State &state)
 {

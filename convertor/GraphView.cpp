@@ -78,7 +78,7 @@ void setBackground(QWidget *widget, QPalette::ColorRole role, const QColor &colo
 
 } // namespace
 
-GraphView::GraphView(QWidget *parent) : QWidget(parent)
+GraphView::GraphView(WorkingImage &image, QWidget *parent) : QWidget(parent), m_image(image)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -92,6 +92,16 @@ GraphView::GraphView(QWidget *parent) : QWidget(parent)
         panel = new QLabel(this);
         panel->hide();
     }
+
+    connect(&m_image, &WorkingImage::pageChanged, this, [this] { imageMain->engine().showPage(m_image.page()); });
+    connect(&m_image, &WorkingImage::targetChanged, this, &GraphView::showTarget);
+    connect(&m_image, &WorkingImage::previewChanged, this, &GraphView::showPreview);
+    connect(&m_image, &WorkingImage::loadingChanged, this, [this](bool loading) {
+        if (loading)
+            m_statusPanels[0]->setText(Translate(QString::fromUtf8("Loading…")));
+        else
+            m_statusPanels[0]->clear();
+    });
 
     ApplyLanguage();
     loadZoomCursors();
@@ -161,7 +171,7 @@ QGroupBox *GraphView::buildBitCountGroup()
         layout->addWidget(button);
         // Acts when a radio becomes checked, by the user or by code; never on the checked one again.
         connect(button, &QRadioButton::toggled, this, [this](bool checked) {
-            if (checked)
+            if (checked && !m_showingTarget)
                 rgroupBitCountClick();
         });
     }
@@ -297,26 +307,20 @@ void GraphView::SetPreviewColour(const QColor &colour) { setBackground(panePrevi
 
 QColor GraphView::FillColour() const { return imageMain->palette().color(QPalette::Base); }
 
-void GraphView::ShowPage(const TBitmap &page)
-{
-    m_page = page;
-    // A page with alpha shows over the fill, here and in the working image taken from it, so the colour
-    // the user sees there is the colour that can be picked in the preview.
-    composeAlphaOverFill(m_page, FillColour().rgb() & 0xFFFFFF);
-    imageMain->engine().showPage(m_page);
-}
+void GraphView::ShowPage(const TBitmap &page) { m_image.showPage(page, FillColour().rgb() & 0xFFFFFF); }
 
-void GraphView::InitWorkingImage()
+void GraphView::InitWorkingImage() { m_image.takeWholePage(); }
+
+// The fixed marquee, the size radio and the format radio follow a target and format the page gave.
+void GraphView::showTarget()
 {
-    m_target = targetSizeOfPage(m_page.width(), m_page.height());
-    imageMain->engine().setFixedSize(m_target);
+    imageMain->engine().setFixedSize(m_image.target());
+    m_showingTarget = true;
     SizeRadioEnabled = false;
-    m_sizeButtons[std::size_t(sizeTagOfTarget(m_target))]->setChecked(true);
+    m_sizeButtons[std::size_t(sizeTagOfTarget(m_image.target()))]->setChecked(true);
     SizeRadioEnabled = true;
-    SetBitCountIndex(formatEntryOfPixelFormat(m_page.pixelFormat()));
-    WorkImage = m_page;
-    UseTransparent = false;
-    rgroupBitCountClick();
+    SetBitCountIndex(m_image.formatEntry());
+    m_showingTarget = false;
 }
 
 void GraphView::HideFixedMarquee() { imageMain->engine().hideFixedMarquee(); }
@@ -332,7 +336,7 @@ void GraphView::UpdateStatus()
     const QPoint drag = engine.marqueeEnd() - engine.marqueeStart();
     state.dragSize = QSize(drag.x(), drag.y());
     state.fixedShown = engine.toolMode() == kToolMarqueeFixed;
-    state.target = m_target;
+    state.target = m_image.target();
     const StatusTexts texts = statusTexts(state);
     m_statusPanels[1]->setText(texts.imageSize);
     m_statusPanels[2]->setText(texts.scaling);
@@ -342,12 +346,12 @@ void GraphView::UpdateStatus()
 
 void GraphView::CenterPreview()
 {
-    imagePreview->resize(m_preview.width(), m_preview.height());
+    imagePreview->resize(m_image.preview().width(), m_image.preview().height());
     imagePreview->move((panePreview->width() - imagePreview->width()) / 2,
                        (panePreview->height() - imagePreview->height()) / 2 + 2);
 }
 
-Rgb GraphView::PreviewPixelColor(int x, int y) const { return m_preview.pixel(x, y); }
+Rgb GraphView::PreviewPixelColor(int x, int y) const { return m_image.preview().pixel(x, y); }
 
 void GraphView::ApplyLanguage()
 {
@@ -386,9 +390,9 @@ void GraphView::fitColumnWidth()
 
 void GraphView::UpdateIdleTexts()
 {
-    lbPreviewTitle->setText(previewTitle(m_target, BitCountIndex()));
+    lbPreviewTitle->setText(previewTitle(m_image.target(), BitCountIndex()));
     lbCustomSize->setVisible(rbtnCustom->isChecked());
-    lbCustomSize->setText(customSizeLabel(m_target));
+    lbCustomSize->setText(customSizeLabel(m_image.target()));
 }
 
 void GraphView::rgroupIconSizeClick(int tag)
@@ -397,36 +401,26 @@ void GraphView::rgroupIconSizeClick(int tag)
         return;
     ImageViewEngine &engine = imageMain->engine();
     engine.removeFixedFrame();
+    QSize target;
     if (rbtnCustom->isChecked()) {
         ShowCustomSizeDialog(CustomWidth, CustomHeight, window());
-        m_target = QSize(CustomWidth, CustomHeight);
+        target = QSize(CustomWidth, CustomHeight);
     } else {
-        m_target = QSize(iconSizeOfTag(tag), iconSizeOfTag(tag));
+        target = QSize(iconSizeOfTag(tag), iconSizeOfTag(tag));
     }
-    engine.setFixedSize(m_target);
-    rgroupBitCountClick();
+    engine.setFixedSize(target);
+    m_image.setTarget(target);
     if (engine.toolMode() == kToolMarqueeFixed)
         UpdateStatus();
 }
 
-void GraphView::rgroupBitCountClick()
-{
-    m_preview = TBitmap(m_target.width(), m_target.height());
-    {
-        BitmapCanvas canvas(m_preview);
-        canvas.stretchDraw(QRect(0, 0, m_preview.width(), m_preview.height()), WorkImage);
-    }
-    CenterPreview();
-    m_preview.setPixelFormat(pixelFormatOfEntry(BitCountIndex()));
-    showTransparentColour(std::nullopt);
-}
+void GraphView::rgroupBitCountClick() { m_image.setFormatEntry(BitCountIndex()); }
 
-void GraphView::showTransparentColour(std::optional<Rgb> colour)
+// The preview as the working image made it, centred, with its transparent colour in the box.
+void GraphView::showPreview()
 {
-    UseTransparent = colour.has_value();
-    m_preview.setTransparent(UseTransparent);
-    if (colour)
-        m_preview.setTransparentColour(*colour);
+    CenterPreview();
+    const std::optional<Rgb> colour = m_image.transparentColour();
     setBackground(editTrap, QPalette::Base, colour ? QColor::fromRgb(*colour) : QColor(Qt::white));
     editTrap->setText(colour ? QString() : Translate(QStringLiteral("No Transparent Color")));
     refreshPreviewPicture();
@@ -434,10 +428,11 @@ void GraphView::showTransparentColour(std::optional<Rgb> colour)
 
 void GraphView::refreshPreviewPicture()
 {
-    QImage picture = m_preview.toImage();
-    if (m_preview.transparent() && !picture.isNull()) {
+    const TBitmap &preview = m_image.preview();
+    QImage picture = preview.toImage();
+    if (preview.transparent() && !picture.isNull()) {
         picture = picture.convertToFormat(QImage::Format_ARGB32);
-        const QRgb key = 0xFF000000 | m_preview.transparentColour();
+        const QRgb key = 0xFF000000 | preview.transparentColour();
         for (int y = 0; y < picture.height(); ++y) {
             auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
             for (int x = 0; x < picture.width(); ++x)
@@ -465,19 +460,10 @@ void GraphView::imageMainMouseUp(QPoint at)
     const std::optional<QRect> selected = imageMain->engine().mouseUp(at);
     if (!selected)
         return;
-    WorkImage = imageMain->engine().copyDisplay(*selected);
-    UseTransparent = false;
-    rgroupBitCountClick();
+    m_image.takeSelection(imageMain->engine().copyDisplay(*selected));
 }
 
-void GraphView::imagePreviewMouseUp(int x, int y)
-{
-    if (x < 0 || y < 0 || x >= m_preview.width() || y >= m_preview.height())
-        return;
-    showTransparentColour(PreviewPixelColor(x, y));
-    PickX = x;
-    PickY = y;
-}
+void GraphView::imagePreviewMouseUp(int x, int y) { m_image.pickTransparent(x, y); }
 
 void GraphView::StatusBar1Resize()
 {

@@ -10,6 +10,7 @@
 // shown is a copy; every widget is owned through Qt's parent chain. UI thread only.
 
 #include "convertor/ImageView.h"
+#include "convertor/WorkingImage.h"
 #include "core/bitmap/uBitmap.h"
 
 #include <QWidget>
@@ -35,7 +36,10 @@ public:
     // The preview panel's colour until the settings give another: RGB(0, 122, 185).
     static constexpr QRgb kDefaultPreviewColour = 0xFF007AB9;
 
-    explicit GraphView(QWidget *parent = nullptr);
+    explicit GraphView(WorkingImage &image, QWidget *parent = nullptr);
+
+    WorkingImage &image() { return m_image; }
+    const WorkingImage &image() const { return m_image; }
 
     // Components.
     QFrame *paneImage = nullptr;
@@ -76,15 +80,15 @@ public:
     bool Dragging() const { return imageMain->engine().dragging(); }
     int CustomWidth = 32;
     int CustomHeight = 32;
-    int TargetWidth() const { return m_target.width(); }
-    int TargetHeight() const { return m_target.height(); }
-    TBitmap WorkImage;
-    bool UseTransparent = false;
-    int PickX = 0;
-    int PickY = 0;
+    int TargetWidth() const { return m_image.target().width(); }
+    int TargetHeight() const { return m_image.target().height(); }
+    const TBitmap &WorkImage() const { return m_image.work(); }
+    bool UseTransparent() const { return m_image.usesTransparent(); }
+    int PickX() const { return m_image.pickedAt().x(); }
+    int PickY() const { return m_image.pickedAt().y(); }
     bool SizeRadioEnabled = true;
     // The preview bitmap: the working image at the target size and the chosen depth.
-    const TBitmap &PreviewBitmap() const { return m_preview; }
+    const TBitmap &PreviewBitmap() const { return m_image.preview(); }
     // The checked pixel format entry (0 to 5), -1 for none; setting it checks that radio.
     int BitCountIndex() const;
     void SetBitCountIndex(int entry);
@@ -97,7 +101,7 @@ public:
     // Operations.
     // Shows a copy of the page at 100 %, a page with alpha composed over FillColour().
     void ShowPage(const TBitmap &page);
-    const TBitmap &Page() const { return m_page; }
+    const TBitmap &Page() const { return m_image.page(); }
     void InitWorkingImage();
     void HideFixedMarquee();
     void UpdateStatus();
@@ -133,12 +137,13 @@ private:
     void fitColumnWidth();
     void loadZoomCursors();
     void setToolCursor(int mode);
-    void showTransparentColour(std::optional<Rgb> colour);
+    void showTarget();
+    void showPreview();
     void refreshPreviewPicture();
 
-    TBitmap m_page;
-    TBitmap m_preview;
-    QSize m_target {32, 32};
+    WorkingImage &m_image;
+    // Set while the radios are moved to what the working image says: their handlers then do nothing.
+    bool m_showingTarget = false;
     std::array<QRadioButton *, 9> m_sizeButtons {};
     std::array<QLabel *, 4> m_statusPanels {};
     QStatusBar *m_statusBar = nullptr;

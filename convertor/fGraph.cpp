@@ -28,7 +28,6 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QEvent>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -40,7 +39,6 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <filesystem>
 
@@ -58,26 +56,6 @@ QString latin(const char *text) { return QString::fromLatin1(text); }
 std::string fileNameOf(const std::string &path) { return std::filesystem::path(path).filename().string(); }
 
 QString trimmed(const std::string &text) { return QString::fromStdString(text).trimmed(); }
-
-// A picture read from a file, every page shown over the fill; or the loader's text.
-struct LoadedPicture {
-    std::shared_ptr<TISeeBitmap> picture;
-    std::string error;
-};
-
-// Runs on a worker: everything it touches is its own.
-LoadedPicture loadPictureFile(const std::string &fileName, Rgb fill)
-{
-    auto picture = std::make_shared<TISeeBitmap>();
-    picture->LoadFromFile(fileName);
-    if (picture->isEmpty())
-        return {nullptr, picture->LastError()};
-    // In place while the pixels are the picture's alone: the view then shares them without a copy.
-    composeAlphaOverFill(*picture, fill);
-    for (int i = 0; i < picture->SubImages().Count(); ++i)
-        composeAlphaOverFill(picture->SubImages().GetItem(i).Bitmap, fill);
-    return {std::move(picture), {}};
-}
 
 // The full path the recent list keeps for a path as given (relative to the working folder).
 std::string fullPath(const std::string &path)
@@ -105,8 +83,11 @@ TfrmGraph::TfrmGraph(const QStringList &arguments, QWidget *parent) : QMainWindo
     IconIO().Init(AppPaths::dataFile("Convertor.ini"));
 
     // 3, 4, 6 and 7 are the view's start: empty images, the zoom cursors, 8 bits, 32 × 32, zoom in.
-    m_sourceImage = std::make_shared<TISeeBitmap>();
-    view = new GraphView(this);
+    view = new GraphView(m_image, this);
+    connect(&m_image, &WorkingImage::loadFinished, this,
+            [this](const std::string &fileName, const WorkingImage::Loaded &loaded) {
+                showLoaded(fileName, loaded.picture, loaded.error);
+            });
     setCentralWidget(view);
     buildActions();
     buildMenus();
@@ -130,7 +111,7 @@ TfrmGraph::TfrmGraph(const QStringList &arguments, QWidget *parent) : QMainWindo
 
     auto *cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(cancel, &QShortcut::activated, this, [this] {
-        if (m_loadRunning)
+        if (m_image.isLoading())
             CancelLoad();
     });
 
@@ -143,6 +124,9 @@ TfrmGraph::~TfrmGraph()
 {
     SaveSettings();
     idleUpdater().remove(this);
+    // The view goes before the working image it borrows.
+    delete view;
+    view = nullptr;
     if (Languages() == m_languages.get())
         setLanguages(nullptr);
 }
@@ -362,7 +346,7 @@ bool TfrmGraph::LoadImage(const std::string &fileName, const TBitmap *bitmap)
     // A picture shown now wins over one still loading.
     if (!fileName.empty()) {
         CancelLoad();
-        LoadedPicture loaded = loadPictureFile(fileName, view->FillColour().rgb() & 0xFFFFFF);
+        WorkingImage::Loaded loaded = WorkingImage::readFile(fileName, view->FillColour().rgb() & 0xFFFFFF);
         return showLoaded(fileName, std::move(loaded.picture), loaded.error);
     }
     if (!bitmap || bitmap->isEmpty())
@@ -376,34 +360,10 @@ bool TfrmGraph::LoadImage(const std::string &fileName, const TBitmap *bitmap)
 void TfrmGraph::StartLoadImage(const std::string &fileName)
 {
     CancelLoad();
-    const std::uint64_t number = ++m_loadNumber;
-    m_loadRunning = true;
-    view->StatusPanel(0)->setText(Translate(QString::fromUtf8("Loading…")));
-    auto *watcher = new QFutureWatcher<LoadedPicture>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, number, fileName] {
-        watcher->deleteLater();
-        if (number != m_loadNumber)
-            return; // cancelled, or another load started since
-        endLoading();
-        const LoadedPicture loaded = watcher->result();
-        showLoaded(fileName, loaded.picture, loaded.error);
-    });
-    watcher->setFuture(QtConcurrent::run(loadPictureFile, fileName, view->FillColour().rgb() & 0xFFFFFF));
+    m_image.startLoad(fileName, view->FillColour().rgb() & 0xFFFFFF);
 }
 
-void TfrmGraph::CancelLoad()
-{
-    if (!m_loadRunning)
-        return;
-    ++m_loadNumber;
-    endLoading();
-}
-
-void TfrmGraph::endLoading()
-{
-    m_loadRunning = false;
-    view->StatusPanel(0)->clear();
-}
+void TfrmGraph::CancelLoad() { m_image.cancelLoad(); }
 
 bool TfrmGraph::showLoaded(const std::string &fileName, std::shared_ptr<TISeeBitmap> loaded, const std::string &error)
 {
@@ -414,12 +374,11 @@ bool TfrmGraph::showLoaded(const std::string &fileName, std::shared_ptr<TISeeBit
         return false;
     }
     QCursor::setPos(view->paneImage->mapToGlobal(QPoint(-1, -1)));
-    m_sourceImage = std::move(loaded);
+    m_image.setPicture(std::move(loaded));
     ImageFileName = fileName.empty() ? std::string() : fileNameOf(fileName);
     if (!fileName.empty())
         addRecent(fullPath(fileName));
-    CurrentPage = 0;
-    showPageOfSource();
+    showPageOfSource(0);
     refillPages();
     view->UpdateStatus();
     view->imageMain->viewport()->update();
@@ -437,33 +396,27 @@ void TfrmGraph::addRecent(const std::string &path)
     RecentFiles.push_back(path);
 }
 
-const TBitmap &TfrmGraph::CurrentPageImage() const
-{
-    if (CurrentPage <= 0 || CurrentPage > m_sourceImage->SubImages().Count())
-        return *m_sourceImage;
-    return m_sourceImage->SubImages().GetItem(CurrentPage - 1).Bitmap;
-}
+const TBitmap &TfrmGraph::CurrentPageImage() const { return m_image.pictureOfPage(m_image.currentPage()); }
 
-void TfrmGraph::showPageOfSource()
+void TfrmGraph::showPageOfSource(int index)
 {
-    view->ShowPage(CurrentPageImage());
+    m_image.selectPage(index, view->FillColour().rgb() & 0xFFFFFF);
     view->HideFixedMarquee();
 }
 
 void TfrmGraph::refillPages()
 {
     combPage->clear();
-    for (int page = 0; page <= m_sourceImage->SubImages().Count(); ++page)
+    for (int page = 0; page < m_image.pageCount(); ++page)
         combPage->addItem(QString::number(page));
     combPage->setCurrentIndex(0);
 }
 
 void TfrmGraph::combPageCloseUp(int index)
 {
-    if (index < 0 || index == CurrentPage)
+    if (index < 0 || index == CurrentPage())
         return;
-    CurrentPage = index;
-    showPageOfSource();
+    showPageOfSource(index);
 }
 
 void TfrmGraph::atFile_OpenExecute()
@@ -536,7 +489,7 @@ TBitmap TfrmGraph::IconImage() const
 
 void TfrmGraph::atFile_SaveIconFileExecute()
 {
-    if (view->WorkImage.isEmpty())
+    if (view->WorkImage().isEmpty())
         return;
     FileRequest request;
     request.kind = FileDialogKind::Save;
@@ -553,14 +506,14 @@ void TfrmGraph::SaveIconFile(const std::string &fileName)
     TBitmap image = IconImage();
     TQVIcon icon;
     const int width = view->TargetWidth(), height = view->TargetHeight();
-    if (!icon.AddFromBitmap(image, true, width, height, view->UseTransparent, view->PickX, view->PickY)
+    if (!icon.AddFromBitmap(image, true, width, height, view->UseTransparent(), view->PickX(), view->PickY())
         || !icon.SaveToIco(fileName, false, width, height))
         showMessage(QString::fromStdString(icon.LastError()), MessageKind::Error, this);
 }
 
 void TfrmGraph::atFile_AddToLibExecute()
 {
-    if (view->WorkImage.isEmpty())
+    if (view->WorkImage().isEmpty())
         return;
     AddLib->BuildMenu(QString::fromStdString(AppPaths::dataFile(kLibraryListFile)),
                       QString::fromStdString(LibraryFolder()), pmLibs);
@@ -572,7 +525,7 @@ void TfrmGraph::AddIconToLibrary(const QString &libraryPath)
     auto icon = std::make_unique<TQVIcon>();
     TBitmap image = IconImage();
     const int width = view->TargetWidth(), height = view->TargetHeight();
-    if (!icon->AddFromBitmap(image, true, width, height, view->UseTransparent, view->PickX, view->PickY)) {
+    if (!icon->AddFromBitmap(image, true, width, height, view->UseTransparent(), view->PickX(), view->PickY())) {
         showMessage(QString::fromStdString(icon->LastError()), MessageKind::Error, this);
         return;
     }
@@ -596,7 +549,7 @@ QString TfrmGraph::captionFor(const std::string &imageFileName)
 
 void TfrmGraph::atFile_ExitUpdate()
 {
-    const bool hasImage = !view->WorkImage.isEmpty();
+    const bool hasImage = !view->WorkImage().isEmpty();
     atFile_SaveIconFile->setEnabled(hasImage);
     atFile_AddToLib->setEnabled(hasImage);
     atView_Toolbar->setChecked(!ToolBar1->isHidden());

@@ -6,9 +6,10 @@
 //
 // The window is the program's main window and lives for the whole run; it reads the configuration when it
 // is made and writes it back when it goes (the program saves the file afterwards). The command line is
-// read once, at creation. Files given by the command line, Open and Recent load on a worker that gets the
-// file name and the fill colour by value and hands back a picture of its own; the window stays live
-// meanwhile. The window itself is UI thread only.
+// read once, at creation. The window owns the working image (WorkingImage: the picture and its pages, the
+// working image, the preview and the load) that the view shows. Files given by the command line, Open and
+// Recent load on a worker that gets the file name and the fill colour by value and hands back a picture of
+// its own; the window stays live meanwhile. The window itself is UI thread only.
 
 #include "convertor/GraphView.h"
 #include "core/formats/ISee.h"
@@ -71,15 +72,15 @@ public:
 
     // Fields.
     std::string ImageFileName;
-    int CurrentPage = 0;
+    int CurrentPage() const { return m_image.currentPage(); }
     std::string LastLoadError;
     // Full paths, oldest first.
     std::vector<std::string> RecentFiles;
     bool StartCapture = false;
     bool StartOpen = false;
-    const TISeeBitmap &SourceImage() const { return *m_sourceImage; }
+    const TISeeBitmap &SourceImage() const { return m_image.picture(); }
     // A file is being loaded on a worker.
-    bool IsLoading() const { return m_loadRunning; }
+    bool IsLoading() const { return m_image.isLoading(); }
 
     // Operations.
     // Loads a file (`fileName` not empty) or takes a copy of `bitmap`. A failed load keeps its text in
@@ -132,20 +133,16 @@ private:
     void buildButtons();
     void fitFirstSize();
     void readCommandLine(const QStringList &arguments);
-    void showPageOfSource();
+    void showPageOfSource(int index);
     void refillPages();
     void addRecent(const std::string &path);
     void updatePaste();
     void centreOnScreen();
     // Shows a loaded picture (steps after the read of LoadImage), or tells the user why there is none.
     bool showLoaded(const std::string &fileName, std::shared_ptr<TISeeBitmap> loaded, const std::string &error);
-    void endLoading();
 
     std::unique_ptr<TLanguages> m_languages;
-    std::shared_ptr<TISeeBitmap> m_sourceImage;
-    // Raised by each start and cancel: a worker's result counts only while its number is the current one.
-    std::uint64_t m_loadNumber = 0;
-    bool m_loadRunning = false;
+    WorkingImage m_image;
     bool m_shownOnce = false;
     TAddLibEx *AddLib = nullptr;
 };

@@ -13,10 +13,10 @@
 #include "core/ui/fDDEClient.h"
 #include "core/ui/Product.h"
 #include "netpick/BrowserRules.h"
+#include "netpick/PageCollection.h"
 #include "netpick/PagePrinter.h"
 #include "netpick/fImpWebPage.h"
 #include "netpick/uFavorites.h"
-#include "netpick/views/ImageFileLoader.h"
 #include "netpick/views/uImgFileList.h"
 #include "platform/HandoverWire.h"
 
@@ -128,6 +128,11 @@ TfrmIconBrow::TfrmIconBrow(QWidget *parent) : QMainWindow(parent)
     setLanguages(m_languages.get());
     IconIO().Init(AppPaths::dataFile("Netpick.ini"));
     ImageList = std::make_unique<TQVImageFileList>();
+    m_pages = std::make_unique<PageCollection>(*ImageList);
+    connect(m_pages.get(), &PageCollection::stateChanged, this, &TfrmIconBrow::collectionStateChanged);
+    connect(m_pages.get(), &PageCollection::copyWanted, this, &TfrmIconBrow::savePageCopy);
+    connect(m_pages.get(), &PageCollection::failed, this, &TfrmIconBrow::collectionFailed);
+    connect(m_pages.get(), &PageCollection::imagesReady, this, &TfrmIconBrow::showCollectedImages);
     Favorites = std::make_unique<TFavorite>(nullptr, std::string());
     ReloadFavorites();
     paneFavorite->hide();
@@ -146,12 +151,12 @@ TfrmIconBrow::TfrmIconBrow(QWidget *parent) : QMainWindow(parent)
 TfrmIconBrow::~TfrmIconBrow()
 {
     m_destroying = true;
-    // Destruction, in this order: address history saved, idle updates, printer, loader, image list,
+    // Destruction, in this order: address history saved, idle updates, printer, collection, image list,
     // favourites, languages, then the views.
     SaveUrlHistory();
     idleUpdater().remove(this);
     m_printer.reset(); // a job's late answer finds no printer and reports nothing
-    m_loader.reset(); // its jobs end before the list goes
+    m_pages.reset(); // its loader's jobs end before the list goes
     ImageList.reset();
     Favorites.reset();
     if (Languages() == m_languages.get())
@@ -526,10 +531,7 @@ void TfrmIconBrow::WebBrowser1DownloadComplete()
     m_hasDocument = true;
     meterProgress->hide();
     idleUpdater().schedule();
-    if (m_collection && m_collection->waitsForTheLoad) {
-        m_collection->waitsForTheLoad = false;
-        savePageCopy();
-    }
+    m_pages->pageLoadEnded();
 }
 
 void TfrmIconBrow::MainStatusBarResize()

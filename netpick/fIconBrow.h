@@ -18,7 +18,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -42,7 +41,7 @@ class QWebEngineView;
 namespace zelicon {
 
 class HandoverGate;
-class ImageFileLoader;
+class PageCollection;
 class PagePrinter;
 class TFavorite;
 class TLanguages;
@@ -188,19 +187,14 @@ private:
     void findNext(bool backward);
     void printingChanged();
 
-    // The image collection: the page's image list, its saved copy split into files, then the load.
-    struct PageImage {
-        QString currentSrc;
-        QString src;
-    };
-    using Collected = std::function<void(const QString &title, const std::vector<PageImage> &images)>;
-    void collectPageImages(const QStringList &otherAddresses, Collected then);
-    void savePageCopy();
+    // The image collection's engine parts and what the window shows of it.
+    void listPageImages();
+    void savePageCopy(const QString &path, bool isImagePage);
     void downloadRequested(QWebEngineDownloadRequest *download);
-    void pageCopySaved(QWebEngineDownloadRequest *download);
-    void failCollection(const QString &reason);
-    void endCollection();
-    void loadImages(const QString &title, const std::vector<std::pair<std::string, std::string>> &files);
+    void pageCopySaved(QWebEngineDownloadRequest *download, const QString &copyPath);
+    void collectionStateChanged();
+    void collectionFailed(const QString &message);
+    void showCollectedImages(const QString &title);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -210,23 +204,8 @@ private:
     std::unique_ptr<PagePrinter> m_printer;
     QWebEngineProfile *m_profile = nullptr;  // a child of the window
     QWebEngineView *m_sourceView = nullptr;  // a top-level window owned through its parent pointer
-    // The collection under way: the copy's path, the keys of its wanted images and what follows.
-    struct Collection {
-        QString title;
-        std::vector<PageImage> images;
-        QStringList otherAddresses;
-        bool isImagePage = false;
-        bool waitsForTheLoad = false;  // listed while the page loaded; saved when the load ends
-        std::string folder;
-        QString copyPath;
-        Collected then;
-    };
-    std::unique_ptr<Collection> m_collection;
+    std::unique_ptr<PageCollection> m_pages;  // the images of the page for Create icons or a hand-over
     QProgressDialog *m_collecting = nullptr;  // a child while a collection waits
-    std::unique_ptr<ImageFileLoader> m_loader;
-    std::unordered_map<std::string, std::string> m_cached;  // key → the file of the last collection
-    std::string m_cacheFolder;
-    bool m_handingOver = false;  // from F2 or a poke until the dialog has closed
     // Set when destruction begins: the engine answers pending scripts, with no value, while its page goes.
     bool m_destroying = false;
     bool m_hasDocument = false;

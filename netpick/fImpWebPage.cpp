@@ -344,7 +344,7 @@ void TfrmImpWebPage::startMaking(Target target)
     images.reserve(std::size_t(count));
     for (int j = 0; j < count; ++j) {
         const TQVImageFileItem *item = Images->GetItem(j);
-        images.push_back({item->Path, item->Name});
+        images.push_back({item->Path, item->Name, item->Picture});
     }
     m_target = std::move(target);
     m_progress = new QProgressDialog(this);

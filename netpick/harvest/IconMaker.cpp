@@ -19,10 +19,15 @@ std::unique_ptr<TQVIcon> makeIconFromFile(const std::string &path, const std::st
 {
     TISeeBitmap bitmap;
     bitmap.LoadFromFile(path);
-    if (bitmap.isEmpty())
+    return makeIconFromPicture(std::move(bitmap), name);
+}
+
+std::unique_ptr<TQVIcon> makeIconFromPicture(TBitmap picture, const std::string &name)
+{
+    if (picture.isEmpty())
         return nullptr;
     auto icon = std::make_unique<TQVIcon>();
-    if (!icon->AddFromBitmap(bitmap, false, 0, 0, false, 0, 0))
+    if (!icon->AddFromBitmap(picture, false, 0, 0, false, 0, 0))
         return nullptr;
     icon->SetName(name);
     return icon;
@@ -43,7 +48,8 @@ void IconMaker::start(const std::vector<ImageToMake> &images)
     jobs.reserve(images.size());
     for (const ImageToMake &image : images) {
         jobs.push_back([image](const std::atomic<bool> &) -> std::any {
-            return std::make_shared<MadeIcon>(MadeIcon {makeIconFromFile(image.path, image.name)});
+            return std::make_shared<MadeIcon>(MadeIcon {image.picture.isEmpty() ? makeIconFromFile(image.path, image.name)
+                                                                                 : makeIconFromPicture(image.picture, image.name)});
         });
     }
     const int total = int(images.size());

@@ -7,8 +7,8 @@
 
 namespace zelicon {
 
-ImageFileLoader::ImageFileLoader(TQVImageFileList &list, QObject *parent, int workers)
-    : QObject(parent), m_list(list), m_pool(workers)
+ImageFileLoader::ImageFileLoader(TQVImageFileList &list, QObject *parent, int workers, std::int64_t pictureBudgetBytes)
+    : QObject(parent), m_list(list), m_pool(workers), m_pictureBudget(pictureBudgetBytes)
 {
 }
 
@@ -18,14 +18,21 @@ void ImageFileLoader::start(const std::vector<PathAndName> &files)
     m_listGeneration = m_list.Generation();
     // A path listed already or given before is not decoded again; Append would drop it anyway.
     std::set<std::string> seen;
+    // What is left of this load's picture budget, taken by the workers as they decode.
+    const auto budgetLeft = std::make_shared<std::atomic<std::int64_t>>(m_pictureBudget);
     std::vector<OrderedWorkerPool::Job> jobs;
     for (const PathAndName &file : files) {
         if (m_list.IndexOf(file.first) >= 0 || !seen.insert(file.first).second)
             continue;
-        jobs.push_back([path = file.first, name = file.second](const std::atomic<bool> &) -> std::any {
+        jobs.push_back([path = file.first, name = file.second, budgetLeft](const std::atomic<bool> &) -> std::any {
             auto item = std::make_shared<TQVImageFileItem>();
             if (!item->LoadFromFile(path, name, kThumbMaxWidth, kThumbMaxHeight))
                 return {};
+            const std::int64_t bytes = item->PictureBytes();
+            if (budgetLeft->fetch_sub(bytes) < bytes) {
+                budgetLeft->fetch_add(bytes);
+                item->Picture = TBitmap();
+            }
             return item;
         });
     }

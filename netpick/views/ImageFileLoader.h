@@ -3,7 +3,9 @@
 // The pairs are decoded on an OrderedWorkerPool, each job with its own TISeeBitmap, and the items are
 // appended on the UI thread in the given order, so the list ends up as if Add had been called for each pair
 // in turn (a path already listed, or given twice, is added once; a file that does not decode is left out).
-// The worker count also bounds how many full-size images are in memory at once.
+// Each item keeps its decoded picture for making its icon later, as long as the pictures of one load fit
+// the picture budget; an image decoded once the budget is spent keeps only its thumbnail frames. So the
+// worker count and the budget bound the full-size pictures in memory at once.
 //
 // stop() lets the jobs under way end and delivers no more after the first job that did not run. A Clear of
 // the list ends the load: nothing decoded for it arrives afterwards. The list must outlive the loader.
@@ -13,7 +15,9 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,13 +26,16 @@ namespace zelicon {
 
 class TQVImageFileList;
 
+constexpr std::int64_t kDefaultPictureBudgetBytes = std::int64_t(512) * 1024 * 1024;
+
 class ImageFileLoader : public QObject {
     Q_OBJECT
 public:
     using PathAndName = std::pair<std::string, std::string>;
 
     explicit ImageFileLoader(TQVImageFileList &list, QObject *parent = nullptr,
-                             int workers = OrderedWorkerPool::defaultWorkerCount());
+                             int workers = OrderedWorkerPool::defaultWorkerCount(),
+                             std::int64_t pictureBudgetBytes = kDefaultPictureBudgetBytes);
 
     // Starts loading the files; a load still running is cancelled first.
     void start(const std::vector<PathAndName> &files);
@@ -45,6 +52,7 @@ private:
     TQVImageFileList &m_list;
     OrderedWorkerPool m_pool;
     std::uint64_t m_listGeneration = 0;
+    std::int64_t m_pictureBudget;
 };
 
 } // namespace zelicon

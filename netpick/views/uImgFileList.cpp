@@ -229,6 +229,7 @@ bool TQVImageFileItem::LoadFromFile(const std::string &path, const std::string &
     Animated = false;
     Frame = 0;
     Thumbnail.clear();
+    Picture = TBitmap();
     FileSize = GetFileSize(path);
     const std::string_view ext = fileExtension(path);
     Ext = ext.empty() ? std::string() : std::string(ext.substr(1));
@@ -249,6 +250,7 @@ bool TQVImageFileItem::LoadFromFile(const std::string &path, const std::string &
         return false;
     }
     Animated = Thumbnail.size() > 1 && upperAscii(Ext) != "ICO";
+    Picture = decoded;
     return true;
 }
 

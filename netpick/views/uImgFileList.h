@@ -17,6 +17,8 @@
 
 #include "ImageList.h"
 
+#include "core/bitmap/uBitmap.h"
+
 #include <QFont>
 #include <QImage>
 #include <QStaticText>
@@ -82,9 +84,12 @@ public:
     int Width = 0;
     int Height = 0;
     int BitCount = 0;
+    // The decoded main picture, kept so that its icon is made without decoding the file again (it shares
+    // its pixels with its copies); empty when it was not kept.
+    TBitmap Picture;
 
-    // Decodes the file and prepares its frames; false with LastError set (the image library's text) when
-    // it cannot be decoded.
+    // Decodes the file, keeps its picture and prepares its frames; false with LastError set (the image
+    // library's text) when it cannot be decoded.
     bool LoadFromFile(const std::string &path, const std::string &name, int maxWidth, int maxHeight,
                       int maxFrames = kMaxItemFrames);
     // The size `stat` gives; 0 when the file is missing. The file is not opened.
@@ -98,6 +103,7 @@ public:
     std::int64_t FurtherFrameBytes() const;
     // Keeps only the first picture; the item no longer animates.
     void DropFurtherFrames();
+    std::int64_t PictureBytes() const { return std::int64_t(Picture.rowBytes()) * Picture.height(); }
 };
 
 class TQVImageFileList : public TQVImageList {

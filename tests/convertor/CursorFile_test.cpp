@@ -77,7 +77,8 @@ TEST(CursorFile, ViewTakesTheZoomCursorsFromTheProgramFolder)
     struct Restore { ~Restore() { AppPaths::setProgramFolderForTesting({}); } } restore;
     AppPaths::setProgramFolderForTesting(ZELICON_PROGRAM_DIR);
     {
-        GraphView view;
+        WorkingImage image;
+        GraphView view(image);
         const QCursor zoomIn = view.imageMain->viewport()->cursor();
         EXPECT_EQ(zoomIn.shape(), Qt::BitmapCursor);
         EXPECT_EQ(zoomIn.hotSpot(), QPoint(11, 11));
@@ -91,7 +92,8 @@ TEST(CursorFile, ViewTakesTheZoomCursorsFromTheProgramFolder)
     }
     test::ScratchFolder empty;
     AppPaths::setProgramFolderForTesting(empty.path());
-    GraphView view;
+    WorkingImage image;
+    GraphView view(image);
     EXPECT_EQ(view.imageMain->viewport()->cursor().shape(), Qt::ArrowCursor);
     view.tbtnToolClick(kToolZoomOut);
     EXPECT_EQ(view.imageMain->viewport()->cursor().shape(), Qt::ArrowCursor);

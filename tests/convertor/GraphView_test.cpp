@@ -32,7 +32,8 @@ protected:
     test::ScriptedDialogHook dialogs;
     ScopedDialogHook hookInstalled{dialogs};
     QStatusBar bar;
-    GraphView view;
+    WorkingImage image;
+    GraphView view {image};
 
     void SetUp() override
     {
@@ -124,12 +125,12 @@ TEST_F(View, FreeMarqueeCopiesThePixelsDraggedOver)
         EXPECT_EQ(panel(3), "Selected size: No");
 
         const QSize display = view.imageMain->engine().displaySize();
-        ASSERT_EQ(view.WorkImage.width(), 40);
-        ASSERT_EQ(view.WorkImage.height(), 30);
-        EXPECT_EQ(view.WorkImage.pixelFormat(), PixelFormat::Bits24);
+        ASSERT_EQ(view.WorkImage().width(), 40);
+        ASSERT_EQ(view.WorkImage().height(), 30);
+        EXPECT_EQ(view.WorkImage().pixelFormat(), PixelFormat::Bits24);
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 40; ++x)
-                ASSERT_EQ(positionOf(view.WorkImage.pixel(x, y)),
+                ASSERT_EQ(positionOf(view.WorkImage().pixel(x, y)),
                           QPoint(qvicon::sourcePosition(10 + x + c.scroll.x(), 400, display.width()),
                                  qvicon::sourcePosition(20 + y + c.scroll.y(), 300, display.height())))
                     << x << "," << y;
@@ -143,7 +144,7 @@ TEST_F(View, FreeMarqueeReleasedWithoutMovingEmptiesTheWorkingImage)
     load(100, 100);
     view.tbtnToolClick(kToolMarqueeRandom);
     click({20, 20});
-    EXPECT_TRUE(view.WorkImage.isEmpty());
+    EXPECT_TRUE(view.WorkImage().isEmpty());
     EXPECT_EQ(view.PreviewBitmap().pixel(5, 5), 0xFFFFFFu);  // only the fill
 }
 
@@ -165,10 +166,10 @@ TEST_F(View, FixedMarqueeAppearsOnTheSecondMoveAndHidesOnScrollAndResize)
     view.imageMainMouseMove({5, 7});
     EXPECT_EQ(view.MarqueeEnd(), QPoint(32, 32));  // clamped: the region starts at the origin
     click({5, 7});
-    ASSERT_EQ(view.WorkImage.width(), 32);
+    ASSERT_EQ(view.WorkImage().width(), 32);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
-            ASSERT_EQ(view.WorkImage.pixel(x, y), positionColour(x, y));
+            ASSERT_EQ(view.WorkImage().pixel(x, y), positionColour(x, y));
     view.UpdateStatus();
     EXPECT_EQ(panel(3), "Selected size: 32 X 32");
 
@@ -216,7 +217,7 @@ TEST_F(View, InitWorkingImageTakesTargetRadiosAndFormatFromThePage)
         EXPECT_EQ(QSize(view.TargetWidth(), view.TargetHeight()), c.target);
         EXPECT_TRUE((view.*c.radio)->isChecked());
         EXPECT_EQ(QSize(view.PreviewBitmap().width(), view.PreviewBitmap().height()), c.target);
-        EXPECT_EQ(view.WorkImage.width(), c.page.width());
+        EXPECT_EQ(view.WorkImage().width(), c.page.width());
         EXPECT_TRUE(dialogs.messages.empty());  // checking "Custom" by code asks nothing
         EXPECT_EQ(view.CustomWidth, 32);
     }
@@ -228,7 +229,7 @@ TEST_F(View, InitWorkingImageTakesTargetRadiosAndFormatFromThePage)
         view.ShowPage(TBitmap(20, 10, format));
         view.InitWorkingImage();
         EXPECT_EQ(view.BitCountIndex(), entry);
-        EXPECT_EQ(view.WorkImage.pixelFormat(), format);
+        EXPECT_EQ(view.WorkImage().pixelFormat(), format);
         EXPECT_EQ(view.PreviewBitmap().pixelFormat(), pixelFormatOfEntry(entry));
     }
 }
@@ -247,7 +248,7 @@ TEST_F(View, PreviewPixelsAreTheWorkingImageAtTheStretchRuleInTheChosenDepth)
         const std::span<const Rgb> palette = qvicon::fixedPalette(bits);
         for (int y = 0; y < 96; ++y) {
             for (int x = 0; x < 128; ++x) {
-                const Rgb source = view.WorkImage.pixel(qvicon::sourcePosition(x, 400, 128),
+                const Rgb source = view.WorkImage().pixel(qvicon::sourcePosition(x, 400, 128),
                                                         qvicon::sourcePosition(y, 300, 96));
                 const Rgb shown = preview.pixel(x, y);
                 if (!palette.empty())
@@ -273,8 +274,8 @@ TEST_F(View, PickedColourShowsThePanelAndIsClearedBySizeOrDepthChanges)
     view.bitCountButtons[1]->click();  // 16 colours: many pixels share the picked one
     const Rgb picked = view.PreviewPixelColor(40, 30);
     QTest::mouseClick(view.imagePreview, Qt::LeftButton, {}, QPoint(40, 30));
-    EXPECT_TRUE(view.UseTransparent);
-    EXPECT_EQ(QPoint(view.PickX, view.PickY), QPoint(40, 30));
+    EXPECT_TRUE(view.UseTransparent());
+    EXPECT_EQ(QPoint(view.PickX(), view.PickY()), QPoint(40, 30));
     EXPECT_EQ(view.editTrap->text(), "");
     EXPECT_EQ(view.editTrap->palette().color(QPalette::Base).rgb() & 0xFFFFFF, picked);
 
@@ -293,20 +294,20 @@ TEST_F(View, PickedColourShowsThePanelAndIsClearedBySizeOrDepthChanges)
 
     // A release outside the picture picks nothing.
     view.imagePreviewMouseUp(view.PreviewBitmap().width(), 5);
-    EXPECT_EQ(QPoint(view.PickX, view.PickY), QPoint(40, 30));
+    EXPECT_EQ(QPoint(view.PickX(), view.PickY()), QPoint(40, 30));
 
     // Clicking the checked radio again keeps the colour; a size or depth change clears it.
     view.rbtnCustom->click();
     view.bitCountButtons[1]->click();
-    EXPECT_TRUE(view.UseTransparent);
+    EXPECT_TRUE(view.UseTransparent());
     view.rbtn48->click();
-    EXPECT_FALSE(view.UseTransparent);
+    EXPECT_FALSE(view.UseTransparent());
     EXPECT_EQ(view.editTrap->text(), "No Transparent Color");
     EXPECT_EQ(view.editTrap->palette().color(QPalette::Base), QColor(Qt::white));
     view.imagePreviewMouseUp(3, 3);
-    ASSERT_TRUE(view.UseTransparent);
+    ASSERT_TRUE(view.UseTransparent());
     view.bitCountButtons[4]->click();
-    EXPECT_FALSE(view.UseTransparent);
+    EXPECT_FALSE(view.UseTransparent());
     EXPECT_FALSE(view.PreviewBitmap().transparent());
     view.hide();
 }

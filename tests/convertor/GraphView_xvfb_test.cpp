@@ -21,7 +21,8 @@ using test::positionColour;
 
 class ViewOnX : public ::testing::Test {
 protected:
-    GraphView view;
+    WorkingImage image;
+    GraphView view {image};
 
     void SetUp() override
     {
@@ -78,11 +79,11 @@ TEST_F(ViewOnX, DraggedFreeMarqueeBecomesTheWorkingImageEvenUnderAnotherWindow)
 
     ASSERT_TRUE(pointer(moveTo(screenOf(from)) + QStringList{"mousedown", "1", "sleep", "0.3"} +
                         moveTo(screenOf(QPoint(110, 90))) + moveTo(screenOf(to)) + QStringList{"mouseup", "1"}));
-    ASSERT_TRUE(test::waitUntil([&] { return view.WorkImage.width() == 80; }));
-    ASSERT_EQ(view.WorkImage.height(), 60);
+    ASSERT_TRUE(test::waitUntil([&] { return view.WorkImage().width() == 80; }));
+    ASSERT_EQ(view.WorkImage().height(), 60);
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 80; ++x)
-            ASSERT_EQ(view.WorkImage.pixel(x, y), positionColour(70 + x, 60 + y)) << x << "," << y;
+            ASSERT_EQ(view.WorkImage().pixel(x, y), positionColour(70 + x, 60 + y)) << x << "," << y;
 }
 
 TEST_F(ViewOnX, FixedFrameLiesJustOutsideTheUnchangedRegion)

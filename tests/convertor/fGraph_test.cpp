@@ -131,7 +131,7 @@ TEST_F(Graph, CreationDefaults)
     EXPECT_EQ(view().PreviewColour().rgb(), GraphView::kDefaultPreviewColour);
     EXPECT_FALSE(w.mvLanguage->menuAction()->isVisible());
     EXPECT_TRUE(w.ImageFileName.empty());
-    EXPECT_EQ(w.CurrentPage, 0);
+    EXPECT_EQ(w.CurrentPage(), 0);
     EXPECT_EQ(w.size(), QSize(582, 574).expandedTo(w.minimumSizeHint()));
     EXPECT_EQ(w.minimumSize(), QSize(400, 574).expandedTo(w.minimumSizeHint()));
     EXPECT_EQ(w.atFile_Open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -294,7 +294,7 @@ TEST_F(Graph, AFailedLoadTellsTheUserAndLeavesTheWindowAsItWas)
         test::writeFile(cut, whole.substr(0, whole.size() / 2));
     }
     TfrmGraph &w = make({QString::fromStdString(good)});
-    const TBitmap work = view().WorkImage;
+    const TBitmap work = view().WorkImage();
     for (const std::string &bad : {text, cut}) {
         SCOPED_TRACE(bad);
         dialogs.messages.clear();
@@ -307,7 +307,7 @@ TEST_F(Graph, AFailedLoadTellsTheUserAndLeavesTheWindowAsItWas)
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Zel Image Icon Convertor 5 - good.png"));
         EXPECT_EQ(w.SourceImage().width(), 400);
         EXPECT_EQ(view().Page().width(), 400);
-        EXPECT_EQ(view().WorkImage.toImage(), work.toImage());
+        EXPECT_EQ(view().WorkImage().toImage(), work.toImage());
         EXPECT_EQ(w.RecentFiles, std::vector<std::string>{good});
         EXPECT_EQ(panel(1), QStringLiteral("Image size: 400 X 300"));
     }
@@ -319,14 +319,14 @@ TEST_F(Graph, PagesOfAnAnimationKeepTheWorkingImage)
     ASSERT_EQ(w.combPage->count(), 3);
     EXPECT_EQ(w.combPage->itemText(0), QStringLiteral("0"));
     EXPECT_EQ(w.combPage->itemText(2), QStringLiteral("2"));
-    const QImage work = view().WorkImage.toImage();
+    const QImage work = view().WorkImage().toImage();
     const QString title = view().lbPreviewTitle->text();
     w.combPage->setCurrentIndex(2);
     emit w.combPage->activated(2);
-    EXPECT_EQ(w.CurrentPage, 2);
+    EXPECT_EQ(w.CurrentPage(), 2);
     EXPECT_EQ(view().Page().toImage(), w.SourceImage().SubImages().GetItem(1).Bitmap.toImage());
     EXPECT_NE(view().Page().toImage(), w.SourceImage().toImage());
-    EXPECT_EQ(view().WorkImage.toImage(), work);
+    EXPECT_EQ(view().WorkImage().toImage(), work);
     w.atFile_ExitUpdate();
     EXPECT_EQ(view().lbPreviewTitle->text(), title);
     EXPECT_EQ(panel(2), QStringLiteral("Scaling: 100%"));
@@ -499,13 +499,13 @@ TEST_F(Graph, TransparentPixelsShowTheFillInTheDisplayAndTheWorkingImage)
     EXPECT_EQ(display.displayPixel(0, 0), fill);
     EXPECT_EQ(display.displayPixel(5, 3), half);
     EXPECT_EQ(display.displayPixel(15, 15), qRgb(0, 0, 255));
-    EXPECT_EQ(view().WorkImage.pixel(39, 29) | 0xFF000000, fill);
-    EXPECT_EQ(view().WorkImage.pixel(5, 3) | 0xFF000000, half);
+    EXPECT_EQ(view().WorkImage().pixel(39, 29) | 0xFF000000, fill);
+    EXPECT_EQ(view().WorkImage().pixel(5, 3) | 0xFF000000, half);
 
     // The fill is a colour of the preview like any other: picked, it is what the icon leaves out.
     view().SetBitCountIndex(4);
     view().imagePreviewMouseUp(0, 0);
-    ASSERT_TRUE(view().UseTransparent);
+    ASSERT_TRUE(view().UseTransparent());
     EXPECT_EQ(view().PreviewPixelColor(0, 0) | 0xFF000000, fill);
     const std::string file = home.file("alpha.ico");
     w.SaveIconFile(file);
@@ -712,7 +712,7 @@ TEST_F(Graph, CaptureScreenFromTheFileMenuLoadsTheCapture)
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(w.SourceImage().toImage(), capture.picture.toImage());
     EXPECT_EQ(view().Page().width(), 100);
-    EXPECT_EQ(view().WorkImage.toImage(), capture.picture.toImage());
+    EXPECT_EQ(view().WorkImage().toImage(), capture.picture.toImage());
     EXPECT_TRUE(w.ImageFileName.empty());
     EXPECT_EQ(w.RecentFiles, recent);
     w.atFile_ExitUpdate();
@@ -727,7 +727,7 @@ TEST_F(Graph, APickedColourIsTransparentExactlyWhereThePreviewHasIt)
     view().rbtn16->setChecked(true);
     view().SetBitCountIndex(1); // 16 colours: many pixels share the picked colour
     view().imagePreviewMouseUp(3, 3);
-    ASSERT_TRUE(view().UseTransparent);
+    ASSERT_TRUE(view().UseTransparent());
     const QImage preview = view().PreviewBitmap().toImage();
     const QRgb picked = preview.pixel(3, 3);
     const std::string file = home.file("t.ico");
@@ -749,10 +749,10 @@ TEST_F(Graph, AMonoSaveLeavesTheWorkingImageInColour)
 {
     ZELICON_REQUIRE_TOOL("icotool");
     TfrmGraph &w = make({QString::fromStdString(dataPath("convertor/position-400x300.png"))});
-    const QImage work = view().WorkImage.toImage();
+    const QImage work = view().WorkImage().toImage();
     view().SetBitCountIndex(0);
     w.SaveIconFile(home.file("mono.ico"));
-    EXPECT_EQ(view().WorkImage.toImage(), work);
+    EXPECT_EQ(view().WorkImage().toImage(), work);
     view().SetBitCountIndex(4);
     w.SaveIconFile(home.file("colour.ico"));
     const std::vector<QImage> images = icoImages(home.file("colour.ico"), home);

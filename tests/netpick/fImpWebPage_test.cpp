@@ -218,6 +218,12 @@ protected:
     }
 
     void select(int cell) { list.SetSelected(cell, true); }
+    // As when the picture budget of a load was spent: the icons are made by decoding the files again.
+    void forgetPictures()
+    {
+        for (const auto &item : list.Items)
+            item->Picture = TBitmap();
+    }
     void chooseFilter(int type, int size) { chooseFilterOn(*form, type, size); }
 
     std::vector<QString> messageTexts() const
@@ -472,6 +478,7 @@ TEST_F(CreateIcons, SaveWritesOneIcoPerDecodableImageIntoTheTrimmedFolder)
     const char *names[] = {"alpha", "beta", "gamma"};
     for (int i = 0; i < 3; ++i)
         add(pngs[std::size_t(i)], names[i]);
+    forgetPictures();
     test::writeFile(pngs[1], "junk, no picture");
     open();
 
@@ -516,6 +523,34 @@ TEST_F(CreateIcons, SaveWritesOneIcoPerDecodableImageIntoTheTrimmedFolder)
     TfrmSaveIcons again(nullptr);
     ASSERT_FALSE(again.History().isEmpty());
     EXPECT_EQ(again.History().constFirst(), QString::fromStdString(folder));
+}
+
+// Each image is decoded once, when it is listed: its icon is made from the picture the list kept, so the
+// icons come out as they would from the files even once the files are gone.
+TEST_F(CreateIcons, TheIconsAreMadeFromThePicturesTheListKept)
+{
+    REQUIRE_PICTURES();
+    ZELICON_REQUIRE_TOOL("icotool");
+    const std::vector<std::string> pngs = copiedPngs("48x48", 3);
+    const QStringList originals = adwaitaPngs("48x48", 3);
+    for (const std::string &png : pngs)
+        add(png, fs::path(png).stem().string());
+    for (const std::string &png : pngs)
+        fs::remove(png);
+    open();
+    const std::string folder = home.file("kept");
+    save(QString::fromStdString(folder));
+    EXPECT_EQ(messageTexts(), std::vector<QString>{"3 icons have exported"});
+    ASSERT_EQ(filesBelow(folder), (std::vector<std::string>{"png0.ico", "png1.ico", "png2.ico"}));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const std::string out = home.file("x" + std::to_string(i));
+        fs::create_directories(out);
+        ASSERT_EQ(test::runTool("icotool", {"-x", "-o", out, folder + "/png" + std::to_string(i) + ".ico"}).exitCode, 0);
+        const std::vector<std::string> extracted = filesBelow(out);
+        ASSERT_EQ(extracted.size(), 1u);
+        EXPECT_EQ(firstDifference(QImage(QString::fromStdString(out + "/" + extracted[0])), QImage(originals[i])), "");
+    }
 }
 
 TEST_F(CreateIcons, ALeadingTildeSavesBelowTheHomeFolder)
@@ -588,7 +623,13 @@ TEST_F(CreateIcons, ErrorsAreShownAndTheDialogStaysOpen)
     };
     const Case cases[] = {
         {"no image is shown", [&] { chooseFilter(1, 0); }, "No images"},
-        {"no image decodes any more", [&] { for (const auto &p : pngs) test::writeFile(p, "junk"); }, "Cannot find any icons"},
+        {"no image decodes any more",
+         [&] {
+             forgetPictures();
+             for (const auto &p : pngs)
+                 test::writeFile(p, "junk");
+         },
+         "Cannot find any icons"},
     };
     for (const std::string &png : pngs)
         add(png, fs::path(png).stem().string());
@@ -768,6 +809,7 @@ TEST_F(CreateIcons, CancelInTheProgressDialogWritesNothingAndTheDialogStaysOpen)
         add(path, "p" + std::to_string(i));
         paths.push_back(path);
     }
+    forgetPictures();
     for (const std::string &path : paths)
         fs::copy_file(big, path, fs::copy_options::overwrite_existing);
     open();
@@ -797,6 +839,17 @@ TEST_F(CreateIcons, CancelInTheProgressDialogWritesNothingAndTheDialogStaysOpen)
     EXPECT_TRUE(staysOpen());
 }
 
+// The icons a maker with three workers makes of `images`; null when it does not finish.
+std::unique_ptr<TQVIconList> madeOnThreeWorkers(const std::vector<ImageToMake> &images)
+{
+    IconMaker maker(nullptr, 3);
+    QSignalSpy finished(&maker, &IconMaker::finished);
+    maker.start(images);
+    if (!finished.wait(test::kEventWaitMs))
+        return nullptr;
+    return maker.takeIcons();
+}
+
 TEST(IconMaker, KeepsTheImagesOrderAndSkipsWhatDoesNotDecode)
 {
     REQUIRE_PICTURES();
@@ -807,16 +860,13 @@ TEST(IconMaker, KeepsTheImagesOrderAndSkipsWhatDoesNotDecode)
     std::vector<std::string> expected;
     for (const Picture &p : madePictures()) {
         const std::string name = fs::path(p.path).filename().string();
-        images.push_back({p.path, name});
+        images.push_back({p.path, name, {}});
         expected.push_back(name);
         if (images.size() % 5 == 0)
-            images.push_back({junk, "junk"});
+            images.push_back({junk, "junk", {}});
     }
-    IconMaker maker(nullptr, 3);
-    QSignalSpy finished(&maker, &IconMaker::finished);
-    maker.start(images);
-    ASSERT_TRUE(finished.wait(test::kEventWaitMs));
-    const std::unique_ptr<TQVIconList> icons = maker.takeIcons();
+    const std::unique_ptr<TQVIconList> icons = madeOnThreeWorkers(images);
+    ASSERT_TRUE(icons) << "the maker did not finish";
     ASSERT_EQ(icons->Count(), int(expected.size()));
     for (int i = 0; i < icons->Count(); ++i) {
         SCOPED_TRACE(expected[std::size_t(i)]);
@@ -829,6 +879,47 @@ TEST(IconMaker, KeepsTheImagesOrderAndSkipsWhatDoesNotDecode)
             EXPECT_EQ(entry->Width, p.width);
             EXPECT_EQ(entry->Height, p.height);
         }
+    }
+}
+
+// The icon made from a picture the list kept is the icon made by decoding the file, byte for byte, for
+// every kind of picture a page shows (alpha PNGs, and JPG, GIF and BMP files); the maker takes the picture
+// and does not need the file.
+TEST(IconMaker, TheIconOfAKeptPictureIsTheIconOfItsFile)
+{
+    REQUIRE_PICTURES();
+    ScratchFolder dir;
+    std::vector<std::string> paths;
+    for (const QString &png : adwaitaPngs("48x48", 2) + adwaitaPngs("256x256", 1))
+        paths.push_back(png.toStdString());
+    for (const Picture &p : madePictures())
+        paths.push_back(p.path);
+    std::vector<ImageToMake> images;
+    std::vector<std::unique_ptr<TQVIcon>> fromFiles;
+    for (const std::string &path : paths) {
+        SCOPED_TRACE(path);
+        TQVImageFileItem item;
+        ASSERT_TRUE(item.LoadFromFile(path, "n", kThumbMaxWidth, kThumbMaxHeight));
+        ASSERT_FALSE(item.Picture.isEmpty());
+        fromFiles.push_back(makeIconFromFile(path, "n"));
+        ASSERT_TRUE(fromFiles.back());
+        images.push_back({dir.file("gone" + std::to_string(images.size()) + ".png"), "n", item.Picture});
+    }
+    std::vector<PixelFormat> formats;
+    std::vector<QImage> pixels;
+    for (const ImageToMake &image : images) {
+        formats.push_back(image.picture.pixelFormat());
+        pixels.push_back(image.picture.toImage());
+    }
+    const std::unique_ptr<TQVIconList> icons = madeOnThreeWorkers(images);
+    ASSERT_TRUE(icons) << "the maker did not finish";
+    ASSERT_EQ(icons->Count(), int(paths.size()));
+    for (int i = 0; i < icons->Count(); ++i) {
+        SCOPED_TRACE(paths[std::size_t(i)]);
+        EXPECT_TRUE(icons->Icon(i)->SameAs(*fromFiles[std::size_t(i)]));
+        // The kept picture is left as it was: the icon is made from a copy, which shares its pixels.
+        EXPECT_EQ(images[std::size_t(i)].picture.pixelFormat(), formats[std::size_t(i)]);
+        EXPECT_EQ(images[std::size_t(i)].picture.toImage(), pixels[std::size_t(i)]);
     }
 }
 

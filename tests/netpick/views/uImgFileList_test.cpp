@@ -583,6 +583,47 @@ TEST(ImageFileLoader, EndsAsAddCalledInTurn)
     EXPECT_EQ(count, int(list.Items.size()));
 }
 
+// Each item keeps its decoded picture for its icon while the load's pictures fit the budget; past it, an
+// item keeps its thumbnail only.
+TEST(ImageFileLoader, KeepsThePicturesTheBudgetHolds)
+{
+    LoadFolder folder(6);
+    if (folder.files.size() < 6)
+        GTEST_SKIP() << "adwaita-icon-theme is not installed (scripts/setup-debian.sh)";
+    TQVImageFileList expected;
+    for (const auto &[path, name] : folder.files)
+        expected.Add(path, name);
+    ASSERT_EQ(expected.Items.size(), 6u);
+    const std::int64_t pictureBytes = expected.Items[0]->PictureBytes();
+    for (const auto &item : expected.Items)
+        ASSERT_EQ(item->PictureBytes(), pictureBytes) << "the pictures share one size";
+    ASSERT_GT(pictureBytes, 0);
+
+    const struct {
+        const char *name;
+        std::int64_t budget;
+        std::size_t kept;
+    } cases[] = {{"room for all", kDefaultPictureBudgetBytes, 6}, {"room for two and a half", pictureBytes * 5 / 2, 2},
+                 {"no room", 0, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TQVImageFileList list;
+        ImageFileLoader loader(list, nullptr, 3, c.budget);
+        QSignalSpy finished(&loader, &ImageFileLoader::finished);
+        loader.start(folder.files);
+        ASSERT_TRUE(finished.wait(test::kEventWaitMs));
+        expectSameItems(list, expected);
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < list.Items.size(); ++i) {
+            if (list.Items[i]->Picture.isEmpty())
+                continue;
+            ++kept;
+            EXPECT_EQ(list.Items[i]->Picture.toImage(), expected.Items[i]->Picture.toImage()) << i;
+        }
+        EXPECT_EQ(kept, c.kept);
+    }
+}
+
 TEST(ImageFileLoader, StopLeavesAnInOrderPrefix)
 {
     LoadFolder folder(40);
