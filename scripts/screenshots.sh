@@ -33,18 +33,19 @@ gone() {
     ! kill -0 -- "-$1" 2>/dev/null
 }
 trap 'stop_started; rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM HUP
 
 fail() {
     echo "screenshots: $*" >&2
     exit 1
 }
 
-# launch LOG COMMAND…: starts COMMAND in a process group of its own (stopped as a whole with the others) on
-# the cores outside the pinned CI runs'; sets launched to its process id.
+# launch LOG COMMAND…: starts COMMAND in a process group of its own (stopped as a whole with the others); sets
+# launched to its process id.
 launch() {
     local log="$1"
     shift
-    setsid taskset -c 2-7 "$@" > "$log" 2>&1 < /dev/null &
+    setsid "$@" > "$log" 2>&1 < /dev/null &
     launched="$!"
     started+=("$launched")
 }
@@ -290,7 +291,7 @@ shoot_netpick() {
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELICON_TESTS=OFF -DZELICON_BENCH=OFF
 fi
-taskset -c 2-7 cmake --build "$build" --target Librarian Convertor Explorer Netpick open_library_tool
+cmake --build "$build" --target Librarian Convertor Explorer Netpick open_library_tool
 mkdir -p "$images"
 
 photo="$(make_photo)"
