@@ -1,4 +1,5 @@
-// The library that scripts/bench-open.sh opens, and its timed save, through the suite's own code:
+// The library that scripts/bench-open.sh opens (and scripts/screenshots.sh shows), and its timed save, through the
+// suite's own code:
 //   open_library_tool build THEME COUNT OUT  COUNT icons, each made by the image importer from the 16, 24, 32
 //                                            and 48 px PNGs of one name of the icon theme THEME (names repeat
 //                                            when the theme has fewer), saved as the library OUT

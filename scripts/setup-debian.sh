@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that the build and the programs need, skipping what is already installed;
 # with --tests also those that only the tests need (test libraries, a display server, oracle tools and
-# files, clang for the fuzz targets). Works as root or through sudo. Packages that only a benchmark needs
+# files, clang for the fuzz targets), with --screenshots those that scripts/screenshots.sh needs besides the
+# programs'. Works as root or through sudo. Packages that only a benchmark needs
 # are installed by that benchmark's own command, not here.
 set -euo pipefail
 
@@ -39,12 +40,21 @@ test_packages=(
     # chattr, to make a folder read-only for root in the tests
     e2fsprogs
 )
+screenshot_packages=(
+    # the programs on a display of their own, driven and photographed window by window
+    xvfb xdotool x11-utils imagemagick
+    # the pictures' colours reduced, so that the committed files stay small
+    pngquant
+    # the material shown: the Adwaita theme's icons, nsis-common's executables, a loopback web server
+    adwaita-icon-theme nsis-common python3
+)
 
 packages=("${program_packages[@]}")
 case "${1:-}" in
     --tests) packages+=("${test_packages[@]}") ;;
+    --screenshots) packages+=("${screenshot_packages[@]}") ;;
     "") ;;
-    *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--tests | --screenshots]" >&2; exit 2 ;;
 esac
 
 missing=()
