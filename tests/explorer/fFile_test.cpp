@@ -11,7 +11,7 @@
 
 #include "core/config/uConf.h"
 #include "core/icon/uIconList.h"
-#include "core/ui/IdleUpdater.h"
+#include "core/app/IdleUpdater.h"
 #include "core/library/LibraryListFile.h"
 #include "core/library/uICL.h"
 #include "explorer/FileListModel.h"
