@@ -14,12 +14,14 @@
 #include <QObject>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace zelicon {
 
+class TQVImageFileItem;
 class TQVImageFileList;
 
 class ImageFileLoader : public QObject {
@@ -28,7 +30,7 @@ public:
     using PathAndName = std::pair<std::string, std::string>;
 
     explicit ImageFileLoader(TQVImageFileList &list, QObject *parent = nullptr,
-                             int workers = OrderedWorkerPool::defaultWorkerCount());
+                             int workers = OrderedWorkerPoolBase::defaultWorkerCount());
 
     // Starts loading the files; a load still running is cancelled first.
     void start(const std::vector<PathAndName> &files);
@@ -43,7 +45,7 @@ signals:
 
 private:
     TQVImageFileList &m_list;
-    OrderedWorkerPool m_pool;
+    OrderedWorkerPool<std::shared_ptr<TQVImageFileItem>> m_pool;
     std::uint64_t m_listGeneration = 0;
 };
 
