@@ -2,8 +2,6 @@
 
 #include "platform/NativePath.h"
 
-#include <QMetaObject>
-
 namespace zelicon {
 
 namespace {
@@ -12,48 +10,49 @@ QString withSlash(QString folder) { return folder.endsWith('/') ? folder : folde
 
 TGetIconFilesThread::TGetIconFilesThread(QObject *context, IconFileReceiver *receiver, QString folder, QString filter,
                                          std::uint64_t generation, IconCounter counter)
-    : Folder(withSlash(std::move(folder))), Filter(std::move(filter)), Generation(generation),
-      m_mailbox(std::make_shared<Mailbox>()), m_counter(std::move(counter))
+    : Folder(withSlash(std::move(folder))), Filter(std::move(filter)), Generation(generation), m_context(context),
+      m_receiver(receiver), m_counter(std::move(counter))
 {
-    m_mailbox->context = context;
-    m_mailbox->receiver = receiver;
+    connect(&m_job, &WorkerJob::finished, this, [this] {
+        m_ended = true;
+        if (m_retired)
+            deleteLater();
+    });
 }
 
-TGetIconFilesThread::~TGetIconFilesThread()
+TGetIconFilesThread::~TGetIconFilesThread() = default;
+
+void TGetIconFilesThread::start()
 {
-    requestStop();
-    wait();
+    m_job.start([this](JobControl &control) { run(control); });
 }
 
 void TGetIconFilesThread::disconnectReceiver()
 {
-    const std::lock_guard<std::mutex> guard(m_mailbox->lock);
-    m_mailbox->context = nullptr;
-    m_mailbox->receiver = nullptr;
+    m_context = nullptr;
+    m_receiver = nullptr;
 }
 
-void TGetIconFilesThread::retire()
+void TGetIconFilesThread::retire(std::unique_ptr<TGetIconFilesThread> scan)
 {
-    requestStop();
-    disconnectReceiver();
-    if (isFinished()) {
-        delete this;
-        return;
-    }
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
-    // A thread that ended before the connection was made would never say so again.
-    if (isFinished())
-        deleteLater();
+    scan->requestStop();
+    scan->disconnectReceiver();
+    scan->m_retired = true;
+    // From here the event loop owns it: it goes once its worker has said it ended.
+    TGetIconFilesThread *const retired = scan.release();
+    if (retired->m_ended || !retired->m_job.isStarted())
+        retired->deleteLater();
 }
 
-void TGetIconFilesThread::run()
+void TGetIconFilesThread::run(JobControl &control)
 {
+    m_control = &control;
     m_sinceFlush.start();
     const auto count = [this](const std::string &path) {
         flushIfDue();  // rows found before a slow count are not held back by it
         return m_counter(path);
     };
-    const bool scanned = ScanIconFiles(pathToNative(Folder), Filter.toStdString(), m_stop, count,
+    const bool scanned = ScanIconFiles(pathToNative(Folder), Filter.toStdString(), control.stopFlag(), count,
                                        [this](TIconFileRow &&row) { AddRow(std::move(row)); });
     if (!scanned)
         return;  // no folder or no filter: no rows and no end step
@@ -92,23 +91,11 @@ void TGetIconFilesThread::flush()
 
 void TGetIconFilesThread::post(std::function<void(IconFileReceiver &)> call)
 {
-    const std::lock_guard<std::mutex> guard(m_mailbox->lock);
-    QObject *context = m_mailbox->context;
-    if (!context || !m_mailbox->receiver)
-        return;
-    // The call looks at the mailbox again when it runs: the receiver may have been disconnected meanwhile.
-    QMetaObject::invokeMethod(
-        context,
-        [mailbox = m_mailbox, call = std::move(call)] {
-            IconFileReceiver *receiver = nullptr;
-            {
-                const std::lock_guard<std::mutex> guard(mailbox->lock);
-                receiver = mailbox->receiver;
-            }
-            if (receiver)
-                call(*receiver);
-        },
-        Qt::QueuedConnection);
+    // The call looks for the receiver when it runs: it may have been disconnected meanwhile.
+    m_control->post([this, call = std::move(call)] {
+        if (m_context && m_receiver)
+            call(*m_receiver);
+    });
 }
 
 } // namespace zelicon

@@ -1,24 +1,25 @@
 #pragma once
-// TGetIconFilesThread: the file pane's scan worker. It runs ScanIconFiles over one folder and hands the rows
-// to the user-interface thread in batches: the first row at once, then a batch whenever 64 rows have
-// gathered or 30 ms have passed, then the rest and the end step when the listing is done. Each hand-over is
-// a queued call to the receiver carrying the scan's generation, so the receiver drops what an older scan
-// sends; the receiver is reached through a shared mailbox, so a pane that goes while its worker is stuck on
-// a hung mount never receives anything afterwards.
+// TGetIconFilesThread: the file pane's scan worker. It runs ScanIconFiles over one folder on a WorkerJob and
+// delivers the rows to the user-interface thread in batches: the first row at once, then a batch whenever
+// 64 rows have gathered or 30 ms have passed, then the rest and the end step when the listing is done. Each
+// delivery is a queued call carrying the scan's generation, so the receiver drops what an older scan sends;
+// it looks for the receiver when it runs, so a pane that has disconnected (closing, or a newer scan) never
+// receives anything afterwards, even from a worker stuck on a hung mount.
 //
-// The thread is made and asked to stop on the user-interface thread; the counter runs on the worker. A
-// retired worker deletes itself when it ends (retire()), so nothing on the user-interface thread waits
-// for it.
+// Made, started, asked to stop and disconnected on the user-interface thread; the counter runs on the
+// worker. A retired scan (retire()) goes by itself once its worker has ended, so nothing on the
+// user-interface thread waits for it.
 
+#include "core/app/WorkerJob.h"
 #include "explorer/IconFileScan.h"
 
 #include <QElapsedTimer>
-#include <QThread>
+#include <QObject>
+#include <QPointer>
 
-#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace zelicon {
@@ -31,13 +32,13 @@ public:
     virtual void deliverEnd(std::uint64_t generation) = 0;
 };
 
-class TGetIconFilesThread final : public QThread {
+class TGetIconFilesThread final : public QObject {
 public:
     static constexpr std::size_t kBatchRows = 64;
     static constexpr int kBatchMs = 30;
 
-    // The receiver is reached through `context`, a QObject living on the user-interface thread that
-    // outlives the receiver's interest (closing the pane calls disconnectReceiver first).
+    // The receiver is reached while `context`, a QObject of the user-interface thread, lives and until
+    // disconnectReceiver (closing the pane calls it first).
     TGetIconFilesThread(QObject *context, IconFileReceiver *receiver, QString folder, QString filter,
                         std::uint64_t generation, IconCounter counter = countFileIcons);
     ~TGetIconFilesThread() override;
@@ -46,34 +47,35 @@ public:
     const QString Filter;
     const std::uint64_t Generation;
 
-    void requestStop() { m_stop.store(true); }
+    void start();
+    void requestStop() { m_job.requestStop(); }
+    bool isRunning() const { return m_job.isRunning(); }
+    bool isFinished() const { return m_job.isFinished(); }
+    // Waits at most `timeoutMs` for the worker to end; whether it has.
+    bool wait(int timeoutMs) { return m_job.wait(timeoutMs); }
     // Stops delivering: nothing reaches the receiver after this returns.
     void disconnectReceiver();
-    // Asks to stop and lets the thread delete itself once it ends (at once when it has ended). The caller
-    // gives the object up.
-    void retire();
-
-protected:
-    void run() override;  // the scan (Execute)
+    // Asks `scan` to stop and lets it go by itself once its worker has ended (soon after, when it has).
+    static void retire(std::unique_ptr<TGetIconFilesThread> scan);
 
 private:
-    // One row found: kept in the batch, which is handed over when due.
+    void run(JobControl &control);  // the scan (Execute)
+    // One row found: kept in the batch, which is delivered when due.
     void AddRow(TIconFileRow &&row);
     void flushIfDue();
     void flush();
     void post(std::function<void(IconFileReceiver &)> call);
 
-    struct Mailbox {
-        std::mutex lock;
-        QObject *context = nullptr;  // cleared under the lock before it goes
-        IconFileReceiver *receiver = nullptr;
-    };
-    std::shared_ptr<Mailbox> m_mailbox;
+    QPointer<QObject> m_context;          // user-interface thread only, like the receiver
+    IconFileReceiver *m_receiver = nullptr;
     IconCounter m_counter;
-    std::atomic<bool> m_stop{false};
-    std::vector<TIconFileRow> m_batch;
+    JobControl *m_control = nullptr;      // the worker's, while it runs
+    std::vector<TIconFileRow> m_batch;    // the worker's
     QElapsedTimer m_sinceFlush;
     bool m_sentFirst = false;
+    bool m_ended = false;                 // the worker has ended and said so
+    bool m_retired = false;
+    WorkerJob m_job;  // last: it goes first, waiting for the worker that uses the members above
 };
 
 } // namespace zelicon

@@ -4,7 +4,7 @@
 #include "core/config/uLanguage.h"
 #include "core/ui/DialogHook.h"
 #include "core/ui/Product.h"
-#include "core/ui/fDDEClient.h"
+#include "core/app/fDDEClient.h"
 #include "explorer/ExplorerRules.h"
 #include "platform/HandoverClient.h"
 #include "platform/HandoverWire.h"

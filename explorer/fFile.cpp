@@ -9,7 +9,7 @@
 #include "core/library/LibraryListFile.h"
 #include "core/library/uLibList.h"
 #include "core/ui/DialogHook.h"
-#include "core/ui/IdleUpdater.h"
+#include "core/app/IdleUpdater.h"
 #include "core/ui/uAddLibEx.h"
 #include "explorer/FileListModel.h"
 #include "platform/NativePath.h"
@@ -98,10 +98,9 @@ TfrmFile::~TfrmFile()
         ScanThread->disconnectReceiver();
         // A worker stuck on a hung mount is left to end on its own.
         if (ScanThread->wait(kCloseWaitMs))
-            delete ScanThread;
+            ScanThread.reset();
         else
-            ScanThread->retire();
-        ScanThread = nullptr;
+            TGetIconFilesThread::retire(std::move(ScanThread));
     }
 }
 
@@ -260,14 +259,13 @@ void TfrmFile::Rescan()
 {
     if (Folder.trimmed().isEmpty())
         return;
-    if (ScanThread) {
-        ScanThread->retire();
-        ScanThread = nullptr;
-    }
+    if (ScanThread)
+        TGetIconFilesThread::retire(std::move(ScanThread));
     ++m_generation;
     m_model->clear();
     listvFile->currentWidget()->update();
-    ScanThread = new TGetIconFilesThread(this, this, Folder, Filter, m_generation, m_counter);
+    IconFileReceiver *const receiver = this;
+    ScanThread = std::make_unique<TGetIconFilesThread>(this, receiver, Folder, Filter, m_generation, m_counter);
     ScanThread->start();
 }
 

@@ -66,7 +66,7 @@ public:
     QString Filter;
     int SortColumn = kColumnNone;
     bool SortDescending = false;
-    TGetIconFilesThread *ScanThread = nullptr;  // owned; retired by the next scan
+    std::unique_ptr<TGetIconFilesThread> ScanThread;  // retired by the next scan
     TAddLibEx *AddLib = nullptr;                // a child
 
     void setRoutes(TFileRoutes *routes) { m_routes = routes; }

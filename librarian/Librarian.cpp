@@ -7,8 +7,8 @@
 
 #include "core/config/uConf.h"
 #include "core/ui/FormatDialogs.h"
-#include "core/ui/HandoverGate.h"
-#include "core/ui/fDDEClient.h"
+#include "core/app/HandoverGate.h"
+#include "core/app/fDDEClient.h"
 #include "platform/HandoverServer.h"
 #include "platform/NativePath.h"
 

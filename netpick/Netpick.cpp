@@ -11,8 +11,8 @@
 #include "core/config/uLanguage.h"
 #include "core/ui/DialogHook.h"
 #include "core/ui/FormatDialogs.h"
-#include "core/ui/HandoverGate.h"
-#include "core/ui/fDDEClient.h"
+#include "core/app/HandoverGate.h"
+#include "core/app/fDDEClient.h"
 #include "platform/HandoverServer.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "core/library/LibraryListFile.h"
 #include "core/library/uLibList.h"
 #include "core/ui/DialogHook.h"
-#include "core/ui/IdleUpdater.h"
+#include "core/app/IdleUpdater.h"
 #include "core/ui/uAddLibEx.h"
 #include "netpick/harvest/CreateIconsRules.h"
 #include "netpick/harvest/IconMaker.h"

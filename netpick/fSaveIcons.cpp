@@ -2,7 +2,7 @@
 
 #include "base/AppPaths.h"
 #include "core/config/uConf.h"
-#include "core/ui/IdleUpdater.h"
+#include "core/app/IdleUpdater.h"
 #include "netpick/harvest/CreateIconsRules.h"
 #include "platform/NativePath.h"
 

@@ -4,6 +4,7 @@
 
 #include "base/AppPaths.h"
 #include "base/TextUtil.h"
+#include "core/app/WorkerJob.h"
 #include "core/library/uLibList.h"
 #include "core/ui/DialogHook.h"
 
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -165,24 +165,28 @@ void TfrmAddLib::UnzipArchive(const QString &ZipPath)
         unzipFinished();
         return;
     }
-    m_stop = false;
-    ZipOptions options;
-    options.limits = Limits;
-    options.stop = &m_stop;
-    options.progress = [this](const ZipProgress &progress) {
-        const int percent = progress.archiveSizeBytes == 0
-                                ? 0
-                                : static_cast<int>(std::min<std::uint64_t>(progress.archiveBytesRead, progress.archiveSizeBytes) *
-                                                   100 / progress.archiveSizeBytes);
-        QMetaObject::invokeMethod(
-            this, [this, name = q(progress.entryName), percent] { unzipArchiveItemProgress(name, percent); },
-            Qt::QueuedConnection);
-    };
     const std::string path = s(ZipPath);
     const std::string folder = m_zipFolder;
-    m_worker.reset(QThread::create([this, path, folder, options] { m_zipResult = extractIconLibraries(path, folder, options); }));
-    connect(m_worker.get(), &QThread::finished, this, &TfrmAddLib::unzipFinished, Qt::QueuedConnection);
-    m_worker->start();
+    m_worker = std::make_unique<WorkerJob>();
+    // An unpacking that throws ends as a refused one.
+    connect(m_worker.get(), &WorkerJob::failed, this, [this](const QString &error) {
+        m_zipResult = {};
+        m_zipResult.error = s(error);
+    });
+    connect(m_worker.get(), &WorkerJob::finished, this, &TfrmAddLib::unzipFinished);
+    m_worker->start([this, path, folder, limits = Limits](JobControl &control) {
+        ZipOptions options;
+        options.limits = limits;
+        options.stop = &control.stopFlag();
+        options.progress = [this, &control](const ZipProgress &progress) {
+            const int percent = progress.archiveSizeBytes == 0
+                                    ? 0
+                                    : static_cast<int>(std::min<std::uint64_t>(progress.archiveBytesRead, progress.archiveSizeBytes) *
+                                                       100 / progress.archiveSizeBytes);
+            control.post([this, name = q(progress.entryName), percent] { unzipArchiveItemProgress(name, percent); });
+        };
+        m_zipResult = extractIconLibraries(path, folder, options);
+    });
 }
 
 void TfrmAddLib::unzipArchiveItemProgress(const QString &entryName, int percent)
@@ -197,10 +201,7 @@ void TfrmAddLib::unzipFinished()
 {
     if (!m_busy)
         return;  // closed meanwhile: the worker was stopped and the cache folders removed
-    if (m_worker) {
-        m_worker->wait();
-        m_worker.reset();
-    }
+    m_worker.reset();
     hideProgress();
     if (!m_zipResult.ok) {
         if (!m_zipFolder.empty())
@@ -309,11 +310,7 @@ void TfrmAddLib::done(int result)
 
 void TfrmAddLib::stopWorker()
 {
-    if (!m_worker)
-        return;
-    m_stop = true;
-    m_worker->wait();
-    m_worker.reset();
+    m_worker.reset();  // stops within one block and waits
 }
 
 void TfrmAddLib::setControlsEnabled(bool enabled)

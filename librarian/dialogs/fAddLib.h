@@ -5,7 +5,7 @@
 // lie) and files them in the Libraries pane under their catalogue folders. A library taken from an archive
 // is always copied, since its cache folder goes when the dialog closes. ShowAddLibraries runs it.
 //
-// Archives are unpacked one at a time on a worker thread that reports each entry's name back through
+// Archives are unpacked one at a time on a worker that reports each entry's name back through
 // queued calls; the dialog keeps repainting meanwhile. Closing the dialog in any way stops the worker,
 // waits for it (it stops within one block) and removes every cache folder. The listing, the texts and
 // the sort order come from AddLibraries.h. Owned by its caller; UI thread only.
@@ -16,7 +16,6 @@
 #include <QDialog>
 #include <QStringList>
 
-#include <atomic>
 #include <memory>
 
 class QAction;
@@ -25,12 +24,12 @@ class QFrame;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QThread;
 class QTreeWidget;
 
 namespace zelicon {
 
 class TfrmLibs;
+class WorkerJob;
 
 class TfrmAddLib final : public QDialog {
     Q_OBJECT
@@ -95,8 +94,7 @@ private:
     bool m_descending = false;
     bool m_busy = false;
 
-    std::unique_ptr<QThread> m_worker;
-    std::atomic<bool> m_stop = false;
+    std::unique_ptr<WorkerJob> m_worker;
     ZipResult m_zipResult;  // written by the worker, read after it has ended
     QString m_zipPath;
     std::string m_zipFolder;

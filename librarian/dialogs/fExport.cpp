@@ -1,5 +1,6 @@
 #include "librarian/dialogs/fExport.h"
 
+#include "core/app/WorkerJob.h"
 #include "core/config/uConf.h"
 #include "core/config/uLanguage.h"
 #include "core/formats/uIconIO.h"
@@ -26,8 +27,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QThread>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -42,17 +41,14 @@ namespace {
 
 constexpr int kFormatColumns = 2;
 constexpr int kProgressDelayMs = 400;
-constexpr int kProgressPollMs = 50;
 
 } // namespace
 
 // What a run's worker owns: copies of the chosen icons (the view's list stays untouched while the worker
-// runs), their positions, the stop flag and the count so far; and what it hands back once it has finished.
+// runs) and their positions; and what it hands back once it has finished.
 struct ExportJob {
     TQVIconList icons;
     std::vector<int> positions;
-    std::atomic<bool> stop{false};
-    std::atomic<int> done{0};
     bool succeeded = false;
     int exported = 0;
     QString error;
@@ -108,11 +104,7 @@ TfrmExport::TfrmExport(const TQVIconList &icons, std::vector<ViewPosition> view,
 TfrmExport::~TfrmExport()
 {
     // A form freed during a run waits for its worker, which stops after the current icon.
-    if (m_worker) {
-        m_job->stop = true;
-        m_worker->wait();
-        delete m_worker;
-    }
+    m_worker.reset();
 }
 
 QPushButton *TfrmExport::buttonFor(QAction *action)
@@ -339,16 +331,19 @@ void TfrmExport::runExport(TIconExport &exporter, bool libraryMode, const Export
     progress->setWindowModality(Qt::WindowModal);
     progress->setMinimumDuration(kProgressDelayMs);
     progress->setAutoReset(false);
-    connect(progress, &QProgressDialog::canceled, progress, [job] { job->stop = true; });
+    auto worker = std::make_unique<WorkerJob>();
+    connect(progress, &QProgressDialog::canceled, worker.get(), &WorkerJob::requestStop);
+    connect(worker.get(), &WorkerJob::progress, progress, [progress](int exported) { progress->setValue(exported); });
 
     const ExportSize size = exportSize(rbtnOrigin->isChecked(), rbtnCustom->isChecked(), checkedSize(),
                                        editWidth->value(), editHeight->value());
     const std::string folder = destination.folder.toStdString();
     const std::string baseName = destination.baseName.toStdString();
-    QThread *worker = QThread::create([job, &exporter, size, folder, baseName, libraryMode] {
-        const auto reportIcon = [job](int exported) {
-            job->done = exported;
-            return !job->stop.load();
+    const int total = job->icons.Count();
+    const auto work = [job, &exporter, size, folder, baseName, libraryMode, total](JobControl &control) {
+        const auto reportIcon = [&control, total](int exported) {
+            control.progress(exported, total);
+            return !control.stopRequested();
         };
         int exported = 0;
         std::string error;
@@ -357,25 +352,22 @@ void TfrmExport::runExport(TIconExport &exporter, bool libraryMode, const Export
         job->exported = exported;
         if (!job->succeeded)
             job->error = QString::fromStdString(error);
+    };
+    // A run that throws ends as a failed one.
+    connect(worker.get(), &WorkerJob::failed, this, [job](const QString &error) {
+        job->succeeded = false;
+        job->error = error;
     });
-    // The progress follows the worker's count at the timer's pace rather than once per icon.
-    auto *poll = new QTimer(progress);
-    connect(poll, &QTimer::timeout, progress, [progress, job] { progress->setValue(job->done.load()); });
-    poll->start(kProgressPollMs);
     const QString usedFolder = destination.folder;
-    connect(worker, &QThread::finished, this, [this, progress, job, libraryMode, usedFolder] {
-        m_worker->wait();  // finished is sent just before the thread ends
-        delete m_worker;
-        m_worker = nullptr;
-        m_job.reset();
+    connect(worker.get(), &WorkerJob::finished, this, [this, progress, job, libraryMode, usedFolder] {
+        m_worker.reset();
         delete progress;
         runFinished(libraryMode, usedFolder, job->succeeded, job->exported, job->error);
     });
-    m_worker = worker;
-    m_job = job;
+    m_worker = std::move(worker);
     m_running = true;
     UpdateStates();
-    worker->start();
+    m_worker->start(work);
 }
 
 void TfrmExport::runFinished(bool libraryMode, const QString &folder, bool succeeded, int exported, const QString &error)
@@ -401,7 +393,7 @@ void TfrmExport::reject()
 {
     // A running export is stopped first; the form closes when its worker has finished.
     if (m_running) {
-        m_job->stop = true;
+        m_worker->requestStop();
         return;
     }
     QDialog::reject();

@@ -26,7 +26,6 @@ class QListWidgetItem;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class QThread;
 class QToolButton;
 
 namespace zelicon {
@@ -36,7 +35,7 @@ class TIconExport;
 class TIconIO;
 class TQVIconList;
 class TVNIconList2;
-struct ExportJob;
+class WorkerJob;
 
 class TfrmExport final : public QDialog {
     Q_OBJECT
@@ -120,8 +119,7 @@ private:
     ExportTargets m_targets;
     QStringList m_history;
     bool m_running = false;
-    QThread *m_worker = nullptr;  // owned while a run lasts
-    std::shared_ptr<ExportJob> m_job;
+    std::unique_ptr<WorkerJob> m_worker;  // while a run lasts
 };
 
 // Opens the export dialog for the view (when it shows at least one icon); the run reports its own outcome.

@@ -3,6 +3,8 @@
 #include "librarian/dialogs/IconPicture.h"
 
 #include "base/SafeFormat.h"
+#include "core/app/PacedTakeOver.h"
+#include "core/app/WorkerJob.h"
 #include "core/config/uLanguage.h"
 #include "core/formats/uIconIO.h"
 #include "core/icon/uIcon.h"
@@ -17,7 +19,6 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -46,8 +47,12 @@ std::vector<std::string> toPaths(const QStringList &list)
 
 } // namespace
 
-// What the worker has found and the user-interface thread has not taken over yet.
-struct TfrmSearch::Handover final : IconJobSink {
+// What the worker has found and the user-interface thread has not taken over yet; each addition wakes
+// the paced take-over.
+struct TfrmSearch::Mailbox final : IconJobSink {
+    explicit Mailbox(PacedTakeOver &pacer) : pacer(pacer) {}
+
+    PacedTakeOver &pacer;
     std::mutex mutex;
     std::vector<std::unique_ptr<TQVIcon>> icons;
     IconJobCounters counters;
@@ -56,21 +61,29 @@ struct TfrmSearch::Handover final : IconJobSink {
 
     void entryStarted(const std::string &entry, const IconJobCounters &now) override
     {
-        const std::lock_guard lock(mutex);
-        path = entry;
-        pathChanged = true;
-        counters = now;
+        {
+            const std::lock_guard lock(mutex);
+            path = entry;
+            pathChanged = true;
+            counters = now;
+        }
+        pacer.wake();
     }
     void iconsFound(std::vector<std::unique_ptr<TQVIcon>> found, const IconJobCounters &now) override
     {
-        const std::lock_guard lock(mutex);
-        for (auto &icon : found)
-            icons.push_back(std::move(icon));
-        counters = now;
+        {
+            const std::lock_guard lock(mutex);
+            for (auto &icon : found)
+                icons.push_back(std::move(icon));
+            counters = now;
+        }
+        pacer.wake();
     }
 };
 
-TfrmSearch::TfrmSearch(QWidget *parent) : QDialog(parent), m_handover(std::make_unique<Handover>())
+TfrmSearch::TfrmSearch(QWidget *parent)
+    : QDialog(parent), m_pacer(new PacedTakeOver(kTakeOverIntervalMs, [this] { takeOver(); }, this)),
+      m_mailbox(std::make_unique<Mailbox>(*m_pacer))
 {
     setObjectName(QStringLiteral("frmSearch"));
     setWindowTitle(Translate(QStringLiteral("Extract icons")));
@@ -108,18 +121,11 @@ TfrmSearch::TfrmSearch(QWidget *parent) : QDialog(parent), m_handover(std::make_
     layout->addLayout(middle);
     layout->addLayout(buttons);
 
-    m_timer = new QTimer(this);
-    m_timer->setInterval(kTakeOverIntervalMs);
-    connect(m_timer, &QTimer::timeout, this, &TfrmSearch::takeOver);
 }
 
 TfrmSearch::~TfrmSearch()
 {
-    if (m_worker) {
-        m_stop = true;
-        m_worker->wait();
-        delete m_worker;
-    }
+    m_worker.reset();  // stops the job and waits for it, while the mailbox and its pacer still live
 }
 
 void TfrmSearch::Setup(IconJobSpec spec, TQVIconList &target)
@@ -127,7 +133,6 @@ void TfrmSearch::Setup(IconJobSpec spec, TQVIconList &target)
     m_spec = std::move(spec);
     m_target = &target;
     m_shown = {};
-    m_stop = false;
     m_started = false;
     setWindowTitle(Translate(m_spec.kind == IconJobKind::LibrarySearch ? QStringLiteral("Search icons")
                                                                       : QStringLiteral("Extract icons")));
@@ -148,10 +153,9 @@ void TfrmSearch::startJob()
     atCancel->setText(Translate(QStringLiteral("&Cancel")));
     // The job reads through a registry of its own, set up like the program's.
     auto job = std::make_shared<IconJob>(m_spec, IconIO().OptionsFile);
-    m_worker = QThread::create([job, this] { job->run(m_stop, *m_handover); });
-    connect(m_worker, &QThread::finished, this, &TfrmSearch::jobEnded);
-    m_timer->start();
-    m_worker->start();
+    m_worker = std::make_unique<WorkerJob>();
+    connect(m_worker.get(), &WorkerJob::finished, this, &TfrmSearch::jobEnded);
+    m_worker->start([job, mailbox = m_mailbox.get()](JobControl &control) { job->run(control.stopFlag(), *mailbox); });
 }
 
 void TfrmSearch::takeOver()
@@ -160,11 +164,11 @@ void TfrmSearch::takeOver()
     std::string path;
     bool pathChanged = false;
     {
-        const std::lock_guard lock(m_handover->mutex);
-        icons.swap(m_handover->icons);
-        m_shown = m_handover->counters;
-        pathChanged = std::exchange(m_handover->pathChanged, false);
-        path = m_handover->path;
+        const std::lock_guard lock(m_mailbox->mutex);
+        icons.swap(m_mailbox->icons);
+        m_shown = m_mailbox->counters;
+        pathChanged = std::exchange(m_mailbox->pathChanged, false);
+        path = m_mailbox->path;
     }
     for (auto &icon : icons)
         m_target->Add(std::move(icon));
@@ -177,8 +181,7 @@ void TfrmSearch::takeOver()
 
 void TfrmSearch::jobEnded()
 {
-    m_timer->stop();
-    takeOver();
+    m_pacer->flush();
     m_running = false;
     const bool search = m_spec.kind == IconJobKind::LibrarySearch;
     const char *english = search ? "Search icons finished, find %d icons" : "Extract icons finished, find %d icons";
@@ -209,7 +212,7 @@ void TfrmSearch::drawLastIcon()
 void TfrmSearch::atCancelExecute()
 {
     if (m_running)
-        m_stop = true;
+        m_worker->requestStop();
     else
         done(QDialog::Rejected);
 }
@@ -226,7 +229,7 @@ void TfrmSearch::closeEvent(QCloseEvent *event)
         return;
     }
     // The close box: stop, and close once the worker has ended.
-    m_stop = true;
+    m_worker->requestStop();
     m_closeWhenEnded = true;
     event->ignore();
 }

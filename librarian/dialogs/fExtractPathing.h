@@ -13,18 +13,17 @@
 #include <QDialog>
 #include <QStringList>
 
-#include <atomic>
 #include <memory>
 
 class QAction;
 class QLabel;
 class QPushButton;
-class QThread;
-class QTimer;
 
 namespace zelicon {
 
+class PacedTakeOver;
 class TQVIconList;
+class WorkerJob;
 
 class TfrmSearch final : public QDialog {
     Q_OBJECT
@@ -56,7 +55,7 @@ protected:
     void reject() override;
 
 private:
-    struct Handover;
+    struct Mailbox;
     void startJob();
     void takeOver();
     void jobEnded();
@@ -65,10 +64,9 @@ private:
 
     IconJobSpec m_spec;
     TQVIconList *m_target = nullptr;
-    std::unique_ptr<Handover> m_handover;
-    QThread *m_worker = nullptr;
-    QTimer *m_timer;
-    std::atomic<bool> m_stop {false};
+    PacedTakeOver *m_pacer;  // a child
+    std::unique_ptr<Mailbox> m_mailbox;
+    std::unique_ptr<WorkerJob> m_worker;
     IconJobCounters m_shown;
     bool m_started = false;
     bool m_running = false;

@@ -38,7 +38,7 @@ TfrmGenerating::~TfrmGenerating() = default;
 void TfrmGenerating::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (m_worker && !m_worker->isRunning() && !m_worker->isFinished())
+    if (m_worker)
         m_worker->start();
 }
 

@@ -1,6 +1,8 @@
 #include "librarian/dialogs/fSearchICL.h"
 
 #include "base/SafeFormat.h"
+#include "core/app/PacedTakeOver.h"
+#include "core/app/WorkerJob.h"
 #include "core/config/uConf.h"
 #include "core/config/uLanguage.h"
 #include "core/ui/DialogHook.h"
@@ -24,8 +26,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QThread>
-#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -45,21 +45,31 @@ constexpr int kTakeOverIntervalMs = 100;
 
 } // namespace
 
-// The folders and libraries the worker has met and the user-interface thread has not taken over yet.
-struct TfrmSearchICL::Handover final : LibraryScanSink {
+// The folders and libraries the worker has met and the user-interface thread has not taken over yet;
+// each addition wakes the paced take-over.
+struct TfrmSearchICL::Mailbox final : LibraryScanSink {
+    explicit Mailbox(PacedTakeOver &pacer) : pacer(pacer) {}
+
+    PacedTakeOver &pacer;
     std::mutex mutex;
     std::vector<std::string> libraries;
     std::string folder;
 
     void folderEntered(const std::string &path) override
     {
-        const std::lock_guard lock(mutex);
-        folder = path;
+        {
+            const std::lock_guard lock(mutex);
+            folder = path;
+        }
+        pacer.wake();
     }
     void libraryFound(const std::string &path) override
     {
-        const std::lock_guard lock(mutex);
-        libraries.push_back(path);
+        {
+            const std::lock_guard lock(mutex);
+            libraries.push_back(path);
+        }
+        pacer.wake();
     }
 };
 
@@ -81,7 +91,8 @@ private:
 };
 
 TfrmSearchICL::TfrmSearchICL(TfrmLibs &libs, QWidget *parent)
-    : QDialog(parent), m_libs(libs), m_handover(std::make_unique<Handover>()),
+    : QDialog(parent), m_libs(libs), m_pacer(new PacedTakeOver(kTakeOverIntervalMs, [this] { takeOver(); }, this)),
+      m_mailbox(std::make_unique<Mailbox>(*m_pacer)),
       m_pane(std::make_unique<PaneAdapter>(libs)), m_clock(std::make_unique<QElapsedTimer>())
 {
     setObjectName(QStringLiteral("frmSearchICL"));
@@ -151,10 +162,6 @@ TfrmSearchICL::TfrmSearchICL(TfrmLibs &libs, QWidget *parent)
     layout->addWidget(bevel);
     layout->addWidget(progressPart);
 
-    m_timer = new QTimer(this);
-    m_timer->setInterval(kTakeOverIntervalMs);
-    connect(m_timer, &QTimer::timeout, this, &TfrmSearchICL::takeOver);
-
     fillAddTo();
     ckSub->setChecked(Config().GetBool("SearchICL", "IncludeSub"));
     showIdle();
@@ -162,11 +169,7 @@ TfrmSearchICL::TfrmSearchICL(TfrmLibs &libs, QWidget *parent)
 
 TfrmSearchICL::~TfrmSearchICL()
 {
-    if (m_worker) {
-        m_stop = true;
-        m_worker->wait();
-        delete m_worker;
-    }
+    m_worker.reset();  // stops the scan and waits for it, while the mailbox and its pacer still live
     Config().SetBool("SearchICL", "IncludeSub", ckSub->isChecked());
 }
 
@@ -221,16 +224,16 @@ void TfrmSearchICL::atSearchExecute()
     m_tally = std::make_unique<LibraryFinderTally>(*m_pane, category);
     lbPath->clear();
     showCounters();
-    m_stop = false;
     m_running = true;
     showRunning();
     m_clock->start();
     const std::string folder = editFolder->text().trimmed().toStdString();
     const bool includeSub = ckSub->isChecked();
-    m_worker = QThread::create([this, folder, includeSub] { scanForLibraries(folder, includeSub, m_stop, *m_handover); });
-    connect(m_worker, &QThread::finished, this, &TfrmSearchICL::scanEnded);
-    m_timer->start();
-    m_worker->start();
+    m_worker = std::make_unique<WorkerJob>();
+    connect(m_worker.get(), &WorkerJob::finished, this, &TfrmSearchICL::scanEnded);
+    m_worker->start([folder, includeSub, mailbox = m_mailbox.get()](JobControl &control) {
+        scanForLibraries(folder, includeSub, control.stopFlag(), *mailbox);
+    });
 }
 
 void TfrmSearchICL::takeOver()
@@ -238,9 +241,9 @@ void TfrmSearchICL::takeOver()
     std::vector<std::string> libraries;
     std::string folder;
     {
-        const std::lock_guard lock(m_handover->mutex);
-        libraries.swap(m_handover->libraries);
-        folder = m_handover->folder;
+        const std::lock_guard lock(m_mailbox->mutex);
+        libraries.swap(m_mailbox->libraries);
+        folder = m_mailbox->folder;
     }
     lbPath->setText(QString::fromStdString(folder));
     for (const std::string &path : libraries)
@@ -250,11 +253,9 @@ void TfrmSearchICL::takeOver()
 
 void TfrmSearchICL::scanEnded()
 {
-    m_timer->stop();
-    takeOver();
+    m_pacer->flush();
     m_tally->finish();
-    m_worker->deleteLater();
-    m_worker = nullptr;
+    m_worker.reset();
     m_running = false;
     showIdle();
     const char *english = "Find %d icon libraries, %d libraries already in folder, add %d libraries";
@@ -275,7 +276,7 @@ void TfrmSearchICL::showCounters()
 void TfrmSearchICL::atCancelExecute()
 {
     if (m_running)
-        m_stop = true;
+        m_worker->requestStop();
     else
         done(QDialog::Rejected);
 }
@@ -288,7 +289,7 @@ void TfrmSearchICL::reject()
 void TfrmSearchICL::closeEvent(QCloseEvent *event)
 {
     if (m_running) {
-        m_stop = true;
+        m_worker->requestStop();
         event->ignore();
         return;
     }

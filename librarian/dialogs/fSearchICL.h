@@ -11,7 +11,6 @@
 #include <QDialog>
 #include <QStringList>
 
-#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -25,13 +24,13 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QThread;
-class QTimer;
 class QTreeView;
 
 namespace zelicon {
 
+class PacedTakeOver;
 class TfrmLibs;
+class WorkerJob;
 
 class TfrmSearchICL final : public QDialog {
     Q_OBJECT
@@ -68,7 +67,7 @@ protected:
     void reject() override;
 
 private:
-    struct Handover;
+    struct Mailbox;
     class PaneAdapter;
     void fillAddTo();
     void showIdle();
@@ -80,13 +79,12 @@ private:
     TfrmLibs &m_libs;
     QFileSystemModel *m_folders;
     QStringList m_paths;  // the folder path of each "Add to" item
-    std::unique_ptr<Handover> m_handover;
+    PacedTakeOver *m_pacer;  // a child
+    std::unique_ptr<Mailbox> m_mailbox;
     std::unique_ptr<PaneAdapter> m_pane;
     std::unique_ptr<LibraryFinderTally> m_tally;
     std::unique_ptr<QElapsedTimer> m_clock;
-    QThread *m_worker = nullptr;
-    QTimer *m_timer;
-    std::atomic<bool> m_stop {false};
+    std::unique_ptr<WorkerJob> m_worker;
     bool m_running = false;
 };
 

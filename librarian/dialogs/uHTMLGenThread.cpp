@@ -23,26 +23,33 @@ std::vector<GalleryItem> galleryItems(const TVNIconList2 &view, ExportRange rang
 }
 
 THTMLGenThread::THTMLGenThread(GallerySettings settings, std::vector<GalleryItem> items, QObject *parent)
-    : QThread(parent), m_writer(std::move(settings), std::move(items))
+    : QObject(parent), m_writer(std::move(settings), std::move(items))
 {
+    // A run that throws ends as a failed one.
+    connect(&m_job, &WorkerJob::failed, this, [this](const QString &error) { emit done(false, error, QString()); });
 }
 
-THTMLGenThread::~THTMLGenThread()
+THTMLGenThread::~THTMLGenThread() = default;
+
+void THTMLGenThread::start()
 {
-    m_stop = true;
-    wait();
+    m_job.start([this](JobControl &control) { run(control); });
 }
 
-void THTMLGenThread::run()
+void THTMLGenThread::run(JobControl &control)
 {
-    const bool ok = m_writer.run(m_stop, [this](const std::string &message, int step, int total) {
+    const bool ok = m_writer.run(control.stopFlag(), [this, &control](const std::string &message, int step, int total) {
         const auto &pages = m_writer.pages();
-        emit progress(QString::fromStdString(message), step, total,
-                      pages.empty() ? QString() : QString::fromStdString(pages.front()));
+        control.post([this, message = QString::fromStdString(message), step, total,
+                      firstPage = pages.empty() ? QString() : QString::fromStdString(pages.front())] {
+            emit progress(message, step, total, firstPage);
+        });
     });
     const auto &pages = m_writer.pages();
-    emit done(ok, QString::fromStdString(m_writer.error()),
-              ok && !pages.empty() ? QString::fromStdString(pages.front()) : QString());
+    control.post([this, ok, error = QString::fromStdString(m_writer.error()),
+                  firstPage = ok && !pages.empty() ? QString::fromStdString(pages.front()) : QString()] {
+        emit done(ok, error, firstPage);
+    });
 }
 
 } // namespace zelicon

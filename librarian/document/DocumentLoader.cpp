@@ -1,6 +1,7 @@
 #include "DocumentLoader.h"
 
 #include "base/TextUtil.h"
+#include "core/app/WorkerJob.h"
 #include "core/config/uLanguage.h"
 #include "core/formats/uIconIO.h"
 #include "core/formats/uPlugInImp.h"
@@ -8,7 +9,6 @@
 #include "platform/NativePath.h"
 
 #include <QFileInfo>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -72,10 +72,7 @@ DocumentLoader::DocumentLoader(Reader reader, QObject *parent) : QObject(parent)
 DocumentLoader::~DocumentLoader()
 {
     cancel();
-    for (QThread *thread : m_threads) {
-        thread->wait();
-        delete thread;
-    }
+    m_workers.clear();  // waits for the reads still running
 }
 
 void DocumentLoader::start(const QString &file)
@@ -83,15 +80,16 @@ void DocumentLoader::start(const QString &file)
     cancel();
     auto job = std::make_shared<Job>(file);
     m_current = job;
-    QThread *thread = QThread::create([job, reader = m_reader] {
+    auto worker = std::make_unique<WorkerJob>();
+    const WorkerJob *const started = worker.get();
+    connect(started, &WorkerJob::finished, this, [this, started, job] { finished(started, job); }, Qt::QueuedConnection);
+    worker->start([job, reader = m_reader](JobControl &) {
         DocumentRead read = reader(job->file);
         // A dropped read's icons are freed here, not on the user-interface thread.
         if (!job->dropped.load())
             job->result = std::move(read);
     });
-    m_threads.push_back(thread);
-    connect(thread, &QThread::finished, this, [this, thread, job] { finished(thread, job); }, Qt::QueuedConnection);
-    thread->start();
+    m_workers.push_back(std::move(worker));
 }
 
 void DocumentLoader::cancel()
@@ -106,10 +104,9 @@ QString DocumentLoader::file() const
     return m_current ? m_current->file : QString();
 }
 
-void DocumentLoader::finished(QThread *thread, const std::shared_ptr<Job> &job)
+void DocumentLoader::finished(const WorkerJob *worker, const std::shared_ptr<Job> &job)
 {
-    m_threads.erase(std::remove(m_threads.begin(), m_threads.end(), thread), m_threads.end());
-    thread->deleteLater();
+    std::erase_if(m_workers, [worker](const std::unique_ptr<WorkerJob> &running) { return running.get() == worker; });
     if (job != m_current)
         return;
     m_current.reset();

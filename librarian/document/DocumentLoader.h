@@ -6,10 +6,9 @@
 // touches no live icon list or widget, so any thread may run it.
 //
 // DocumentLoader runs reads for the user-interface thread, one that counts at a time: start() begins a
-// read on a thread of its own and drops a read still running, whose thread then ends by itself and frees
+// read on a worker of its own and drops a read still running, whose worker then ends by itself and frees
 // what it read. The result of the read that counts reaches OnLoaded on the user-interface thread.
-// Destroying the loader waits for the reads still running: a thread may not outlive its QThread. Created
-// and used on the user-interface thread.
+// Destroying the loader waits for the reads still running. Created and used on the user-interface thread.
 
 #include "core/icon/uIconList.h"
 
@@ -21,9 +20,9 @@
 #include <string>
 #include <vector>
 
-class QThread;
-
 namespace zelicon {
+
+class WorkerJob;
 
 // What one read of a document file gave.
 struct DocumentRead {
@@ -63,11 +62,11 @@ public:
 
 private:
     struct Job;
-    void finished(QThread *thread, const std::shared_ptr<Job> &job);
+    void finished(const WorkerJob *worker, const std::shared_ptr<Job> &job);
 
     Reader m_reader;
     std::shared_ptr<Job> m_current;
-    std::vector<QThread *> m_threads; // owned until their finish is handled
+    std::vector<std::unique_ptr<WorkerJob>> m_workers; // until their finish is handled
 };
 
 } // namespace zelicon

@@ -12,9 +12,9 @@
 #include "core/config/uConf.h"
 #include "core/config/uLanguage.h"
 #include "core/formats/uIconIO.h"
-#include "core/ui/HandoverGate.h"
-#include "core/ui/IdleUpdater.h"
-#include "core/ui/fDDEClient.h"
+#include "core/app/HandoverGate.h"
+#include "core/app/IdleUpdater.h"
+#include "core/app/fDDEClient.h"
 #include "platform/HandoverWire.h"
 #include "platform/NativePath.h"
 

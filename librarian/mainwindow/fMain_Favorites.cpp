@@ -11,7 +11,7 @@
 #include "core/formats/uIconIO.h"
 #include "core/library/uICL.h"
 #include "core/ui/DialogHook.h"
-#include "core/ui/IdleUpdater.h"
+#include "core/app/IdleUpdater.h"
 
 #include <QAction>
 #include <QMenu>

@@ -18,7 +18,7 @@
 #include "core/formats/uPlugInImp.h"
 #include "core/library/uICL.h"
 #include "core/ui/DialogHook.h"
-#include "core/ui/IdleUpdater.h"
+#include "core/app/IdleUpdater.h"
 #include "platform/NativePath.h"
 
 #include <QAction>

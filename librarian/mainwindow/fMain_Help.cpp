@@ -1,10 +1,10 @@
 // The Help and Download commands of the main window: the help file, the support mail and the home page
-// as every program opens them (core/ui/HelpLinks.h), and the download page.
+// as every program opens them (core/app/HelpLinks.h), and the download page.
 
 #include "fMain.h"
 
 #include "core/config/uLanguage.h"
-#include "core/ui/HelpLinks.h"
+#include "core/app/HelpLinks.h"
 #include "core/ui/Product.h"
 
 namespace zelicon {

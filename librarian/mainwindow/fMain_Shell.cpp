@@ -22,7 +22,7 @@
 #include "core/config/uLanguage.h"
 #include "core/formats/uIconIO.h"
 #include "core/ui/DialogHook.h"
-#include "core/ui/IdleUpdater.h"
+#include "core/app/IdleUpdater.h"
 #include "core/ui/Product.h"
 #include "core/ui/fAbout.h"
 #include "core/ui/fCheckNew.h"

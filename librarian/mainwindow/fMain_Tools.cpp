@@ -17,7 +17,7 @@
 #include "core/formats/uIconIO.h"
 #include "core/formats/uPlugIn.h"
 #include "core/ui/DialogHook.h"
-#include "core/ui/IdleUpdater.h"
+#include "core/app/IdleUpdater.h"
 
 #include <QAction>
 #include <QFileInfo>

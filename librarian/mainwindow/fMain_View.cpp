@@ -9,7 +9,7 @@
 #include "core/bitmap/uBitmap.h"
 #include "core/config/uLanguage.h"
 #include "core/ui/DialogHook.h"
-#include "core/ui/IdleUpdater.h"
+#include "core/app/IdleUpdater.h"
 
 #include <QAction>
 

@@ -6,6 +6,7 @@
 #include "core/formats/ISee.h"
 
 #include <QString>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <filesystem>
@@ -275,12 +276,13 @@ bool GalleryWriter::run(const std::atomic<bool> &stop, const Progress &progress)
         };
         int threads = m_threads > 0 ? m_threads : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
         threads = std::max(1, std::min(threads, count));
-        std::vector<std::thread> pool;
+        // This thread is one of the workers; the pool's threads are the others.
+        QThreadPool pool;
+        pool.setMaxThreadCount(std::max(1, threads - 1));
         for (int i = 1; i < threads; ++i)
-            pool.emplace_back(worker);
+            pool.start(worker);
         worker();
-        for (std::thread &thread : pool)
-            thread.join();
+        pool.waitForDone();
     };
 
     runTasks(0, n, [&](int i) {

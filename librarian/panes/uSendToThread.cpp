@@ -51,7 +51,7 @@ struct TSendToThread::PendingAnswer {
 TSendToThread::~TSendToThread()
 {
     cancelQuestions();
-    wait();
+    m_job.wait();
 }
 
 void TSendToThread::Setup(const QString &Kind, const QString &FileName, const QString &LibraryName, QObject *Owner)
@@ -60,6 +60,16 @@ void TSendToThread::Setup(const QString &Kind, const QString &FileName, const QS
     m_fileName = FileName;
     m_libraryName = LibraryName;
     m_owner = Owner;
+}
+
+void TSendToThread::start()
+{
+    if (m_job.isStarted())
+        return;
+    // A send that throws ends as a failed one.
+    connect(&m_job, &WorkerJob::failed, this, [this](const QString &error) { m_errorText = error; });
+    connect(&m_job, &WorkerJob::finished, this, &TSendToThread::finished);
+    m_job.start([this](JobControl &) { Execute(); });
 }
 
 void TSendToThread::Execute()
@@ -118,7 +128,7 @@ void SendToQueue::startNext()
     m_waiting.pop_front();
     m_thread = std::make_unique<TSendToThread>();
     m_thread->Setup(request.kind, request.fileName, QFileInfo(request.fileName).completeBaseName(), this);
-    connect(m_thread.get(), &QThread::finished, this, &SendToQueue::threadFinished, Qt::QueuedConnection);
+    connect(m_thread.get(), &TSendToThread::finished, this, &SendToQueue::threadFinished, Qt::QueuedConnection);
     emit sendStarted(request.kind, request.fileName);
     m_thread->start();
 }
@@ -127,7 +137,6 @@ void SendToQueue::threadFinished()
 {
     if (!m_thread)
         return;
-    m_thread->wait();
     const std::unique_ptr<TSendToThread> ended = std::move(m_thread);
     emit sendFinished(ended->Kind(), ended->FileName(), ended->ErrorText());
     startNext();

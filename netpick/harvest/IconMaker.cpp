@@ -6,15 +6,6 @@
 
 namespace zelicon {
 
-namespace {
-
-// std::any wants a copyable value; the icon itself goes across once.
-struct MadeIcon {
-    std::unique_ptr<TQVIcon> icon;
-};
-
-} // namespace
-
 std::unique_ptr<TQVIcon> makeIconFromFile(const std::string &path, const std::string &name)
 {
     TISeeBitmap bitmap;
@@ -44,21 +35,20 @@ void IconMaker::start(const std::vector<ImageToMake> &images)
 {
     m_pool.cancel();
     m_icons = std::make_unique<TQVIconList>();
-    std::vector<OrderedWorkerPool::Job> jobs;
+    std::vector<decltype(m_pool)::Job> jobs;
     jobs.reserve(images.size());
     for (const ImageToMake &image : images) {
-        jobs.push_back([image](const std::atomic<bool> &) -> std::any {
-            return std::make_shared<MadeIcon>(MadeIcon {image.picture.isEmpty() ? makeIconFromFile(image.path, image.name)
-                                                                                 : makeIconFromPicture(image.picture, image.name)});
+        jobs.push_back([image](const std::atomic<bool> &) {
+            return image.picture.isEmpty() ? makeIconFromFile(image.path, image.name)
+                                           : makeIconFromPicture(image.picture, image.name);
         });
     }
     const int total = int(images.size());
     m_pool.run(
         std::move(jobs),
-        [this, total](int index, std::any result) {
-            auto *made = std::any_cast<std::shared_ptr<MadeIcon>>(&result);
-            if (made && *made && (*made)->icon)
-                m_icons->Add(std::move((*made)->icon));
+        [this, total](int index, std::unique_ptr<TQVIcon> made) {
+            if (made)
+                m_icons->Add(std::move(made));
             emit progress(index + 1, total);
         },
         [this] { emit finished(); });

@@ -36,7 +36,7 @@ std::unique_ptr<TQVIcon> makeIconFromPicture(TBitmap picture, const std::string 
 class IconMaker : public QObject {
     Q_OBJECT
 public:
-    explicit IconMaker(QObject *parent = nullptr, int workers = OrderedWorkerPool::defaultWorkerCount());
+    explicit IconMaker(QObject *parent = nullptr, int workers = OrderedWorkerPoolBase::defaultWorkerCount());
     ~IconMaker() override;
 
     // Starts a run over `images` with an empty list; a run under way is cancelled first.
@@ -52,7 +52,7 @@ signals:
     void finished();
 
 private:
-    OrderedWorkerPool m_pool;
+    OrderedWorkerPool<std::unique_ptr<TQVIcon>> m_pool;
     std::unique_ptr<TQVIconList> m_icons;
 };
 

@@ -6,27 +6,28 @@
 
 namespace zelicon {
 
-int OrderedWorkerPool::defaultWorkerCount() { return std::clamp(QThread::idealThreadCount(), 1, 4); }
+int OrderedWorkerPoolBase::defaultWorkerCount() { return std::clamp(QThread::idealThreadCount(), 1, 4); }
 
-OrderedWorkerPool::OrderedWorkerPool(int workers, QObject *parent) : QObject(parent)
+OrderedWorkerPoolBase::OrderedWorkerPoolBase(int workers, QObject *parent) : QObject(parent)
 {
     m_pool.setMaxThreadCount(std::max(1, workers));
 }
 
-OrderedWorkerPool::~OrderedWorkerPool()
+OrderedWorkerPoolBase::~OrderedWorkerPoolBase()
 {
     cancel();
     m_pool.waitForDone();
 }
 
-void OrderedWorkerPool::run(std::vector<Job> jobs, Deliver deliver, std::function<void()> done)
+void OrderedWorkerPoolBase::runTasks(std::vector<Task> tasks, std::function<void(int index)> deliver,
+                                     std::function<void()> done)
 {
     cancel();
     m_stop = false;
     const std::uint64_t generation = ++m_generation;
     m_running = true;
     m_cut = false;
-    m_total = int(jobs.size());
+    m_total = int(tasks.size());
     m_received = 0;
     m_next = 0;
     m_waiting.clear();
@@ -37,20 +38,19 @@ void OrderedWorkerPool::run(std::vector<Job> jobs, Deliver deliver, std::functio
         return;
     }
     for (int index = 0; index < m_total; ++index) {
-        m_pool.start([this, generation, index, job = std::move(jobs[std::size_t(index)])] {
-            std::optional<std::any> result;
-            if (!m_stop && m_generation == generation)
-                result = job(m_stop);
+        m_pool.start([this, generation, index, task = std::move(tasks[std::size_t(index)])] {
+            const bool ran = !m_stop && m_generation == generation;
+            if (ran)
+                task(m_stop);
             QMetaObject::invokeMethod(
-                this, [this, generation, index, result = std::move(result)] { received(generation, index, result); },
-                Qt::QueuedConnection);
+                this, [this, generation, index, ran] { received(generation, index, ran); }, Qt::QueuedConnection);
         });
     }
 }
 
-void OrderedWorkerPool::stop() { m_stop = true; }
+void OrderedWorkerPoolBase::stop() { m_stop = true; }
 
-void OrderedWorkerPool::cancel()
+void OrderedWorkerPoolBase::cancel()
 {
     m_stop = true;
     ++m_generation;
@@ -61,21 +61,23 @@ void OrderedWorkerPool::cancel()
     m_done = nullptr;
 }
 
-void OrderedWorkerPool::received(std::uint64_t generation, int index, std::optional<std::any> result)
+void OrderedWorkerPoolBase::received(std::uint64_t generation, int index, bool ran)
 {
     if (generation != m_generation || !m_running)
         return;
     ++m_received;
-    m_waiting.emplace(index, std::move(result));
+    m_waiting.emplace(index, ran);
+    // A copy: the receiver may cancel the batch, which drops the pool's own, while it runs.
+    const std::function<void(int index)> deliver = m_deliver;
     for (auto next = m_waiting.find(m_next); next != m_waiting.end() && !m_cut; next = m_waiting.find(m_next)) {
-        std::optional<std::any> value = std::move(next->second);
+        const bool nextRan = next->second;
         m_waiting.erase(next);
         const int delivered = m_next++;
-        if (!value) {
+        if (!nextRan) {
             m_cut = true;
             break;
         }
-        m_deliver(delivered, std::move(*value));
+        deliver(delivered);
         if (generation != m_generation)  // the receiver cancelled the batch
             return;
     }
@@ -83,7 +85,7 @@ void OrderedWorkerPool::received(std::uint64_t generation, int index, std::optio
         finish();
 }
 
-void OrderedWorkerPool::finish()
+void OrderedWorkerPoolBase::finish()
 {
     m_running = false;
     m_waiting.clear();

@@ -20,14 +20,15 @@ void ImageFileLoader::start(const std::vector<PathAndName> &files)
     std::set<std::string> seen;
     // What is left of this load's picture budget, taken by the workers as they decode.
     const auto budgetLeft = std::make_shared<std::atomic<std::int64_t>>(m_pictureBudget);
-    std::vector<OrderedWorkerPool::Job> jobs;
+    std::vector<decltype(m_pool)::Job> jobs;
     for (const PathAndName &file : files) {
         if (m_list.IndexOf(file.first) >= 0 || !seen.insert(file.first).second)
             continue;
-        jobs.push_back([path = file.first, name = file.second, budgetLeft](const std::atomic<bool> &) -> std::any {
+        jobs.push_back([path = file.first, name = file.second,
+                        budgetLeft](const std::atomic<bool> &) -> std::shared_ptr<TQVImageFileItem> {
             auto item = std::make_shared<TQVImageFileItem>();
             if (!item->LoadFromFile(path, name, kThumbMaxWidth, kThumbMaxHeight))
-                return {};
+                return nullptr;
             const std::int64_t bytes = item->PictureBytes();
             if (budgetLeft->fetch_sub(bytes) < bytes) {
                 budgetLeft->fetch_add(bytes);
@@ -38,16 +39,15 @@ void ImageFileLoader::start(const std::vector<PathAndName> &files)
     }
     m_pool.run(
         std::move(jobs),
-        [this](int, std::any result) {
+        [this](int, std::shared_ptr<TQVImageFileItem> item) {
             if (m_list.Generation() != m_listGeneration) {
                 m_pool.cancel();
                 emit finished();
                 return;
             }
-            auto *item = std::any_cast<std::shared_ptr<TQVImageFileItem>>(&result);
-            if (!item || !*item)
+            if (!item)
                 return;
-            if (m_list.Append(std::make_unique<TQVImageFileItem>(std::move(**item))))
+            if (m_list.Append(std::make_unique<TQVImageFileItem>(std::move(*item))))
                 emit itemsAdded(1);
         },
         [this] { emit finished(); });

@@ -24,6 +24,7 @@
 
 namespace zelicon {
 
+class TQVImageFileItem;
 class TQVImageFileList;
 
 constexpr std::int64_t kDefaultPictureBudgetBytes = std::int64_t(512) * 1024 * 1024;
@@ -34,7 +35,7 @@ public:
     using PathAndName = std::pair<std::string, std::string>;
 
     explicit ImageFileLoader(TQVImageFileList &list, QObject *parent = nullptr,
-                             int workers = OrderedWorkerPool::defaultWorkerCount(),
+                             int workers = OrderedWorkerPoolBase::defaultWorkerCount(),
                              std::int64_t pictureBudgetBytes = kDefaultPictureBudgetBytes);
 
     // Starts loading the files; a load still running is cancelled first.
@@ -50,7 +51,7 @@ signals:
 
 private:
     TQVImageFileList &m_list;
-    OrderedWorkerPool m_pool;
+    OrderedWorkerPool<std::shared_ptr<TQVImageFileItem>> m_pool;
     std::uint64_t m_listGeneration = 0;
     std::int64_t m_pictureBudget;
 };

@@ -11,7 +11,7 @@
 
 #include "core/config/uConf.h"
 #include "core/icon/uIconList.h"
-#include "core/ui/IdleUpdater.h"
+#include "core/app/IdleUpdater.h"
 #include "core/library/LibraryListFile.h"
 #include "core/library/uICL.h"
 #include "explorer/FileListModel.h"
@@ -460,7 +460,7 @@ TEST_F(FilePane, ABlockedScanNeitherHoldsTheUserNorShowsItsRows)
     pane->SetFilter("*.dll;*.png;");
     pane->SetFolder(q(stuck.path()));
     ASSERT_TRUE(test::waitUntil([&] { return gate->entered.load(); }));
-    const QPointer<TGetIconFilesThread> blocked = pane->ScanThread;
+    const QPointer<TGetIconFilesThread> blocked = pane->ScanThread.get();
     const int before = finished;
     pane->SetFolder(q(other.path()));  // returns although the old worker is stuck
     EXPECT_TRUE(blocked && blocked->isRunning());
@@ -479,7 +479,7 @@ TEST_F(FilePane, ClosingDoesNotWaitForAStuckWorker)
     pane->SetFilter("*.dll;");
     pane->SetFolder(q(stuck.path()));
     ASSERT_TRUE(test::waitUntil([&] { return gate->entered.load(); }));
-    const QPointer<TGetIconFilesThread> blocked = pane->ScanThread;
+    const QPointer<TGetIconFilesThread> blocked = pane->ScanThread.get();
     // The gate opens only after the pane has gone: a close that waited for the worker would never return.
     pane.reset();
     EXPECT_TRUE(blocked && blocked->isRunning());
@@ -505,7 +505,7 @@ TEST_F(FilePane, ALeftScanStopsSoonAfterItsFirstBatch)
     pane->SetFilter("*.dll;");
     pane->SetFolder(q(big.path()));
     ASSERT_TRUE(test::waitUntil([&] { return added > 0; }));
-    const QPointer<TGetIconFilesThread> left = pane->ScanThread;
+    const QPointer<TGetIconFilesThread> left = pane->ScanThread.get();
     TGetIconFilesThread *raw = left.data();
     pane->SetFolder(q(other.path()));
     const int whenLeft = counted->load();

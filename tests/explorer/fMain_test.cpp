@@ -7,7 +7,7 @@
 #include "explorer/FileListModel.h"
 
 #include "core/config/uConf.h"
-#include "core/ui/IdleUpdater.h"
+#include "core/app/IdleUpdater.h"
 
 #include "RecordingProgramStarter.h"
 #include "RecordingUrlStarter.h"

@@ -3,7 +3,7 @@
 // support mail link built from its translations must end cleanly.
 #include "core/config/IniFile.h"
 #include "core/config/uLanguage.h"
-#include "core/ui/HelpLinks.h"
+#include "core/app/HelpLinks.h"
 
 #include "base/AppPaths.h"
 #include "base/TempFolder.h"

@@ -11,8 +11,8 @@
 
 #include "base/AppPaths.h"
 #include "core/config/uConf.h"
-#include "core/ui/HandoverGate.h"
-#include "core/ui/IdleUpdater.h"
+#include "core/app/HandoverGate.h"
+#include "core/app/IdleUpdater.h"
 #include "platform/HandoverClient.h"
 #include "platform/HandoverServer.h"
 #include "platform/HandoverWire.h"

@@ -17,7 +17,7 @@
 #include "core/icon/uIconList.h"
 #include "core/library/LibraryListFile.h"
 #include "core/library/uICL.h"
-#include "core/ui/IdleUpdater.h"
+#include "core/app/IdleUpdater.h"
 
 #include "ScopedOverrides.h"
 #include "ScriptedDialogHook.h"

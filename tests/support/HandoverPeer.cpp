@@ -17,7 +17,7 @@
 //       arguments, then claims the instance or forwards its arguments (exit 0); as the first instance it
 //       prints "first instance" and exits 3.
 
-#include "core/ui/fDDEClient.h"
+#include "core/app/fDDEClient.h"
 #include "platform/HandoverServer.h"
 
 #include <QCoreApplication>

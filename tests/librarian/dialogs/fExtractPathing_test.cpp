@@ -3,7 +3,7 @@
 
 #include "librarian/dialogs/fExtractPathing.h"
 
-#include "core/ui/HandoverGate.h"
+#include "core/app/HandoverGate.h"
 
 #include "PreviewIcons.h"
 #include "SearchFixtures.h"

@@ -10,7 +10,7 @@
 #include "librarian/panes/fLibs.h"
 
 #include "core/config/uConf.h"
-#include "core/ui/IdleUpdater.h"
+#include "core/app/IdleUpdater.h"
 
 #include "MainWindowLibraries.h"
 #include "ScopedOverrides.h"

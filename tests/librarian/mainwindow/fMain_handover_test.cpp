@@ -14,8 +14,8 @@
 
 #include "core/config/uConf.h"
 #include "core/formats/uIconIO.h"
-#include "core/ui/HandoverGate.h"
-#include "core/ui/IdleUpdater.h"
+#include "core/app/HandoverGate.h"
+#include "core/app/IdleUpdater.h"
 #include "platform/HandoverServer.h"
 #include "platform/InstanceLock.h"
 #include "platform/NativePath.h"

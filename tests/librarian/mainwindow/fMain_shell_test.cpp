@@ -14,7 +14,7 @@
 
 #include "base/AppPaths.h"
 #include "core/config/uConf.h"
-#include "core/ui/IdleUpdater.h"
+#include "core/app/IdleUpdater.h"
 #include "platform/ProgramStarter.h"
 
 #include "MainWindowFixture.h"

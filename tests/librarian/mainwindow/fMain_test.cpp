@@ -12,7 +12,7 @@
 
 #include "base/ByteReader.h"
 #include "core/config/uConf.h"
-#include "core/ui/IdleUpdater.h"
+#include "core/app/IdleUpdater.h"
 
 #include "MainWindowFixture.h"
 #include "MainWindowLibraries.h"

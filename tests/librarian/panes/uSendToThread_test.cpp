@@ -10,6 +10,7 @@
 #include "StandInMailer.h"
 #include "WidgetTest.h"
 
+#include <QThread>
 #include <QTimer>
 
 #include <typeinfo>

@@ -644,10 +644,10 @@ TEST(ImageFileLoader, StopLeavesAnInOrderPrefix)
 // twelve that never begin, whatever the machine's speed.
 TEST(OrderedWorkerPool, DeliversInJobOrderAndStopsAtAPrefix)
 {
-    OrderedWorkerPool pool(2);
-    std::vector<OrderedWorkerPool::Job> jobs;
+    OrderedWorkerPool<int> pool(2);
+    std::vector<OrderedWorkerPool<int>::Job> jobs;
     for (int i = 0; i < 20; ++i)
-        jobs.push_back([i](const std::atomic<bool> &stop) -> std::any {
+        jobs.push_back([i](const std::atomic<bool> &stop) {
             while (i >= 6 && !stop)
                 QThread::msleep(1);
             QThread::msleep(std::uint64_t((7 * i) % 5));  // finish out of order
@@ -657,8 +657,8 @@ TEST(OrderedWorkerPool, DeliversInJobOrderAndStopsAtAPrefix)
     bool done = false;
     pool.run(
         std::move(jobs),
-        [&](int index, std::any value) {
-            EXPECT_EQ(std::any_cast<int>(value), index);
+        [&](int index, int value) {
+            EXPECT_EQ(value, index);
             delivered.push_back(index);
             if (index == 4)
                 pool.stop();
@@ -670,13 +670,13 @@ TEST(OrderedWorkerPool, DeliversInJobOrderAndStopsAtAPrefix)
     EXPECT_EQ(delivered, (std::vector<int> {0, 1, 2, 3, 4, 5, 6, 7}));
 
     // A cancelled batch delivers nothing more and does not report its end.
-    std::vector<OrderedWorkerPool::Job> slow(4, [](const std::atomic<bool> &) -> std::any {
+    std::vector<OrderedWorkerPool<int>::Job> slow(4, [](const std::atomic<bool> &) {
         QThread::msleep(20);
         return 0;
     });
     int late = 0;
     done = false;
-    pool.run(std::move(slow), [&](int, std::any) { ++late; }, [&] { done = true; });
+    pool.run(std::move(slow), [&](int, int) { ++late; }, [&] { done = true; });
     pool.cancel();
     QTest::qWait(150);
     EXPECT_EQ(late, 0);

@@ -1,6 +1,6 @@
 // The shared action maker: the hint is both the status tip and the tooltip, and the owner frees the action.
 
-#include "core/ui/MakeAction.h"
+#include "core/app/MakeAction.h"
 
 #include <QAction>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "core/ui/HandoverGate.h"
+#include "core/app/HandoverGate.h"
 
 #include "platform/HandoverServer.h"
 

@@ -1,6 +1,6 @@
 // The idle updater: handlers run once the loop goes quiet, once per burst, never for a destroyed owner.
 
-#include "core/ui/IdleUpdater.h"
+#include "core/app/IdleUpdater.h"
 
 #include "TestSupport.h"
 

@@ -1,7 +1,7 @@
 // The Help command's help file: opened when it is in the program folder, and otherwise the user is told
 // that it is not installed.
 
-#include "core/ui/HelpLinks.h"
+#include "core/app/HelpLinks.h"
 
 #include "RecordingUrlStarter.h"
 #include "ScopedLanguage.h"

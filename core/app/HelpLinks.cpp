@@ -1,4 +1,4 @@
-#include "core/ui/HelpLinks.h"
+#include "core/app/HelpLinks.h"
 
 #include "base/AppPaths.h"
 #include "core/config/uLanguage.h"

@@ -1,4 +1,4 @@
-#include "core/ui/fDDEClient.h"
+#include "core/app/fDDEClient.h"
 
 #include "base/TextUtil.h"
 #include "platform/HandoverWire.h"

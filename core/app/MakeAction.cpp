@@ -1,4 +1,4 @@
-#include "core/ui/MakeAction.h"
+#include "core/app/MakeAction.h"
 
 #include <QAction>
 

@@ -2,7 +2,7 @@
 // HandoverPeer.cpp) copied into a scratch folder under a program's name plays both the running instance
 // and the second one, which runs the real program entry with its arguments.
 
-#include "core/ui/fDDEClient.h"
+#include "core/app/fDDEClient.h"
 #include "platform/HandoverClient.h"
 
 #include "PeerProcess.h"
