@@ -66,9 +66,14 @@ def set_header_fields(path, name, local_fields, central_fields):
 
 
 def bomb(path):
+    # The bomb is deflated at the fastest level: 300 MiB of zeros still shrink to about a megabyte, for a
+    # fraction of the time, so that a busy machine makes the archives quickly.
     with zipfile.ZipFile(path, "w", compression=zipfile.ZIP_DEFLATED) as z:
         z.writestr(info("ok.icl"), OK)
-        with z.open(info("bomb.icl"), "w") as out:
+        entry = info("bomb.icl")
+        # The entry's own deflate level; its attribute was renamed in Python 3.13.
+        setattr(entry, "compress_level" if "compress_level" in zipfile.ZipInfo.__slots__ else "_compresslevel", 1)
+        with z.open(entry, "w") as out:
             block = bytes(1 << 20)
             for _ in range(300):
                 out.write(block)
@@ -87,7 +92,13 @@ def main(out):
     link = info("link.icl", 0o120777)
     link.compress_type = zipfile.ZIP_STORED
     write(p("symlink.zip"), [("ok.icl", OK), (link, b"/etc")])
-    write(p("many.zip"), [("ok.icl", OK)] + [("e%05d.icl" % i, b"") for i in range(10000)])
+    # The empty entries are stored: deflating nothing ten thousand times cost half of the whole script.
+    empty = []
+    for i in range(10000):
+        entry = info("e%05d.icl" % i)
+        entry.compress_type = zipfile.ZIP_STORED
+        empty.append((entry, b""))
+    write(p("many.zip"), [("ok.icl", OK)] + empty)
     bomb(p("bomb.zip"))
     whole = io.BytesIO()
     with zipfile.ZipFile(whole, "w") as z:
