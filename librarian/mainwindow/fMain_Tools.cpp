@@ -125,7 +125,7 @@ void TfrmMain::atTool_CameraExecute()
     if (!iconCommandStates(iconCommandState()).camera)
         return;
     const TBitmap picture = TBitmap::fromImage(View->grab().toImage(), PixelFormat::Bits24);
-    ShowCamera(picture, m_libraryPath.trimmed().isEmpty() ? Translate(QStringLiteral("Untitled")) : m_libraryPath);
+    ShowCamera(picture, LibraryPath().trimmed().isEmpty() ? Translate(QStringLiteral("Untitled")) : LibraryPath());
 }
 
 void TfrmMain::atTool_HTMLGenExecute()
