@@ -21,6 +21,8 @@ LibraryDocument::~LibraryDocument() = default;
 
 void LibraryDocument::open(const QString &file, OpenSource source)
 {
+    // The document shown was settled before an open began: a legacy library has been rewritten.
+    m_legacy = false;
     m_loadSource = source;
     m_loader.start(file);
     emit loadingChanged(true);
@@ -121,6 +123,15 @@ bool LibraryDocument::importFiles(const QStringList &files)
     if (!ok)
         emit failed(QString::fromStdString(IconIO().LastError));
     return ok;
+}
+
+int LibraryDocument::removeDuplicates()
+{
+    int removed = 0;
+    m_icons.RemoveDuplicates(removed);
+    if (removed > 0)
+        emit iconsRemoved();
+    return removed;
 }
 
 void LibraryDocument::renameFile(const QString &oldPath, const QString &newPath)

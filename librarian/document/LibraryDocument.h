@@ -48,8 +48,9 @@ public:
     const QStringList &history() const { return m_history; }
     HistoryTargets historyTargets() const { return zelicon::historyTargets(m_history, m_path); }
 
-    // Starts reading `file` (absolute and clean), dropping a read that runs. The document changes when
-    // the read ends: `opened`, or `failed` with the read's message and the document as it was.
+    // Starts reading `file` (absolute and clean), dropping a read that runs. The caller has settled the
+    // document first (saved it, rewritten a legacy library), so it no longer counts as legacy. The icons
+    // change when the read ends: `opened`, or `failed` with the read's message and the icons as they were.
     void open(const QString &file, OpenSource source);
     // Drops the read that runs; nothing is told of it.
     void cancelOpen();
@@ -68,6 +69,8 @@ public:
     // Appends the icons of `files` read by their importers; false after `failed` when a file cannot be
     // read.
     bool importFiles(const QStringList &files);
+    // Removes every icon equal to one before it; the number removed. `iconsRemoved` tells when any went.
+    int removeDuplicates();
     // A library file was renamed: the document, the recent list and the history follow it.
     void renameFile(const QString &oldPath, const QString &newPath);
 
@@ -82,6 +85,8 @@ signals:
     // makes untitled icons).
     void opened(const QString &path, int count, zelicon::LibraryDocument::OpenSource source);
     void iconsAdded(int first, int last);
+    // Icons left the list; those that stay keep their order.
+    void iconsRemoved();
     void saved(const QString &path);
     void closed();
     // The message of an open, save or import that failed, as it is shown.

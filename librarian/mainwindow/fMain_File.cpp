@@ -159,6 +159,10 @@ void TfrmMain::followDocument()
         m_model.AddItems(first, last);
         RefreshView(true, false);
     });
+    connect(document, &LibraryDocument::iconsRemoved, this, [this] {
+        m_model.Sort(0);
+        RefreshView(true, true);
+    });
     connect(document, &LibraryDocument::saved, this, [this] { m_model.ClearUndelete(); });
     frmLibs->followDocument(*document);
     connect(document, &LibraryDocument::opened, this, &TfrmMain::documentOpened);

@@ -74,6 +74,7 @@ struct Told {
         QObject::connect(&document, &LibraryDocument::iconsAdded, &context, [this](int first, int last) {
             lines.push_back(QStringLiteral("added %1-%2").arg(first).arg(last));
         });
+        QObject::connect(&document, &LibraryDocument::iconsRemoved, &context, [this] { lines.push_back("removed"); });
         QObject::connect(&document, &LibraryDocument::saved, &context, [this](const QString &path) {
             lines.push_back(QStringLiteral("saved %1").arg(fs::path(path.toStdString()).filename().c_str()));
         });
@@ -161,6 +162,19 @@ TEST(LibraryDocument, AFailedReadIsReportedOnceAndKeepsTheDocument)
     EXPECT_EQ(document.icons().Count(), 3);
     EXPECT_EQ(document.recent(), QStringList{"/x/a.icl"}) << "the file that failed leaves the recent list";
     EXPECT_EQ(document.history(), QStringList{"/x/a.icl"});
+}
+
+TEST(LibraryDocument, ALegacyLibraryCountsAsSettledOnceTheNextOpenBegins)
+{
+    LibraryDocument document(stubReader({.legacy = true}));
+    openAndWait(document, "/x/old.icl");
+    ASSERT_TRUE(document.isLegacy());
+    document.open("/x/b.bad", LibraryDocument::OpenSource::Path);
+    EXPECT_FALSE(document.isLegacy()) << "its owner rewrote it before this open";
+    QSignalSpy failed(&document, &LibraryDocument::failed);
+    ASSERT_TRUE(failed.wait(test::kEventWaitMs));
+    EXPECT_EQ(document.path(), "/x/old.icl");
+    EXPECT_FALSE(document.isLegacy()) << "and is not rewritten again";
 }
 
 TEST(LibraryDocument, AFailureAfterTheReadFailsTheOpenWithItsMessage)
@@ -287,6 +301,26 @@ TEST(LibraryDocument, AddTellsTheRangeOfTheNewIcons)
     EXPECT_EQ(document.icons().Count(), 6);
     EXPECT_TRUE(document.isModified());
     EXPECT_EQ(document.path(), "/x/a.icl") << "added icons join the library shown";
+}
+
+TEST(LibraryDocument, DuplicatesGoAndTheFirstOfEachStays)
+{
+    LibraryDocument document(stubReader({.count = 2}));
+    openAndWait(document, "/x/a.icl");
+    Told told(document);
+    EXPECT_EQ(document.removeDuplicates(), 0);
+    document.add([](TQVIconList &icons) {
+        icons.Add(test::solidIcon(test::kSolidColours[1], "Copy of 2"));
+        icons.Add(test::solidIcon(Qt::black, "Black"));
+        icons.Add(test::solidIcon(test::kSolidColours[0], "Copy of 1"));
+    });
+    EXPECT_EQ(document.removeDuplicates(), 2);
+    EXPECT_EQ(told.lines, (std::vector<QString>{"added 2-4", "removed"})) << "removing nothing tells nothing";
+    ASSERT_EQ(document.icons().Count(), 3);
+    EXPECT_EQ(document.icons().Icon(0)->Name(), "Icon 1");
+    EXPECT_EQ(document.icons().Icon(1)->Name(), "Icon 2");
+    EXPECT_EQ(document.icons().Icon(2)->Name(), "Black");
+    EXPECT_TRUE(document.isModified());
 }
 
 TEST(LibraryDocument, ImportAddsAFilesIconsAndSkipsAnUnreadableOneSilently)
