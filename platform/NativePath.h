@@ -5,14 +5,18 @@
 // reaches the file system through pathToNative, never through toStdString or toLocal8Bit. Any thread.
 
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelicon {
 
 QString pathFromNative(std::string_view native);
 std::string pathToNative(const QString &path);
+// pathToNative of each path, in order.
+std::vector<std::string> pathsToNative(const QStringList &paths);
 
 // A folder typed into one of the suite's folder boxes, blanks around it dropped and a leading "~" or "~/"
 // meaning the home folder (expandHomeFolder).

@@ -36,15 +36,6 @@ template <typename W> W *named(W *widget, const char *name)
 
 constexpr int kTakeOverIntervalMs = 100;  // the counters and the picture change at most ten times a second
 
-std::vector<std::string> toPaths(const QStringList &list)
-{
-    std::vector<std::string> paths;
-    paths.reserve(static_cast<std::size_t>(list.size()));
-    for (const QString &path : list)
-        paths.push_back(pathToNative(path));
-    return paths;
-}
-
 } // namespace
 
 // What the worker has found and the user-interface thread has not taken over yet; each addition wakes
@@ -258,7 +249,7 @@ void ExtractIconsFromFiles(TQVIconList &Target, const QStringList &Files)
 {
     IconJobSpec spec;
     spec.kind = IconJobKind::Files;
-    spec.paths = toPaths(Files);
+    spec.paths = pathsToNative(Files);
     runJob(std::move(spec), Target);
 }
 
@@ -267,7 +258,7 @@ void SearchIconsInLibraries(TQVIconList &Target, const QStringList &Libraries, c
 {
     IconJobSpec spec;
     spec.kind = IconJobKind::LibrarySearch;
-    spec.paths = toPaths(Libraries);
+    spec.paths = pathsToNative(Libraries);
     spec.search = {Keyword.toStdString(), ColorMask, SizeMask};
     runJob(std::move(spec), Target);
 }

@@ -2,6 +2,7 @@
 
 #include "librarian/document/DocumentLoader.h"
 #include "librarian/document/DocumentRules.h"
+#include "librarian/document/LibraryDocument.h"
 #include "librarian/panes/fIconPreview.h"
 #include "librarian/panes/fIconSearchOpt.h"
 #include "librarian/panes/fLibs.h"
@@ -98,14 +99,16 @@ TfrmMain::~TfrmMain()
 void TfrmMain::FormCreate(const QStringList &arguments)
 {
     std::srand(std::random_device{}());
-    m_libraryPath.clear();
-    m_legacy = false;
     m_formatGuard = false;
     m_activated = false;
     m_languages = std::make_unique<TLanguages>("lan");
     setLanguages(m_languages.get());
     IconIO().Init(Config().FileName());
-    m_model.SetIconList(&m_library);
+    // The read is made with the registry's options file; the language is chosen before the first read
+    // begins, as the read translates its texts on its thread.
+    m_document = std::make_unique<LibraryDocument>(
+        [optionsFile = IconIO().OptionsFile](const QString &file) { return readDocumentFile(file, optionsFile); });
+    m_model.SetIconList(&m_document->icons());
     m_favModel.SetIconList(&m_favorites);
     readFavorites();
     buildFrame();
@@ -129,12 +132,9 @@ void TfrmMain::FormCreate(const QStringList &arguments)
 
     CreatePanes();
     LoadSettings();
-    // The language is chosen before the first read begins: the read translates its texts on its thread.
     m_languages->Select(Config().GetString("General", "Language"));
     ApplyLanguage();
-    m_loader = std::make_unique<DocumentLoader>(
-        [optionsFile = IconIO().OptionsFile](const QString &file) { return readDocumentFile(file, optionsFile); });
-    m_loader->OnLoaded = [this](DocumentRead &read) { documentRead(read); };
+    followDocument();
     if (!arguments.isEmpty())
         OpenFile(arguments.first());
     UpdateProductActions();
@@ -244,7 +244,7 @@ void TfrmMain::CreatePanes()
     frmLibs = new TfrmLibs(pgNav->widget(0));
     frmLibs->setWindowFlags(Qt::Widget);
     fill(pgNav->widget(0), frmLibs);
-    frmLibs->OnOpenLibrary = [this](TfrmLibs *sender, const QString &path, bool &ok) { LibsOpenLibrary(sender, path, ok); };
+    connect(frmLibs, &TfrmLibs::openLibraryRequested, this, &TfrmMain::LibsOpenLibrary);
     frmLibs->OnLibraryRenamed = [this](const QString &oldPath, const QString &newPath) { libraryRenamed(oldPath, newPath); };
     frmLibs->show();
 
@@ -319,7 +319,8 @@ void TfrmMain::ActionList2Update()
     const bool editing = View->IsEditing() || FavView->IsEditing();
     if (frmLibs->atLib_Delete)
         frmLibs->atLib_Delete->setShortcut(editing ? QKeySequence() : QKeySequence(Qt::Key_Delete));
-    setTextIfChanged(StatusPanels[1], m_library.Count() > 0 ? TranslateFormatQ("%d icons", {m_library.Count()}) : QString());
+    const int iconCount = Library().Count();
+    setTextIfChanged(StatusPanels[1], iconCount > 0 ? TranslateFormatQ("%d icons", {iconCount}) : QString());
     setTextIfChanged(StatusPanels[2], IsModified() ? Translate(QStringLiteral("Modified")) : QString());
     const QString caption = TranslateCopyright(QStringLiteral("Zel Icon Library Manager")) + QStringLiteral(" 5");
     const QString title = QStringLiteral("%1 -- %2").arg(caption, DocumentName());

@@ -8,10 +8,12 @@
 // texts, tool commands and launchers) in fMain_Shell.cpp, help and links in fMain_Help.cpp, and the rows
 // of every action and bar in fMain_Bars.cpp.
 //
-// The window owns the document's icon list, the favourites list, the internal icon clipboard, their grid
-// models and views, the panes and the outside editor setting. The hand-over server's requests reach it
-// through the delivery gate (main() wires them), one at a time, never inside a dialog. Title, status bar
-// and action states come from the shared idle updater. User-interface thread only.
+// The window owns the document (LibraryDocument: the icon list, its file, the recent list and history); it
+// asks the user what the document's commands need and shows what the document reports. It also owns the
+// favourites list, the internal icon clipboard, their grid models and views, the panes and the outside
+// editor setting. The hand-over server's requests reach it through the delivery gate (main() wires them),
+// one at a time, never inside a dialog. Title, status bar and action states come from the shared idle
+// updater. User-interface thread only.
 
 #include "librarian/views/uIconView2.h"
 
@@ -39,8 +41,8 @@ class QToolButton;
 
 namespace zelicon {
 
-class DocumentLoader;
 struct DocumentRead;
+class LibraryDocument;
 class HandoverGate;
 struct MainBarRow;
 class TLanguages;
@@ -74,7 +76,9 @@ public:
     void FillFormatCombo();
     void AddFiles(const QStringList &Files, TQVImageListView2 *View);
     void SearchLibraries();
-    void LibsOpenLibrary(TfrmLibs *Sender, const QString &Path, bool &Ok);
+    // The Libraries pane asks to open `Path`; a read that fails is reported to the pane
+    // (TfrmLibs::LibraryOpenFailed).
+    void LibsOpenLibrary(const QString &Path);
     // The hand-over's execute and poke on "ddeServerItem", as their text lines.
     void ddeServerExecuteMacro(const QStringList &Msg);
     void ddeServerItemPokeData(const QStringList &Lines);
@@ -84,11 +88,12 @@ public:
     void ActionList2Update();
 
     // The document state.
-    const QString &LibraryPath() const { return m_libraryPath; }
-    bool LegacyFlag() const { return m_legacy; }
-    const QStringList &Recent() const { return m_recent; }
-    const QStringList &History() const { return m_history; }
-    TQVIconList &Library() { return m_library; }
+    const QString &LibraryPath() const;
+    bool LegacyFlag() const;
+    const QStringList &Recent() const;
+    const QStringList &History() const;
+    TQVIconList &Library();
+    const TQVIconList &Library() const;
     TVNIconList2 &MainModel() { return m_model; }
     TVNIconList2 &FavoritesModel() { return m_favModel; }
 
@@ -323,20 +328,22 @@ private:
     // Asks whether to save a modified document and rewrites a legacy library in place; false when the
     // user cancelled.
     bool settleDocument();
-    void startLoad(const QString &file, bool byPath, const QString &panePath);
     void cancelLoad();
+    // The window and the grid follow the document; its failures are shown.
+    void followDocument();
     // The window while a read runs: the grid takes no input, the status bar shows the work.
     void showLoading(bool loading);
     QString loadingText() const;
-    void documentRead(DocumentRead &read);
-    void replaceDocument(DocumentRead &read);
+    // The grid shows the document's icons anew, from the top.
+    void showDocumentIcons();
+    void documentOpened();
+    void documentFailed(const QString &message);
     void openQueued();
+    // Saves the document whose library file is `current` (empty: asks for one).
+    bool saveDocument(bool prompt, const QString &current);
     // Before a save over `target`: a file that was read damaged is replaced only when the user agrees.
     bool mayReplace(const QString &target);
-    void forgetPath(const QString &path);
-    void noteDocumentPath(const QString &path);
     void libraryRenamed(const QString &oldPath, const QString &newPath);
-    void emptyDocument();
     void bringToFront();
     // The combo's choice applied to the main model; false when there was nothing to apply.
     bool applyFormatSelection();
@@ -359,6 +366,8 @@ private:
     int soleSelectedEntry(const TVNIconList2 &model) const;
     // Appends a copy of each icon of `from` at `indices`, in that order.
     static void appendCopies(TQVIconList &to, const TQVIconList &from, const std::vector<int> &indices);
+    // Appends the icons of `files` to the favourites (AddFiles on the favourites' view).
+    void addFavoriteFiles(const QStringList &files);
     void generateTempFiles(const TVNIconList2 &model, QStringList &files);
     void copyTempFiles(const TVNIconList2 &model, const QStringList &files);
     TQVIconList m_clipboard;
@@ -366,13 +375,9 @@ private:
     // The favourites file existed but could not be read: it is kept as a backup before it is replaced.
     bool m_favoritesUnreadable = false;
 
-    QString m_libraryPath;
-    bool m_legacy = false;
-    // The file the document was read from when some of its icons could not be read.
-    QString m_damagedFile;
-    std::unique_ptr<DocumentLoader> m_loader;
-    // The read that runs: whether its file was given by path, and the pane's path when the pane asked.
-    bool m_loadByPath = false;
+    std::unique_ptr<LibraryDocument> m_document;
+    // An open's read runs, and the pane's path when the pane asked for it.
+    bool m_openRunning = false;
     QString m_loadPanePath;
     // The hand-over's files still to open.
     QStringList m_openQueue;
@@ -380,12 +385,9 @@ private:
     bool m_formatGuard = false;
     bool m_activated = false;
     bool m_closeSettled = false;
-    TQVIconList m_library;
     TQVIconList m_favorites;
     TVNIconList2 m_model;
     TVNIconList2 m_favModel;
-    QStringList m_recent;
-    QStringList m_history;
     std::unique_ptr<TLanguages> m_languages;
     // Shell: the side's width and the preview area's height as last shown.
     int m_navWidth = 0;

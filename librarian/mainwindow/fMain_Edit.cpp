@@ -10,6 +10,7 @@
 #include "librarian/dialogs/fShellEdit.h"
 #include "librarian/dialogs/fShellEditWait.h"
 #include "librarian/model/uImageFormats.h"
+#include "librarian/document/LibraryDocument.h"
 #include "librarian/views/uImageListView2.h"
 
 #include "base/AtomicFile.h"
@@ -171,7 +172,7 @@ IconCommandState TfrmMain::iconCommandState() const
     IconCommandState state;
     state.loading = IsLoading();
     state.count = m_model.Count();
-    state.iconCount = m_library.Count();
+    state.iconCount = Library().Count();
     state.selectedCount = m_model.SelectedCount();
     int x = 0;
     int y = 0;
@@ -184,7 +185,7 @@ IconCommandState TfrmMain::iconCommandState() const
     state.hasPaintBitmap = View->isVisible() && !View->size().isEmpty();
     state.editorCommand = m_shellEdit->Command;
     state.editorCaption = m_shellEdit->Caption;
-    state.libraryPath = m_libraryPath;
+    state.libraryPath = LibraryPath();
     state.favCount = m_favModel.Count();
     state.favIconCount = m_favorites.Count();
     state.favSelectedCount = m_favModel.SelectedCount();
@@ -354,7 +355,7 @@ void TfrmMain::atIcon_CopyExecute()
     if (m_model.SelectedCount() == 0)
         return;
     m_clipboard.Clear();
-    appendCopies(m_clipboard, m_library, m_model.GetSelectedIndices());
+    appendCopies(m_clipboard, Library(), m_model.GetSelectedIndices());
     idleUpdater().schedule();
 }
 
@@ -373,10 +374,7 @@ void TfrmMain::atIcon_PasteExecute()
 {
     if (m_clipboard.Count() == 0)
         return;
-    const int before = m_library.Count();
-    m_library.AddCopies(m_clipboard);
-    m_model.AddItems(before, m_library.Count() - 1);
-    RefreshView(true, false);
+    m_document->add([this](TQVIconList &icons) { icons.AddCopies(m_clipboard); });
     idleUpdater().schedule();
 }
 
@@ -520,9 +518,9 @@ QString TfrmMain::exportBaseName(bool favorites) const
 {
     if (favorites)
         return QStringLiteral("Favorites");
-    if (m_libraryPath.trimmed().isEmpty())
+    if (LibraryPath().trimmed().isEmpty())
         return Translate(QStringLiteral("Untitled"));
-    return QFileInfo(m_libraryPath).completeBaseName();
+    return QFileInfo(LibraryPath()).completeBaseName();
 }
 
 } // namespace zelicon

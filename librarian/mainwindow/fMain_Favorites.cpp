@@ -4,6 +4,7 @@
 
 #include "fMain.h"
 
+#include "librarian/document/LibraryDocument.h"
 #include "librarian/views/uImageListView2.h"
 
 #include "base/AppPaths.h"
@@ -91,7 +92,7 @@ void TfrmMain::atIcon_AddFavExecute()
     if (m_model.SelectedCount() == 0)
         return;
     const int before = m_favorites.Count();
-    appendCopies(m_favorites, m_library, m_model.GetSelectedIndices());
+    appendCopies(m_favorites, Library(), m_model.GetSelectedIndices());
     m_favModel.AddItems(before, m_favorites.Count() - 1);
     FavView->Refresh();
     FavView->ScrollToEdge(1);
@@ -100,12 +101,10 @@ void TfrmMain::atIcon_AddFavExecute()
 
 void TfrmMain::atFav_CopyToExecute()
 {
-    const int before = m_library.Count();
-    appendCopies(m_library, m_favorites, m_favModel.GetSelectedIndices());
-    if (m_library.Count() == before)
+    const int before = Library().Count();
+    m_document->add([this](TQVIconList &icons) { appendCopies(icons, m_favorites, m_favModel.GetSelectedIndices()); });
+    if (Library().Count() == before)
         return;
-    m_model.AddItems(before, m_library.Count() - 1);
-    RefreshView(true, false);
     View->ScrollToEdge(1);
     idleUpdater().schedule();
 }
@@ -117,9 +116,7 @@ void TfrmMain::FavDblClick()
         return;
     auto copy = std::make_unique<TQVIcon>();
     copy->Assign(*icon);
-    m_library.Add(std::move(copy));
-    m_model.AddItems(m_library.Count() - 1, m_library.Count() - 1);
-    RefreshView(true, false);
+    m_document->add([&copy](TQVIconList &icons) { icons.Add(std::move(copy)); });
     idleUpdater().schedule();
 }
 

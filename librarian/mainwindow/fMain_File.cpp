@@ -5,6 +5,7 @@
 
 #include "librarian/document/DocumentLoader.h"
 #include "librarian/document/DocumentRules.h"
+#include "librarian/document/LibraryDocument.h"
 #include "librarian/panes/fIconPreview.h"
 #include "librarian/dialogs/fLibProp.h"
 #include "librarian/dialogs/fExtractPathing.h"
@@ -16,7 +17,6 @@
 #include "core/config/uLanguage.h"
 #include "core/formats/uIconIO.h"
 #include "core/formats/uPlugInImp.h"
-#include "core/library/uICL.h"
 #include "core/ui/DialogHook.h"
 #include "core/app/IdleUpdater.h"
 #include "platform/NativePath.h"
@@ -28,23 +28,9 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include <algorithm>
-#include <exception>
+#include <utility>
 
 namespace zelicon {
-
-namespace {
-
-std::vector<std::string> stdPaths(const QStringList &files)
-{
-    std::vector<std::string> paths;
-    paths.reserve(static_cast<std::size_t>(files.size()));
-    for (const QString &file : files)
-        paths.push_back(pathToNative(file));
-    return paths;
-}
-
-} // namespace
 
 void TfrmMain::buildFileActions()
 {
@@ -89,17 +75,18 @@ void TfrmMain::updateFileActions()
     atFile_Saveas->setEnabled(hasItems);
     for (QAction *action : {atFile_Properties, atTool_Files, atTool_Folders, atTool_FromImage, atTool_FromScnCap})
         action->setEnabled(!loading);
+    const QStringList &recent = Recent();
     for (int tag = 0; tag < kMaxRecentFiles; ++tag) {
         QAction *action = atFile_Recent[tag];
-        const bool present = tag < m_recent.size() && !m_recent.at(tag).trimmed().isEmpty();
+        const bool present = tag < recent.size() && !recent.at(tag).trimmed().isEmpty();
         action->setVisible(present);
         if (!present)
             continue;
-        const QString &path = m_recent.at(tag);
+        const QString &path = recent.at(tag);
         action->setText(QStringLiteral("&%1 %2").arg(tag + 1).arg(QFileInfo(path).fileName()));
         action->setStatusTip(TranslateFormatQ("Open icon library - %s", {path.toStdString()}));
     }
-    const HistoryTargets targets = historyTargets(m_history, m_libraryPath);
+    const HistoryTargets targets = m_document->historyTargets();
     const auto showTarget = [](QAction *action, const QString &target) {
         action->setEnabled(!target.isEmpty());
         const QString hint = target.isEmpty() ? QString() : QFileInfo(target).fileName();
@@ -110,14 +97,44 @@ void TfrmMain::updateFileActions()
     showTarget(atFile_Next, targets.forward);
 }
 
+const QString &TfrmMain::LibraryPath() const
+{
+    return m_document->path();
+}
+
+bool TfrmMain::LegacyFlag() const
+{
+    return m_document->isLegacy();
+}
+
+const QStringList &TfrmMain::Recent() const
+{
+    return m_document->recent();
+}
+
+const QStringList &TfrmMain::History() const
+{
+    return m_document->history();
+}
+
+TQVIconList &TfrmMain::Library()
+{
+    return m_document->icons();
+}
+
+const TQVIconList &TfrmMain::Library() const
+{
+    return m_document->icons();
+}
+
 bool TfrmMain::IsModified() const
 {
-    return m_library.IsModified();
+    return m_document->isModified();
 }
 
 QString TfrmMain::DocumentName() const
 {
-    return documentName(m_libraryPath);
+    return m_document->name();
 }
 
 QString TfrmMain::OpenFilter() const
@@ -127,7 +144,32 @@ QString TfrmMain::OpenFilter() const
 
 bool TfrmMain::IsLoading() const
 {
-    return m_loader && m_loader->isLoading();
+    return m_document->isLoading();
+}
+
+void TfrmMain::followDocument()
+{
+    const LibraryDocument *document = m_document.get();
+    connect(document, &LibraryDocument::loadingChanged, this, &TfrmMain::showLoading);
+    connect(document, &LibraryDocument::failed, this, &TfrmMain::documentFailed);
+    // The grid follows the icon list; the pane follows the library shown.
+    connect(document, &LibraryDocument::opened, this, &TfrmMain::showDocumentIcons);
+    connect(document, &LibraryDocument::closed, this, &TfrmMain::showDocumentIcons);
+    connect(document, &LibraryDocument::iconsAdded, this, [this](int first, int last) {
+        m_model.AddItems(first, last);
+        RefreshView(true, false);
+    });
+    connect(document, &LibraryDocument::iconsRemoved, this, [this] {
+        m_model.Sort(0);
+        RefreshView(true, true);
+    });
+    connect(document, &LibraryDocument::saved, this, [this] { m_model.ClearUndelete(); });
+    frmLibs->followDocument(*document);
+    connect(document, &LibraryDocument::opened, this, &TfrmMain::documentOpened);
+    m_document->afterReadForTesting = [this](DocumentRead &read) {
+        if (afterReadForTesting)
+            afterReadForTesting(read);
+    };
 }
 
 void TfrmMain::OpenFile(const QString &Path)
@@ -139,9 +181,9 @@ void TfrmMain::OpenFile(const QString &Path)
 void TfrmMain::openDocument(const QString &Path, OpenOrigin origin)
 {
     const QString given = documentPath(Path);
-    if (!given.isEmpty() && given == m_loader->file())
+    if (!given.isEmpty() && given == m_document->loadingFile())
         return;
-    if (!given.isEmpty() && given == m_libraryPath) {
+    if (!given.isEmpty() && given == LibraryPath()) {
         cancelLoad();
         return;
     }
@@ -156,38 +198,30 @@ void TfrmMain::openDocument(const QString &Path, OpenOrigin origin)
         if (file.isEmpty())
             return;
     }
-    m_legacy = false;
-    startLoad(file, byPath, origin == OpenOrigin::Pane ? Path : QString());
+    m_openRunning = true;
+    m_loadPanePath = origin == OpenOrigin::Pane ? Path : QString();
+    m_document->open(file, byPath ? LibraryDocument::OpenSource::Path : LibraryDocument::OpenSource::Dialog);
 }
 
 bool TfrmMain::settleDocument()
 {
     if (IsModified())
         return SaveLibrary(true);
-    if (m_legacy && !m_libraryPath.trimmed().isEmpty())
+    if (LegacyFlag() && !LibraryPath().trimmed().isEmpty())
         SaveLibrary(false);
     return true;
 }
 
-void TfrmMain::startLoad(const QString &file, bool byPath, const QString &panePath)
-{
-    m_loadByPath = byPath;
-    m_loadPanePath = panePath;
-    m_loader->start(file);
-    showLoading(true);
-}
-
 void TfrmMain::cancelLoad()
 {
-    if (!IsLoading())
-        return;
-    m_loader->cancel();
-    showLoading(false);
+    m_openRunning = false;
+    m_loadPanePath.clear();
+    m_document->cancelOpen();
 }
 
 QString TfrmMain::loadingText() const
 {
-    return TranslateFormatQ("Loading %s…", {QFileInfo(m_loader->file()).fileName().toStdString()});
+    return TranslateFormatQ("Loading %s…", {QFileInfo(m_document->loadingFile()).fileName().toStdString()});
 }
 
 void TfrmMain::showLoading(bool loading)
@@ -198,58 +232,36 @@ void TfrmMain::showLoading(bool loading)
     idleUpdater().schedule();
 }
 
-void TfrmMain::documentRead(DocumentRead &read)
+void TfrmMain::showDocumentIcons()
 {
-    showLoading(false);
-    if (read.ok && afterReadForTesting) {
-        try {
-            afterReadForTesting(read);
-        } catch (const std::exception &e) {
-            read.error = QString::fromUtf8(e.what());
-            read.ok = false;
-        }
-    }
-    if (!read.ok) {
-        forgetPath(read.file);
-        showMessage(read.error, MessageKind::Error, this);
-        if (!m_loadPanePath.isEmpty())
-            frmLibs->LibraryOpenFailed(m_loadPanePath);
-    } else {
-        replaceDocument(read);
-        if (read.damaged)
-            showMessage(TranslateFormatQ("Some icons of %s could not be read; the file may be damaged.",
-                                         {QFileInfo(read.file).fileName().toStdString()}),
-                        MessageKind::Warning, this);
-    }
+    frmPreview->ShowIcon(nullptr);
+    m_model.SetIconList(&m_document->icons());
+    RefreshView(true, true);
+}
+
+void TfrmMain::documentOpened()
+{
+    m_openRunning = false;
+    m_loadPanePath.clear();
+    if (const QString &damaged = m_document->damagedFile(); !damaged.isEmpty())
+        showMessage(TranslateFormatQ("Some icons of %s could not be read; the file may be damaged.",
+                                     {QFileInfo(damaged).fileName().toStdString()}),
+                    MessageKind::Warning, this);
     idleUpdater().schedule();
     openQueued();
 }
 
-void TfrmMain::replaceDocument(DocumentRead &read)
+void TfrmMain::documentFailed(const QString &message)
 {
-    m_legacy = read.legacy;
-    emptyDocument();
-    // The read icons move into the document; nothing is copied.
-    TQVIconList &from = *read.icons;
-    std::vector<std::unique_ptr<TQVIcon>> icons;
-    icons.reserve(static_cast<std::size_t>(from.Count()));
-    for (int i = from.Count() - 1; i >= 0; --i)
-        icons.push_back(from.Take(i));
-    for (auto it = icons.rbegin(); it != icons.rend(); ++it)
-        m_library.Add(std::move(*it));
-    m_libraryPath = isLibraryFile(read.file) ? read.file : QString();
-    m_damagedFile = read.damaged ? read.file : QString();
-    if (!m_libraryPath.isEmpty()) {
-        if (m_loadByPath)
-            frmLibs->LibraryOpened(m_libraryPath, read.count, 1, 0);
-        noteDocumentPath(m_libraryPath);
-    }
-    if (m_library.Count() > 0)
-        m_model.AddItems(0, m_library.Count() - 1);
-    if (m_libraryPath.isEmpty())
-        frmLibs->ClearSelection();
-    m_library.SetModified(false);
-    RefreshView(true, true);
+    showMessage(message, MessageKind::Error, this);
+    // While an open's read runs nothing else reaches the document (saving and adding wait for the read),
+    // so a failure told now is that read's.
+    if (!std::exchange(m_openRunning, false))
+        return;
+    if (const QString panePath = std::exchange(m_loadPanePath, QString()); !panePath.isEmpty())
+        frmLibs->LibraryOpenFailed(panePath);
+    idleUpdater().schedule();
+    openQueued();
 }
 
 void TfrmMain::openQueued()
@@ -258,40 +270,20 @@ void TfrmMain::openQueued()
         openDocument(m_openQueue.takeFirst(), OpenOrigin::Queue);
 }
 
-void TfrmMain::emptyDocument()
-{
-    frmPreview->ShowIcon(nullptr);
-    m_model.ClearItems();
-    m_model.ClearUndelete();
-    m_library.Clear();
-}
-
-void TfrmMain::noteDocumentPath(const QString &path)
-{
-    addRecent(m_recent, path);
-    addHistory(m_history, path);
-}
-
-void TfrmMain::forgetPath(const QString &path)
-{
-    m_recent.removeAll(path);
-    m_history.removeAll(path);
-}
-
 void TfrmMain::libraryRenamed(const QString &oldPath, const QString &newPath)
 {
-    const QString from = documentPath(oldPath);
-    const QString to = documentPath(newPath);
-    if (m_libraryPath == from)
-        m_libraryPath = to;
-    for (QStringList *list : {&m_recent, &m_history})
-        std::replace(list->begin(), list->end(), from, to);
+    m_document->renameFile(oldPath, newPath);
     idleUpdater().schedule();
 }
 
 bool TfrmMain::SaveLibrary(bool Prompt)
 {
-    if (Prompt) {
+    return saveDocument(Prompt, LibraryPath());
+}
+
+bool TfrmMain::saveDocument(bool prompt, const QString &current)
+{
+    if (prompt) {
         const DialogButton answer = askQuestion(
             TranslateFormatQ("Icon library [%s] has changed. Do you want to save the changes?", {DocumentName().toStdString()}),
             DialogButton::Yes | DialogButton::No | DialogButton::Cancel, DialogButton::Yes, this);
@@ -300,7 +292,7 @@ bool TfrmMain::SaveLibrary(bool Prompt)
         if (answer != DialogButton::Yes)
             return false;
     }
-    QString target = m_libraryPath;
+    QString target = current;
     bool addToFolder = false;
     QString folderPath;
     if (target.trimmed().isEmpty()) {
@@ -310,35 +302,25 @@ bool TfrmMain::SaveLibrary(bool Prompt)
     }
     if (!mayReplace(target))
         return false;
-    TQVIcl writer;
     QString catalogue; // stays empty for a library the tree does not list
-    if (!m_libraryPath.trimmed().isEmpty())
-        frmLibs->GetCategory(m_libraryPath, catalogue);
+    if (!current.trimmed().isEmpty())
+        frmLibs->GetCategory(current, catalogue);
     else
         catalogue = folderPath;
-    writer.Catalogue = catalogue.toStdString();
-    if (!writer.SaveToFile(target.toStdString(), m_library)) {
-        if (!QString::fromStdString(writer.LastError).trimmed().isEmpty())
-            showMessage(QString::fromStdString(writer.LastError), MessageKind::Error, this);
+    if (!m_document->save(target, catalogue))
         return false;
-    }
-    m_library.SetModified(false);
-    m_model.ClearUndelete();
-    m_libraryPath = target;
-    if (target == m_damagedFile)
-        m_damagedFile.clear();
     if (addToFolder) {
-        frmLibs->AddLibrary(m_libraryPath, folderPath);
+        frmLibs->AddLibrary(target, folderPath);
         frmLibs->SaveLibraryList();
     }
-    noteDocumentPath(m_libraryPath);
     idleUpdater().schedule();
     return true;
 }
 
 bool TfrmMain::mayReplace(const QString &target)
 {
-    if (m_damagedFile.isEmpty() || target != m_damagedFile)
+    const QString &damaged = m_document->damagedFile();
+    if (damaged.isEmpty() || target != damaged)
         return true;
     const QString question = TranslateFormatQ(
         "Some icons of %s could not be read. Do you want to replace the file with the icons that were read?",
@@ -354,16 +336,7 @@ bool TfrmMain::CloseDocument()
     cancelLoad();
     if (!settled && IsModified() && !SaveLibrary(true))
         return false;
-    m_libraryPath.clear();
-    m_damagedFile.clear();
-    frmPreview->ShowIcon(nullptr);
-    View->SetDisablePaint(true);
-    m_model.SelectAll();
-    m_model.DeleteSelected(true);
-    m_library.SetModified(false);
-    View->SetDisablePaint(false);
-    frmLibs->ClearSelection();
-    RefreshView(true, true);
+    m_document->close();
     idleUpdater().schedule();
     return true;
 }
@@ -376,62 +349,70 @@ void TfrmMain::atFile_SaveExecute()
 
 void TfrmMain::atFile_SaveasExecute()
 {
-    const QString remembered = m_libraryPath;
-    m_libraryPath.clear();
-    if (!SaveLibrary(false))
-        m_libraryPath = remembered;
+    saveDocument(false, QString());
 }
 
 void TfrmMain::atFile_PropertiesExecute()
 {
-    ShowLibraryProperties(m_library, m_libraryPath.toStdString());
+    ShowLibraryProperties(Library(), LibraryPath().toStdString());
 }
 
 void TfrmMain::atFile_RecentExecute(int Tag)
 {
-    if (Tag >= 0 && Tag < m_recent.size())
-        OpenFile(m_recent.at(Tag));
+    if (Tag >= 0 && Tag < Recent().size())
+        OpenFile(Recent().at(Tag));
 }
 
 void TfrmMain::atFile_PrevExecute()
 {
-    const QString target = historyTargets(m_history, m_libraryPath).back;
+    const QString target = m_document->historyTargets().back;
     if (!target.isEmpty())
         OpenFile(target);
 }
 
 void TfrmMain::atFile_NextExecute()
 {
-    const QString target = historyTargets(m_history, m_libraryPath).forward;
+    const QString target = m_document->historyTargets().forward;
     if (!target.isEmpty())
         OpenFile(target);
 }
 
-void TfrmMain::LibsOpenLibrary(TfrmLibs *, const QString &Path, bool &Ok)
+void TfrmMain::LibsOpenLibrary(const QString &Path)
 {
-    // A read that fails later is reported to the pane then (TfrmLibs::LibraryOpenFailed).
-    Ok = true;
     m_openQueue.clear();
     openDocument(Path, OpenOrigin::Pane);
 }
 
 void TfrmMain::AddFiles(const QStringList &Files, TQVImageListView2 *view)
 {
-    TVNIconList2 &model = view == FavView ? m_favModel : m_model;
-    TQVIconList &list = *model.IconList();
-    const int before = list.Count();
+    if (view == FavView) {
+        addFavoriteFiles(Files);
+        return;
+    }
+    const int before = Library().Count();
+    if (Files.size() > 1)
+        m_document->add([&Files](TQVIconList &icons) { ExtractIconsFromFiles(icons, Files); });
+    else if (!m_document->importFiles(Files))
+        return;
+    if (Library().Count() > before)
+        View->ScrollToEdge(1);
+    idleUpdater().schedule();
+}
+
+void TfrmMain::addFavoriteFiles(const QStringList &files)
+{
+    const int before = m_favorites.Count();
     int added = 0;
-    if (Files.size() > 1) {
-        ExtractIconsFromFiles(list, Files);
-    } else if (!IconIO().ImportFiles(list, stdPaths(Files), added)) { // an unreadable file is skipped silently
+    if (files.size() > 1) {
+        ExtractIconsFromFiles(m_favorites, files);
+    } else if (!IconIO().ImportFiles(m_favorites, pathsToNative(files), added)) { // an unreadable file is skipped silently
         showMessage(QString::fromStdString(IconIO().LastError), MessageKind::Error, this);
         return;
     }
-    added = list.Count() - before;
-    if (added > 0) {
-        model.AddItems(list.Count() - added, list.Count() - 1);
-        RefreshView(true, false, view == FavView ? FavView : View);
-        (view == FavView ? FavView : View)->ScrollToEdge(1);
+    if (m_favorites.Count() > before) {
+        m_favModel.AddItems(before, m_favorites.Count() - 1);
+        RefreshView(true, false, FavView);
+        FavView->ScrollToEdge(1);
     }
     idleUpdater().schedule();
 }
@@ -443,11 +424,11 @@ void TfrmMain::SearchLibraries()
     QStringList libraries;
     frmLibs->GetLibraryFiles(libraries);
     const IconSearch &search = frmSearch->LastSearch();
-    SearchIconsInLibraries(m_library, libraries, QString::fromStdString(search.keyword), search.colorMask, search.sizeMask);
-    if (m_library.Count() > 0) {
-        m_model.AddItems(0, m_library.Count() - 1);
-        RefreshView(true, true);
-    }
+    m_document->add([&](TQVIconList &icons) {
+        SearchIconsInLibraries(icons, libraries, QString::fromStdString(search.keyword), search.colorMask, search.sizeMask);
+    });
+    if (Library().Count() > 0)
+        View->ScrollToEdge(0);
     idleUpdater().schedule();
 }
 
@@ -456,15 +437,10 @@ void TfrmMain::ddeServerItemPokeData(const QStringList &Lines)
     bringToFront();
     if (!CloseDocument())
         return;
-    if (Lines.size() == 1 && QFileInfo(Lines.first()).isDir()) {
-        ExtractIconsFromFolder(m_library, Lines.first(), true);
-        if (m_library.Count() > 0) {
-            m_model.AddItems(0, m_library.Count() - 1);
-            RefreshView(true, false);
-        }
-    } else {
+    if (Lines.size() == 1 && QFileInfo(Lines.first()).isDir())
+        m_document->add([&Lines](TQVIconList &icons) { ExtractIconsFromFolder(icons, Lines.first(), true); });
+    else
         AddFiles(Lines, View);
-    }
     idleUpdater().schedule();
 }
 

@@ -7,6 +7,7 @@
 #include "fMain_Bars.h"
 
 #include "librarian/document/DocumentRules.h"
+#include "librarian/document/LibraryDocument.h"
 #include "librarian/dialogs/fAddLib.h"
 #include "librarian/dialogs/fExtractPathing.h"
 #include "librarian/panes/fIconPreview.h"
@@ -327,12 +328,13 @@ void TfrmMain::startCompanion(const char *program, const std::vector<std::string
 void TfrmMain::LoadSettings()
 {
     // Paths are compared exactly, as Linux names them.
-    m_recent.clear();
+    QStringList recent;
     for (int i = 0; i < kMaxRecentFiles; ++i) {
         const QString path = QString::fromStdString(Config().GetString(kRecentSection, recentKey(i)));
-        if (!path.trimmed().isEmpty() && !m_recent.contains(path))
-            m_recent.append(path);
+        if (!path.trimmed().isEmpty() && !recent.contains(path))
+            recent.append(path);
     }
+    m_document->setRecent(recent);
     paneLeft->setHidden(!Config().GetBool(kFormSection, "NavigatePane"));
     m_navWidth = Config().GetInt(kFormSection, "LibListWidth");
     applyNavWidth();
@@ -346,9 +348,10 @@ void TfrmMain::LoadSettings()
 
 void TfrmMain::SaveSettings()
 {
+    const QStringList &recent = Recent();
     for (int i = 0; i < kMaxRecentFiles; ++i) {
-        const bool present = i < m_recent.size() && !m_recent.at(i).trimmed().isEmpty();
-        Config().SetString(kRecentSection, recentKey(i), present ? m_recent.at(i).trimmed().toStdString() : "");
+        const bool present = i < recent.size() && !recent.at(i).trimmed().isEmpty();
+        Config().SetString(kRecentSection, recentKey(i), present ? recent.at(i).trimmed().toStdString() : "");
     }
     Config().SetBool(kFormSection, "NavigatePane", !paneLeft->isHidden());
     Config().SetInt(kFormSection, "LibListWidth", navWidth());
@@ -447,12 +450,7 @@ void TfrmMain::atTool_FoldersExecute()
     bool includeSub = false;
     if (!PickExtractFolder(folder, includeSub))
         return;
-    const int before = m_library.Count();
-    ExtractIconsFromFolder(m_library, folder, includeSub);
-    if (m_library.Count() != before) {
-        m_model.AddItems(before, m_library.Count() - 1);
-        RefreshView(true, false);
-    }
+    m_document->add([&](TQVIconList &icons) { ExtractIconsFromFolder(icons, folder, includeSub); });
     idleUpdater().schedule();
 }
 

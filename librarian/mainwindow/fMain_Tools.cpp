@@ -10,6 +10,7 @@
 #include "librarian/dialogs/fHTML.h"
 #include "librarian/panes/fIconPreview.h"
 #include "librarian/model/uSaveIconAs.h"
+#include "librarian/document/LibraryDocument.h"
 #include "librarian/views/uImageListView2.h"
 
 #include "core/bitmap/uBitmap.h"
@@ -67,16 +68,18 @@ void TfrmMain::atTool_CleanExecute(bool Favorites)
     TVNIconList2 &model = modelOf(Favorites);
     if (!model.IconList() || model.IconList()->Count() <= 1)
         return;
-    if (!Favorites)
-        frmPreview->ShowIcon(nullptr);
     int removed = 0;
-    model.IconList()->RemoveDuplicates(removed);
-    if (removed > 0) {
-        model.Sort(0);
-        RefreshView(true, true, viewOf(Favorites));
-    }
-    if (!Favorites)
+    if (Favorites) {
+        m_favorites.RemoveDuplicates(removed);
+        if (removed > 0) {
+            m_favModel.Sort(0);
+            RefreshView(true, true, FavView);
+        }
+    } else {
+        frmPreview->ShowIcon(nullptr);
+        removed = m_document->removeDuplicates();
         ViewSelectedChange();
+    }
     showMessage(TranslateFormatQ("%d duplicate icons has deleted", {removed}), MessageKind::Information, this);
     idleUpdater().schedule();
 }
@@ -125,7 +128,7 @@ void TfrmMain::atTool_CameraExecute()
     if (!iconCommandStates(iconCommandState()).camera)
         return;
     const TBitmap picture = TBitmap::fromImage(View->grab().toImage(), PixelFormat::Bits24);
-    ShowCamera(picture, m_libraryPath.trimmed().isEmpty() ? Translate(QStringLiteral("Untitled")) : m_libraryPath);
+    ShowCamera(picture, LibraryPath().trimmed().isEmpty() ? Translate(QStringLiteral("Untitled")) : LibraryPath());
 }
 
 void TfrmMain::atTool_HTMLGenExecute()

@@ -4,6 +4,8 @@
 #include "fConfirm.h"
 #include "uSendToThread.h"
 
+#include "librarian/document/LibraryDocument.h"
+
 #include "base/TextUtil.h"
 #include "core/config/uLanguage.h"
 #include "core/ui/DialogHook.h"
@@ -250,6 +252,22 @@ bool TfrmLibs::LibraryOpened(const QString &Path, int IconCount, int OpenIncreme
     return m_tree.LibraryOpened(s(Path), IconCount, OpenIncrement, Flag, firstSelected());
 }
 
+void TfrmLibs::followDocument(const LibraryDocument &document)
+{
+    connect(&document, &LibraryDocument::opened, this,
+            [this](const QString &path, int count, LibraryDocument::OpenSource source) {
+                if (path.isEmpty()) {
+                    ClearSelection();
+                    return;
+                }
+                if (source != LibraryDocument::OpenSource::Path)
+                    return;
+                const std::string library = s(path.trimmed());
+                m_tree.LibraryOpened(library, count, 1, 0, m_tree.FindLibraryNode(library));
+            });
+    connect(&document, &LibraryDocument::closed, this, &TfrmLibs::ClearSelection);
+}
+
 // ---- commands ----------------------------------------------------------------------------------------
 
 void TfrmLibs::atLib_CreateFolderExecute()
@@ -329,13 +347,9 @@ void TfrmLibs::atLib_DeleteExecute()
 
 void TfrmLibs::treevLibClick()
 {
-    LibraryNode *node = firstSelected();
-    if (!node || !node->isLibrary() || !OnOpenLibrary)
-        return;
-    bool success = true;
-    OnOpenLibrary(this, q(node->Item()->Path), success);
-    if (!success)
-        offerRemoval(node);
+    const LibraryNode *node = firstSelected();
+    if (node && node->isLibrary())
+        emit openLibraryRequested(q(node->Item()->Path));
 }
 
 void TfrmLibs::LibraryOpenFailed(const QString &Path)

@@ -21,6 +21,7 @@ class QTreeView;
 
 namespace zelicon {
 
+class LibraryDocument;
 class LibraryTreeModel;
 class SendToQueue;
 
@@ -30,9 +31,6 @@ public:
     explicit TfrmLibs(QWidget *parent = nullptr);
     ~TfrmLibs() override;
 
-    // Set by the main window: open `Path`, leaving Success true unless the open failed at once. An open
-    // that fails later is told through LibraryOpenFailed.
-    std::function<void(TfrmLibs *Sender, const QString &Path, bool &Success)> OnOpenLibrary;
     // Set by the main window: a library file was renamed; the window takes the new path when it had the
     // old one open, so its next save does not bring the old file back.
     std::function<void(const QString &OldPath, const QString &NewPath)> OnLibraryRenamed;
@@ -46,6 +44,9 @@ public:
     void GetLibraryFiles(QStringList &List) const;
     void GetCategory(const QString &Path, QString &Category) const;
     bool LibraryOpened(const QString &Path, int IconCount, int OpenIncrement, int Flag);
+    // Follows the document the main window shows: a library opened by its path counts in the node that
+    // holds that path; the selection goes when the document has no library file or is closed.
+    void followDocument(const LibraryDocument &document);
     // The library `Path` the pane asked to open could not be read: offers to remove it from the list.
     void LibraryOpenFailed(const QString &Path);
     void ClearSelection();
@@ -84,8 +85,12 @@ public:
     void atLib_InsertExecute();
     void atLib_RenameExecute();
     void atLib_DeleteExecute();
-    // A click on the tree: open the first selected library.
+    // A click on the tree: asks to open the first selected library.
     void treevLibClick();
+
+signals:
+    // The user picked the library `Path`; whoever opens it tells LibraryOpenFailed when it cannot.
+    void openLibraryRequested(const QString &Path);
 
 private:
     QAction *makeAction(QAction *&action, const char *key);

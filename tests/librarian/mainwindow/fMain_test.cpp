@@ -360,6 +360,23 @@ TEST_F(MainWindow, ClosingTheWindowDuringAReadEndsWithoutItsDocument)
     EXPECT_EQ(Config().GetString("Librarian_Recent", "FileName1"), "") << "b never opened";
 }
 
+TEST_F(MainWindow, ALibraryOpenedFromTheTreeCountsInItsOwnNode)
+{
+    const QString a = library("Library/a.icl", 4), b = library("Library/b.icl");
+    start();
+    const LibraryNode *nodeB = pickListed(b);
+    ASSERT_NE(nodeB, nullptr);
+    ASSERT_NE(pickListed(a), nullptr);
+    window->frmLibs->treevLibClick();
+    // The user picks another library before a's read has ended.
+    pick(nodeB);
+    waitForLoad();
+    EXPECT_EQ(window->LibraryPath(), a);
+    EXPECT_EQ(listed(a)->OpenCount, 1);
+    EXPECT_EQ(listed(a)->IconCount, 4);
+    EXPECT_EQ(listed(b)->OpenCount, 0);
+}
+
 TEST_F(MainWindow, ALibraryOfTheTreeThatFailsToReadIsOfferedForRemoval)
 {
     const QString a = library("Library/a.icl");

@@ -6,6 +6,7 @@
 #include "librarian/panes/LibraryTreeModel.h"
 #include "librarian/panes/fConfirm.h"
 #include "librarian/panes/uSendToThread.h"
+#include "librarian/document/LibraryDocument.h"
 
 #include "core/ui/Product.h"
 
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -246,24 +248,18 @@ TEST(LibsPane, AClickOnALibraryThatCannotOpenAsksToRemoveIt)
     const std::string a = p.icl("a.icl");
     LibraryNode *lib = p.tree().AddLibraryNode(a, nullptr, 0, 0);
     QStringList opened;
-    bool opens = true;
-    p.pane.OnOpenLibrary = [&](TfrmLibs *sender, const QString &path, bool &success) {
-        EXPECT_EQ(sender, &p.pane);
-        EXPECT_TRUE(success);
-        opened << path;
-        success = opens;
-    };
+    QObject::connect(&p.pane, &TfrmLibs::openLibraryRequested, [&](const QString &path) { opened << path; });
     p.select({lib});
     const QRect row = p.pane.treevLib->visualRect(p.pane.model()->indexOf(lib));
     QTest::mouseClick(p.pane.treevLib->viewport(), Qt::LeftButton, {}, row.center());
     EXPECT_EQ(opened, QStringList{q(a)});
     EXPECT_TRUE(p.hook.messages.empty());
 
-    opens = false;
+    // The open fails after the click: whoever opened it tells the pane.
     p.hook.buttonAnswers = {DialogButton::No, DialogButton::Yes};
-    p.pane.treevLibClick();
+    p.pane.LibraryOpenFailed(q(a));
     EXPECT_TRUE(p.pane.FindLibrary(q(a)));
-    p.pane.treevLibClick();
+    p.pane.LibraryOpenFailed(q(a));
     ASSERT_EQ(p.hook.messages.size(), 2u);
     EXPECT_EQ(p.hook.messages[1].text, "Do you want remove the icon library [a] from list?");
     EXPECT_EQ(p.hook.messages[1].buttons, DialogButton::Yes | DialogButton::No | DialogButton::Cancel);
@@ -454,6 +450,44 @@ TEST(LibsPane, OtherPartsAskThePane)
     EXPECT_EQ(p.pane.model()->index(b->Row(), 1, p.pane.model()->indexOf(p.root())).data().toString(), "12");
     EXPECT_TRUE(p.pane.LibraryOpened("/x/a.icl", 5, 1, 0));
     EXPECT_EQ(p.pane.FindLibrary("/x/a.icl")->OpenCount, 0);
+}
+
+TEST(LibsPane, FollowsTheDocumentByThePathItOpened)
+{
+    Pane p;
+    const std::string a = p.icl("a.icl"), b = p.icl("b.icl");
+    LibraryNode *nodeA = p.tree().AddLibraryNode(a, nullptr, 0, 0);
+    LibraryNode *nodeB = p.tree().AddLibraryNode(b, nullptr, 0, 0);
+    // Every read gives two icons, whatever the file.
+    LibraryDocument document([](const QString &file) {
+        DocumentRead read;
+        read.file = file;
+        read.icons = std::make_unique<TQVIconList>();
+        read.icons->Add(std::make_unique<TQVIcon>());
+        read.icons->Add(std::make_unique<TQVIcon>());
+        read.count = 2;
+        read.ok = true;
+        return read;
+    });
+    p.pane.followDocument(document);
+    const auto openAndWait = [&](const std::string &file, LibraryDocument::OpenSource source) {
+        QSignalSpy ended(&document, &LibraryDocument::loadingChanged);
+        document.open(q(file), source);
+        EXPECT_TRUE(ended.wait(test::kEventWaitMs));
+    };
+    p.select({nodeB});
+    openAndWait(a, LibraryDocument::OpenSource::Path);
+    EXPECT_EQ(nodeA->Item()->OpenCount, 1) << "the node of the path opened, not the one selected";
+    EXPECT_EQ(nodeA->Item()->IconCount, 2);
+    EXPECT_EQ(nodeB->Item()->OpenCount, 0);
+    openAndWait(b, LibraryDocument::OpenSource::Dialog);
+    EXPECT_EQ(nodeB->Item()->OpenCount, 0) << "a library chosen in the Open dialog counts nothing";
+    EXPECT_FALSE(p.pane.selectedNodes().empty());
+    openAndWait(p.dir.file("a.ico"), LibraryDocument::OpenSource::Path);
+    EXPECT_TRUE(p.pane.selectedNodes().empty()) << "untitled icons: no library is selected";
+    p.select({nodeA});
+    document.close();
+    EXPECT_TRUE(p.pane.selectedNodes().empty()) << "nor after a close";
 }
 
 TEST(ConfirmDialog, CancelLeavesTheFlagAndTheDialogFitsItsText)

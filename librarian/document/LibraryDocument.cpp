@@ -1,0 +1,159 @@
+#include "LibraryDocument.h"
+
+#include "core/formats/uIconIO.h"
+#include "core/library/uICL.h"
+#include "platform/NativePath.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <vector>
+
+namespace zelicon {
+
+LibraryDocument::LibraryDocument(DocumentLoader::Reader reader, QObject *parent)
+    : QObject(parent), m_loader(std::move(reader))
+{
+    m_loader.OnLoaded = [this](DocumentRead &read) { readEnded(read); };
+}
+
+LibraryDocument::~LibraryDocument() = default;
+
+void LibraryDocument::open(const QString &file, OpenSource source)
+{
+    // The document shown was settled before an open began: a legacy library has been rewritten.
+    m_legacy = false;
+    m_loadSource = source;
+    m_loader.start(file);
+    emit loadingChanged(true);
+}
+
+void LibraryDocument::cancelOpen()
+{
+    if (!isLoading())
+        return;
+    m_loader.cancel();
+    emit loadingChanged(false);
+}
+
+void LibraryDocument::readEnded(DocumentRead &read)
+{
+    emit loadingChanged(false);
+    if (read.ok && afterReadForTesting) {
+        try {
+            afterReadForTesting(read);
+        } catch (const std::exception &e) {
+            read.error = QString::fromUtf8(e.what());
+            read.ok = false;
+        }
+    }
+    if (!read.ok) {
+        forgetPath(read.file);
+        emit failed(read.error);
+        return;
+    }
+    replace(read);
+}
+
+void LibraryDocument::replace(DocumentRead &read)
+{
+    m_legacy = read.legacy;
+    m_icons.Clear();
+    // The read icons move into the document; nothing is copied.
+    TQVIconList &from = *read.icons;
+    std::vector<std::unique_ptr<TQVIcon>> taken;
+    taken.reserve(static_cast<std::size_t>(from.Count()));
+    for (int i = from.Count() - 1; i >= 0; --i)
+        taken.push_back(from.Take(i));
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it)
+        m_icons.Add(std::move(*it));
+    m_path = isLibraryFile(read.file) ? read.file : QString();
+    m_damagedFile = read.damaged ? read.file : QString();
+    if (!m_path.isEmpty())
+        notePath(m_path);
+    m_icons.SetModified(false);
+    emit opened(m_path, read.count, m_loadSource);
+}
+
+bool LibraryDocument::save(const QString &target, const QString &catalogue)
+{
+    TQVIcl writer;
+    writer.Catalogue = catalogue.toStdString();
+    if (!writer.SaveToFile(target.toStdString(), m_icons)) {
+        const QString error = QString::fromStdString(writer.LastError);
+        if (!error.trimmed().isEmpty())
+            emit failed(error);
+        return false;
+    }
+    m_icons.SetModified(false);
+    m_path = target;
+    if (target == m_damagedFile)
+        m_damagedFile.clear();
+    notePath(m_path);
+    emit saved(m_path);
+    return true;
+}
+
+void LibraryDocument::close()
+{
+    cancelOpen();
+    m_path.clear();
+    m_damagedFile.clear();
+    m_icons.Clear();
+    m_icons.SetModified(false);
+    emit closed();
+}
+
+void LibraryDocument::add(const std::function<void(TQVIconList &)> &fill)
+{
+    const int before = m_icons.Count();
+    fill(m_icons);
+    if (m_icons.Count() > before)
+        emit iconsAdded(before, m_icons.Count() - 1);
+}
+
+bool LibraryDocument::importFiles(const QStringList &files)
+{
+    const std::vector<std::string> paths = pathsToNative(files);
+    bool ok = true;
+    add([&](TQVIconList &icons) {
+        int added = 0;
+        ok = IconIO().ImportFiles(icons, paths, added);
+    });
+    if (!ok)
+        emit failed(QString::fromStdString(IconIO().LastError));
+    return ok;
+}
+
+int LibraryDocument::removeDuplicates()
+{
+    int removed = 0;
+    m_icons.RemoveDuplicates(removed);
+    if (removed > 0)
+        emit iconsRemoved();
+    return removed;
+}
+
+void LibraryDocument::renameFile(const QString &oldPath, const QString &newPath)
+{
+    const QString from = documentPath(oldPath);
+    const QString to = documentPath(newPath);
+    if (m_path == from)
+        m_path = to;
+    for (QStringList *list : {&m_recent, &m_history})
+        std::replace(list->begin(), list->end(), from, to);
+}
+
+void LibraryDocument::notePath(const QString &path)
+{
+    addRecent(m_recent, path);
+    addHistory(m_history, path);
+}
+
+void LibraryDocument::forgetPath(const QString &path)
+{
+    m_recent.removeAll(path);
+    m_history.removeAll(path);
+}
+
+} // namespace zelicon

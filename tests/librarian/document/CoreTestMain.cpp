@@ -1,0 +1,13 @@
+// The main of the document's tests: a QCoreApplication, so that the document is shown to need no
+// widgets and no window system.
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

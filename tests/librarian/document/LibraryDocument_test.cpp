@@ -1,0 +1,375 @@
+// Librarian's document on its own, with no widget and no window: what open, save, close and add do to
+// the icons, the file, the recent list and the history, in which order the document tells it, and the
+// one way it reports a failure.
+
+#include "librarian/document/LibraryDocument.h"
+
+#include "core/formats/uIconIO.h"
+#include "core/library/uICL.h"
+
+#include "SolidIcons.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSignalSpy>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+namespace zelicon {
+namespace {
+
+namespace fs = std::filesystem;
+
+QString q(const std::string &text) { return QString::fromStdString(text); }
+
+// A read that gives `count` solid icons for any file, with the flags a test asks for; a file named
+// "*.bad" fails as an unreadable file does.
+struct StubRead {
+    int count = 3;
+    bool legacy = false;
+    bool damaged = false;
+};
+
+DocumentLoader::Reader stubReader(const StubRead &stub = {})
+{
+    return [stub](const QString &file) {
+        DocumentRead read;
+        read.file = file;
+        if (file.endsWith(QStringLiteral(".bad"))) {
+            read.error = QStringLiteral("Cannot open this file [%1]").arg(file.section('/', -1));
+            return read;
+        }
+        read.icons = std::make_unique<TQVIconList>();
+        for (int i = 0; i < stub.count; ++i)
+            read.icons->Add(test::solidIcon(test::kSolidColours[std::size_t(i) % test::kSolidColours.size()],
+                                            "Icon " + std::to_string(i + 1)));
+        read.count = stub.count;
+        read.ok = true;
+        read.legacy = stub.legacy;
+        read.damaged = stub.damaged;
+        return read;
+    };
+}
+
+// Every signal of the document, in the order it came, as one line each; the connections end with it.
+struct Told {
+    QObject context;
+    std::vector<QString> lines;
+
+    explicit Told(LibraryDocument &document)
+    {
+        QObject::connect(&document, &LibraryDocument::loadingChanged, &context,
+                         [this](bool loading) { lines.push_back(loading ? "loading" : "loaded"); });
+        QObject::connect(&document, &LibraryDocument::opened, &context,
+                         [this](const QString &path, int count, LibraryDocument::OpenSource source) {
+                             lines.push_back(QStringLiteral("opened %1 %2 %3")
+                                                 .arg(fs::path(path.toStdString()).filename().c_str())
+                                                 .arg(count)
+                                                 .arg(source == LibraryDocument::OpenSource::Path ? "path" : "dialog"));
+                         });
+        QObject::connect(&document, &LibraryDocument::iconsAdded, &context, [this](int first, int last) {
+            lines.push_back(QStringLiteral("added %1-%2").arg(first).arg(last));
+        });
+        QObject::connect(&document, &LibraryDocument::iconsRemoved, &context, [this] { lines.push_back("removed"); });
+        QObject::connect(&document, &LibraryDocument::saved, &context, [this](const QString &path) {
+            lines.push_back(QStringLiteral("saved %1").arg(fs::path(path.toStdString()).filename().c_str()));
+        });
+        QObject::connect(&document, &LibraryDocument::closed, &context, [this] { lines.push_back("closed"); });
+        QObject::connect(&document, &LibraryDocument::failed, &context,
+                         [this](const QString &message) { lines.push_back("failed " + message); });
+    }
+};
+
+// Starts reading `file` and waits until the read has ended.
+void openAndWait(LibraryDocument &document, const QString &file,
+                 LibraryDocument::OpenSource source = LibraryDocument::OpenSource::Path)
+{
+    QSignalSpy ended(&document, &LibraryDocument::loadingChanged);
+    document.open(file, source);
+    ASSERT_TRUE(document.isLoading());
+    ASSERT_EQ(document.loadingFile(), file);
+    ASSERT_TRUE(ended.wait(test::kEventWaitMs)) << "the read did not end";
+    ASSERT_FALSE(document.isLoading());
+}
+
+TEST(LibraryDocument, RunsWithoutAGuiApplication)
+{
+    ASSERT_NE(QCoreApplication::instance(), nullptr);
+    EXPECT_EQ(qobject_cast<QGuiApplication *>(QCoreApplication::instance()), nullptr);
+}
+
+TEST(LibraryDocument, OpenReplacesTheIconsAndTellsWhenTheReadEnds)
+{
+    LibraryDocument document(stubReader({.count = 4}));
+    document.add([](TQVIconList &icons) { icons.Add(test::solidIcon(Qt::red, "Old")); });
+    Told told(document);
+    openAndWait(document, "/x/a.icl", LibraryDocument::OpenSource::Dialog);
+    EXPECT_EQ(told.lines, (std::vector<QString>{"loading", "loaded", "opened a.icl 4 dialog"}));
+    EXPECT_EQ(document.icons().Count(), 4);
+    EXPECT_EQ(document.icons().Icon(0)->Name(), "Icon 1");
+    EXPECT_EQ(document.path(), "/x/a.icl");
+    EXPECT_EQ(document.name(), "a.icl");
+    EXPECT_FALSE(document.isModified());
+    EXPECT_FALSE(document.isLegacy());
+    EXPECT_EQ(document.recent(), QStringList{"/x/a.icl"});
+    EXPECT_EQ(document.history(), QStringList{"/x/a.icl"});
+}
+
+TEST(LibraryDocument, WhatAReadGivesBesidesTheIcons)
+{
+    struct Case {
+        const char *fault;
+        QString file;
+        StubRead stub;
+        QString path;
+        bool legacy;
+        QString damaged;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"a library is titled and listed", "/x/a.ICL", {}, "/x/a.ICL", false, "", true},
+        {"a legacy library is marked so", "/x/old.icl", {.legacy = true}, "/x/old.icl", true, "", true},
+        {"a damaged library names its file", "/x/d.icl", {.damaged = true}, "/x/d.icl", false, "/x/d.icl", true},
+        {"another file's icons are untitled and not listed", "/x/a.ico", {}, "", false, "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        LibraryDocument document(stubReader(c.stub));
+        openAndWait(document, c.file);
+        EXPECT_EQ(document.path(), c.path);
+        EXPECT_EQ(document.name(), c.path.isEmpty() ? "Untitled" : c.file.section('/', -1));
+        EXPECT_EQ(document.isLegacy(), c.legacy);
+        EXPECT_EQ(document.damagedFile(), c.damaged);
+        EXPECT_EQ(document.recent(), c.listed ? QStringList{c.file} : QStringList{});
+        EXPECT_EQ(document.history(), c.listed ? QStringList{c.file} : QStringList{});
+        EXPECT_EQ(document.icons().Count(), 3);
+    }
+}
+
+TEST(LibraryDocument, AFailedReadIsReportedOnceAndKeepsTheDocument)
+{
+    LibraryDocument document(stubReader());
+    openAndWait(document, "/x/a.icl");
+    document.setRecent({"/x/a.icl", "/x/b.bad"});
+    Told told(document);
+    openAndWait(document, "/x/b.bad");
+    EXPECT_EQ(told.lines, (std::vector<QString>{"loading", "loaded", "failed Cannot open this file [b.bad]"}));
+    EXPECT_EQ(document.path(), "/x/a.icl");
+    EXPECT_EQ(document.icons().Count(), 3);
+    EXPECT_EQ(document.recent(), QStringList{"/x/a.icl"}) << "the file that failed leaves the recent list";
+    EXPECT_EQ(document.history(), QStringList{"/x/a.icl"});
+}
+
+TEST(LibraryDocument, ALegacyLibraryCountsAsSettledOnceTheNextOpenBegins)
+{
+    LibraryDocument document(stubReader({.legacy = true}));
+    openAndWait(document, "/x/old.icl");
+    ASSERT_TRUE(document.isLegacy());
+    document.open("/x/b.bad", LibraryDocument::OpenSource::Path);
+    EXPECT_FALSE(document.isLegacy()) << "its owner rewrote it before this open";
+    QSignalSpy failed(&document, &LibraryDocument::failed);
+    ASSERT_TRUE(failed.wait(test::kEventWaitMs));
+    EXPECT_EQ(document.path(), "/x/old.icl");
+    EXPECT_FALSE(document.isLegacy()) << "and is not rewritten again";
+}
+
+TEST(LibraryDocument, AFailureAfterTheReadFailsTheOpenWithItsMessage)
+{
+    LibraryDocument document(stubReader());
+    openAndWait(document, "/x/a.icl");
+    document.afterReadForTesting = [](DocumentRead &) { throw std::runtime_error("Out of memory"); };
+    Told told(document);
+    openAndWait(document, "/x/b.icl");
+    EXPECT_EQ(told.lines, (std::vector<QString>{"loading", "loaded", "failed Out of memory"}));
+    EXPECT_EQ(document.path(), "/x/a.icl");
+    EXPECT_EQ(document.history(), QStringList{"/x/a.icl"});
+}
+
+TEST(LibraryDocument, ADroppedReadNeverReachesTheDocument)
+{
+    LibraryDocument document(stubReader());
+    Told told(document);
+    document.open("/x/a.icl", LibraryDocument::OpenSource::Path);
+    document.cancelOpen();
+    EXPECT_FALSE(document.isLoading());
+    document.cancelOpen();
+    openAndWait(document, "/x/b.icl");
+    openAndWait(document, "/x/c.icl");
+    EXPECT_EQ(told.lines, (std::vector<QString>{"loading", "loaded", "loading", "loaded", "opened b.icl 3 path",
+                                                "loading", "loaded", "opened c.icl 3 path"}));
+    EXPECT_EQ(document.history(), (QStringList{"/x/b.icl", "/x/c.icl"}));
+}
+
+TEST(LibraryDocument, SaveWritesTheLibraryAndTheDocumentBecomesIt)
+{
+    test::ScratchFolder dir;
+    LibraryDocument document(stubReader());
+    document.add([](TQVIconList &icons) {
+        icons.Add(test::solidIcon(Qt::red, "Red"));
+        icons.Add(test::solidIcon(Qt::blue, "Blue"));
+    });
+    ASSERT_TRUE(document.isModified());
+    Told told(document);
+    const QString target = q(dir.file("saved.icl"));
+    ASSERT_TRUE(document.save(target, "\\Games"));
+    EXPECT_EQ(told.lines, (std::vector<QString>{"saved saved.icl"}));
+    EXPECT_EQ(document.path(), target);
+    EXPECT_FALSE(document.isModified());
+    EXPECT_EQ(document.recent(), QStringList{target});
+    EXPECT_EQ(document.history(), QStringList{target});
+
+    TQVIcl reader;
+    TQVIconList read;
+    int count = 0;
+    ASSERT_TRUE(reader.LoadFromFile(target.toStdString(), read, count)) << reader.LastError;
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(read.Icon(1)->Name(), "Blue");
+    EXPECT_EQ(reader.Catalogue, "\\Games");
+
+    // The saved file reads back as the document's library.
+    LibraryDocument reopened([](const QString &file) { return readDocumentFile(file, {}); });
+    openAndWait(reopened, target);
+    EXPECT_EQ(reopened.path(), target);
+    EXPECT_EQ(reopened.icons().Count(), 2);
+}
+
+TEST(LibraryDocument, AFailedSaveIsReportedAndChangesNothing)
+{
+    test::ScratchFolder dir;
+    LibraryDocument document(stubReader());
+    openAndWait(document, q(dir.file("a.icl")));
+    document.add([](TQVIconList &icons) { icons.Add(test::solidIcon(Qt::red, "Red")); });
+    Told told(document);
+    const QString target = q(dir.file("no such folder/b.icl"));
+    EXPECT_FALSE(document.save(target, {}));
+    ASSERT_EQ(told.lines.size(), 1u);
+    EXPECT_TRUE(told.lines[0].startsWith("failed ")) << told.lines[0].toStdString();
+    EXPECT_GT(told.lines[0].trimmed().size(), QStringLiteral("failed").size()) << "the writer's message";
+    EXPECT_EQ(document.path(), q(dir.file("a.icl")));
+    EXPECT_TRUE(document.isModified());
+    EXPECT_FALSE(fs::exists(target.toStdString()));
+    EXPECT_EQ(document.history(), QStringList{q(dir.file("a.icl"))});
+}
+
+TEST(LibraryDocument, ASaveOverTheDamagedFileForgetsTheDamage)
+{
+    test::ScratchFolder dir;
+    const QString damaged = q(dir.file("d.icl"));
+    LibraryDocument document(stubReader({.damaged = true}));
+    openAndWait(document, damaged);
+    ASSERT_TRUE(document.save(q(dir.file("copy.icl")), {}));
+    EXPECT_EQ(document.damagedFile(), damaged) << "the damaged file itself is still as it was read";
+    ASSERT_TRUE(document.save(damaged, {}));
+    EXPECT_EQ(document.damagedFile(), "");
+}
+
+TEST(LibraryDocument, CloseEmptiesTheDocumentAndKeepsTheLists)
+{
+    LibraryDocument document(stubReader());
+    openAndWait(document, "/x/a.icl");
+    document.add([](TQVIconList &icons) { icons.Add(test::solidIcon(Qt::red, "Red")); });
+    ASSERT_TRUE(document.isModified());
+    document.open("/x/b.icl", LibraryDocument::OpenSource::Path);
+    Told told(document);
+    document.close();
+    EXPECT_EQ(told.lines, (std::vector<QString>{"loaded", "closed"})) << "the read that ran is dropped first";
+    EXPECT_EQ(document.icons().Count(), 0);
+    EXPECT_EQ(document.path(), "");
+    EXPECT_EQ(document.name(), "Untitled");
+    EXPECT_FALSE(document.isModified());
+    EXPECT_FALSE(document.isLoading());
+    EXPECT_EQ(document.recent(), QStringList{"/x/a.icl"});
+    EXPECT_EQ(document.history(), QStringList{"/x/a.icl"});
+}
+
+TEST(LibraryDocument, AddTellsTheRangeOfTheNewIcons)
+{
+    LibraryDocument document(stubReader());
+    openAndWait(document, "/x/a.icl");
+    Told told(document);
+    document.add([](TQVIconList &icons) {
+        icons.Add(test::solidIcon(Qt::red, "Red"));
+        icons.Add(test::solidIcon(Qt::blue, "Blue"));
+    });
+    document.add([](TQVIconList &) {});
+    document.add([](TQVIconList &icons) { icons.Add(test::solidIcon(Qt::green, "Green")); });
+    EXPECT_EQ(told.lines, (std::vector<QString>{"added 3-4", "added 5-5"})) << "adding nothing tells nothing";
+    EXPECT_EQ(document.icons().Count(), 6);
+    EXPECT_TRUE(document.isModified());
+    EXPECT_EQ(document.path(), "/x/a.icl") << "added icons join the library shown";
+}
+
+TEST(LibraryDocument, DuplicatesGoAndTheFirstOfEachStays)
+{
+    LibraryDocument document(stubReader({.count = 2}));
+    openAndWait(document, "/x/a.icl");
+    Told told(document);
+    EXPECT_EQ(document.removeDuplicates(), 0);
+    document.add([](TQVIconList &icons) {
+        icons.Add(test::solidIcon(test::kSolidColours[1], "Copy of 2"));
+        icons.Add(test::solidIcon(Qt::black, "Black"));
+        icons.Add(test::solidIcon(test::kSolidColours[0], "Copy of 1"));
+    });
+    EXPECT_EQ(document.removeDuplicates(), 2);
+    EXPECT_EQ(told.lines, (std::vector<QString>{"added 2-4", "removed"})) << "removing nothing tells nothing";
+    ASSERT_EQ(document.icons().Count(), 3);
+    EXPECT_EQ(document.icons().Icon(0)->Name(), "Icon 1");
+    EXPECT_EQ(document.icons().Icon(1)->Name(), "Icon 2");
+    EXPECT_EQ(document.icons().Icon(2)->Name(), "Black");
+    EXPECT_TRUE(document.isModified());
+}
+
+TEST(LibraryDocument, ImportAddsAFilesIconsAndSkipsAnUnreadableOneSilently)
+{
+    test::ScratchFolder dir;
+    if (IconIO().ImporterCount() == 0)
+        IconIO().Init({});
+    const std::string ico = dir.file("red.ico");
+    ASSERT_TRUE(test::solidIcon(Qt::red, "Red")->SaveToIco(ico));
+    test::writeFile(dir.file("x.ico"), "not an icon");
+    LibraryDocument document(stubReader());
+    Told told(document);
+    EXPECT_TRUE(document.importFiles({q(ico)}));
+    EXPECT_TRUE(document.importFiles({q(dir.file("x.ico"))}));
+    EXPECT_TRUE(document.importFiles({q(dir.file("x.ico")), q(ico)}));
+    EXPECT_EQ(told.lines, (std::vector<QString>{"added 0-0", "added 1-1"}));
+    EXPECT_EQ(document.icons().Count(), 2);
+    EXPECT_TRUE(document.isModified());
+}
+
+TEST(LibraryDocument, RecentKeepsTheLastFourAndHistoryEveryLibrary)
+{
+    LibraryDocument document(stubReader());
+    const QStringList files = {"/x/1.icl", "/x/2.icl", "/x/3.icl", "/x/4.icl", "/x/5.icl"};
+    for (const QString &file : files)
+        openAndWait(document, file);
+    EXPECT_EQ(document.recent(), (QStringList{"/x/2.icl", "/x/3.icl", "/x/4.icl", "/x/5.icl"}));
+    EXPECT_EQ(document.history(), files);
+    EXPECT_EQ(document.historyTargets().back, "/x/4.icl");
+    EXPECT_EQ(document.historyTargets().forward, "");
+    openAndWait(document, "/x/2.icl");
+    EXPECT_EQ(document.history(), files) << "a listed library keeps its place";
+    EXPECT_EQ(document.historyTargets().back, "/x/1.icl");
+    EXPECT_EQ(document.historyTargets().forward, "/x/3.icl");
+}
+
+TEST(LibraryDocument, ARenamedLibraryIsFollowedEverywhere)
+{
+    LibraryDocument document(stubReader());
+    openAndWait(document, "/x/a.icl");
+    openAndWait(document, "/x/b.icl");
+    document.renameFile("/x/b.icl", "/x/./c.icl");
+    EXPECT_EQ(document.path(), "/x/c.icl");
+    EXPECT_EQ(document.recent(), (QStringList{"/x/a.icl", "/x/c.icl"}));
+    EXPECT_EQ(document.history(), (QStringList{"/x/a.icl", "/x/c.icl"}));
+    document.renameFile("/x/a.icl", "/x/z.icl");
+    EXPECT_EQ(document.path(), "/x/c.icl") << "another library's rename leaves the document";
+    EXPECT_EQ(document.history(), (QStringList{"/x/z.icl", "/x/c.icl"}));
+}
+
+} // namespace
+} // namespace zelicon
