@@ -142,7 +142,7 @@ one_row=(gif:GIF jpeg:JPG pcx:PCX pnm:PBM tga:TGA rle:RLE jbig:JBG ras:RAS pict:
 for f in $(find "$fixtures/qvgraph" -type f -name '*.*' ! -name '*.sh' ! -name '*.gz' | sort) \
     $(ls "$made"/* 2>/dev/null); do
     ext="${f##*.}"
-    row="$(row_of "$ext")"
+    row="$(row_of "$ext" || true)"  # a fixture of no row (a script) is skipped
     [ -n "$row" ] && [ "$(stat -c %s "$f")" -le "$limit" ] || continue
     name="$(sha1sum "$f" | cut -c1-16)"
     { printf "\\$(printf %03o "$row")"; cat "$f"; } >"$out/fuzz_isee_bitmap/$name"
