@@ -1,6 +1,7 @@
 #include "netpick/BrowserRules.h"
 
 #include "core/config/uLanguage.h"
+#include "platform/HandoverWire.h"
 
 #include <algorithm>
 
@@ -63,6 +64,14 @@ std::optional<QUrl> typedAddress(const QString &text)
     if (!url.isValid())
         return std::nullopt;
     return url;
+}
+
+QStringList pokedLines(std::string_view text)
+{
+    QStringList lines;
+    for (const std::string &line : handover::splitTextLines(text))
+        lines.append(QString::fromStdString(line));
+    return lines;
 }
 
 std::optional<PokedImages> pokedImages(const QStringList &lines)

@@ -41,6 +41,10 @@ bool isScriptAddress(std::string_view address);
 // user input; nothing for blank text or a script address.
 std::optional<QUrl> typedAddress(const QString &text);
 
+// The lines of a hand-over's text (HandoverWire's lines: CR LF, LF or CR end a line, the text ends at its
+// first NUL), each read as UTF-8.
+QStringList pokedLines(std::string_view text);
+
 // An image hand-over's lines: the title (line 0), then address and name pairs; a trailing address without
 // a name is left out. Nothing when there are no lines at all.
 struct PokedImages {

@@ -18,7 +18,6 @@
 #include "netpick/fImpWebPage.h"
 #include "netpick/uFavorites.h"
 #include "netpick/views/uImgFileList.h"
-#include "platform/HandoverWire.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -596,10 +595,7 @@ void TfrmIconBrow::serveHandovers(HandoverGate &gate)
             [this](const QString &, const QString &item, quint16, const QByteArray &data) {
                 if (item.compare(QLatin1String(kHandoverItem), Qt::CaseInsensitive) != 0)
                     return;
-                QStringList lines;
-                for (const std::string &line : handover::splitTextLines(std::string_view(data.constData(), data.size())))
-                    lines.append(QString::fromStdString(line));
-                ddeServerItemPokeData(lines);
+                ddeServerItemPokeData(pokedLines(std::string_view(data.constData(), data.size())));
             });
 }
 

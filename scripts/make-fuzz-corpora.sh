@@ -143,7 +143,7 @@ one_row=(gif:GIF jpeg:JPG pcx:PCX pnm:PBM tga:TGA rle:RLE jbig:JBG ras:RAS pict:
 for f in $(find "$fixtures/qvgraph" -type f -name '*.*' ! -name '*.sh' ! -name '*.gz' | sort) \
     $(ls "$made"/* 2>/dev/null); do
     ext="${f##*.}"
-    row="$(row_of "$ext")"
+    row="$(row_of "$ext" || true)"  # a fixture of no row (a script) is skipped
     [ -n "$row" ] && [ "$(stat -c %s "$f")" -le "$limit" ] || continue
     name="$(sha1sum "$f" | cut -c1-16)"
     { printf "\\$(printf %03o "$row")"; cat "$f"; } >"$out/fuzz_isee_bitmap/$name"
@@ -306,6 +306,68 @@ PY
 else
     missing "python3"
 fi
+
+# The programs' hand-over handlers: the texts of executes and pokes as Explorer and the second instance
+# send them (CR LF after each line, a NUL at the end), naming the files the Librarian target keeps in its
+# current folder, a folder, missing and odd names; the Librarian target's first byte chooses an execute
+# (0), a poke on the window's item (1) or on another item (2).
+if command -v python3 >/dev/null; then
+    python3 - "$out" <<'PY'
+import os, sys
+out = sys.argv[1]
+def text(*lines, end=b'\r\n'):
+    return b''.join(l + end for l in lines) + b'\0'
+librarian = {
+    'one-icon': text(b'a.ico'),
+    'two-files': text(b'a.ico', b'folder/b.ico'),
+    'folder': text(b'folder'),
+    'not-a-library': text(b'folder/not a library.icl'),
+    'missing': text(b'/nonexistent/library.icl', b'missing.ico'),
+    'quoted': text(b'"a.ico"', b"'folder'"),
+    'not-utf8': text(b'\xff\xfe.ico', b'caf\xe9.icl'),
+    'blank-lines': text(b'', b'a.ico', b''),
+    'bare-breaks': b'a.ico\nfolder/b.ico\rfolder',
+    'after-nul': b'a.ico\0folder\r\n',
+    'long': text(b'x' * 5000 + b'.icl'),
+}
+os.makedirs(out + '/fuzz_librarian_handover', exist_ok=True)
+for name, data in librarian.items():
+    for request in (0, 1, 2):
+        with open('%s/fuzz_librarian_handover/%s-%d' % (out, name, request), 'wb') as f:
+            f.write(bytes([request]) + data)
+netpick = {
+    'page': text(b'Icons - Example', b'http://127.0.0.1/a.png', b'a', b'http://127.0.0.1/b.gif', b'b'),
+    'title-only': text(b'Untitled'),
+    'unpaired': text(b'T', b'http://127.0.0.1/a.png'),
+    'utf8': text('Gr\u00fc\u00dfe \u4e2d\u6587'.encode(), 'http://127.0.0.1/\u00e9.png'.encode(), '\u00e9'.encode()),
+    'not-utf8': text(b'\xff\xfe', b'http://127.0.0.1/\xe9.png', b'\xc3'),
+    'empty': b'\0',
+}
+os.makedirs(out + '/fuzz_netpick_handover', exist_ok=True)
+for name, data in netpick.items():
+    with open('%s/fuzz_netpick_handover/%s' % (out, name), 'wb') as f:
+        f.write(data)
+PY
+else
+    missing "python3"
+fi
+
+# The layout file: texts as the window writes them and damaged ones (first byte 0), window states (1), and
+# the toolbars arranged in the window itself, its saved state then patched (2: a byte per toolbar, then
+# offset and value pairs).
+mkdir -p "$out/fuzz_librarian_layout"
+# shellcheck disable=SC2059  # the contents are written as printf's escapes
+layout() { printf "$2" >"$out/fuzz_librarian_layout/$1"; }
+layout ini-empty '\000'
+layout ini-no-state '\000[frmMain]\nWidth=640\n'
+layout ini-not-base64 '\000[frmMain]\nState=@@@ not base64 @@@\n'
+layout ini-foreign '\000[frmMain]\nState=bm8gd2luZG93IHN0YXRlIGF0IGFsbA==\n'
+layout ini-broken '\000\000\377\376[frmMain\nState'
+layout state-text '\001no window state at all'
+layout arranged-designed '\002\000\000\000'
+layout arranged-hidden '\002\001\000\001'
+layout arranged-areas '\002\002\004\016'
+layout arranged-patched '\002\000\002\000\020\001\030\377\040\200'
 
 # The saved-page splitter: a message as the web engine writes one, its images base64, quoted-printable and
 # raw, made from the test fixtures' PNG and GIF.

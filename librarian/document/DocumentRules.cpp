@@ -2,11 +2,21 @@
 
 #include "core/config/uLanguage.h"
 #include "core/formats/uIconIO.h"
+#include "platform/HandoverWire.h"
+#include "platform/NativePath.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace zelicon {
+
+QStringList handedOverPaths(std::string_view text)
+{
+    QStringList paths;
+    for (const std::string &line : handover::splitTextLines(text))
+        paths.append(pathFromNative(line));
+    return paths;
+}
 
 QString documentPath(const QString &path)
 {

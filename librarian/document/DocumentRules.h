@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <string_view>
 #include <vector>
 
 namespace zelicon {
@@ -16,6 +17,10 @@ class TIconIO;
 class TIconImport;
 
 inline constexpr int kMaxRecentFiles = 4;
+
+// The files a hand-over's text names, one native path per line (HandoverWire's lines: CR LF, LF or CR
+// end a line, the text ends at its first NUL), in order; no line is dropped or checked.
+QStringList handedOverPaths(std::string_view text);
 
 // The absolute, clean form of `path`; a blank path gives an empty text.
 QString documentPath(const QString &path);

@@ -401,25 +401,15 @@ void TfrmMain::bringToFront()
     activateWindow();
 }
 
-namespace {
-
-QStringList textLines(const QByteArray &data)
-{
-    QStringList lines;
-    for (const std::string &line : handover::splitTextLines(std::string_view(data.constData(), data.size())))
-        lines.append(pathFromNative(line));
-    return lines;
-}
-
-} // namespace
-
 void TfrmMain::serveHandovers(HandoverGate &gate)
 {
     connect(&gate, &HandoverGate::executeDelivered, this,
-            [this](const QString &, quint16, const QByteArray &data) { ddeServerExecuteMacro(textLines(data)); });
+            [this](const QString &, quint16, const QByteArray &data) {
+                ddeServerExecuteMacro(handedOverPaths(std::string_view(data.constData(), data.size())));
+            });
     connect(&gate, &HandoverGate::pokeDelivered, this, [this](const QString &, const QString &item, quint16, const QByteArray &data) {
         if (item.compare(QLatin1String(kHandoverItem), Qt::CaseInsensitive) == 0)
-            ddeServerItemPokeData(textLines(data));
+            ddeServerItemPokeData(handedOverPaths(std::string_view(data.constData(), data.size())));
     });
 }
 

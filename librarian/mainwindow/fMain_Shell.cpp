@@ -10,6 +10,7 @@
 #include "librarian/document/LibraryDocument.h"
 #include "librarian/dialogs/fAddLib.h"
 #include "librarian/dialogs/fExtractPathing.h"
+#include "librarian/mainwindow/WindowLayout.h"
 #include "librarian/panes/fIconPreview.h"
 #include "librarian/panes/fIconSearchOpt.h"
 #include "librarian/panes/fLibs.h"
@@ -18,7 +19,6 @@
 
 #include "base/AppPaths.h"
 #include "core/bitmap/uBitmap.h"
-#include "core/config/IniFile.h"
 #include "core/config/uConf.h"
 #include "core/config/uLanguage.h"
 #include "core/formats/uIconIO.h"
@@ -56,9 +56,6 @@ namespace {
 constexpr const char *kRecentSection = "Librarian_Recent";
 constexpr const char *kFormSection = "Librarian_MainForm";
 constexpr const char *kViewSection = "IconView";
-// The layout file's section, named after the form, and its key.
-constexpr const char *kLayoutSection = "frmMain";
-constexpr const char *kLayoutKey = "State";
 // What the two fixed status panels take from the status bar.
 constexpr int kFixedPanelsWidth = 150;
 
@@ -230,27 +227,12 @@ QString TfrmMain::LayoutFileName()
 
 void TfrmMain::restoreLayout()
 {
-    IniFile file;
-    if (!file.load(LayoutFileName().toStdString())) {
-        qCWarning(lcMainWindow) << "the layout file cannot be read:" << file.error().c_str();
-        return;
-    }
-    const std::string text = file.readString(kLayoutSection, kLayoutKey);
-    if (text.empty())
-        return;
-    const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || !restoreState(*decoded, kMainLayoutVersion))
-        qCWarning(lcMainWindow) << "the layout file holds no layout of this window; the designed one stays";
+    restoreWindowLayout(*this, LayoutFileName().toStdString(), kMainLayoutVersion);
 }
 
 void TfrmMain::saveLayout() const
 {
-    IniFile file;
-    file.load(LayoutFileName().toStdString());
-    file.setFileName(LayoutFileName().toStdString());
-    file.writeString(kLayoutSection, kLayoutKey, saveState(kMainLayoutVersion).toBase64().toStdString());
-    if (!file.save())
-        qCWarning(lcMainWindow) << "the layout file cannot be written:" << file.error().c_str();
+    saveWindowLayout(*this, LayoutFileName().toStdString(), kMainLayoutVersion);
 }
 
 void TfrmMain::ApplyLanguage()

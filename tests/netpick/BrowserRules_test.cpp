@@ -71,6 +71,16 @@ TEST(BrowserRules, TypedAddresses)
     EXPECT_EQ(typedAddress(QStringLiteral("/tmp/a#b.html"))->toLocalFile(), QStringLiteral("/tmp/a#b.html"));
 }
 
+TEST(BrowserRules, PokedTextIsSplitIntoUtf8Lines)
+{
+    using namespace std::string_view_literals;
+    EXPECT_EQ(pokedLines("Title\r\nhttp://a.example/1.png\nName\r\0ignored"sv),
+              (QStringList{"Title", "http://a.example/1.png", "Name"}));
+    EXPECT_EQ(pokedLines("Gr\xc3\xbc\xc3\x9f\xe4\xb8\xad\r\n\r\n"sv),
+              (QStringList{QString::fromUtf8("Gr\u00fc\u00df\u4e2d"), ""}));
+    EXPECT_TRUE(pokedLines(""sv).isEmpty());
+}
+
 TEST(BrowserRules, PokedLinesPairAddressesWithNames)
 {
     EXPECT_FALSE(pokedImages({}));

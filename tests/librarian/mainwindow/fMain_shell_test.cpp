@@ -701,5 +701,22 @@ TEST_F(MainShell, LayoutFileKeepsTheBarsAndADamagedOneGivesTheDesignedLayout)
     }
 }
 
+TEST_F(MainShell, ALayoutThatPutsAToolbarOutOfReachIsNotRestored)
+{
+    // The window's own layout file, written while a toolbar floated where no screen shows it.
+    start();
+    window->tbView->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    window->tbView->setGeometry(-30000, -30000, 200, 40);
+    window->tbView->show();
+    ASSERT_TRUE(window->tbView->isFloating());
+    finish();
+    start();
+    for (QToolBar *toolBar : {window->tbStand, window->tbView, window->tbExtractExport}) {
+        EXPECT_FALSE(toolBar->isFloating()) << toolBar->objectName().toStdString();
+        EXPECT_FALSE(toolBar->isHidden()) << toolBar->objectName().toStdString();
+        EXPECT_EQ(window->toolBarArea(toolBar), Qt::TopToolBarArea);
+    }
+}
+
 } // namespace
 } // namespace zelicon

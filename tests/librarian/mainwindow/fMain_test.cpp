@@ -13,6 +13,7 @@
 #include "base/ByteReader.h"
 #include "core/config/uConf.h"
 #include "core/app/IdleUpdater.h"
+#include "platform/NativePath.h"
 
 #include "MainWindowFixture.h"
 #include "MainWindowLibraries.h"
@@ -129,6 +130,30 @@ TEST_F(MainWindow, OpenFilterFollowsTheRegistry)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
         EXPECT_EQ(openFilter(c.importers), c.expected);
+    }
+}
+
+TEST(DocumentRules, HandedOverTextGivesOneNativePathPerLine)
+{
+    using namespace std::string_view_literals;
+    struct Case {
+        const char *fault;
+        std::string_view text;
+        std::vector<std::string> paths;
+    };
+    const Case cases[] = {
+        {"CR LF, LF and CR end lines", "/a.icl\r\n/b c.exe\n/d.ico\r"sv, {"/a.icl", "/b c.exe", "/d.ico"}},
+        {"the text ends at its first NUL", "/a.icl\r\n\0/b.icl\r\n"sv, {"/a.icl"}},
+        {"empty lines and quotes are kept as they are", "\r\n\"/q.icl\"\r\n"sv, {"", "\"/q.icl\""}},
+        {"a name that is not UTF-8 keeps its bytes", "/x\xff\xfey.icl"sv, {"/x\xff\xfey.icl"}},
+        {"no text, no path", ""sv, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        std::vector<std::string> native;
+        for (const QString &path : handedOverPaths(c.text))
+            native.push_back(pathToNative(path));
+        EXPECT_EQ(native, c.paths);
     }
 }
 
