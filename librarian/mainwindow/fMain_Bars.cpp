@@ -11,7 +11,7 @@ namespace zelicon {
 namespace {
 
 using T = ActionTexts;
-using W = TfrmMain;
+using W = TfrmMainWidgets;
 
 const MainActionRow kActions[] = {
     // File

@@ -15,7 +15,7 @@ class QAction;
 
 namespace zelicon {
 
-class TfrmMain;
+struct TfrmMainWidgets;
 
 // What ApplyLanguage does with an action's caption and hint.
 enum class ActionTexts {
@@ -28,7 +28,7 @@ enum class ActionTexts {
 };
 
 struct MainActionRow {
-    QAction *TfrmMain::*action;
+    QAction *TfrmMainWidgets::*action;
     const char *name;
     const char *caption;
     const char *shortcut;

@@ -79,17 +79,17 @@ struct BarItem {
 };
 
 // Pictures for the toolbars' buttons from the style, so the three bars fit one row beside each other.
-const std::pair<QAction *TfrmMain::*, QStyle::StandardPixmap> kToolbarPictures[] = {
-    {&TfrmMain::atFile_New, QStyle::SP_FileIcon},
-    {&TfrmMain::atFile_Open, QStyle::SP_DialogOpenButton},
-    {&TfrmMain::atFile_Save, QStyle::SP_DialogSaveButton},
-    {&TfrmMain::atTool_Clean, QStyle::SP_TrashIcon},
-    {&TfrmMain::atView_NavPane, QStyle::SP_DirIcon},
-    {&TfrmMain::atView_Species, QStyle::SP_FileDialogDetailedView},
-    {&TfrmMain::atView_All, QStyle::SP_FileDialogContentsView},
-    {&TfrmMain::atView_Desktop, QStyle::SP_DesktopIcon},
-    {&TfrmMain::atView_Windows, QStyle::SP_ComputerIcon},
-    {&TfrmMain::atTool_Export, QStyle::SP_ArrowRight},
+const std::pair<QAction *TfrmMainWidgets::*, QStyle::StandardPixmap> kToolbarPictures[] = {
+    {&TfrmMainWidgets::atFile_New, QStyle::SP_FileIcon},
+    {&TfrmMainWidgets::atFile_Open, QStyle::SP_DialogOpenButton},
+    {&TfrmMainWidgets::atFile_Save, QStyle::SP_DialogSaveButton},
+    {&TfrmMainWidgets::atTool_Clean, QStyle::SP_TrashIcon},
+    {&TfrmMainWidgets::atView_NavPane, QStyle::SP_DirIcon},
+    {&TfrmMainWidgets::atView_Species, QStyle::SP_FileDialogDetailedView},
+    {&TfrmMainWidgets::atView_All, QStyle::SP_FileDialogContentsView},
+    {&TfrmMainWidgets::atView_Desktop, QStyle::SP_DesktopIcon},
+    {&TfrmMainWidgets::atView_Windows, QStyle::SP_ComputerIcon},
+    {&TfrmMainWidgets::atTool_Export, QStyle::SP_ArrowRight},
 };
 
 // The group of `bar` in a row's "bar:group" list; -1 when the row is not on it.
