@@ -27,6 +27,30 @@ enum class ActionTexts {
     Runtime,     // set while the window updates (recent entries, back and forward)
 };
 
+// The window's menus, sub-menus and toolbars; None stands for no bar.
+enum class MainBar {
+    None,
+    File,
+    Edit,
+    ExtractExport,
+    Download,
+    Tools,
+    View,
+    Help,
+    AddToLibraries,
+    Shell,
+    ArrangeBy,
+    StandardBar,
+    ViewBar,
+    ExtractExportBar,
+};
+
+// Where an item sits: the bar and its group there.
+struct BarPlace {
+    MainBar bar = MainBar::None;
+    int group = 0;
+};
+
 struct MainActionRow {
     QAction *TfrmMainWidgets::*action;
     const char *name;
@@ -39,21 +63,22 @@ struct MainActionRow {
     const char *captionKey;
     // For ActionTexts::Twin: the action whose caption this one shows.
     const char *twin;
-    // Where it sits: "bar:group" items separated by blanks, empty when on no bar.
-    const char *bars;
+    // Where it sits: up to two bars, the rest None.
+    BarPlace places[2];
 };
 
 enum class BarKind { Menu, SubMenu, ToolBar, FormatList, RecentFiles };
 
 struct MainBarRow {
+    // None for the two non-action items.
+    MainBar id;
     const char *name;
     BarKind kind;
     // A menu's caption (through Translate when `translated`) or a toolbar's title.
     const char *caption;
     bool translated;
     // For sub-menus and the two non-action items: the bar and the group they sit in.
-    const char *parent;
-    int group;
+    BarPlace place;
 };
 
 std::span<const MainActionRow> mainActionRows();
