@@ -33,9 +33,6 @@ public:
     // Set by the main window: open `Path`, leaving Success true unless the open failed at once. An open
     // that fails later is told through LibraryOpenFailed.
     std::function<void(TfrmLibs *Sender, const QString &Path, bool &Success)> OnOpenLibrary;
-    // Set by the main window: a library file was renamed; the window takes the new path when it had the
-    // old one open, so its next save does not bring the old file back.
-    std::function<void(const QString &OldPath, const QString &NewPath)> OnLibraryRenamed;
 
     // Reads the list (first activation of the main window); a failed save after an import is shown.
     void LoadLibraryList();
@@ -86,6 +83,11 @@ public:
     void atLib_DeleteExecute();
     // A click on the tree: open the first selected library.
     void treevLibClick();
+
+signals:
+    // A library file was renamed; the main window takes the new path when it had the old one open, so its
+    // next save does not bring the old file back.
+    void libraryRenamed(const QString &oldPath, const QString &newPath);
 
 private:
     QAction *makeAction(QAction *&action, const char *key);

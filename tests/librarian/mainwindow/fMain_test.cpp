@@ -565,7 +565,7 @@ TEST_F(MainWindow, RenamedLibraryTakesItsNewPathEverywhere)
     start({a});
     const QString renamed = q(dir.file("Library/Games.icl"));
     fs::rename(a.toStdString(), renamed.toStdString());
-    window->ui().frmLibs->OnLibraryRenamed(a, renamed);
+    emit window->ui().frmLibs->libraryRenamed(a, renamed);
     EXPECT_EQ(window->LibraryPath(), renamed);
     EXPECT_EQ(window->Recent(), QStringList{renamed});
     EXPECT_EQ(window->History(), QStringList{renamed});
