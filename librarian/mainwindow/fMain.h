@@ -5,8 +5,8 @@
 // panels, the menus and the three toolbars. File commands live in fMain_File.cpp; the icon commands (the
 // internal clipboard, drag-out, the favourites and the popup menus) in fMain_Edit.cpp, fMain_View.cpp,
 // fMain_Tools.cpp and fMain_Favorites.cpp; the shell around the document (bars, panel toggles, settings,
-// texts, tool commands and launchers) in fMain_Shell.cpp, help and links in fMain_Help.cpp, and the rows
-// of every action and bar in fMain_Bars.cpp.
+// texts, tool commands and launchers) in fMain_Shell.cpp, help and links in fMain_Help.cpp. Each menu's unit
+// holds the rows of its actions; the bars' rows are in fMain_Bars.cpp.
 //
 // The window owns the document's icon list, the favourites list, the internal icon clipboard, their grid
 // models and views, the panes and the outside editor setting. The hand-over server's requests reach it
@@ -273,7 +273,7 @@ public:
     IconCommandState iconCommandState() const;
 
     // The shell around the document: bars, panel toggles, settings, texts, tool commands, launchers,
-    // help and links (fMain_Shell.cpp, fMain_Help.cpp; the rows in fMain_Bars.cpp).
+    // help and links (fMain_Shell.cpp, fMain_Help.cpp; the bars' rows in fMain_Bars.cpp).
 
 
     // The menu or toolbar of that name in the bar table; null when there is none.

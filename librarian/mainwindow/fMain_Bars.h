@@ -81,6 +81,15 @@ struct MainBarRow {
     BarPlace place;
 };
 
+// Each menu's unit holds the rows of its own actions: fMain_File.cpp, fMain_Edit.cpp, fMain_Tools.cpp,
+// fMain_View.cpp, fMain_Favorites.cpp and fMain_Help.cpp.
+std::span<const MainActionRow> fileActionRows();
+std::span<const MainActionRow> editActionRows();
+std::span<const MainActionRow> toolActionRows();
+std::span<const MainActionRow> viewActionRows();
+std::span<const MainActionRow> favoriteActionRows();
+std::span<const MainActionRow> helpActionRows();
+// Every action row: those of the units above, in that order.
 std::span<const MainActionRow> mainActionRows();
 std::span<const MainBarRow> mainBarRows();
 const MainActionRow *findMainAction(std::string_view name);

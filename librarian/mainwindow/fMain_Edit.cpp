@@ -3,6 +3,7 @@
 // menus, and the files a drag-out names and writes. The wiring of every icon command starts here.
 
 #include "fMain.h"
+#include "fMain_Bars.h"
 
 #include "librarian/model/IconCommandRules.h"
 #include "librarian/panes/fIconPreview.h"
@@ -524,5 +525,45 @@ QString TfrmMain::exportBaseName(bool favorites) const
         return Translate(QStringLiteral("Untitled"));
     return QFileInfo(m_libraryPath).completeBaseName();
 }
+
+namespace {
+
+using T = ActionTexts;
+using B = MainBar;
+using W = TfrmMainWidgets;
+
+// The rows of the Edit menu's actions (fMain_Bars.h tells how they are read).
+const MainActionRow kEditActions[] = {
+    {&W::atIcon_UserShell, "atIcon_UserShell", "", "Shift+E", "", "Icon", T::Runtime, nullptr, nullptr, {{B::Edit, 0}}},
+    {&W::atIcon_EditWith, "atIcon_EditWith", "Edit &With...", "Shift+Alt+E", "Sets the associated editing application",
+     "Icon", T::Translated, nullptr, nullptr, {{B::Shell, 0}}},
+    {&W::atIcon_Undelete, "atIcon_Undelete", "&Undelete", "Ctrl+Z", "Reinsert the icons you delete", "Icon", T::Translated,
+     nullptr, nullptr, {{B::Edit, 1}}},
+    {&W::atIcon_Cut, "atIcon_Cut", "Cu&t", "Ctrl+X",
+     "Remove the selected icons from current library and place them on the IconClipboard", "Icon", T::Translated, nullptr,
+     nullptr, {{B::Edit, 2}}},
+    {&W::atIcon_Copy, "atIcon_Copy", "&Copy", "Ctrl+C", "Place an exact copy of the selected icons on the IconClipboard",
+     "Icon", T::Translated, nullptr, nullptr, {{B::Edit, 2}}},
+    {&W::atIcon_Paste, "atIcon_Paste", "&Paste", "Ctrl+V", "Insert the icons of the IconClipboard into the current library",
+     "Icon", T::Translated, nullptr, nullptr, {{B::Edit, 2}}},
+    {&W::atIcon_Delete, "atIcon_Delete", "&Delete", "Del", "Remove current selected icon(s) from library", "Icon",
+     T::Translated, nullptr, nullptr, {{B::Edit, 2}}},
+    {&W::atIcon_SelectAll, "atIcon_SelectAll", "&Select All", "Ctrl+A", "selects all items in the window", "Icon",
+     T::Translated, nullptr, nullptr, {{B::Edit, 3}}},
+    {&W::atIcon_InvertSelect, "atIcon_InvertSelect", "&Invert Select", "",
+     "Toggles the selected state of all items in the view", "Icon", T::Translated, nullptr, nullptr, {{B::Edit, 3}}},
+    {&W::atIcon_Rename, "atIcon_Rename", "&Rename...", "F2", "Renames the selected icon", "Icon", T::Translated, nullptr,
+     nullptr, {{B::Edit, 4}}},
+    {&W::atIcon_Transparent, "atIcon_Transparent", "&Make Icon Transparent", "", "", "Icon", T::CaptionOnly, nullptr,
+     nullptr, {{B::Edit, 5}}},
+    {&W::atIcon_AddFav, "atIcon_AddFav", "Add to &Favorites", "Ctrl+F", "Add the currently selected icons to favorites",
+     "Icon", T::Translated, nullptr, nullptr, {{B::Edit, 6}}},
+    {&W::atIcon_Properties, "atIcon_Properties", "Icon &Properties...", "Ctrl+P", "Shows the properties of the selected icon",
+     "Icon", T::Translated, nullptr, nullptr, {{B::Edit, 7}}},
+};
+
+} // namespace
+
+std::span<const MainActionRow> editActionRows() { return kEditActions; }
 
 } // namespace zelicon
