@@ -133,7 +133,7 @@ void openThroughFirstPaint(benchmark::State &state, const Libraries &libs)
         steps.end();
         bench::processEventsUntil([&] { return !window.IsLoading(); });
         steps.begin();
-        window.View->repaint();
+        window.ui().View->repaint();
         steps.end();
         useFirst = !useFirst;
     }

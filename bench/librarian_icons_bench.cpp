@@ -99,7 +99,7 @@ void BM_CopyPaste1000Of10000(benchmark::State &state)
         state.ResumeTiming();
         w.window.atIcon_CopyExecute();
         w.window.atIcon_PasteExecute();
-        w.window.View->repaint();
+        w.window.ui().View->repaint();
         state.PauseTiming();
         w.select(kIcons);
         w.window.MainModel().DeleteSelected(true);
@@ -117,7 +117,7 @@ void BM_Cut1000Undelete10000(benchmark::State &state)
         state.ResumeTiming();
         w.window.atIcon_CutExecute();
         w.window.atIcon_UndeleteExecute();
-        w.window.View->repaint();
+        w.window.ui().View->repaint();
     }
 }
 BENCHMARK(BM_Cut1000Undelete10000)->Unit(benchmark::kMillisecond);
@@ -137,7 +137,7 @@ void BM_EliminateDuplicates11000(benchmark::State &state)
         w.window.MainModel().Sort(0);
         state.ResumeTiming();
         w.window.atTool_CleanExecute(false);
-        w.window.View->repaint();
+        w.window.ui().View->repaint();
     }
 }
 BENCHMARK(BM_EliminateDuplicates11000)->Unit(benchmark::kMillisecond);

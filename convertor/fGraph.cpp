@@ -73,7 +73,7 @@ TfrmGraph::TfrmGraph(const QStringList &arguments, QWidget *parent) : QMainWindo
 
     // 1. The library menu builder.
     AddLib = new TAddLibEx(this);
-    AddLib->OnSelect = [this](const QString &path) { AddIconToLibrary(path); };
+    connect(AddLib, &TAddLibEx::librarySelected, this, [this](const QString &path) { AddIconToLibrary(path); });
     AddLib->FolderIcon = style()->standardIcon(QStyle::SP_DirIcon);
     AddLib->LibraryIcon = style()->standardIcon(QStyle::SP_FileIcon);
 

@@ -75,7 +75,7 @@ TfrmFile::TfrmFile(QWidget *parent) : QWidget(parent)
     buildWidgets();
     buildActions();
     AddLib = new TAddLibEx(this);
-    AddLib->OnSelect = [this](const QString &path) { AddToLibrary(path); };
+    connect(AddLib, &TAddLibEx::librarySelected, this, [this](const QString &path) { AddToLibrary(path); });
     AddLib->FolderIcon = FileIconCache::builtInIcon(true);
     AddLib->LibraryIcon = FileIconCache::builtInIcon(false);
     idleUpdater().add(this, [this] {

@@ -128,8 +128,7 @@ void PagePrinter::endJob(QWidget *window, bool succeeded, const QString &reason)
 void PagePrinter::setPrinting(bool printing)
 {
     m_printing = printing;
-    if (jobChanged)
-        jobChanged();
+    emit jobChanged();
 }
 
 } // namespace zelicon

@@ -9,7 +9,8 @@
 // atomically, so a failed job leaves no partial file; a printer gets the page at its own resolution, the
 // preview at the screen's. A failed job is reported through the dialog hook. UI thread only.
 
-#include <functional>
+#include <QObject>
+
 #include <memory>
 
 class QPrinter;
@@ -19,7 +20,8 @@ class QWidget;
 
 namespace zelicon {
 
-class PagePrinter {
+class PagePrinter : public QObject {
+    Q_OBJECT
 public:
     PagePrinter();
     virtual ~PagePrinter();
@@ -33,8 +35,9 @@ public:
 
     // Whether a print job runs.
     bool isPrinting() const { return m_printing; }
-    // Called when a job starts and when it ends.
-    std::function<void()> jobChanged;
+signals:
+    // A job started or ended.
+    void jobChanged();
 
 protected:
     QPrinter &printer() { return *m_printer; }

@@ -45,7 +45,7 @@ void TfrmIconBrow::atFile_SaveExecute() { WebBrowser1->page()->triggerAction(QWe
 void TfrmIconBrow::setPagePrinter(std::unique_ptr<PagePrinter> printer)
 {
     m_printer = std::move(printer);
-    m_printer->jobChanged = [this] { printingChanged(); };
+    connect(m_printer.get(), &PagePrinter::jobChanged, this, &TfrmIconBrow::printingChanged);
 }
 
 bool TfrmIconBrow::isPrinting() const { return m_printer && m_printer->isPrinting(); }

@@ -186,7 +186,7 @@ void TfrmImpWebPage::FormCreate()
     combSize->setCurrentIndex(0);
 
     LibMenu = new TAddLibEx(this);
-    LibMenu->OnSelect = [this](const QString &path) { AddToLibrary(path); };
+    connect(LibMenu, &TAddLibEx::librarySelected, this, [this](const QString &path) { AddToLibrary(path); });
     LibMenu->FolderIcon = style()->standardIcon(QStyle::SP_DirIcon);
     LibMenu->LibraryIcon = style()->standardIcon(QStyle::SP_FileIcon);
 

@@ -68,9 +68,9 @@ void TAddLibEx::BuildMenu(const QString &listFile, const QString &libraryRoot, Q
 void TAddLibEx::MenuItemClick(QAction *item)
 {
     const int tag = item ? item->data().toInt() : 0;
-    if (tag <= 0 || tag >= Paths.size() || !OnSelect)
+    if (tag <= 0 || tag >= Paths.size())
         return;
-    OnSelect(Paths[tag]);
+    emit librarySelected(Paths[tag]);
 }
 
 } // namespace zelicon

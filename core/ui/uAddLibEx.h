@@ -1,7 +1,7 @@
 #pragma once
 // TAddLibEx: the library menu of the companion programs. BuildMenu fills a menu with the library tree as
 // the Libraries pane last saved it (one sub-menu per folder, one entry per library; the content comes from
-// readLibraryMenuFile in core/library) and, when an entry is triggered, OnSelect receives that library's
+// readLibraryMenuFile in core/library) and, when an entry is triggered, librarySelected gives that library's
 // full path. The owner rebuilds the menu each time it is about to open and gives the two pictures.
 //
 // The menu's actions and sub-menus belong to the menu; each rebuild deletes every one of them first, so
@@ -31,8 +31,6 @@ public:
     QString LibraryRoot;
     // The menu the last BuildMenu filled; not owned.
     QMenu *RootItem = nullptr;
-    // Receives the chosen library's full path; none at creation.
-    std::function<void(const QString &path)> OnSelect;
     // The pictures of folder and library entries.
     QIcon FolderIcon;
     QIcon LibraryIcon;
@@ -41,8 +39,12 @@ public:
     // library paths below `libraryRoot`. A missing or damaged file leaves the menu with what could be read,
     // possibly nothing. Never fails.
     void BuildMenu(const QString &listFile, const QString &libraryRoot, QMenu *menu);
-    // Hands the triggered entry's path to OnSelect.
+    // Raises librarySelected with the triggered entry's path.
     void MenuItemClick(QAction *item);
+
+signals:
+    // The chosen library's full path.
+    void librarySelected(const QString &path);
 };
 
 } // namespace zelicon

@@ -245,7 +245,7 @@ void TfrmMain::CreatePanes()
     frmLibs->setWindowFlags(Qt::Widget);
     fill(pgNav->widget(0), frmLibs);
     connect(frmLibs, &TfrmLibs::openLibraryRequested, this, &TfrmMain::LibsOpenLibrary);
-    frmLibs->OnLibraryRenamed = [this](const QString &oldPath, const QString &newPath) { libraryRenamed(oldPath, newPath); };
+    connect(frmLibs, &TfrmLibs::libraryRenamed, this, &TfrmMain::libraryRenamed);
     frmLibs->show();
 
     // At the window's design height the page is shorter than the pane: it scrolls rather than squeeze
@@ -256,13 +256,13 @@ void TfrmMain::CreatePanes()
     fill(pnlSearch, searchScroll);
     frmSearch = new TfrmIconSearchOpt;
     searchScroll->setWidget(frmSearch);
-    frmSearch->OnSearch = [this] { SearchLibraries(); };
+    connect(frmSearch, &TfrmIconSearchOpt::searchAccepted, this, &TfrmMain::SearchLibraries);
     frmSearch->show();
 
     frmPreview = new TfrmIconPreview(panePreview);
     fill(panePreview, frmPreview);
-    frmPreview->OnImagesChanged = [this](TfrmIconPreview *) { PreviewChanged(); };
-    frmPreview->OnGridRepaint = [this] { View->update(); };
+    connect(frmPreview, &TfrmIconPreview::imageListChanged, this, &TfrmMain::PreviewChanged);
+    connect(frmPreview, &TfrmIconPreview::gridRepaintWanted, this, [this] { View->update(); });
     frmPreview->show();
     frmPreview->ShowIcon(nullptr);
 }

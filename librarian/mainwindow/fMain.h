@@ -5,8 +5,8 @@
 // panels, the menus and the three toolbars. File commands live in fMain_File.cpp; the icon commands (the
 // internal clipboard, drag-out, the favourites and the popup menus) in fMain_Edit.cpp, fMain_View.cpp,
 // fMain_Tools.cpp and fMain_Favorites.cpp; the shell around the document (bars, panel toggles, settings,
-// texts, tool commands and launchers) in fMain_Shell.cpp, help and links in fMain_Help.cpp, and the rows
-// of every action and bar in fMain_Bars.cpp.
+// texts, tool commands and launchers) in fMain_Shell.cpp, help and links in fMain_Help.cpp. Each menu's unit
+// holds the rows of its actions; the bars' rows are in fMain_Bars.cpp.
 //
 // The window owns the document (LibraryDocument: the icon list, its file, the recent list and history); it
 // asks the user what the document's commands need and shows what the document reports. It also owns the
@@ -52,52 +52,10 @@ class TfrmIconSearchOpt;
 class TfrmLibs;
 class TIconShellEdit;
 
-class TfrmMain final : public QMainWindow {
-public:
-    explicit TfrmMain(const QStringList &arguments = {}, QWidget *parent = nullptr);
-    ~TfrmMain() override;
-
-    // Opens `Path`, or asks for a file when it is blank. The file is read on a worker while the window
-    // stays live; the document changes when the read ends, and a read that fails shows its message then
-    // and leaves the document as it was. Opening another file meanwhile drops the first read.
-    void OpenFile(const QString &Path);
-    // A read begun by an open has not ended yet.
-    bool IsLoading() const;
-    // Writes the document as a library; with `Prompt` it asks first. False on Cancel, a cancelled save
-    // dialog or a failure.
-    bool SaveLibrary(bool Prompt);
-    // Empties the document after the save question; false when the user cancelled.
-    bool CloseDocument();
-    bool IsModified() const;
-    QString DocumentName() const;
-    QString OpenFilter() const;
-    // Repaints a view after its icons changed; null means the main view.
-    void RefreshView(bool RebuildFormats, bool ScrollToTop, TQVImageListView2 *View = nullptr);
-    void FillFormatCombo();
-    void AddFiles(const QStringList &Files, TQVImageListView2 *View);
-    void SearchLibraries();
-    // The Libraries pane asks to open `Path`; a read that fails is reported to the pane
-    // (TfrmLibs::LibraryOpenFailed).
-    void LibsOpenLibrary(const QString &Path);
-    // The hand-over's execute and poke on "ddeServerItem", as their text lines.
-    void ddeServerExecuteMacro(const QStringList &Msg);
-    void ddeServerItemPokeData(const QStringList &Lines);
-    // Takes the requests that pass `gate`: executes, and pokes on "ddeServerItem".
-    void serveHandovers(HandoverGate &gate);
-    // The update handler the idle updater runs.
-    void ActionList2Update();
-
-    // The document state.
-    const QString &LibraryPath() const;
-    bool LegacyFlag() const;
-    const QStringList &Recent() const;
-    const QStringList &History() const;
-    TQVIconList &Library();
-    const TQVIconList &Library() const;
-    TVNIconList2 &MainModel() { return m_model; }
-    TVNIconList2 &FavoritesModel() { return m_favModel; }
-
-    // Panes, views and widgets (tests reach them).
+// The main window's panes, widgets, menus and actions. The window alone uses them; tests reach them through
+// TfrmMain::ui().
+struct TfrmMainWidgets {
+    // Panes, views, widgets and the file actions.
     TfrmLibs *frmLibs = nullptr;
     TfrmIconSearchOpt *frmSearch = nullptr;
     TfrmIconPreview *frmPreview = nullptr;
@@ -132,17 +90,7 @@ public:
     QAction *atFile_Prev = nullptr;
     QAction *atFile_Next = nullptr;
 
-    void atFile_SaveExecute();
-    void atFile_SaveasExecute();
-    void atFile_PropertiesExecute();
-    void atFile_RecentExecute(int Tag);
-    void atFile_PrevExecute();
-    void atFile_NextExecute();
-    void combFormatsSelect();
-
-    // Icon commands: the main view's and the favourites' icons, the internal clipboard, drag-out, the
-    // favourites file, the view modes and the commands that hand icons to other dialogs
-    // (fMain_Edit.cpp, fMain_View.cpp, fMain_Tools.cpp, fMain_Favorites.cpp).
+    // The icon commands' actions and popup menus.
     QAction *atIcon_Delete = nullptr;
     QAction *atIcon_Undelete = nullptr;
     QAction *atIcon_SelectAll = nullptr;
@@ -186,6 +134,99 @@ public:
     QAction *atFav_DeleteAll = nullptr;
     QMenu *pmIcon = nullptr;
     QMenu *pmFav = nullptr;
+
+    // The shell: the bars' widgets.
+    QWidget *pnl1 = nullptr;
+    QToolButton *btnEditor1 = nullptr;
+    QToolBar *tbStand = nullptr;
+    QToolBar *tbView = nullptr;
+    QToolBar *tbExtractExport = nullptr;
+
+    // The shell's actions.
+    QAction *atView_NavPane = nullptr;
+    QAction *atView_Preview = nullptr;
+    QAction *atTool_Files = nullptr;
+    QAction *atTool_Folders = nullptr;
+    QAction *atTool_FromImage = nullptr;
+    QAction *atTool_FromScnCap = nullptr;
+    QAction *atTool_FromWebPages = nullptr;
+    QAction *atFile_ImpHardDisk = nullptr;
+    QAction *atFile_ImpFiles = nullptr;
+    QAction *atDown_Import = nullptr;
+    QAction *atDown_ZelSoft = nullptr;
+    QAction *atHelp_Help = nullptr;
+    QAction *atHelp_CheckNew = nullptr;
+    QAction *atHelp_SendEmail = nullptr;
+    QAction *atHelp_Home = nullptr;
+    QAction *atHelp_About = nullptr;
+    QAction *atProduct_Librarian = nullptr;
+    QAction *atProduct_Explorer = nullptr;
+    QAction *atProduct_Editor = nullptr;
+    QAction *atProduct_Convertor = nullptr;
+    QAction *atProduct_Netpick = nullptr;
+};
+
+class TfrmMain final : public QMainWindow, private TfrmMainWidgets {
+public:
+    explicit TfrmMain(const QStringList &arguments = {}, QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    // The window's panes, widgets, menus and actions (for tests).
+    TfrmMainWidgets &ui() { return *this; }
+    const TfrmMainWidgets &ui() const { return *this; }
+
+    // Opens `Path`, or asks for a file when it is blank. The file is read on a worker while the window
+    // stays live; the document changes when the read ends, and a read that fails shows its message then
+    // and leaves the document as it was. Opening another file meanwhile drops the first read.
+    void OpenFile(const QString &Path);
+    // A read begun by an open has not ended yet.
+    bool IsLoading() const;
+    // Writes the document as a library; with `Prompt` it asks first. False on Cancel, a cancelled save
+    // dialog or a failure.
+    bool SaveLibrary(bool Prompt);
+    // Empties the document after the save question; false when the user cancelled.
+    bool CloseDocument();
+    bool IsModified() const;
+    QString DocumentName() const;
+    QString OpenFilter() const;
+    // Repaints a view after its icons changed; null means the main view.
+    void RefreshView(bool RebuildFormats, bool ScrollToTop, TQVImageListView2 *View = nullptr);
+    void FillFormatCombo();
+    void AddFiles(const QStringList &Files, TQVImageListView2 *View);
+    void SearchLibraries();
+    // The Libraries pane asks to open `Path`; a read that fails is reported to the pane
+    // (TfrmLibs::LibraryOpenFailed).
+    void LibsOpenLibrary(const QString &Path);
+    // The hand-over's execute and poke on "ddeServerItem", as their text lines.
+    void ddeServerExecuteMacro(const QStringList &Msg);
+    void ddeServerItemPokeData(const QStringList &Lines);
+    // Takes the requests that pass `gate`: executes, and pokes on "ddeServerItem".
+    void serveHandovers(HandoverGate &gate);
+    // The update handler the idle updater runs.
+    void ActionList2Update();
+
+    // The document state.
+    const QString &LibraryPath() const;
+    bool LegacyFlag() const;
+    const QStringList &Recent() const;
+    const QStringList &History() const;
+    TQVIconList &Library();
+    const TQVIconList &Library() const;
+    TVNIconList2 &MainModel() { return m_model; }
+    TVNIconList2 &FavoritesModel() { return m_favModel; }
+
+
+    void atFile_SaveExecute();
+    void atFile_SaveasExecute();
+    void atFile_PropertiesExecute();
+    void atFile_RecentExecute(int Tag);
+    void atFile_PrevExecute();
+    void atFile_NextExecute();
+    void combFormatsSelect();
+
+    // Icon commands: the main view's and the favourites' icons, the internal clipboard, drag-out, the
+    // favourites file, the view modes and the commands that hand icons to other dialogs
+    // (fMain_Edit.cpp, fMain_View.cpp, fMain_Tools.cpp, fMain_Favorites.cpp).
 
     // The icon of the first selected entry of `model` (null: the main model); null when none is selected.
     TQVIcon *FirstSelectedIcon(const TVNIconList2 *model = nullptr) const;
@@ -237,34 +278,8 @@ public:
     IconCommandState iconCommandState() const;
 
     // The shell around the document: bars, panel toggles, settings, texts, tool commands, launchers,
-    // help and links (fMain_Shell.cpp, fMain_Help.cpp; the rows in fMain_Bars.cpp).
-    QWidget *pnl1 = nullptr;
-    QToolButton *btnEditor1 = nullptr;
-    QToolBar *tbStand = nullptr;
-    QToolBar *tbView = nullptr;
-    QToolBar *tbExtractExport = nullptr;
+    // help and links (fMain_Shell.cpp, fMain_Help.cpp; the bars' rows in fMain_Bars.cpp).
 
-    QAction *atView_NavPane = nullptr;
-    QAction *atView_Preview = nullptr;
-    QAction *atTool_Files = nullptr;
-    QAction *atTool_Folders = nullptr;
-    QAction *atTool_FromImage = nullptr;
-    QAction *atTool_FromScnCap = nullptr;
-    QAction *atTool_FromWebPages = nullptr;
-    QAction *atFile_ImpHardDisk = nullptr;
-    QAction *atFile_ImpFiles = nullptr;
-    QAction *atDown_Import = nullptr;
-    QAction *atDown_ZelSoft = nullptr;
-    QAction *atHelp_Help = nullptr;
-    QAction *atHelp_CheckNew = nullptr;
-    QAction *atHelp_SendEmail = nullptr;
-    QAction *atHelp_Home = nullptr;
-    QAction *atHelp_About = nullptr;
-    QAction *atProduct_Librarian = nullptr;
-    QAction *atProduct_Explorer = nullptr;
-    QAction *atProduct_Editor = nullptr;
-    QAction *atProduct_Convertor = nullptr;
-    QAction *atProduct_Netpick = nullptr;
 
     // The menu or toolbar of that name in the bar table; null when there is none.
     QMenu *Menu(const char *name) const;

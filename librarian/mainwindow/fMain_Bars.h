@@ -15,7 +15,7 @@ class QAction;
 
 namespace zelicon {
 
-class TfrmMain;
+struct TfrmMainWidgets;
 
 // What ApplyLanguage does with an action's caption and hint.
 enum class ActionTexts {
@@ -27,8 +27,32 @@ enum class ActionTexts {
     Runtime,     // set while the window updates (recent entries, back and forward)
 };
 
+// The window's menus, sub-menus and toolbars; None stands for no bar.
+enum class MainBar {
+    None,
+    File,
+    Edit,
+    ExtractExport,
+    Download,
+    Tools,
+    View,
+    Help,
+    AddToLibraries,
+    Shell,
+    ArrangeBy,
+    StandardBar,
+    ViewBar,
+    ExtractExportBar,
+};
+
+// Where an item sits: the bar and its group there.
+struct BarPlace {
+    MainBar bar = MainBar::None;
+    int group = 0;
+};
+
 struct MainActionRow {
-    QAction *TfrmMain::*action;
+    QAction *TfrmMainWidgets::*action;
     const char *name;
     const char *caption;
     const char *shortcut;
@@ -39,23 +63,33 @@ struct MainActionRow {
     const char *captionKey;
     // For ActionTexts::Twin: the action whose caption this one shows.
     const char *twin;
-    // Where it sits: "bar:group" items separated by blanks, empty when on no bar.
-    const char *bars;
+    // Where it sits: up to two bars, the rest None.
+    BarPlace places[2];
 };
 
 enum class BarKind { Menu, SubMenu, ToolBar, FormatList, RecentFiles };
 
 struct MainBarRow {
+    // None for the two non-action items.
+    MainBar id;
     const char *name;
     BarKind kind;
     // A menu's caption (through Translate when `translated`) or a toolbar's title.
     const char *caption;
     bool translated;
     // For sub-menus and the two non-action items: the bar and the group they sit in.
-    const char *parent;
-    int group;
+    BarPlace place;
 };
 
+// Each menu's unit holds the rows of its own actions: fMain_File.cpp, fMain_Edit.cpp, fMain_Tools.cpp,
+// fMain_View.cpp, fMain_Favorites.cpp and fMain_Help.cpp.
+std::span<const MainActionRow> fileActionRows();
+std::span<const MainActionRow> editActionRows();
+std::span<const MainActionRow> toolActionRows();
+std::span<const MainActionRow> viewActionRows();
+std::span<const MainActionRow> favoriteActionRows();
+std::span<const MainActionRow> helpActionRows();
+// Every action row: those of the units above, in that order.
 std::span<const MainActionRow> mainActionRows();
 std::span<const MainBarRow> mainBarRows();
 const MainActionRow *findMainAction(std::string_view name);

@@ -3,6 +3,7 @@
 // menus, and the files a drag-out names and writes. The wiring of every icon command starts here.
 
 #include "fMain.h"
+#include "fMain_Bars.h"
 
 #include "librarian/model/IconCommandRules.h"
 #include "librarian/panes/fIconPreview.h"
@@ -38,57 +39,57 @@ namespace {
 // pmIcon, top to bottom: Tag 1 items show for a press on an icon, the others for a press elsewhere.
 struct IconMenuRow {
     PopupItem item;
-    QAction *TfrmMain::*action;
+    QAction *TfrmMainWidgets::*action;
 };
 
 const IconMenuRow kIconMenu[] = {
-    {{"pmIcon_Edit", 1, false}, &TfrmMain::atIcon_UserShell},
+    {{"pmIcon_Edit", 1, false}, &TfrmMainWidgets::atIcon_UserShell},
     {{"", 0, true}, nullptr},
-    {{"pmIcon_Delete", 1, false}, &TfrmMain::atIcon_Delete},
-    {{"pmIcon_Undelete", 1, false}, &TfrmMain::atIcon_Undelete},
+    {{"pmIcon_Delete", 1, false}, &TfrmMainWidgets::atIcon_Delete},
+    {{"pmIcon_Undelete", 1, false}, &TfrmMainWidgets::atIcon_Undelete},
     {{"", 0, true}, nullptr},
-    {{"pmIcon_rename", 1, false}, &TfrmMain::atIcon_Rename},
+    {{"pmIcon_rename", 1, false}, &TfrmMainWidgets::atIcon_Rename},
     {{"", 0, true}, nullptr},
-    {{"pmIcon_SaveIco", 1, false}, &TfrmMain::atTool_SaveICO},
-    {{"pmIcon_SaveBmp", 1, false}, &TfrmMain::atTool_SaveBMP},
-    {{"pmIcon_SaveJpg", 1, false}, &TfrmMain::atTool_SaveJPG},
-    {{"pmIcon_SavePng", 1, false}, &TfrmMain::atTool_SavePNG},
-    {{"Exporticonsto2", 1, false}, &TfrmMain::atTool_Export},
+    {{"pmIcon_SaveIco", 1, false}, &TfrmMainWidgets::atTool_SaveICO},
+    {{"pmIcon_SaveBmp", 1, false}, &TfrmMainWidgets::atTool_SaveBMP},
+    {{"pmIcon_SaveJpg", 1, false}, &TfrmMainWidgets::atTool_SaveJPG},
+    {{"pmIcon_SavePng", 1, false}, &TfrmMainWidgets::atTool_SavePNG},
+    {{"Exporticonsto2", 1, false}, &TfrmMainWidgets::atTool_Export},
     {{"", 0, true}, nullptr},
-    {{"Makeicontransparent1", 1, false}, &TfrmMain::atIcon_Transparent},
+    {{"Makeicontransparent1", 1, false}, &TfrmMainWidgets::atIcon_Transparent},
     {{"", 0, true}, nullptr},
-    {{"pmIcon_IconProp", 1, false}, &TfrmMain::atIcon_Properties},
+    {{"pmIcon_IconProp", 1, false}, &TfrmMainWidgets::atIcon_Properties},
     {{"", 0, true}, nullptr},
-    {{"Addtofavorites1", 1, false}, &TfrmMain::atIcon_AddFav},
+    {{"Addtofavorites1", 1, false}, &TfrmMainWidgets::atIcon_AddFav},
     {{"", 0, true}, nullptr},
-    {{"pmIcon_BackColor", 2, false}, &TfrmMain::atView_BackColor},
+    {{"pmIcon_BackColor", 2, false}, &TfrmMainWidgets::atView_BackColor},
     {{"", 0, true}, nullptr},
-    {{"pmIcon_FileProp", 2, false}, &TfrmMain::atFile_Properties},
+    {{"pmIcon_FileProp", 2, false}, &TfrmMainWidgets::atFile_Properties},
 };
 
 // pmFav, top to bottom; it keeps every item and separator.
 struct FavoritesMenuRow {
     const char *name;
-    QAction *TfrmMain::*action;
+    QAction *TfrmMainWidgets::*action;
 };
 
 const FavoritesMenuRow kFavoritesMenu[] = {
-    {"CopyselectediconstoUntitled1", &TfrmMain::atFav_CopyTo},
+    {"CopyselectediconstoUntitled1", &TfrmMainWidgets::atFav_CopyTo},
     {"", nullptr},
-    {"SaveasICO1", &TfrmMain::atFav_CleanUp},
-    {"Delete2", &TfrmMain::atFav_Delete},
-    {"DeleteAll1", &TfrmMain::atFav_DeleteAll},
+    {"SaveasICO1", &TfrmMainWidgets::atFav_CleanUp},
+    {"Delete2", &TfrmMainWidgets::atFav_Delete},
+    {"DeleteAll1", &TfrmMainWidgets::atFav_DeleteAll},
     {"", nullptr},
-    {"Rename1", &TfrmMain::atFav_Rename},
+    {"Rename1", &TfrmMainWidgets::atFav_Rename},
     {"", nullptr},
-    {"SaveasICO2", &TfrmMain::atFav_SaveICO},
-    {"SaveasBMP1", &TfrmMain::atFav_SaveBMP},
-    {"SaveasJPG1", &TfrmMain::atFav_SaveJPG},
-    {"SaveasPNG1", &TfrmMain::atFav_SavePNG},
-    {"ExportIconsto3", &TfrmMain::atFav_Export},
+    {"SaveasICO2", &TfrmMainWidgets::atFav_SaveICO},
+    {"SaveasBMP1", &TfrmMainWidgets::atFav_SaveBMP},
+    {"SaveasJPG1", &TfrmMainWidgets::atFav_SaveJPG},
+    {"SaveasPNG1", &TfrmMainWidgets::atFav_SavePNG},
+    {"ExportIconsto3", &TfrmMainWidgets::atFav_Export},
     {"", nullptr},
-    {"SelectAll2", &TfrmMain::atFav_SelectAll},
-    {"InvertSelect2", &TfrmMain::atFav_InvertSelect},
+    {"SelectAll2", &TfrmMainWidgets::atFav_SelectAll},
+    {"InvertSelect2", &TfrmMainWidgets::atFav_InvertSelect},
 };
 
 std::vector<PopupItem> iconMenuItems()
@@ -522,5 +523,45 @@ QString TfrmMain::exportBaseName(bool favorites) const
         return Translate(QStringLiteral("Untitled"));
     return QFileInfo(LibraryPath()).completeBaseName();
 }
+
+namespace {
+
+using T = ActionTexts;
+using B = MainBar;
+using W = TfrmMainWidgets;
+
+// The rows of the Edit menu's actions (fMain_Bars.h tells how they are read).
+const MainActionRow kEditActions[] = {
+    {&W::atIcon_UserShell, "atIcon_UserShell", "", "Shift+E", "", "Icon", T::Runtime, nullptr, nullptr, {{B::Edit, 0}}},
+    {&W::atIcon_EditWith, "atIcon_EditWith", "Edit &With...", "Shift+Alt+E", "Sets the associated editing application",
+     "Icon", T::Translated, nullptr, nullptr, {{B::Shell, 0}}},
+    {&W::atIcon_Undelete, "atIcon_Undelete", "&Undelete", "Ctrl+Z", "Reinsert the icons you delete", "Icon", T::Translated,
+     nullptr, nullptr, {{B::Edit, 1}}},
+    {&W::atIcon_Cut, "atIcon_Cut", "Cu&t", "Ctrl+X",
+     "Remove the selected icons from current library and place them on the IconClipboard", "Icon", T::Translated, nullptr,
+     nullptr, {{B::Edit, 2}}},
+    {&W::atIcon_Copy, "atIcon_Copy", "&Copy", "Ctrl+C", "Place an exact copy of the selected icons on the IconClipboard",
+     "Icon", T::Translated, nullptr, nullptr, {{B::Edit, 2}}},
+    {&W::atIcon_Paste, "atIcon_Paste", "&Paste", "Ctrl+V", "Insert the icons of the IconClipboard into the current library",
+     "Icon", T::Translated, nullptr, nullptr, {{B::Edit, 2}}},
+    {&W::atIcon_Delete, "atIcon_Delete", "&Delete", "Del", "Remove current selected icon(s) from library", "Icon",
+     T::Translated, nullptr, nullptr, {{B::Edit, 2}}},
+    {&W::atIcon_SelectAll, "atIcon_SelectAll", "&Select All", "Ctrl+A", "selects all items in the window", "Icon",
+     T::Translated, nullptr, nullptr, {{B::Edit, 3}}},
+    {&W::atIcon_InvertSelect, "atIcon_InvertSelect", "&Invert Select", "",
+     "Toggles the selected state of all items in the view", "Icon", T::Translated, nullptr, nullptr, {{B::Edit, 3}}},
+    {&W::atIcon_Rename, "atIcon_Rename", "&Rename...", "F2", "Renames the selected icon", "Icon", T::Translated, nullptr,
+     nullptr, {{B::Edit, 4}}},
+    {&W::atIcon_Transparent, "atIcon_Transparent", "&Make Icon Transparent", "", "", "Icon", T::CaptionOnly, nullptr,
+     nullptr, {{B::Edit, 5}}},
+    {&W::atIcon_AddFav, "atIcon_AddFav", "Add to &Favorites", "Ctrl+F", "Add the currently selected icons to favorites",
+     "Icon", T::Translated, nullptr, nullptr, {{B::Edit, 6}}},
+    {&W::atIcon_Properties, "atIcon_Properties", "Icon &Properties...", "Ctrl+P", "Shows the properties of the selected icon",
+     "Icon", T::Translated, nullptr, nullptr, {{B::Edit, 7}}},
+};
+
+} // namespace
+
+std::span<const MainActionRow> editActionRows() { return kEditActions; }
 
 } // namespace zelicon

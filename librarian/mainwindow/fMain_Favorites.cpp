@@ -3,6 +3,7 @@
 // icons into the document.
 
 #include "fMain.h"
+#include "fMain_Bars.h"
 
 #include "librarian/document/LibraryDocument.h"
 #include "librarian/views/uImageListView2.h"
@@ -142,5 +143,44 @@ void TfrmMain::FavMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
         FavView->MouseUp(Shift, QPoint(X, Y));
     pmFav->popup(FavView->mapToGlobal(QPoint(X, Y)));
 }
+
+namespace {
+
+using T = ActionTexts;
+using B = MainBar;
+using W = TfrmMainWidgets;
+
+// The rows of the favourites view's popup menu (fMain_Bars.h tells how they are read).
+const MainActionRow kFavoritesActions[] = {
+    // Favorites: the favourites view's popup menu only; the twins show their main action's caption
+    {&W::atFav_Delete, "atFav_Delete", "&Delete", "", "Remove current selected icon(s) from library", "Favorites", T::Twin,
+     nullptr, "atIcon_Delete", {}},
+    {&W::atFav_SelectAll, "atFav_SelectAll", "&Select All", "", "selects all items in the window", "Favorites", T::Twin,
+     nullptr, "atIcon_SelectAll", {}},
+    {&W::atFav_InvertSelect, "atFav_InvertSelect", "&Invert Select", "", "Toggles the selected state of all items in the view",
+     "Favorites", T::Twin, nullptr, "atIcon_InvertSelect", {}},
+    {&W::atFav_Rename, "atFav_Rename", "&Rename...", "", "Renames the selected icon", "Favorites", T::Twin, nullptr,
+     "atIcon_Rename", {}},
+    {&W::atFav_CleanUp, "atFav_CleanUp", "&Eliminate Duplicate Icons", "", "Eliminate duplicate icons from current library",
+     "Favorites", T::Twin, nullptr, "atTool_Clean", {}},
+    {&W::atFav_SaveICO, "atFav_SaveICO", "Save as &ICO...", "", "Save current selected icons to  ICO files", "Favorites",
+     T::Twin, nullptr, "atTool_SaveICO", {}},
+    {&W::atFav_SaveBMP, "atFav_SaveBMP", "Save as &BMP...", "", "Save current selected icons to BMP files", "Favorites",
+     T::Twin, nullptr, "atTool_SaveBMP", {}},
+    {&W::atFav_SaveJPG, "atFav_SaveJPG", "Save as &JPG...", "", "Save current selected icons to JPG files", "Favorites",
+     T::Twin, nullptr, "atTool_SaveJPG", {}},
+    {&W::atFav_SavePNG, "atFav_SavePNG", "Save as &PNG...", "", "Save current selected icons to PNG files", "Favorites",
+     T::Twin, nullptr, "atTool_SavePNG", {}},
+    {&W::atFav_Export, "atFav_Export", "E&xport Icons to ...", "", "Export currently selected icons to files in 16 formats",
+     "Favorites", T::Twin, nullptr, "atTool_Export", {}},
+    {&W::atFav_CopyTo, "atFav_CopyTo", "", "", "Copys the selected icons to Untitled", "Favorites", T::Runtime, nullptr,
+     nullptr, {}},
+    {&W::atFav_DeleteAll, "atFav_DeleteAll", "Delete A&ll", "", "Delete all icons in favorites", "Favorites",
+     T::CaptionOnly, nullptr, nullptr, {}},
+};
+
+} // namespace
+
+std::span<const MainActionRow> favoriteActionRows() { return kFavoritesActions; }
 
 } // namespace zelicon

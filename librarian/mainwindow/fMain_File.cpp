@@ -2,6 +2,7 @@
 // back and forward, adding files, and the hand-over's poke.
 
 #include "fMain.h"
+#include "fMain_Bars.h"
 
 #include "librarian/document/DocumentLoader.h"
 #include "librarian/document/DocumentRules.h"
@@ -443,5 +444,41 @@ void TfrmMain::ddeServerItemPokeData(const QStringList &Lines)
         AddFiles(Lines, View);
     idleUpdater().schedule();
 }
+
+namespace {
+
+using T = ActionTexts;
+using B = MainBar;
+using W = TfrmMainWidgets;
+
+// The rows of the File menu's actions, with the two of the history (fMain_Bars.h tells how they are read).
+const MainActionRow kFileActions[] = {
+    {&W::atFile_New, "atFile_New", "&New", "Ctrl+N", "Create a new icon library", "File", T::Translated, nullptr, nullptr,
+     {{B::File, 0}, {B::StandardBar, 0}}},
+    {&W::atFile_Open, "atFile_Open", "&Open...", "Ctrl+O", "Open a icon library", "File", T::Translated, nullptr, nullptr,
+     {{B::File, 0}, {B::StandardBar, 0}}},
+    {&W::atFile_Close, "atFile_Close", "&Close", "", "Close currently opened icon library", "File", T::Translated, nullptr,
+     nullptr, {{B::File, 0}}},
+    {&W::atFile_Save, "atFile_Save", "&Save", "Ctrl+S", "Save current icon library", "File", T::Translated, nullptr, nullptr,
+     {{B::File, 1}, {B::StandardBar, 0}}},
+    {&W::atFile_Saveas, "atFile_Saveas", "Save Library &as...", "",
+     "Save the active icon library with a different name or in a different location", "File", T::Translated, nullptr,
+     nullptr, {{B::File, 1}}},
+    {&W::atFile_ImpHardDisk, "atFile_ImpHardDisk", "By &Search Computer...", "",
+     "Search icon libraries in local computer and insert these into library folder", "File", T::Translated,
+     "from Search &Hard Disk...", nullptr, {{B::AddToLibraries, 0}}},
+    {&W::atFile_ImpFiles, "atFile_ImpFiles", "Add &Files...", "", "Insert icon libraries into library folder", "File",
+     T::Fixed, nullptr, nullptr, {{B::AddToLibraries, 1}}},
+    {&W::atFile_Properties, "atFile_Properties", "Icon Library &Properties...", "", "Icon library properties", "File",
+     T::Translated, nullptr, nullptr, {{B::File, 3}}},
+    {&W::atFile_Exit, "atFile_Exit", "E&xit", "Alt+F4", "Close the open icon library and then close the product", "File",
+     T::Translated, nullptr, nullptr, {{B::File, 5}}},
+    {&W::atFile_Prev, "atFile_Prev", "", "", "", "File", T::Runtime, nullptr, nullptr, {}},
+    {&W::atFile_Next, "atFile_Next", "", "", "", "File", T::Runtime, nullptr, nullptr, {}},
+};
+
+} // namespace
+
+std::span<const MainActionRow> fileActionRows() { return kFileActions; }
 
 } // namespace zelicon

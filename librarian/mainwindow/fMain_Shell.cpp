@@ -77,29 +77,25 @@ struct BarItem {
 };
 
 // Pictures for the toolbars' buttons from the style, so the three bars fit one row beside each other.
-const std::pair<QAction *TfrmMain::*, QStyle::StandardPixmap> kToolbarPictures[] = {
-    {&TfrmMain::atFile_New, QStyle::SP_FileIcon},
-    {&TfrmMain::atFile_Open, QStyle::SP_DialogOpenButton},
-    {&TfrmMain::atFile_Save, QStyle::SP_DialogSaveButton},
-    {&TfrmMain::atTool_Clean, QStyle::SP_TrashIcon},
-    {&TfrmMain::atView_NavPane, QStyle::SP_DirIcon},
-    {&TfrmMain::atView_Species, QStyle::SP_FileDialogDetailedView},
-    {&TfrmMain::atView_All, QStyle::SP_FileDialogContentsView},
-    {&TfrmMain::atView_Desktop, QStyle::SP_DesktopIcon},
-    {&TfrmMain::atView_Windows, QStyle::SP_ComputerIcon},
-    {&TfrmMain::atTool_Export, QStyle::SP_ArrowRight},
+const std::pair<QAction *TfrmMainWidgets::*, QStyle::StandardPixmap> kToolbarPictures[] = {
+    {&TfrmMainWidgets::atFile_New, QStyle::SP_FileIcon},
+    {&TfrmMainWidgets::atFile_Open, QStyle::SP_DialogOpenButton},
+    {&TfrmMainWidgets::atFile_Save, QStyle::SP_DialogSaveButton},
+    {&TfrmMainWidgets::atTool_Clean, QStyle::SP_TrashIcon},
+    {&TfrmMainWidgets::atView_NavPane, QStyle::SP_DirIcon},
+    {&TfrmMainWidgets::atView_Species, QStyle::SP_FileDialogDetailedView},
+    {&TfrmMainWidgets::atView_All, QStyle::SP_FileDialogContentsView},
+    {&TfrmMainWidgets::atView_Desktop, QStyle::SP_DesktopIcon},
+    {&TfrmMainWidgets::atView_Windows, QStyle::SP_ComputerIcon},
+    {&TfrmMainWidgets::atTool_Export, QStyle::SP_ArrowRight},
 };
 
-// The group of `bar` in a row's "bar:group" list; -1 when the row is not on it.
-int groupOn(std::string_view bars, std::string_view bar)
+// The group of `bar` among a row's places; -1 when the row is not on it.
+int groupOn(const MainActionRow &row, MainBar bar)
 {
-    while (!bars.empty()) {
-        const std::size_t blank = bars.find(' ');
-        const std::string_view item = bars.substr(0, blank);
-        bars = blank == std::string_view::npos ? std::string_view() : bars.substr(blank + 1);
-        const std::size_t colon = item.find(':');
-        if (colon != std::string_view::npos && item.substr(0, colon) == bar)
-            return std::atoi(std::string(item.substr(colon + 1)).c_str());
+    for (const BarPlace &place : row.places) {
+        if (place.bar != MainBar::None && place.bar == bar)
+            return place.group;
     }
     return -1;
 }
@@ -181,13 +177,13 @@ void TfrmMain::fillBar(const MainBarRow &bar, QWidget *container)
 {
     std::vector<BarItem> items;
     for (const MainActionRow &row : mainActionRows()) {
-        const int group = groupOn(row.bars, bar.name);
+        const int group = groupOn(row, bar.id);
         if (group >= 0)
             items.push_back({group, this->*row.action, nullptr});
     }
     for (const MainBarRow &child : mainBarRows()) {
-        if (child.parent && std::string_view(child.parent) == bar.name)
-            items.push_back({child.group, nullptr, &child});
+        if (child.place.bar != MainBar::None && child.place.bar == bar.id)
+            items.push_back({child.place.group, nullptr, &child});
     }
     std::stable_sort(items.begin(), items.end(), [](const BarItem &a, const BarItem &b) { return a.group < b.group; });
 

@@ -3,6 +3,7 @@
 // the twin runs it.
 
 #include "fMain.h"
+#include "fMain_Bars.h"
 
 #include "librarian/dialogs/fCamera.h"
 #include "librarian/dialogs/fDirectoryPas.h"
@@ -19,6 +20,7 @@
 #include "core/formats/uPlugIn.h"
 #include "core/ui/DialogHook.h"
 #include "core/app/IdleUpdater.h"
+#include "core/ui/Product.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -136,5 +138,73 @@ void TfrmMain::atTool_HTMLGenExecute()
     if (m_model.Count() > 0)
         ShowHTMLGenerator(&m_model, DocumentName());
 }
+
+namespace {
+
+using T = ActionTexts;
+using B = MainBar;
+using W = TfrmMainWidgets;
+
+// The rows of the actions of the Extract & Export, Download and Tools menus and of the popup menus' Save as
+// commands (fMain_Bars.h tells how they are read).
+const MainActionRow kToolsActions[] = {
+    // Extract & Export
+    {&W::atTool_Files, "atTool_Files", "Extract Icons From &Files...", "F3",
+     "Extract icons from ICO, CUR, ICL, EXE, DLL, CPL, OCX files and add them into current library", "Tool",
+     T::Translated, nullptr, nullptr, {{B::ExtractExport, 0}}},
+    {&W::atTool_FromImage, "atTool_FromImage", "Create Icon From &Images...", "F4",
+     "Create icon from image files and add them into current icon library", "Tool", T::Fixed, nullptr, nullptr,
+     {{B::ExtractExport, 0}}},
+    {&W::atTool_Folders, "atTool_Folders", "Extract Icons From &Folders...", "F5",
+     "Search icons in folder and add them into current library", "Tool", T::Translated, nullptr, nullptr,
+     {{B::ExtractExport, 0}}},
+    {&W::atTool_FromScnCap, "atTool_FromScnCap", "Create Icon From &Screen Capture...", "F6",
+     "Create icon from screen capture and add them into current icon library", "Tool", T::Fixed, nullptr, nullptr,
+     {{B::ExtractExport, 1}}},
+    {&W::atTool_FromWebPages, "atTool_FromWebPages", "Extract Icons From &Web Pages...", "F7",
+     "Extract icons from web pages and add them into current icon library", "Tool", T::Fixed, nullptr, nullptr,
+     {{B::ExtractExport, 1}}},
+
+    // Download
+    {&W::atDown_ZelSoft, "atDown_ZelSoft", kDownloadPageCaption, "Ctrl+D", "", "Download", T::Fixed, nullptr, nullptr,
+     {{B::Download, 0}}},
+    {&W::atDown_Import, "atDown_Import", "&Add Icon Libraries...", "", "Add icon libraries into library folder",
+     "Download", T::Fixed, nullptr, nullptr, {{B::Download, 1}}},
+
+    // Tools (atTool_Clean sits in the File menu and on the toolbar "Stand"; the Save as commands in the popup
+    // menus only)
+    {&W::atTool_Clean, "atTool_Clean", "&Eliminate Duplicate Icons", "Ctrl+L", "Eliminate duplicate icons from current library",
+     "Tools", T::Translated, nullptr, nullptr, {{B::File, 3}, {B::StandardBar, 0}}},
+    {&W::atTool_SaveICO, "atTool_SaveICO", "Save as &ICO...", "", "Save current selected icons to  ICO files", "Tools",
+     T::Translated, nullptr, nullptr, {}},
+    {&W::atTool_SaveBMP, "atTool_SaveBMP", "Save as &BMP...", "", "Save current selected icons to BMP files", "Tools",
+     T::Translated, nullptr, nullptr, {}},
+    {&W::atTool_SaveJPG, "atTool_SaveJPG", "Save as &JPG...", "", "Save current selected icons to JPG files", "Tools",
+     T::Translated, nullptr, nullptr, {}},
+    {&W::atTool_SavePNG, "atTool_SavePNG", "Save as &PNG...", "", "Save current selected icons to PNG files", "Tools",
+     T::Translated, nullptr, nullptr, {}},
+    {&W::atTool_Export, "atTool_Export", "E&xport Icons to ...", "F8", "Export currently selected icons to files in 16 formats",
+     "Tools", T::Translated, nullptr, nullptr, {{B::ExtractExport, 2}, {B::ExtractExportBar, 0}}},
+    {&W::atTool_Camera, "atTool_Camera", "&Camera", "Ctrl+Shift+C", "Capture currently icon view to a bitmap...", "Tools",
+     T::Translated, nullptr, nullptr, {{B::Tools, 0}}},
+    {&W::atTool_HTMLGen, "atTool_HTMLGen", "&HTML Generator", "Ctrl+Shift+H", "Generate html file for currently selected icons",
+     "Tools", T::Translated, nullptr, nullptr, {{B::Tools, 0}}},
+
+    // Tools: the launchers the menu carries (ActionListProducts: no category, never translated)
+    {&W::atProduct_Librarian, "atProduct_Librarian", "Icon &Library Manager", "", "Launch Zel Icon Library Manager", "",
+     T::Fixed, nullptr, nullptr, {}},
+    {&W::atProduct_Explorer, "atProduct_Explorer", "&Glyphscout", "", "Launch Zel Glyphscout", "", T::Fixed, nullptr,
+     nullptr, {{B::Tools, 1}}},
+    {&W::atProduct_Editor, "atProduct_Editor", "Icon E&ditor", "", "Launch Zel Icon Editor", "", T::Fixed, nullptr,
+     nullptr, {}},
+    {&W::atProduct_Convertor, "atProduct_Convertor", "Image Icon &Convertor", "", "Launch Zel Image Icon Convertor", "",
+     T::Fixed, nullptr, nullptr, {{B::Tools, 1}}},
+    {&W::atProduct_Netpick, "atProduct_Netpick", "&Web Icon Extractor", "", "Launch Zel Web Icon Extractor", "", T::Fixed,
+     nullptr, nullptr, {{B::Tools, 1}}},
+};
+
+} // namespace
+
+std::span<const MainActionRow> toolActionRows() { return kToolsActions; }
 
 } // namespace zelicon

@@ -2,6 +2,7 @@
 // background colour.
 
 #include "fMain.h"
+#include "fMain_Bars.h"
 
 #include "librarian/panes/fIconPreview.h"
 #include "librarian/views/uImageListView2.h"
@@ -67,5 +68,39 @@ void TfrmMain::atView_BackColorExecute()
     frmPreview->combFormatsCloseUp();
     View->Invalidate();
 }
+
+namespace {
+
+using T = ActionTexts;
+using B = MainBar;
+using W = TfrmMainWidgets;
+
+// The rows of the View menu's actions (fMain_Bars.h tells how they are read).
+const MainActionRow kViewActions[] = {
+    {&W::atView_Species, "atView_Species", "&Specific mode", "", "Displays specific image", "View", T::Translated, nullptr,
+     nullptr, {{B::View, 0}, {B::ViewBar, 2}}},
+    {&W::atView_All, "atView_All", "&Raw mode", "", "Displays all image formats included in each icon", "View",
+     T::Translated, nullptr, nullptr, {{B::View, 0}, {B::ViewBar, 2}}},
+    {&W::atView_Desktop, "atView_Desktop", "&Desktop mode (Large)", "", "Displays a large icon", "View", T::Translated,
+     nullptr, nullptr, {{B::View, 0}, {B::ViewBar, 2}}},
+    {&W::atView_Windows, "atView_Windows", "&Windows mode (Large && Small)", "", "Displays both large and small icons",
+     "View", T::Translated, nullptr, nullptr, {{B::View, 0}, {B::ViewBar, 2}}},
+    {&W::atView_SortName, "atView_SortName", "&Name", "", "Sorts items by name", "View", T::Translated, nullptr, nullptr,
+     {{B::ArrangeBy, 0}}},
+    {&W::atView_SortImageCount, "atView_SortImageCount", "Image Count", "", "Sorts items by images count", "View",
+     T::Translated, nullptr, nullptr, {{B::ArrangeBy, 0}}},
+    {&W::atView_SortFormat, "atView_SortFormat", "Icon Format", "", "Sorts items by specific image format", "View",
+     T::Translated, nullptr, nullptr, {{B::ArrangeBy, 0}}},
+    {&W::atView_NavPane, "atView_NavPane", "&Navigation Pane", "Ctrl+Shift+N", "Shows the Navigation Pane", "View",
+     T::Translated, "Navigation Pane", nullptr, {{B::View, 2}, {B::ViewBar, 0}}},
+    {&W::atView_Preview, "atView_Preview", "&Preview Pane", "Ctrl+Shift+P", "Shows the Icon Preview Pane", "View",
+     T::Translated, "Preview Pane", nullptr, {{B::View, 2}}},
+    {&W::atView_BackColor, "atView_BackColor", "Change &Background Color...", "", "Change background color...", "View",
+     T::Translated, nullptr, nullptr, {{B::View, 3}}},
+};
+
+} // namespace
+
+std::span<const MainActionRow> viewActionRows() { return kViewActions; }
 
 } // namespace zelicon

@@ -284,15 +284,13 @@ void TfrmIconPreview::makeTransparent(QPoint at)
         return;
     m_icon->SetTransparentPixel(index, at);
     combFormatsCloseUp();
-    if (OnGridRepaint)
-        OnGridRepaint();
+    emit gridRepaintWanted();
 }
 
 void TfrmIconPreview::imagesChanged()
 {
     updateActions();
-    if (OnImagesChanged)
-        OnImagesChanged(this);
+    emit imageListChanged(this);
 }
 
 } // namespace zelicon

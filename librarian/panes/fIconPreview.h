@@ -39,11 +39,6 @@ public:
     void SetBackColor(const QColor &colour);
     QColor BackColor() const;
 
-    // Raised after an image was deleted or added (also after a failed add).
-    std::function<void(TfrmIconPreview *)> OnImagesChanged;
-    // Asked to repaint the owner's grid after a colour was made transparent.
-    std::function<void()> OnGridRepaint;
-
     // Draws the selected image, centred in pnlBack.
     void combFormatsCloseUp();
     void paneDeleteResize();
@@ -69,6 +64,12 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+signals:
+    // After an image was deleted or added (also after a failed add).
+    void imageListChanged(TfrmIconPreview *sender);
+    // The owner's grid wants a repaint: a colour was made transparent.
+    void gridRepaintWanted();
 
 private:
     // The image index of the selected entry; -1 without an icon or a selection.

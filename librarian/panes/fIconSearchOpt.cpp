@@ -143,8 +143,7 @@ void TfrmIconSearchOpt::atSearchExecute()
         return;
     }
     m_search = {keyword, colorMaskOf(colors), sizeMaskOf(sizes)};
-    if (OnSearch)
-        OnSearch();
+    emit searchAccepted();
 }
 
 } // namespace zelicon

@@ -25,9 +25,6 @@ class TfrmIconSearchOpt final : public QWidget {
 public:
     explicit TfrmIconSearchOpt(QWidget *parent = nullptr);
 
-    // Set by the main window: a search was accepted (read it from LastSearch()).
-    std::function<void()> OnSearch;
-
     const IconSearch &LastSearch() const { return m_search; }
     void ApplyLanguage();
     void atSearchExecute();
@@ -42,6 +39,10 @@ public:
     QGroupBox *groupbSize;
     QCheckBox *cksAll;
     std::array<QCheckBox *, 9> cksItems{};  // cks16 … cks128, cksOther
+
+signals:
+    // A search was accepted (read it from LastSearch()).
+    void searchAccepted();
 
 private:
     QGroupBox *makeGroup(const char *name, QCheckBox *&all, const char *allName, QCheckBox **items,

@@ -324,8 +324,8 @@ void TfrmLibs::atLib_RenameExecute()
             showMessage(q(problem), MessageKind::Information, this);
             continue;
         case RenameOutcome::Renamed:
-            if (!oldPath.empty() && OnLibraryRenamed)
-                OnLibraryRenamed(q(oldPath), q(newPath));
+            if (!oldPath.empty())
+                emit libraryRenamed(q(oldPath), q(newPath));
             SaveLibraryList();
             return;
         }

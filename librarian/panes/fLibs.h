@@ -31,9 +31,6 @@ public:
     explicit TfrmLibs(QWidget *parent = nullptr);
     ~TfrmLibs() override;
 
-    // Set by the main window: a library file was renamed; the window takes the new path when it had the
-    // old one open, so its next save does not bring the old file back.
-    std::function<void(const QString &OldPath, const QString &NewPath)> OnLibraryRenamed;
 
     // Reads the list (first activation of the main window); a failed save after an import is shown.
     void LoadLibraryList();
@@ -91,6 +88,9 @@ public:
 signals:
     // The user picked the library `Path`; whoever opens it tells LibraryOpenFailed when it cannot.
     void openLibraryRequested(const QString &Path);
+    // A library file was renamed; the main window takes the new path when it had the old one open, so its
+    // next save does not bring the old file back.
+    void libraryRenamed(const QString &oldPath, const QString &newPath);
 
 private:
     QAction *makeAction(QAction *&action, const char *key);

@@ -54,7 +54,7 @@ protected:
         library.fill(Qt::blue);
         m_menu.FolderIcon = QIcon(folder);
         m_menu.LibraryIcon = QIcon(library);
-        m_menu.OnSelect = [this](const QString &path) { m_selected << path; };
+        QObject::connect(&m_menu, &TAddLibEx::librarySelected, [this](const QString &path) { m_selected << path; });
     }
     void build(ListBytes &list)
     {
@@ -171,7 +171,7 @@ TEST_F(AddLibEx, NoCallbackNoTagNoCall)
     m_menu.MenuItemClick(&stray);  // tag 0: "None"
     m_menu.MenuItemClick(nullptr);
     EXPECT_TRUE(m_selected.isEmpty());
-    m_menu.OnSelect = nullptr;
+    QObject::disconnect(&m_menu, &TAddLibEx::librarySelected, nullptr, nullptr);
     findEntry(m_popup, "a")->trigger();
     EXPECT_TRUE(m_selected.isEmpty());
 }

@@ -86,7 +86,7 @@ protected:
         test::writeSolidLibrary(path, count);
         return q(path);
     }
-    QString status(int panel) const { return window->StatusPanels[panel]->text(); }
+    QString status(int panel) const { return window->ui().StatusPanels[panel]->text(); }
     std::vector<QString> messages() const
     {
         std::vector<QString> texts;
@@ -94,12 +94,12 @@ protected:
             texts.push_back(m.text);
         return texts;
     }
-    const TLibListItem *listed(const QString &path) const { return window->frmLibs->FindLibrary(path); }
+    const TLibListItem *listed(const QString &path) const { return window->ui().frmLibs->FindLibrary(path); }
     // Lists `path` in the Libraries tree's top folder and picks it there; its node.
     const LibraryNode *pickListed(const QString &path)
     {
-        window->frmLibs->AddLibrary(path, QStringLiteral("\\"));
-        const LibraryNode *node = window->frmLibs->LibraryItems().FindLibraryNode(path.toStdString());
+        window->ui().frmLibs->AddLibrary(path, QStringLiteral("\\"));
+        const LibraryNode *node = window->ui().frmLibs->LibraryItems().FindLibraryNode(path.toStdString());
         if (node)
             pick(node);
         return node;
@@ -107,7 +107,7 @@ protected:
     // Makes `node` the tree's one selected node, as a click on it does.
     void pick(const LibraryNode *node)
     {
-        window->frmLibs->treevLib->selectionModel()->setCurrentIndex(window->frmLibs->model()->indexOf(node),
+        window->ui().frmLibs->treevLib->selectionModel()->setCurrentIndex(window->ui().frmLibs->model()->indexOf(node),
                                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 };

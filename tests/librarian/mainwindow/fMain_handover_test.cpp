@@ -231,13 +231,13 @@ TEST_F(RunningInstance, PokesFillAnUntitledLibrary)
 TEST_F(RunningInstance, SearchClosesTheDocumentAndShowsItsMatchesUntitled)
 {
     const QString b = library("b.icl", 4);
-    window->frmLibs->AddLibrary(a, QStringLiteral("\\"));
-    window->frmLibs->AddLibrary(b, QStringLiteral("\\"));
+    window->ui().frmLibs->AddLibrary(a, QStringLiteral("\\"));
+    window->ui().frmLibs->AddLibrary(b, QStringLiteral("\\"));
     modify();
     hook.buttonAnswers = {DialogButton::No};
-    window->frmSearch->editKey->setText(QStringLiteral("Colour 2"));
+    window->ui().frmSearch->editKey->setText(QStringLiteral("Colour 2"));
     closeJobDialogWhenDone();
-    window->frmSearch->atSearchExecute();
+    window->ui().frmSearch->atSearchExecute();
     ASSERT_TRUE(test::waitUntil([&] { return window->Library().Count() == 2; }));
     EXPECT_EQ(hook.messages.size(), 1u) << "the modified library was asked about first";
     EXPECT_EQ(window->LibraryPath(), "");

@@ -137,34 +137,34 @@ TEST_F(MainWindowIcons, ClipboardCutUndeleteAndPaste)
 
     for (const DialogButton answer : {DialogButton::No, DialogButton::Cancel}) {
         hook.buttonAnswers = {answer};
-        run(window->atIcon_Delete);
+        run(window->ui().atIcon_Delete);
         EXPECT_EQ(icons.Count(), 5) << "only Yes deletes";
     }
     EXPECT_EQ(messages().back(), "Are you sure you want to delete these 2 items?");
 
-    run(window->atIcon_Cut);
+    run(window->ui().atIcon_Cut);
     EXPECT_EQ(names(icons), (std::vector<std::string>{"Colour 1", "Colour 3", "Colour 5"}));
     EXPECT_EQ(window->IconClipboard().Count(), 2);
-    EXPECT_EQ(window->frmPreview->Icon(), nullptr);
-    run(window->atIcon_Undelete);
+    EXPECT_EQ(window->ui().frmPreview->Icon(), nullptr);
+    run(window->ui().atIcon_Undelete);
     EXPECT_EQ(names(icons), (std::vector<std::string>{"Colour 1", "Colour 3", "Colour 5", "Colour 2", "Colour 4"}));
-    EXPECT_FALSE(window->atIcon_Undelete->isEnabled());
-    run(window->atIcon_Paste);
-    run(window->atIcon_Paste);
+    EXPECT_FALSE(window->ui().atIcon_Undelete->isEnabled());
+    run(window->ui().atIcon_Paste);
+    run(window->ui().atIcon_Paste);
     EXPECT_EQ(icons.Count(), 9) << "the clipboard keeps its icons";
     EXPECT_EQ(names(icons)[5], "Colour 2");
     EXPECT_EQ(names(icons)[8], "Colour 4");
     EXPECT_NE(icons.Icon(5), icons.Icon(7)) << "each paste is a copy";
     EXPECT_EQ(model().Count(), 9);
-    EXPECT_EQ(window->combFormats->count(), 1);
+    EXPECT_EQ(window->ui().combFormats->count(), 1);
 
     // Only the last deletion comes back.
     hook.buttonAnswers = {DialogButton::Yes, DialogButton::Yes};
     select({0});
-    run(window->atIcon_Delete);
+    run(window->ui().atIcon_Delete);
     select({0});
-    run(window->atIcon_Delete);
-    run(window->atIcon_Undelete);
+    run(window->ui().atIcon_Delete);
+    run(window->ui().atIcon_Undelete);
     EXPECT_EQ(icons.Count(), 8);
     EXPECT_EQ(names(icons).front(), "Colour 5");
     EXPECT_EQ(names(icons).back(), "Colour 3");
@@ -178,19 +178,19 @@ TEST_F(MainWindowIcons, SelectionTextAndPreviewFollowTheSelection)
     const TQVIcon *icon = window->Library().Icon(1);
     // A 32 x 32 24-bit block is 40 + 3072 + 128 bytes; the name adds 8.
     EXPECT_EQ(status(0), "Colour 2   - images(1) size(3,248)");
-    EXPECT_EQ(window->frmPreview->Icon(), icon);
+    EXPECT_EQ(window->ui().frmPreview->Icon(), icon);
 
     select({});
     EXPECT_EQ(status(0), "For Help, press F1");
-    EXPECT_EQ(window->frmPreview->Icon(), nullptr);
+    EXPECT_EQ(window->ui().frmPreview->Icon(), nullptr);
 
     select({0, 2, 4});
     EXPECT_EQ(status(0), "3 icons selected");
-    EXPECT_EQ(window->frmPreview->Icon(), nullptr);
+    EXPECT_EQ(window->ui().frmPreview->Icon(), nullptr);
 
-    run(window->atIcon_SelectAll);
+    run(window->ui().atIcon_SelectAll);
     EXPECT_EQ(status(0), "5 icons selected");
-    run(window->atIcon_InvertSelect);
+    run(window->ui().atIcon_InvertSelect);
     EXPECT_EQ(model().SelectedCount(), 0);
 }
 
@@ -204,7 +204,7 @@ TEST_F(MainWindowIcons, SelectionTextForgetsIconsThatWereReplaced)
     };
     const Case cases[] = {
         {"opening another library", [&](TfrmMain &w) { w.OpenFile(other); }, 4},
-        {"a new library", [](TfrmMain &w) { w.atFile_New->trigger(); }, 0},
+        {"a new library", [](TfrmMain &w) { w.ui().atFile_New->trigger(); }, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
@@ -216,7 +216,7 @@ TEST_F(MainWindowIcons, SelectionTextForgetsIconsThatWereReplaced)
         update();
         EXPECT_EQ(model().SelectedCount(), 0);
         EXPECT_EQ(status(0), "For Help, press F1");
-        EXPECT_EQ(window->frmPreview->Icon(), nullptr);
+        EXPECT_EQ(window->ui().frmPreview->Icon(), nullptr);
         window.reset();
     }
 }
@@ -228,19 +228,19 @@ TEST_F(MainWindowIcons, RenameNeedsTheIconInViewAndItsBoxKeepsItsKeys)
     window->activateWindow();
     QApplication::processEvents();
     select({299});
-    EXPECT_FALSE(window->atIcon_Rename->isEnabled()) << "scrolled out";
-    EXPECT_FALSE(window->atIcon_Properties->isEnabled());
+    EXPECT_FALSE(window->ui().atIcon_Rename->isEnabled()) << "scrolled out";
+    EXPECT_FALSE(window->ui().atIcon_Properties->isEnabled());
 
     select({0});
-    EXPECT_TRUE(window->atIcon_Properties->isEnabled());
-    run(window->atIcon_Rename);
-    ASSERT_TRUE(window->View->IsEditing());
-    auto *box = window->View->findChild<QLineEdit *>();
+    EXPECT_TRUE(window->ui().atIcon_Properties->isEnabled());
+    run(window->ui().atIcon_Rename);
+    ASSERT_TRUE(window->ui().View->IsEditing());
+    auto *box = window->ui().View->findChild<QLineEdit *>();
     ASSERT_NE(box, nullptr);
     box->setFocus();
     box->setCursorPosition(0);
     bool shellEdited = false;
-    QObject::connect(window->atIcon_UserShell, &QAction::triggered, [&] { shellEdited = true; });
+    QObject::connect(window->ui().atIcon_UserShell, &QAction::triggered, [&] { shellEdited = true; });
     QTest::keyClick(box, Qt::Key_Delete);
     QTest::keyClick(box, 'E', Qt::ShiftModifier);
     EXPECT_EQ(box->text().toStdString(), "Eolour 1");
@@ -248,59 +248,62 @@ TEST_F(MainWindowIcons, RenameNeedsTheIconInViewAndItsBoxKeepsItsKeys)
     EXPECT_FALSE(shellEdited);
 
     // So does the search box, with the window's Ctrl+A and Ctrl+Z.
-    window->View->CommitEdit();
-    window->pgNav->setCurrentIndex(1);
-    window->frmSearch->editKey->setText(QStringLiteral("abc"));
-    window->frmSearch->editKey->setFocus();
+    window->ui().View->CommitEdit();
+    window->ui().pgNav->setCurrentIndex(1);
+    window->ui().frmSearch->editKey->setText(QStringLiteral("abc"));
+    window->ui().frmSearch->editKey->setFocus();
     update();
-    QTest::keyClick(window->frmSearch->editKey, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(window->frmSearch->editKey, 'E', Qt::ShiftModifier);
-    EXPECT_EQ(window->frmSearch->editKey->text().toStdString(), "E");
-    QTest::keyClick(window->frmSearch->editKey, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(window->frmSearch->editKey->text().toStdString(), "abc");
+    QTest::keyClick(window->ui().frmSearch->editKey, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window->ui().frmSearch->editKey, 'E', Qt::ShiftModifier);
+    EXPECT_EQ(window->ui().frmSearch->editKey->text().toStdString(), "E");
+    QTest::keyClick(window->ui().frmSearch->editKey, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(window->ui().frmSearch->editKey->text().toStdString(), "abc");
     EXPECT_EQ(model().SelectedCount(), 1) << "Select All stayed out of the box";
-    window->pgNav->setCurrentIndex(0);
+    window->ui().pgNav->setCurrentIndex(0);
 
     // Outside the boxes the same keys are the commands.
-    window->View->CommitEdit();
-    window->View->setFocus();
+    window->ui().View->CommitEdit();
+    window->ui().View->setFocus();
     window->ShellEdit().Command = QStringLiteral("true");
     update();
     hook.buttonAnswers = {DialogButton::No};
-    QTest::keyClick(window->View, Qt::Key_Delete);
+    QTest::keyClick(window->ui().View, Qt::Key_Delete);
     EXPECT_EQ(messages(), std::vector<QString>{"Are you sure you want to delete these 1 items?"});
 }
 
 TEST_F(MainWindowIcons, PopupMenusShowTheirItems)
 {
     start({library("a.icl", 3)});
-    const QPoint empty(window->View->width() - 40, window->View->height() - 10);
+    const QPoint empty(window->ui().View->width() - 40, window->ui().View->height() - 10);
     std::uint8_t part = 0;
-    ASSERT_EQ(window->View->HitTest(empty.x(), empty.y(), part), -1);
-    test::sendMouse(window->View, QEvent::MouseButtonPress, window->View->mapToGlobal(empty), Qt::RightButton);
-    EXPECT_EQ(menuItems(window->pmIcon), (std::vector<QString>{"atView_BackColor", "-", "atFile_Properties"}));
-    window->pmIcon->hide();
+    ASSERT_EQ(window->ui().View->HitTest(empty.x(), empty.y(), part), -1);
+    test::sendMouse(window->ui().View, QEvent::MouseButtonPress, window->ui().View->mapToGlobal(empty),
+                    Qt::RightButton);
+    EXPECT_EQ(menuItems(window->ui().pmIcon), (std::vector<QString>{"atView_BackColor", "-", "atFile_Properties"}));
+    window->ui().pmIcon->hide();
 
     select({0, 2});
-    test::sendMouse(window->View, QEvent::MouseButtonPress, window->View->mapToGlobal(pictureOf(window->View, 1)), Qt::RightButton);
+    test::sendMouse(window->ui().View, QEvent::MouseButtonPress,
+                    window->ui().View->mapToGlobal(pictureOf(window->ui().View, 1)), Qt::RightButton);
     EXPECT_EQ(model().SelectedCount(), 2) << "the selection stays";
     EXPECT_TRUE(model().GetSelected(0) && model().GetSelected(2));
-    const std::vector<QString> onIcon = menuItems(window->pmIcon);
+    const std::vector<QString> onIcon = menuItems(window->ui().pmIcon);
     EXPECT_EQ(onIcon.front(), "atIcon_UserShell");
     EXPECT_EQ(onIcon.back(), "atIcon_AddFav");
     EXPECT_EQ(std::count(onIcon.begin(), onIcon.end(), "-"), 6);
-    window->pmIcon->hide();
+    window->ui().pmIcon->hide();
 
     select({0});
-    test::sendMouse(window->View, QEvent::MouseButtonPress, window->View->mapToGlobal(pictureOf(window->View, 2)), Qt::RightButton);
+    test::sendMouse(window->ui().View, QEvent::MouseButtonPress,
+                    window->ui().View->mapToGlobal(pictureOf(window->ui().View, 2)), Qt::RightButton);
     EXPECT_TRUE(model().GetSelected(2) && !model().GetSelected(0)) << "one selected: the press acts as a click";
-    window->pmIcon->hide();
+    window->ui().pmIcon->hide();
 
-    EXPECT_EQ(menuItems(window->pmFav),
+    EXPECT_EQ(menuItems(window->ui().pmFav),
               (std::vector<QString>{"atFav_CopyTo", "-", "atFav_CleanUp", "atFav_Delete", "atFav_DeleteAll", "-",
                                     "atFav_Rename", "-", "atFav_SaveICO", "atFav_SaveBMP", "atFav_SaveJPG",
                                     "atFav_SavePNG", "atFav_Export", "-", "atFav_SelectAll", "atFav_InvertSelect"}));
-    EXPECT_EQ(window->pmFav->defaultAction(), window->atFav_CopyTo);
+    EXPECT_EQ(window->ui().pmFav->defaultAction(), window->ui().atFav_CopyTo);
 }
 
 TEST_F(MainWindowIcons, TransparencyClearsTheTopLeftColourInEveryImage)
@@ -312,12 +315,12 @@ TEST_F(MainWindowIcons, TransparencyClearsTheTopLeftColourInEveryImage)
     test::writeLibrary(path, list);
     start({q(path)});
     select({0});
-    run(window->atIcon_Transparent);
+    run(window->ui().atIcon_Transparent);
     EXPECT_TRUE(window->IsModified());
 
     const std::string saved = dir.file("cross.ico");
     hook.fileAnswers = {FileAnswer{{q(saved)}, 0}};
-    run(window->atTool_SaveICO);
+    run(window->ui().atTool_SaveICO);
     ASSERT_TRUE(fs::exists(saved)) << messages().size();
     const std::string out = dir.file("png");
     fs::create_directories(out);
@@ -359,7 +362,7 @@ TEST_F(MainWindowIcons, DuplicatesAreCountedAndRemoved)
         test::writeLibrary(path, list);
         hook.messages.clear();
         start({q(path)});
-        run(window->atTool_Clean);
+        run(window->ui().atTool_Clean);
         EXPECT_EQ(window->Library().Count(), c.left);
         EXPECT_EQ(model().Count(), c.left);
         EXPECT_EQ(messages(), std::vector<QString>{c.message});
@@ -371,26 +374,26 @@ TEST_F(MainWindowIcons, DuplicatesAreCountedAndRemoved)
 TEST_F(MainWindowIcons, ViewModesAndBackgroundColour)
 {
     start({library("a.icl", 3)});
-    EXPECT_TRUE(window->atView_Windows->isChecked());
-    EXPECT_FALSE(window->atView_SortFormat->isEnabled());
-    run(window->atView_Species);
+    EXPECT_TRUE(window->ui().atView_Windows->isChecked());
+    EXPECT_FALSE(window->ui().atView_SortFormat->isEnabled());
+    run(window->ui().atView_Species);
     EXPECT_EQ(model().ViewMode(), TVNIconList2::kSpecificMode);
-    EXPECT_TRUE(window->atView_Species->isChecked());
-    EXPECT_FALSE(window->atView_Windows->isChecked());
-    EXPECT_TRUE(window->atView_SortFormat->isEnabled());
-    EXPECT_TRUE(window->combFormats->isEnabled());
-    run(window->atView_SortFormat);
-    run(window->atView_All);
+    EXPECT_TRUE(window->ui().atView_Species->isChecked());
+    EXPECT_FALSE(window->ui().atView_Windows->isChecked());
+    EXPECT_TRUE(window->ui().atView_SortFormat->isEnabled());
+    EXPECT_TRUE(window->ui().combFormats->isEnabled());
+    run(window->ui().atView_SortFormat);
+    run(window->ui().atView_All);
     EXPECT_EQ(model().ViewMode(), TVNIconList2::kRawMode);
-    EXPECT_FALSE(window->atView_SortFormat->isEnabled());
+    EXPECT_FALSE(window->ui().atView_SortFormat->isEnabled());
 
     const QColor navy(0, 0, 128);
     hook.colourAnswers = {navy};
-    run(window->atView_BackColor);
+    run(window->ui().atView_BackColor);
     EXPECT_EQ(model().BackColor, navy);
-    EXPECT_EQ(window->frmPreview->BackColor(), navy);
+    EXPECT_EQ(window->ui().frmPreview->BackColor(), navy);
     EXPECT_EQ(window->FavoritesModel().BackColor, QColor(Qt::white)) << "the favourites keep their own";
-    const QImage grid = window->View->grab().toImage();
+    const QImage grid = window->ui().View->grab().toImage();
     EXPECT_EQ(QColor(grid.pixel(grid.width() - 30, grid.height() - 5)), navy);
 }
 
@@ -404,11 +407,11 @@ TEST_F(MainWindowIcons, CameraTakesWhatTheGridShows)
             camera->reject();
         }
     });
-    run(window->atTool_Camera);
-    EXPECT_EQ(pictured, window->View->size());
-    window->View->hide();
+    run(window->ui().atTool_Camera);
+    EXPECT_EQ(pictured, window->ui().View->size());
+    window->ui().View->hide();
     update();
-    EXPECT_FALSE(window->atTool_Camera->isEnabled()) << "a hidden grid has no picture";
+    EXPECT_FALSE(window->ui().atTool_Camera->isEnabled()) << "a hidden grid has no picture";
 }
 
 TEST_F(MainWindowIcons, FavouritesAreKeptInTheirFile)
@@ -417,10 +420,10 @@ TEST_F(MainWindowIcons, FavouritesAreKeptInTheirFile)
     const QString a = library("a.icl", 4);
     start({a});
     select({1, 2});
-    run(window->atIcon_AddFav);
+    run(window->ui().atIcon_AddFav);
     EXPECT_EQ(names(window->Favorites()), (std::vector<std::string>{"Colour 2", "Colour 3"}));
     update();
-    EXPECT_EQ(window->atFav_CopyTo->text(), "Copy selected icons to a.icl");
+    EXPECT_EQ(window->ui().atFav_CopyTo->text(), "Copy selected icons to a.icl");
     window->close();
     window.reset();
     const std::string file = dir.file("Favorties.icl");
@@ -429,14 +432,14 @@ TEST_F(MainWindowIcons, FavouritesAreKeptInTheirFile)
 
     start();
     EXPECT_EQ(names(window->Favorites()), (std::vector<std::string>{"Colour 2", "Colour 3"}));
-    EXPECT_EQ(window->atFav_CopyTo->text(), "Copy selected icons to Untitled");
+    EXPECT_EQ(window->ui().atFav_CopyTo->text(), "Copy selected icons to Untitled");
     select({1}, &window->FavoritesModel());
-    run(window->atFav_CopyTo);
+    run(window->ui().atFav_CopyTo);
     EXPECT_EQ(names(window->Library()), std::vector<std::string>{"Colour 3"});
     window->FavDblClick();
     EXPECT_EQ(window->Library().Count(), 2);
     hook.buttonAnswers = {DialogButton::Yes};
-    run(window->atFav_DeleteAll);
+    run(window->ui().atFav_DeleteAll);
     EXPECT_EQ(window->Favorites().Count(), 0);
     EXPECT_EQ(window->FavoritesModel().Count(), 0);
     EXPECT_EQ(messages().back(), "Are you sure you want to delete all icons in favorites?");
@@ -458,10 +461,10 @@ TEST_F(MainWindowIcons, NsisIconsKeepEveryImageThroughClipboardAndFavourites)
     start({q(path)});
     const int count = window->Library().Count();
     ASSERT_GT(count, 0);
-    run(window->atIcon_SelectAll);
-    run(window->atIcon_Copy);
-    run(window->atIcon_Paste);
-    run(window->atIcon_AddFav);
+    run(window->ui().atIcon_SelectAll);
+    run(window->ui().atIcon_Copy);
+    run(window->ui().atIcon_Paste);
+    run(window->ui().atIcon_AddFav);
     ASSERT_EQ(window->Library().Count(), 2 * count);
     for (int i = 0; i < count; ++i) {
         EXPECT_TRUE(window->Library().Icon(count + i)->SameAs(*window->Library().Icon(i))) << i;
@@ -504,7 +507,7 @@ TEST_F(MainWindowIcons, UnreadableFavouritesSurviveUntilTheyChange)
 
     start({library("a.icl", 2)});
     select({0});
-    run(window->atIcon_AddFav);
+    run(window->ui().atIcon_AddFav);
     window->close();
     window.reset();
     EXPECT_EQ(test::readFile(file + ".bak"), "not a library");
@@ -530,7 +533,7 @@ TEST_F(MainWindowIcons, SaveAsWritesTheDerivedNamesAndReportsFailures)
     test::writeFile(out + "/My Icon.ico", "keep me");
     select({0});
     hook.fileAnswers = {FileAnswer{{q(out + "/My Icon.ico")}, 0}};
-    run(window->atTool_SaveICO);
+    run(window->ui().atTool_SaveICO);
     EXPECT_EQ(test::readFile(out + "/My Icon.ico"), "keep me");
     ASSERT_TRUE(fs::exists(out + "/MyIcon.ico"));
     EXPECT_EQ(test::runTool("icotool", {"-l", out + "/MyIcon.ico"}).output,
@@ -540,7 +543,7 @@ TEST_F(MainWindowIcons, SaveAsWritesTheDerivedNamesAndReportsFailures)
 
     select({1});
     hook.fileAnswers = {FileAnswer{{q(out + "/star.bmp")}, 0}};
-    run(window->atTool_SaveBMP);
+    run(window->ui().atTool_SaveBMP);
     std::set<std::string> bitmaps;
     for (const std::string &name : filesIn(out))
         if (endsWithAscii(name, ".bmp"))
@@ -551,7 +554,7 @@ TEST_F(MainWindowIcons, SaveAsWritesTheDerivedNamesAndReportsFailures)
     test::writeFile(dir.file("plain"), "a file, not a folder");
     hook.messages.clear();
     hook.fileAnswers = {FileAnswer{{q(dir.file("plain/x.ico"))}, 0}};
-    run(window->atTool_SaveICO);
+    run(window->ui().atTool_SaveICO);
     ASSERT_EQ(hook.messages.size(), 1u);
     EXPECT_FALSE(hook.messages.front().text.trimmed().isEmpty());
     EXPECT_EQ(window->Library().Icon(1)->Name(), "star");
@@ -612,7 +615,7 @@ TEST_F(MainWindowIcons, SaveAsWithSeveralIconsAsksForAFolder)
 
     select({0, 1});
     hook.folderAnswers = {q(out)};
-    run(window->atTool_SaveICO);
+    run(window->ui().atTool_SaveICO);
     EXPECT_TRUE(hook.fileRequests.empty()) << "several icons go to a folder, not to a file";
     ASSERT_EQ(hook.folderRequests.size(), 1u);
     EXPECT_EQ(filesIn(out), (std::set<std::string>{"red.ico", "star.ico"}));
@@ -622,7 +625,7 @@ TEST_F(MainWindowIcons, SaveAsWithSeveralIconsAsksForAFolder)
 
     hook.folderAnswers = {std::nullopt};
     select({1, 2});
-    run(window->atTool_SaveICO);
+    run(window->ui().atTool_SaveICO);
     EXPECT_EQ(filesIn(out), (std::set<std::string>{"red.ico", "star.ico"})) << "a cancelled picker writes nothing";
     EXPECT_FALSE(window->IsModified());
 }
@@ -631,14 +634,14 @@ TEST_F(MainWindowIcons, FavouritesSaveAndExportUnderTheNameFavorites)
 {
     start({library("a.icl", 3)});
     select({0, 1, 2});
-    run(window->atIcon_AddFav);
+    run(window->ui().atIcon_AddFav);
     for (int i = 0; i < window->Favorites().Count(); ++i)
         window->Favorites().Icon(i)->SetName(" ");  // nameless: the files take the base name
     TVNIconList2 &favourites = window->FavoritesModel();
     const std::string saved = dir.file("saved");
     select({0, 2}, &favourites);
     hook.folderAnswers = {q(saved)};
-    run(window->atFav_SaveICO);
+    run(window->ui().atFav_SaveICO);
     EXPECT_EQ(filesIn(saved), (std::set<std::string>{"Favorites1.ico", "Favorites2.ico"}));
 
     const std::string exported = dir.file("exported");
@@ -652,7 +655,7 @@ TEST_F(MainWindowIcons, FavouritesSaveAndExportUnderTheNameFavorites)
         form->btnOK->click();
         EXPECT_TRUE(test::waitUntil([&] { return !form->isVisible(); }, 120000)) << "the dialog stays open";
     });
-    run(window->atFav_Export);
+    run(window->ui().atFav_Export);
     ASSERT_TRUE(shown);
     ASSERT_TRUE(fs::is_directory(exported));
     const std::set<std::string> files = filesIn(exported);
@@ -665,11 +668,11 @@ TEST_F(MainWindowIcons, ImagesChangedInThePreviewRefreshTheGrid)
 {
     startWith("p.icl", [](TQVIconList &list) { list.Add(test::iconOfFormats({{16, 16, 4}, {32, 32, 8}}, "two")); });
     select({0});
-    EXPECT_EQ(window->combFormats->count(), 2);
+    EXPECT_EQ(window->ui().combFormats->count(), 2);
     EXPECT_TRUE(status(0).contains("images(2)")) << status(0).toStdString();
 
     hook.buttonAnswers = {DialogButton::Yes};
-    TfrmIconPreview *preview = window->frmPreview;
+    TfrmIconPreview *preview = window->ui().frmPreview;
     ASSERT_EQ(preview->Icon(), window->Library().Icon(0));
     preview->combFormats->setCurrentIndex(0);
     emit preview->combFormats->activated(0);
@@ -678,7 +681,7 @@ TEST_F(MainWindowIcons, ImagesChangedInThePreviewRefreshTheGrid)
     preview->atDeleteFormat->trigger();
     update();
     EXPECT_EQ(window->Library().Icon(0)->ImageCount(), 1);
-    EXPECT_EQ(window->combFormats->count(), 1) << "the grid's formats were rebuilt";
+    EXPECT_EQ(window->ui().combFormats->count(), 1) << "the grid's formats were rebuilt";
     EXPECT_TRUE(status(0).contains("images(1)")) << status(0).toStdString();
     EXPECT_TRUE(window->IsModified());
     EXPECT_EQ(status(2), "Modified");
@@ -731,8 +734,8 @@ TEST_F(MainWindowEditor, TheIconTakesTheEditedImagesAndKeepsItsName)
     ASSERT_TRUE(edited.SaveToIco(replacement));
     writeEditor("cp \"" + replacement + "\" \"$2\"\n");
     startWithIcon();
-    EXPECT_EQ(window->atIcon_UserShell->text(), "Shell Edit with Stand-in");
-    run(window->atIcon_UserShell);
+    EXPECT_EQ(window->ui().atIcon_UserShell->text(), "Shell Edit with Stand-in");
+    run(window->ui().atIcon_UserShell);
     const std::string recorded = test::readFile(args);
     const std::string file = recorded.substr(recorded.find('\0') + 1, recorded.rfind('\0') - recorded.find('\0') - 1);
     EXPECT_EQ(recorded.substr(0, recorded.find('\0')), "--open");
@@ -747,7 +750,7 @@ TEST_F(MainWindowEditor, AbortOrAnUnreadableResultChangesNothing)
 {
     writeEditor("printf 'garbage' > \"$2\"\n");
     startWithIcon();
-    run(window->atIcon_UserShell);
+    run(window->ui().atIcon_UserShell);
     ASSERT_EQ(hook.messages.size(), 1u);
     EXPECT_FALSE(hook.messages.front().text.trimmed().isEmpty());
     EXPECT_EQ(window->Library().Icon(0)->ImageCount(), 1);
@@ -759,7 +762,7 @@ TEST_F(MainWindowEditor, AbortOrAnUnreadableResultChangesNothing)
         if (auto *wait = qobject_cast<TfrmShellEditWait *>(modal))
             wait->btnCancel->click();
     });
-    run(window->atIcon_UserShell);
+    run(window->ui().atIcon_UserShell);
     EXPECT_TRUE(hook.messages.empty());
     EXPECT_EQ(window->Library().Icon(0)->ImageCount(), 1);
     EXPECT_FALSE(window->IsModified());
@@ -769,11 +772,11 @@ TEST_F(MainWindowEditor, ADoubleClickOnAnIconOpensTheEditor)
 {
     writeEditor("");
     startWithIcon();  // the icon is selected: the first press arms the drag-out that the double click reads
-    const QPoint at = pictureOf(window->View, 0);
+    const QPoint at = pictureOf(window->ui().View, 0);
     // A double click as the window system sends it: a press and a release, then the second press.
-    QTest::mousePress(window->View, Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseRelease(window->View, Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseDClick(window->View, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mousePress(window->ui().View, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(window->ui().View, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(window->ui().View, Qt::LeftButton, Qt::NoModifier, at);
     ASSERT_TRUE(test::waitUntil([&] { return fs::exists(args); }, 120000)) << "the editor never ran";
     const std::string recorded = test::readFile(args);
     EXPECT_EQ(recorded.substr(0, recorded.find('\0')), "--open");
@@ -799,7 +802,7 @@ TEST_F(MainWindowEditor, EditWithRunsTheChosenProgramOnceAndKeepsTheRememberedOn
         ASSERT_TRUE(form->Button2->isEnabled());
         form->Button2->click();
     });
-    run(window->atIcon_EditWith);
+    run(window->ui().atIcon_EditWith);
     ASSERT_TRUE(shown);
     ASSERT_TRUE(test::waitUntil([&] { return fs::exists(args); }, 120000)) << "the editor never ran";
     const std::string recorded = test::readFile(args);

@@ -119,7 +119,7 @@ TEST_F(MainShell, MenusAndToolbarsAreTheDesignedOnes)
     program("Netpick");
     start();
     // The recent entries show only when there are recent files.
-    for (QAction *recent : window->atFile_Recent)
+    for (QAction *recent : window->ui().atFile_Recent)
         recent->setVisible(true);
 
     std::string menus;
@@ -160,16 +160,16 @@ TEST_F(MainShell, MenusAndToolbarsAreTheDesignedOnes)
 
     // The three toolbars share the row below the menu, in design order, and the combo is 113 wide.
     int left = -1;
-    for (QToolBar *toolBar : {window->tbStand, window->tbView, window->tbExtractExport}) {
+    for (QToolBar *toolBar : {window->ui().tbStand, window->ui().tbView, window->ui().tbExtractExport}) {
         EXPECT_EQ(window->toolBarArea(toolBar), Qt::TopToolBarArea);
         EXPECT_FALSE(window->toolBarBreak(toolBar));
         EXPECT_GT(toolBar->x(), left);
         left = toolBar->x();
     }
-    EXPECT_EQ(window->tbStand->windowTitle(), "Stand");
-    EXPECT_EQ(window->tbView->windowTitle(), "View");
-    EXPECT_EQ(window->tbExtractExport->windowTitle(), "Extract & Export");
-    EXPECT_EQ(window->combFormats->width(), 113);
+    EXPECT_EQ(window->ui().tbStand->windowTitle(), "Stand");
+    EXPECT_EQ(window->ui().tbView->windowTitle(), "View");
+    EXPECT_EQ(window->ui().tbExtractExport->windowTitle(), "Extract & Export");
+    EXPECT_EQ(window->ui().combFormats->width(), 113);
 
     // The launchers of Librarian and Editor are on no bar, whatever the program folder holds.
     program("Editor");
@@ -177,11 +177,11 @@ TEST_F(MainShell, MenusAndToolbarsAreTheDesignedOnes)
     for (QWidget *bar : window->findChildren<QWidget *>()) {
         if (!qobject_cast<QMenu *>(bar) && !qobject_cast<QToolBar *>(bar))
             continue;
-        EXPECT_FALSE(bar->actions().contains(window->atProduct_Librarian)) << bar->objectName().toStdString();
-        EXPECT_FALSE(bar->actions().contains(window->atProduct_Editor)) << bar->objectName().toStdString();
+        EXPECT_FALSE(bar->actions().contains(window->ui().atProduct_Librarian)) << bar->objectName().toStdString();
+        EXPECT_FALSE(bar->actions().contains(window->ui().atProduct_Editor)) << bar->objectName().toStdString();
     }
-    EXPECT_TRUE(window->atProduct_Editor->isVisible());
-    EXPECT_FALSE(window->atProduct_Librarian->isVisible());
+    EXPECT_TRUE(window->ui().atProduct_Editor->isVisible());
+    EXPECT_FALSE(window->ui().atProduct_Librarian->isVisible());
 }
 
 TEST_F(MainShell, ActionsHaveTheDesignedShortcutsCaptionsAndHints)
@@ -236,8 +236,8 @@ TEST_F(MainShell, ActionsHaveTheDesignedShortcutsCaptionsAndHints)
         if (*row.shortcut)
             EXPECT_TRUE(shortcuts.insert(row.shortcut).second) << row.shortcut;
     }
-    EXPECT_TRUE(window->atView_NavPane->isCheckable());
-    EXPECT_TRUE(window->atView_Preview->isCheckable());
+    EXPECT_TRUE(window->ui().atView_NavPane->isCheckable());
+    EXPECT_TRUE(window->ui().atView_Preview->isCheckable());
 }
 
 TEST_F(MainShell, ApplyLanguageTranslatesEachKindOfText)
@@ -262,7 +262,7 @@ TEST_F(MainShell, ApplyLanguageTranslatesEachKindOfText)
     for (const MainActionRow &row : mainActionRows()) {
         SCOPED_TRACE(row.name);
         kinds.insert(row.texts);
-        const QAction *found = window.get()->*row.action;
+        const QAction *found = window->ui().*row.action;
         const QString caption = QString::fromUtf8(row.caption);
         const QString key = QString::fromUtf8(row.captionKey ? row.captionKey : row.caption);
         const QString hint = QString::fromUtf8(row.hint);
@@ -278,7 +278,7 @@ TEST_F(MainShell, ApplyLanguageTranslatesEachKindOfText)
         case ActionTexts::Twin: {
             const MainActionRow *main = findMainAction(row.twin);
             ASSERT_NE(main, nullptr);
-            EXPECT_EQ(found->text(), (window.get()->*main->action)->text());
+            EXPECT_EQ(found->text(), (window->ui().*main->action)->text());
             EXPECT_EQ(found->statusTip(), hint);
             break;
         }
@@ -300,19 +300,19 @@ TEST_F(MainShell, ApplyLanguageTranslatesEachKindOfText)
         EXPECT_TRUE(kinds.count(kind)) << static_cast<int>(kind);
 
     // Pinned: the keys that differ from the captions, and the captions that stay as they are.
-    EXPECT_EQ(window->atView_NavPane->text(), "«Navigation Pane»");
-    EXPECT_EQ(window->atFile_ImpHardDisk->text(), "«from Search &Hard Disk...»");
-    EXPECT_EQ(window->atTool_FromImage->text(), "Create Icon From &Images...");
-    EXPECT_EQ(window->atFile_ImpFiles->statusTip(), "Insert icon libraries into library folder");
-    EXPECT_EQ(window->atDown_ZelSoft->text(), "&ZelSoft Web Site");
-    EXPECT_EQ(window->atProduct_Convertor->text(), "Image Icon &Convertor");
-    EXPECT_EQ(window->atIcon_Transparent->text(), "«&Make Icon Transparent»");
-    EXPECT_EQ(window->atFav_DeleteAll->text(), "«Delete A&ll»");
-    EXPECT_EQ(window->atFav_DeleteAll->statusTip(), "Delete all icons in favorites");
-    EXPECT_EQ(window->atFav_CleanUp->text(), "«&Eliminate Duplicate Icons»");
-    EXPECT_EQ(window->atFav_CleanUp->statusTip(), "Eliminate duplicate icons from current library");
-    EXPECT_EQ(window->atTool_Clean->statusTip(), "«Eliminate duplicate icons from current library»");
-    EXPECT_EQ(window->atFav_SaveBMP->text(), window->atTool_SaveBMP->text());
+    EXPECT_EQ(window->ui().atView_NavPane->text(), "«Navigation Pane»");
+    EXPECT_EQ(window->ui().atFile_ImpHardDisk->text(), "«from Search &Hard Disk...»");
+    EXPECT_EQ(window->ui().atTool_FromImage->text(), "Create Icon From &Images...");
+    EXPECT_EQ(window->ui().atFile_ImpFiles->statusTip(), "Insert icon libraries into library folder");
+    EXPECT_EQ(window->ui().atDown_ZelSoft->text(), "&ZelSoft Web Site");
+    EXPECT_EQ(window->ui().atProduct_Convertor->text(), "Image Icon &Convertor");
+    EXPECT_EQ(window->ui().atIcon_Transparent->text(), "«&Make Icon Transparent»");
+    EXPECT_EQ(window->ui().atFav_DeleteAll->text(), "«Delete A&ll»");
+    EXPECT_EQ(window->ui().atFav_DeleteAll->statusTip(), "Delete all icons in favorites");
+    EXPECT_EQ(window->ui().atFav_CleanUp->text(), "«&Eliminate Duplicate Icons»");
+    EXPECT_EQ(window->ui().atFav_CleanUp->statusTip(), "Eliminate duplicate icons from current library");
+    EXPECT_EQ(window->ui().atTool_Clean->statusTip(), "«Eliminate duplicate icons from current library»");
+    EXPECT_EQ(window->ui().atFav_SaveBMP->text(), window->ui().atTool_SaveBMP->text());
 
     struct MenuCase {
         const char *name;
@@ -372,17 +372,17 @@ TEST_F(MainShell, PanelSettingsAndColourRoundTrip)
         Config().SetInt("Librarian_MainForm", "PreviewPane_Height", 230);
         Config().SetInt("IconView", "BackColor", 0x00336699);
         start();
-        EXPECT_EQ(window->paneLeft->isVisible(), c.navigate);
-        EXPECT_EQ(window->panePreviewParent->isHidden(), !c.preview);
-        EXPECT_EQ(window->atView_NavPane->isChecked(), c.navigate);
-        EXPECT_EQ(window->atView_Preview->isEnabled(), c.navigate);
-        EXPECT_EQ(window->atView_Preview->isChecked(), c.preview);
+        EXPECT_EQ(window->ui().paneLeft->isVisible(), c.navigate);
+        EXPECT_EQ(window->ui().panePreviewParent->isHidden(), !c.preview);
+        EXPECT_EQ(window->ui().atView_NavPane->isChecked(), c.navigate);
+        EXPECT_EQ(window->ui().atView_Preview->isEnabled(), c.navigate);
+        EXPECT_EQ(window->ui().atView_Preview->isChecked(), c.preview);
         if (c.navigate)
-            EXPECT_EQ(window->paneLeft->width(), 260);
+            EXPECT_EQ(window->ui().paneLeft->width(), 260);
         if (c.navigate && c.preview)
-            EXPECT_EQ(window->panePreviewParent->height(), 230);
+            EXPECT_EQ(window->ui().panePreviewParent->height(), 230);
         EXPECT_EQ(window->MainModel().BackColor, QColor(0x99, 0x66, 0x33));
-        EXPECT_EQ(window->frmPreview->BackColor(), QColor(0x99, 0x66, 0x33));
+        EXPECT_EQ(window->ui().frmPreview->BackColor(), QColor(0x99, 0x66, 0x33));
         EXPECT_EQ(window->FavoritesModel().BackColor, QColor(Qt::white));
         finish();
         EXPECT_EQ(Config().GetBool("Librarian_MainForm", "NavigatePane"), c.navigate);
@@ -396,8 +396,8 @@ TEST_F(MainShell, PanelSettingsAndColourRoundTrip)
 TEST_F(MainShell, ThePreviewOffersAllFourCommandsAtTheDefaultWidth)
 {
     start();
-    ASSERT_EQ(window->paneLeft->width(), 210);
-    TfrmIconPreview *preview = window->frmPreview;
+    ASSERT_EQ(window->ui().paneLeft->width(), 210);
+    TfrmIconPreview *preview = window->ui().frmPreview;
     for (QAction *action : {preview->atDeleteFormat, preview->atNewFormat, preview->atTrasparent, preview->atSave}) {
         SCOPED_TRACE(action->objectName().toStdString());
         QWidget *button = preview->tlb1->widgetForAction(action);
@@ -411,51 +411,51 @@ TEST_F(MainShell, TogglesHideAndShowThePanelsAtTheirLastSizes)
 {
     Config().SetInt("Librarian_MainForm", "LibListWidth", 240);
     start();
-    ASSERT_EQ(window->paneLeft->width(), 240);
+    ASSERT_EQ(window->ui().paneLeft->width(), 240);
 
     // The preview goes away with the side and comes back with it; its toggle is off meanwhile.
-    window->atView_NavPane->trigger();
+    window->ui().atView_NavPane->trigger();
     QApplication::processEvents();
     idleUpdater().updateNow();
-    EXPECT_TRUE(window->paneLeft->isHidden());
-    EXPECT_FALSE(window->Splitter1->handle(1)->isVisible());
-    EXPECT_FALSE(window->atView_NavPane->isChecked());
-    EXPECT_FALSE(window->atView_Preview->isEnabled());
-    window->atView_Preview->trigger();
-    EXPECT_FALSE(window->panePreviewParent->isHidden());
-    window->atView_NavPane->trigger();
+    EXPECT_TRUE(window->ui().paneLeft->isHidden());
+    EXPECT_FALSE(window->ui().Splitter1->handle(1)->isVisible());
+    EXPECT_FALSE(window->ui().atView_NavPane->isChecked());
+    EXPECT_FALSE(window->ui().atView_Preview->isEnabled());
+    window->ui().atView_Preview->trigger();
+    EXPECT_FALSE(window->ui().panePreviewParent->isHidden());
+    window->ui().atView_NavPane->trigger();
     idleUpdater().updateNow();
-    EXPECT_TRUE(window->paneLeft->isVisible());
-    EXPECT_TRUE(window->panePreviewParent->isVisible());
-    EXPECT_EQ(window->paneLeft->width(), 240);
-    EXPECT_TRUE(window->atView_Preview->isEnabled());
+    EXPECT_TRUE(window->ui().paneLeft->isVisible());
+    EXPECT_TRUE(window->ui().panePreviewParent->isVisible());
+    EXPECT_EQ(window->ui().paneLeft->width(), 240);
+    EXPECT_TRUE(window->ui().atView_Preview->isEnabled());
 
     // The close button of the preview's title does what the Preview toggle does.
-    const int height = window->panePreviewParent->height();
-    window->btnEditor1->click();
+    const int height = window->ui().panePreviewParent->height();
+    window->ui().btnEditor1->click();
     QApplication::processEvents();
     idleUpdater().updateNow();
-    EXPECT_TRUE(window->panePreviewParent->isHidden());
-    EXPECT_FALSE(window->splPreview->handle(1)->isVisible());
-    EXPECT_FALSE(window->atView_Preview->isChecked());
-    window->atView_Preview->trigger();
-    EXPECT_TRUE(window->panePreviewParent->isVisible());
-    EXPECT_EQ(window->panePreviewParent->height(), height);
+    EXPECT_TRUE(window->ui().panePreviewParent->isHidden());
+    EXPECT_FALSE(window->ui().splPreview->handle(1)->isVisible());
+    EXPECT_FALSE(window->ui().atView_Preview->isChecked());
+    window->ui().atView_Preview->trigger();
+    EXPECT_TRUE(window->ui().panePreviewParent->isVisible());
+    EXPECT_EQ(window->ui().panePreviewParent->height(), height);
 }
 
 TEST_F(MainShell, StatusBarGivesPanelZeroWhatTheFixedPanelsLeave)
 {
     start();
     QStatusBar *bar = window->statusBar();
-    EXPECT_EQ(window->StatusPanels[1]->width(), 75);
-    EXPECT_EQ(window->StatusPanels[2]->width(), 75);
-    EXPECT_EQ(window->StatusPanels[1]->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(window->ui().StatusPanels[1]->width(), 75);
+    EXPECT_EQ(window->ui().StatusPanels[2]->width(), 75);
+    EXPECT_EQ(window->ui().StatusPanels[1]->alignment(), Qt::AlignCenter);
     bar->resize(400, bar->height());
-    EXPECT_EQ(window->StatusPanels[0]->maximumWidth(), 250);
+    EXPECT_EQ(window->ui().StatusPanels[0]->maximumWidth(), 250);
     bar->resize(150, bar->height());
-    EXPECT_EQ(window->StatusPanels[0]->maximumWidth(), 250);
+    EXPECT_EQ(window->ui().StatusPanels[0]->maximumWidth(), 250);
     bar->resize(151, bar->height());
-    EXPECT_EQ(window->StatusPanels[0]->maximumWidth(), 1);
+    EXPECT_EQ(window->ui().StatusPanels[0]->maximumWidth(), 1);
 }
 
 TEST_F(MainShell, LaunchersFollowTheProgramFolderAndToolsStartCompanions)
@@ -497,9 +497,9 @@ TEST_F(MainShell, LaunchersFollowTheProgramFolderAndToolsStartCompanions)
     test::writeFile(programs.file("Netpick"), "not a program");
     fs::permissions(programs.file("Netpick"), fs::perms::owner_read | fs::perms::owner_write);
     start();
-    EXPECT_FALSE(window->atProduct_Netpick->isVisible());
+    EXPECT_FALSE(window->ui().atProduct_Netpick->isVisible());
     starts.started.clear();
-    window->atProduct_Netpick->trigger();
+    window->ui().atProduct_Netpick->trigger();
     EXPECT_TRUE(starts.started.empty());
 }
 
@@ -522,7 +522,7 @@ TEST_F(MainShell, ExtractFromFilesAddsEveryChosenFilesIcons)
 
     // Cancel adds nothing.
     hook.fileAnswers = {FileAnswer{}};
-    window->atTool_Files->trigger();
+    window->ui().atTool_Files->trigger();
     EXPECT_EQ(window->Library().Count(), 5);
 }
 
@@ -572,8 +572,8 @@ TEST_F(MainShell, AddFilesAndAddIconLibrariesListWhatTheUserAdds)
         std::string library;
     };
     const Case cases[] = {
-        {"File > Add Files", window->atFile_ImpFiles, dir.file("in/files.icl")},
-        {"Download > Add Icon Libraries", window->atDown_Import, dir.file("in/download.icl")},
+        {"File > Add Files", window->ui().atFile_ImpFiles, dir.file("in/files.icl")},
+        {"Download > Add Icon Libraries", window->ui().atDown_Import, dir.file("in/download.icl")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.entry);
@@ -624,7 +624,7 @@ TEST_F(MainShell, BySearchComputerFindsAndListsLibraries)
             finder->btnCancel->click();
         },
         120000);
-    window->atFile_ImpHardDisk->trigger();
+    window->ui().atFile_ImpHardDisk->trigger();
     EXPECT_EQ(ended, "Find 1 icon libraries, 0 libraries already in folder, add 1 libraries");
     EXPECT_NE(listed(QString::fromStdString(disk + "/deep/found.icl")), nullptr);
 }
@@ -633,7 +633,7 @@ TEST_F(MainShell, LinksOpenOnlyWhatTheyMayOpen)
 {
     // The mail link: one blank between the words of its subject, and a "%" of a translation as "=".
     start();
-    window->atHelp_SendEmail->trigger();
+    window->ui().atHelp_SendEmail->trigger();
     ASSERT_EQ(urls.started.size(), 1u);
     EXPECT_EQ(urls.started[0], "mailto:support@zelicon.example?subject=About%20ZelIcon%20Pro%205");
     finish();
@@ -645,10 +645,10 @@ TEST_F(MainShell, LinksOpenOnlyWhatTheyMayOpen)
              "brill35.chm::/index.htm=../brill35.chm::/index.htm\n");
     urls.started.clear();
     start();
-    window->atHelp_SendEmail->trigger();
-    window->atHelp_Home->trigger();
-    window->atDown_ZelSoft->trigger();
-    window->atHelp_Help->trigger();
+    window->ui().atHelp_SendEmail->trigger();
+    window->ui().atHelp_Home->trigger();
+    window->ui().atDown_ZelSoft->trigger();
+    window->ui().atHelp_Help->trigger();
     EXPECT_EQ(urls.started, std::vector<std::string>{"mailto:help=desk@zelicon.example?subject=100=%20Info%20Zel=Icon%205"});
     finish();
 
@@ -656,33 +656,33 @@ TEST_F(MainShell, LinksOpenOnlyWhatTheyMayOpen)
     fs::remove_all(programs.file("Language"));
     urls.started.clear();
     start();
-    window->atHelp_Help->trigger();
+    window->ui().atHelp_Help->trigger();
     EXPECT_TRUE(urls.started.empty());
     test::writeFile(programs.file("brill35.chm"), "help");
     const QString before = QDir::currentPath();
     QDir::setCurrent(QString::fromStdString(dir.path()));
-    window->atHelp_Help->trigger();
+    window->ui().atHelp_Help->trigger();
     QDir::setCurrent(before);
     EXPECT_EQ(urls.started, std::vector<std::string>{programs.file("brill35.chm")});
 
     urls.started.clear();
-    window->atHelp_Home->trigger();
-    window->atDown_ZelSoft->trigger();
+    window->ui().atHelp_Home->trigger();
+    window->ui().atDown_ZelSoft->trigger();
     EXPECT_EQ(urls.started, (std::vector<std::string>{"https://www.zelicon.example/", "https://www.zelicon.example/libraries/"}));
 }
 
 TEST_F(MainShell, LayoutFileKeepsTheBarsAndADamagedOneGivesTheDesignedLayout)
 {
     start();
-    EXPECT_TRUE(window->tbView->isVisible());
-    window->tbView->hide();
+    EXPECT_TRUE(window->ui().tbView->isVisible());
+    window->ui().tbView->hide();
     finish();
     const std::string layout = dir.file("Librarian.ini");
     ASSERT_TRUE(fs::exists(layout));
     EXPECT_EQ(TfrmMain::LayoutFileName().toStdString(), layout);
     start();
-    EXPECT_TRUE(window->tbView->isHidden());
-    EXPECT_TRUE(window->tbStand->isVisible());
+    EXPECT_TRUE(window->ui().tbView->isHidden());
+    EXPECT_TRUE(window->ui().tbStand->isVisible());
     finish();
 
     const std::string damaged[] = {
@@ -693,7 +693,7 @@ TEST_F(MainShell, LayoutFileKeepsTheBarsAndADamagedOneGivesTheDesignedLayout)
     for (const std::string &text : damaged) {
         test::writeFile(layout, text);
         start();
-        for (QToolBar *toolBar : {window->tbStand, window->tbView, window->tbExtractExport}) {
+        for (QToolBar *toolBar : {window->ui().tbStand, window->ui().tbView, window->ui().tbExtractExport}) {
             EXPECT_FALSE(toolBar->isHidden()) << toolBar->objectName().toStdString();
             EXPECT_EQ(window->toolBarArea(toolBar), Qt::TopToolBarArea);
         }

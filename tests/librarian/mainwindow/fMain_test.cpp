@@ -64,7 +64,7 @@ TEST_F(MainWindow, StartsWithLibraryAndAsksOnceBeforeSwitching)
         const std::string before = test::readFile(a.toStdString());
         hook.messages.clear();
         start({a});
-        window->frmLibs->AddLibrary(a, QStringLiteral("\\Games"));
+        window->ui().frmLibs->AddLibrary(a, QStringLiteral("\\Games"));
         EXPECT_EQ(window->windowTitle(), "Zel Icon Library Manager 5 -- a.icl");
         EXPECT_EQ(status(1), "3 icons");
         EXPECT_EQ(status(2), "");
@@ -99,7 +99,7 @@ TEST_F(MainWindow, OpenFilterFollowsTheRegistry)
     start();
     const QString real = window->OpenFilter();
     EXPECT_TRUE(real.startsWith("All support files|*.Icl;*.Ico;*.Cur;*.Ani;*.Exe;*.Dll;*.CPL;*.OCX;*.ILB")) << real.toStdString();
-    window->atFile_Open->trigger();
+    window->ui().atFile_Open->trigger();
     ASSERT_EQ(hook.fileRequests.size(), 1u);
     EXPECT_EQ(hook.fileRequests[0].filter, dialogFilter(real));
     EXPECT_EQ(hook.fileRequests[0].caption, "Open files");
@@ -211,18 +211,18 @@ TEST_F(MainWindow, BackAndForwardWalkTheHistory)
     open(b);
     open(c);
     EXPECT_EQ(window->History(), (QStringList{a, b, c}));
-    EXPECT_TRUE(window->atFile_Prev->isEnabled());
-    EXPECT_EQ(window->atFile_Prev->toolTip(), "b.icl");
-    EXPECT_FALSE(window->atFile_Next->isEnabled());
-    window->atFile_Prev->trigger();
+    EXPECT_TRUE(window->ui().atFile_Prev->isEnabled());
+    EXPECT_EQ(window->ui().atFile_Prev->toolTip(), "b.icl");
+    EXPECT_FALSE(window->ui().atFile_Next->isEnabled());
+    window->ui().atFile_Prev->trigger();
     waitForLoad();
     EXPECT_EQ(window->LibraryPath(), b);
-    EXPECT_EQ(window->atFile_Next->toolTip(), "c.icl");
-    window->atFile_New->trigger();
+    EXPECT_EQ(window->ui().atFile_Next->toolTip(), "c.icl");
+    window->ui().atFile_New->trigger();
     update();
     EXPECT_EQ(window->DocumentName(), "Untitled");
-    EXPECT_EQ(window->atFile_Prev->toolTip(), "c.icl");
-    EXPECT_FALSE(window->atFile_Next->isEnabled());
+    EXPECT_EQ(window->ui().atFile_Prev->toolTip(), "c.icl");
+    EXPECT_FALSE(window->ui().atFile_Next->isEnabled());
 }
 
 TEST_F(MainWindow, OtherFilesOpenUntitledWithoutRecentOrHistory)
@@ -310,25 +310,26 @@ TEST_F(MainWindow, WhileAFileIsReadItsCommandsWaitAndTheStatusBarShowsTheWork)
     EXPECT_EQ(window->LibraryPath(), a) << "the document shown stays until the read ends";
     EXPECT_EQ(status(0), "Loading b.icl…");
     EXPECT_TRUE(progress->isVisible());
-    EXPECT_FALSE(window->View->isEnabled()) << "the grid takes no drop or edit meanwhile";
-    for (QAction *action : {window->atFile_Save, window->atFile_Saveas, window->atFile_Close, window->atFile_Properties,
-                            window->atIcon_Delete, window->atIcon_Copy, window->atIcon_SelectAll, window->atIcon_AddFav,
-                            window->atTool_Export, window->atTool_Files, window->atTool_Folders}) {
+    EXPECT_FALSE(window->ui().View->isEnabled()) << "the grid takes no drop or edit meanwhile";
+    const TfrmMainWidgets &ui = window->ui();
+    for (QAction *action : {ui.atFile_Save, ui.atFile_Saveas, ui.atFile_Close, ui.atFile_Properties, ui.atIcon_Delete,
+                            ui.atIcon_Copy, ui.atIcon_SelectAll, ui.atIcon_AddFav, ui.atTool_Export, ui.atTool_Files,
+                            ui.atTool_Folders}) {
         SCOPED_TRACE(action->objectName().toStdString());
         EXPECT_FALSE(action->isEnabled());
     }
-    EXPECT_FALSE(window->sbtnCloseFile->isEnabled());
-    EXPECT_TRUE(window->atFile_Open->isEnabled());
-    EXPECT_TRUE(window->atFile_New->isEnabled());
+    EXPECT_FALSE(window->ui().sbtnCloseFile->isEnabled());
+    EXPECT_TRUE(window->ui().atFile_Open->isEnabled());
+    EXPECT_TRUE(window->ui().atFile_New->isEnabled());
 
     waitForLoad();
     EXPECT_EQ(window->LibraryPath(), b);
     EXPECT_EQ(window->MainModel().Count(), 5);
     EXPECT_EQ(status(0), "For Help, press F1");
     EXPECT_FALSE(progress->isVisible());
-    EXPECT_TRUE(window->View->isEnabled());
-    EXPECT_TRUE(window->atFile_Saveas->isEnabled());
-    EXPECT_TRUE(window->atIcon_SelectAll->isEnabled());
+    EXPECT_TRUE(window->ui().View->isEnabled());
+    EXPECT_TRUE(window->ui().atFile_Saveas->isEnabled());
+    EXPECT_TRUE(window->ui().atIcon_SelectAll->isEnabled());
     EXPECT_EQ(hook.messages.size(), 1u) << "the question about the changed library came once, before the read";
 }
 
@@ -344,8 +345,8 @@ TEST_F(MainWindow, WhatEndsARunningReadDropsItsResult)
     const Case cases[] = {
         {"another file opened meanwhile is the one shown", [](TfrmMain &w, const QString &, const QString &c) { w.OpenFile(c); },
          "c", 7, {"a", "c"}},
-        {"New meanwhile leaves an empty document", [](TfrmMain &w, const QString &, const QString &) { w.atFile_New->trigger(); },
-         "", 0, {"a"}},
+        {"New meanwhile leaves an empty document",
+         [](TfrmMain &w, const QString &, const QString &) { w.ui().atFile_New->trigger(); }, "", 0, {"a"}},
         {"the file shown, opened again, stays", [](TfrmMain &w, const QString &a, const QString &) { w.OpenFile(a); },
          "a", 3, {"a"}},
     };
@@ -409,7 +410,7 @@ TEST_F(MainWindow, ALibraryOfTheTreeThatFailsToReadIsOfferedForRemoval)
     ASSERT_NE(pickListed(a), nullptr);
     test::writeFile(a.toStdString(), "not a library");
     hook.buttonAnswers = {DialogButton::Ok, DialogButton::Yes};
-    window->frmLibs->treevLibClick();
+    window->ui().frmLibs->treevLibClick();
     waitForLoad();
     EXPECT_EQ(messages(), (std::vector<QString>{"Cannot open this file [a.icl]", "Do you want remove the icon library [a] from list?"}));
     EXPECT_FALSE(listed(a)) << "removed on Yes";
@@ -436,7 +437,7 @@ TEST_F(MainWindow, DamagedLibraryIsShownWithAWarningAndReplacedOnlyWhenTheUserAg
     update();
     hook.messages.clear();
     hook.buttonAnswers = {DialogButton::No};
-    window->atFile_Save->trigger();
+    window->ui().atFile_Save->trigger();
     ASSERT_EQ(hook.messages.size(), 1u);
     EXPECT_EQ(hook.messages[0].text,
               "Some icons of a.icl could not be read. Do you want to replace the file with the icons that were read?");
@@ -447,7 +448,7 @@ TEST_F(MainWindow, DamagedLibraryIsShownWithAWarningAndReplacedOnlyWhenTheUserAg
 
     hook.buttonAnswers = {DialogButton::Yes};
     update();
-    window->atFile_Save->trigger();
+    window->ui().atFile_Save->trigger();
     EXPECT_FALSE(window->IsModified());
     TQVIconList back;
     int count = 0;
@@ -457,7 +458,7 @@ TEST_F(MainWindow, DamagedLibraryIsShownWithAWarningAndReplacedOnlyWhenTheUserAg
     hook.messages.clear();
     window->MainModel().SetCaption(0, QStringLiteral("Again"));
     update();
-    window->atFile_Save->trigger();
+    window->ui().atFile_Save->trigger();
     EXPECT_TRUE(hook.messages.empty()) << "once replaced, the file is whole";
     EXPECT_FALSE(window->IsModified());
 }
@@ -551,9 +552,9 @@ TEST_F(MainWindow, SpecificModeRefreshesTheGridOfAnEmptyLibrary)
     window->MainModel().SetViewMode(TVNIconList2::kSpecificMode, 32, 32, 24);
     window->RefreshView(true, true);
     int refreshes = 0;
-    window->View->OnRefresh = [&refreshes](TQVImageListView2 *) { ++refreshes; };
+    window->ui().View->OnRefresh = [&refreshes](TQVImageListView2 *) { ++refreshes; };
     EXPECT_TRUE(window->CloseDocument());
-    EXPECT_EQ(window->combFormats->count(), 0);
+    EXPECT_EQ(window->ui().combFormats->count(), 0);
     EXPECT_GE(refreshes, 1) << "the grid must drop the closed library's layout";
 }
 
@@ -571,16 +572,16 @@ TEST_F(MainWindow, FileCommandsFollowTheDocument)
         {"an empty untitled document offers neither close nor save", [] {}, false, false, false, ""},
         {"an opened library may be closed and saved under another name", [&] { open(a); }, true, false, true, ""},
         {"a modified library may be saved", [&] { window->MainModel().SetCaption(0, QStringLiteral("x")); }, true, true, true, "Modified"},
-        {"after a save nothing is left to save", [&] { window->atFile_Save->trigger(); }, true, false, true, ""},
+        {"after a save nothing is left to save", [&] { window->ui().atFile_Save->trigger(); }, true, false, true, ""},
     };
     for (const State &state : states) {
         SCOPED_TRACE(state.fault);
         state.reach();
         update();
-        EXPECT_EQ(window->atFile_Close->isEnabled(), state.close);
-        EXPECT_EQ(window->sbtnCloseFile->isEnabled(), state.close);
-        EXPECT_EQ(window->atFile_Save->isEnabled(), state.save);
-        EXPECT_EQ(window->atFile_Saveas->isEnabled(), state.saveAs);
+        EXPECT_EQ(window->ui().atFile_Close->isEnabled(), state.close);
+        EXPECT_EQ(window->ui().sbtnCloseFile->isEnabled(), state.close);
+        EXPECT_EQ(window->ui().atFile_Save->isEnabled(), state.save);
+        EXPECT_EQ(window->ui().atFile_Saveas->isEnabled(), state.saveAs);
         EXPECT_EQ(status(2), state.status2);
         EXPECT_EQ(status(0), "For Help, press F1");
     }
@@ -595,7 +596,7 @@ TEST_F(MainWindow, SaveAsCancelledKeepsThePath)
         if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
             dialog->reject();
     });
-    window->atFile_Saveas->trigger();
+    window->ui().atFile_Saveas->trigger();
     EXPECT_EQ(window->LibraryPath(), a);
     EXPECT_TRUE(hook.messages.empty()) << "a cancelled save dialog shows nothing";
 }
@@ -606,7 +607,7 @@ TEST_F(MainWindow, RenamedLibraryTakesItsNewPathEverywhere)
     start({a});
     const QString renamed = q(dir.file("Library/Games.icl"));
     fs::rename(a.toStdString(), renamed.toStdString());
-    window->frmLibs->OnLibraryRenamed(a, renamed);
+    emit window->ui().frmLibs->libraryRenamed(a, renamed);
     EXPECT_EQ(window->LibraryPath(), renamed);
     EXPECT_EQ(window->Recent(), QStringList{renamed});
     EXPECT_EQ(window->History(), QStringList{renamed});
@@ -622,11 +623,11 @@ TEST_F(MainWindow, RecentFilesComeFromAndGoToTheSettings)
     start();
     EXPECT_EQ(window->Recent(), (QStringList{a, b})) << "blank and repeated entries skipped";
     update();
-    EXPECT_TRUE(window->atFile_Recent[1]->isVisible());
-    EXPECT_FALSE(window->atFile_Recent[2]->isVisible());
-    EXPECT_EQ(window->atFile_Recent[1]->text(), "&2 b.icl");
-    EXPECT_EQ(window->atFile_Recent[1]->statusTip(), "Open icon library - " + b);
-    window->atFile_Recent[1]->trigger();
+    EXPECT_TRUE(window->ui().atFile_Recent[1]->isVisible());
+    EXPECT_FALSE(window->ui().atFile_Recent[2]->isVisible());
+    EXPECT_EQ(window->ui().atFile_Recent[1]->text(), "&2 b.icl");
+    EXPECT_EQ(window->ui().atFile_Recent[1]->statusTip(), "Open icon library - " + b);
+    window->ui().atFile_Recent[1]->trigger();
     waitForLoad();
     EXPECT_EQ(window->LibraryPath(), b);
     EXPECT_TRUE(window->close());

@@ -122,11 +122,11 @@ protected:
         static test::ScratchFolder options;
         if (IconIO().ExporterCount() == 0)
             IconIO().Init(options.file("options.ini"));
-        pane.OnImagesChanged = [this](TfrmIconPreview *sender) {
+        QObject::connect(&pane, &TfrmIconPreview::imageListChanged, [this](TfrmIconPreview *sender) {
             EXPECT_EQ(sender, &pane);
             ++imagesChanged;
-        };
-        pane.OnGridRepaint = [this] { ++gridRepaints; };
+        });
+        QObject::connect(&pane, &TfrmIconPreview::gridRepaintWanted, [this] { ++gridRepaints; });
         pane.resize(240, 320);
         pane.show();
     }

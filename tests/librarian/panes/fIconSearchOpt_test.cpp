@@ -55,7 +55,7 @@ TEST(SearchPane, ChecksInOrderThenKeepsTheSearch)
     pane.show();
     pane.activateWindow();
     int calls = 0;
-    pane.OnSearch = [&] { ++calls; };
+    QObject::connect(&pane, &TfrmIconSearchOpt::searchAccepted, [&] { ++calls; });
 
     pane.btnSearch->setFocus();
     pane.editKey->setText(QStringLiteral("   "));

@@ -145,7 +145,8 @@ TEST(LibsPane, RenameAsksAgainAndRenamesTheFile)
     p.icl("Taken.icl");
     LibraryNode *lib = p.tree().AddLibraryNode(space, games, 0, 0);
     std::vector<std::pair<QString, QString>> renamed;
-    p.pane.OnLibraryRenamed = [&](const QString &from, const QString &to) { renamed.emplace_back(from, to); };
+    QObject::connect(&p.pane, &TfrmLibs::libraryRenamed,
+                     [&](const QString &from, const QString &to) { renamed.emplace_back(from, to); });
 
     p.select({games});
     p.hook.textAnswers = {QString(""), QString("tools"), QString("GAMES")};
