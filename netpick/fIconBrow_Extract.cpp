@@ -21,6 +21,7 @@
 #include <QEventLoop>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
@@ -34,9 +35,20 @@
 
 namespace zelicon {
 
+Q_LOGGING_CATEGORY(lcPageImages, "zelicon.netpick.pageimages")
+
 namespace {
 
 namespace fs = std::filesystem;
+
+// A file or folder of a collection that cannot go now stays in the private temp folder, which goes at exit.
+void removeLeftover(const std::string &path)
+{
+    std::error_code error;
+    fs::remove_all(path, error);
+    if (error)
+        qCWarning(lcPageImages) << "not removed:" << path.c_str() << "-" << error.message().c_str();
+}
 
 constexpr int kMaxListedImages = 4096;
 constexpr int kMaxAddressBytes = 8 * 1024;
@@ -190,7 +202,7 @@ void TfrmIconBrow::savePageCopy()
     // The files of the last collection go now: its dialog has closed, and this one needs a fresh folder.
     m_cached.clear();
     if (!m_cacheFolder.empty())
-        fs::remove_all(m_cacheFolder);
+        removeLeftover(m_cacheFolder);
     m_cacheFolder = TempFolder::newFileName("images", "");
     std::error_code error;
     if (m_cacheFolder.empty() || !fs::create_directory(m_cacheFolder, error)) {
@@ -274,10 +286,15 @@ void TfrmIconBrow::pageCopySaved(QWebEngineDownloadRequest *download)
         const std::string image = m_collection->folder + "/0000." + std::string(extension);
         mapped.unmap();
         if (withinCap) {
-            fs::rename(copy, image);
+            std::error_code error;
+            fs::rename(copy, image, error);
+            if (error) {
+                failCollection(QString::fromStdString(error.message()));
+                return;
+            }
             m_cached[harvestKey(WebBrowser1->url().toString().toStdString())] = image;
         } else {
-            fs::remove(copy);
+            removeLeftover(copy);
         }
     } else {
         const auto images = splitMhtmlImages(bytes, wanted, m_collection->folder);
@@ -288,7 +305,7 @@ void TfrmIconBrow::pageCopySaved(QWebEngineDownloadRequest *download)
         for (const HarvestedImage &image : images.value())
             m_cached.emplace(image.key, image.path);
         mapped.unmap();
-        fs::remove(copy);
+        removeLeftover(copy);
     }
     const Collection done = std::move(*m_collection);
     endCollection();

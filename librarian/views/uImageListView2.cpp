@@ -1,9 +1,12 @@
 #include "uImageListView2.h"
 
+#include "base/ExceptionText.h"
+
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -13,14 +16,18 @@
 
 namespace zelicon {
 
+Q_LOGGING_CATEGORY(lcImageGrid, "zelicon.librarian.grid")
+
 namespace {
 
-// Runs one event handler's work; what the owner's events or the source throw ends there.
-template <typename Work> void guarded(Work &&work)
+// Runs one event handler's work; what the owner's events or the source throw ends there, logged with the
+// handler's name, and the grid goes on.
+template <typename Work> void guarded(const char *handler, Work &&work)
 {
     try {
         work();
     } catch (...) {
+        qCWarning(lcImageGrid) << handler << "failed:" << currentExceptionText().c_str();
     }
 }
 
@@ -87,7 +94,7 @@ void TQVImageListView2::MouseUp(Qt::KeyboardModifiers Shift, QPoint point)
 
 void TQVImageListView2::StartDrag()
 {
-    guarded([&] {
+    guarded("StartDrag", [&] {
         auto *data = new TKyDataObject(this);
         data->OnGenerateTemplateFileNames = OnDataObjectGenerateTempFiles;
         data->OnCopyTemplateFiles = OnDataObjectCopyTempFiles;
@@ -109,7 +116,7 @@ void TQVImageListView2::layOutChildren()
 
 void TQVImageListView2::resizeEvent(QResizeEvent *)
 {
-    guarded([&] {
+    guarded("resizeEvent", [&] {
         layOutChildren();
         m_engine.calcLayout();
         m_engine.invalidate();
@@ -118,7 +125,7 @@ void TQVImageListView2::resizeEvent(QResizeEvent *)
 
 void TQVImageListView2::paintEvent(QPaintEvent *event)
 {
-    guarded([&] {
+    guarded("paintEvent", [&] {
         QPainter painter(this);
         TEditPlacement placement;
         m_engine.paint(painter, placement, event->rect());
@@ -151,7 +158,7 @@ void TQVImageListView2::setScrollBar(bool visible, int maximum, int position)
 // The bar has moved its slider already; setting its value here makes the grid's row the final one.
 void TQVImageListView2::scrollAction(int action)
 {
-    guarded([&] {
+    guarded("scrollAction", [&] {
         switch (action) {
         case QAbstractSlider::SliderSingleStepSub: m_engine.scroll(ScrollCode::LineUp); break;
         case QAbstractSlider::SliderSingleStepAdd: m_engine.scroll(ScrollCode::LineDown); break;
@@ -172,14 +179,16 @@ void TQVImageListView2::scrollAction(int action)
 void TQVImageListView2::keyPressEvent(QKeyEvent *event)
 {
     bool handled = false;
-    guarded([&] { handled = m_engine.keyDown(event->key(), event->modifiers().testFlag(Qt::ControlModifier)); });
+    guarded("keyPressEvent", [&] {
+        handled = m_engine.keyDown(event->key(), event->modifiers().testFlag(Qt::ControlModifier));
+    });
     if (!handled)
         QWidget::keyPressEvent(event);
 }
 
 void TQVImageListView2::wheelEvent(QWheelEvent *event)
 {
-    guarded([&] { m_engine.wheel(event->angleDelta().y()); });
+    guarded("wheelEvent", [&] { m_engine.wheel(event->angleDelta().y()); });
     event->accept();
 }
 
@@ -193,13 +202,13 @@ void TQVImageListView2::pressMouse(QMouseEvent *event)
 
 void TQVImageListView2::mousePressEvent(QMouseEvent *event)
 {
-    guarded([&] { pressMouse(event); });
+    guarded("mousePressEvent", [&] { pressMouse(event); });
 }
 
 // The main window reads PrepareDrag of the first press in its double-click event, so the event comes first.
 void TQVImageListView2::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    guarded([&] {
+    guarded("mouseDoubleClickEvent", [&] {
         if (OnDblClick)
             OnDblClick(this);
         pressMouse(event);
@@ -208,7 +217,7 @@ void TQVImageListView2::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TQVImageListView2::mouseMoveEvent(QMouseEvent *event)
 {
-    guarded([&] {
+    guarded("mouseMoveEvent", [&] {
         const QPoint at = event->position().toPoint();
         if (OnMouseMove)
             OnMouseMove(this, event->modifiers(), at.x(), at.y());
@@ -218,7 +227,7 @@ void TQVImageListView2::mouseMoveEvent(QMouseEvent *event)
 
 void TQVImageListView2::mouseReleaseEvent(QMouseEvent *event)
 {
-    guarded([&] {
+    guarded("mouseReleaseEvent", [&] {
         const QPoint at = event->position().toPoint();
         if (OnMouseUp)
             OnMouseUp(this, event->button(), event->modifiers(), at.x(), at.y());
@@ -231,7 +240,7 @@ void TQVImageListView2::focusOutEvent(QFocusEvent *event)
     QWidget::focusOutEvent(event);
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
         return;
-    guarded([&] {
+    guarded("focusOutEvent", [&] {
         if (OnExit)
             OnExit(this);
     });
@@ -283,7 +292,7 @@ bool TQVImageListView2::eventFilter(QObject *watched, QEvent *event)
     if (!enter && key != Qt::Key_Escape)
         return false;
     if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent *>(event)->isAutoRepeat()) {
-        guarded([&] {
+        guarded("eventFilter", [&] {
             if (enter)
                 m_engine.editEnter();
             else
@@ -300,7 +309,9 @@ bool TQVImageListView2::eventFilter(QObject *watched, QEvent *event)
 void TQVImageListView2::dragEnterEvent(QDragEnterEvent *event)
 {
     bool accepted = false;
-    guarded([&] { accepted = m_engine.acceptsDragEnter(event->mimeData()->hasUrls(), event->source() == this); });
+    guarded("dragEnterEvent", [&] {
+        accepted = m_engine.acceptsDragEnter(event->mimeData()->hasUrls(), event->source() == this);
+    });
     if (accepted)
         event->acceptProposedAction();
     else
@@ -313,7 +324,7 @@ void TQVImageListView2::dragMoveEvent(QDragMoveEvent *event)
         event->ignore();
         return;
     }
-    guarded([&] { m_engine.dragOver(event->position().toPoint()); });
+    guarded("dragMoveEvent", [&] { m_engine.dragOver(event->position().toPoint()); });
     event->acceptProposedAction();
 }
 
@@ -323,7 +334,7 @@ void TQVImageListView2::dropEvent(QDropEvent *event)
         event->ignore();
         return;
     }
-    guarded([&] { m_engine.drop(event->mimeData()->urls()); });
+    guarded("dropEvent", [&] { m_engine.drop(event->mimeData()->urls()); });
     event->acceptProposedAction();
 }
 
