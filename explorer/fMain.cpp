@@ -1,6 +1,7 @@
 #include "explorer/fMain.h"
 
 #include "base/AppPaths.h"
+#include "base/UserHome.h"
 #include "core/config/uConf.h"
 #include "core/config/uLanguage.h"
 #include "core/formats/uIconIO.h"
@@ -408,7 +409,8 @@ void TfrmMain::buildTree()
     });
     // "/" open, and the branch down to the home folder, with nothing selected.
     StShellTreeView1->expand(folderModel->index(QStringLiteral("/")));
-    for (QDir folder(QDir::homePath()); !folder.isRoot(); folder.cdUp())
+    const std::string home = homeFolder();
+    for (QDir folder(home.empty() ? QStringLiteral("/") : QString::fromStdString(home)); !folder.isRoot(); folder.cdUp())
         StShellTreeView1->expand(folderModel->index(folder.absolutePath()));
 }
 
