@@ -46,7 +46,7 @@ Q_LOGGING_CATEGORY(lcExplorerMain, "zelicon.explorer.main")
 
 namespace {
 
-constexpr QSize kDesignSize(696, 523);
+constexpr QSize kInitialSize(696, 523);
 constexpr int kTreeWidth = 153;
 constexpr int kSplitterWidth = 3;
 constexpr int kStripHeight = 21;
@@ -191,7 +191,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     UpdateProductActions();
     mvLanguage->menuAction()->setVisible(false);
 
-    resize(kDesignSize);
+    resize(kInitialSize);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     idleUpdater().add(this, [this] { atFile_ExitUpdate(); });
@@ -371,7 +371,7 @@ void TfrmMain::buildPanes()
     splitterTree->addWidget(paneTree);
     splitterTree->addWidget(paneMain);
     splitterTree->setStretchFactor(1, 1);
-    splitterTree->setSizes({kTreeWidth, kDesignSize.width() - kTreeWidth});
+    splitterTree->setSizes({kTreeWidth, kInitialSize.width() - kTreeWidth});
     setCentralWidget(splitterTree);
 }
 

@@ -239,7 +239,7 @@ void TfrmMain::restoreLayout()
         return;
     const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || !restoreState(*decoded, kMainLayoutVersion))
-        qCWarning(lcMainWindow) << "the layout file holds no layout of this window; the designed one stays";
+        qCWarning(lcMainWindow) << "the layout file holds no layout of this window; the built-in one stays";
 }
 
 void TfrmMain::saveLayout() const
