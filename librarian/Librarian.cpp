@@ -5,11 +5,8 @@
 #include "librarian/LibrarianDialogHook.h"
 #include "librarian/fMain.h"
 
-#include "core/config/uConf.h"
 #include "core/ui/FormatDialogs.h"
-#include "core/ui/HandoverGate.h"
-#include "core/ui/fDDEClient.h"
-#include "platform/HandoverServer.h"
+#include "core/ui/ProgramStart.h"
 #include "platform/NativePath.h"
 
 #include <QApplication>
@@ -23,18 +20,13 @@ constexpr const char *kMutexName = "Mutex_Tolvane_Brightmark";
 int main(int argc, char **argv)
 {
     using namespace zelicon;
-    const std::optional<InstanceLock> lock = claimInstanceOrForward(kMutexName, argc, argv);
+    const std::optional<InstanceLock> lock = startInstance(kMutexName, argc, argv);
     if (!lock)
         return 0;
-    Config();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Librarian"));
-    HandoverServer ddeServer(QString::fromStdString(ownServiceName()), {QString::fromLatin1(kHandoverTopic)});
-    HandoverGate gate;
-    gate.attach(ddeServer);
-    gate.beginLongJob(); // nothing is delivered before the window is ready
-    ddeServer.listen();
+    InstanceHandovers handovers;
     installFormatDialogs();
     installLibrarianDialogs();
 
@@ -42,8 +34,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         arguments.append(pathFromNative(argv[i]));
     TfrmMain frmMain(arguments);
-    frmMain.serveHandovers(gate);
+    frmMain.serveHandovers(handovers.gate());
     frmMain.show();
-    gate.endLongJob();
+    handovers.open();
     return app.exec();
 }

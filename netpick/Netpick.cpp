@@ -11,9 +11,7 @@
 #include "core/config/uLanguage.h"
 #include "core/ui/DialogHook.h"
 #include "core/ui/FormatDialogs.h"
-#include "core/ui/HandoverGate.h"
-#include "core/ui/fDDEClient.h"
-#include "platform/HandoverServer.h"
+#include "core/ui/ProgramStart.h"
 
 #include <QApplication>
 
@@ -37,10 +35,9 @@ QStringList engineArguments(int argc, char **argv)
 int main(int argc, char **argv)
 {
     using namespace zelicon;
-    const std::optional<InstanceLock> lock = claimInstanceOrForward(kMutexName, argc, argv);
+    const std::optional<InstanceLock> lock = startInstance(kMutexName, argc, argv);
     if (!lock)
         return 0;
-    Config();
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
@@ -50,19 +47,15 @@ int main(int argc, char **argv)
         showMessage(Translate(QString::fromLatin1(kRootRefusal)), MessageKind::Error);
         return 1;
     }
-    HandoverServer ddeServer(QString::fromStdString(ownServiceName()), {QString::fromLatin1(kHandoverTopic)});
-    HandoverGate gate;
-    gate.attach(ddeServer);
-    gate.beginLongJob(); // nothing is delivered before the window is ready
-    ddeServer.listen();
+    InstanceHandovers handovers;
     installFormatDialogs();
 
     int result = 0;
     {
         TfrmIconBrow frmIconBrow;
-        frmIconBrow.serveHandovers(gate);
+        frmIconBrow.serveHandovers(handovers.gate());
         frmIconBrow.show();
-        gate.endLongJob();
+        handovers.open();
         result = app.exec();
     }
     Config().Save();
