@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -82,13 +81,9 @@ TfrmCamera::TfrmCamera(const TBitmap &picture, const QString &libraryName, QWidg
     outputLayout->addWidget(btnBrow, 2, 2);
     outputLayout->addWidget(ckOpen, 3, 0, 1, 3);
 
-    const OkCancelButtons buttons = makeOkCancelButtons(this);
+    const OkCancelButtons buttons = layOutWithOkCancel(this, {preview, output}, [this] { okClicked(); });
     btnOK = buttons.ok;
     btnCancel = buttons.cancel;
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(preview);
-    layout->addWidget(output);
-    layout->addLayout(buttons.row);
 
     if (const int row = fillSaveFormats(combFormat, m_bitmap, m_format); row >= 0)
         m_description = QString::fromStdString(m_bitmap.Format(row).Description);
@@ -100,7 +95,6 @@ TfrmCamera::TfrmCamera(const TBitmap &picture, const QString &libraryName, QWidg
     connect(combFormat, &QComboBox::activated, this, &TfrmCamera::formatChosen);
     connect(editTarget, &QLineEdit::textChanged, this, &TfrmCamera::updateActions);
     connect(btnBrow, &QPushButton::clicked, this, &TfrmCamera::browseClicked);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmCamera::okClicked);
     updateActions();
 }
 

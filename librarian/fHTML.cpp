@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 #include <filesystem>
 
@@ -107,16 +106,9 @@ TfrmHTML::TfrmHTML(TVNIconList2 *view, const QString &libraryName, QWidget *pare
     outputLayout->addWidget(btnBrow, 0, 2);
     outputLayout->addWidget(ckView, 1, 0, 1, 3);
 
-    const OkCancelButtons buttons = makeOkCancelButtons(this);
+    const OkCancelButtons buttons = layOutWithOkCancel(this, {range, image, page, output}, [this] { okClicked(); });
     btnOK = buttons.ok;
     btnCancel = buttons.cancel;
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(range);
-    layout->addWidget(image);
-    layout->addWidget(page);
-    layout->addWidget(output);
-    layout->addLayout(buttons.row);
 
     for (int n = 1; n <= kFolderHistory; ++n) {
         const std::string folder = config.GetString("HTMLGen", "FolderHist" + std::to_string(n));
@@ -133,7 +125,6 @@ TfrmHTML::TfrmHTML(TVNIconList2 *view, const QString &libraryName, QWidget *pare
     connect(combFormat, &QComboBox::currentIndexChanged, this, &TfrmHTML::updateActions);
     connect(combFolder, &QComboBox::editTextChanged, this, &TfrmHTML::updateActions);
     connect(btnBrow, &QPushButton::clicked, this, &TfrmHTML::browseClicked);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmHTML::okClicked);
     updateActions();
 }
 
