@@ -19,23 +19,21 @@ constexpr const char *kMutexName = "Mutex_Tolvane_Brightmark";
 
 int main(int argc, char **argv)
 {
-    using namespace zelicon;
-    const std::optional<InstanceLock> lock = startInstance(kMutexName, argc, argv);
-    if (!lock)
-        return 0;
+    return zelicon::runAsInstance(kMutexName, argc, argv, [&] {
+        using namespace zelicon;
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Librarian"));
+        InstanceHandovers handovers;
+        installFormatDialogs();
+        installLibrarianDialogs();
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Librarian"));
-    InstanceHandovers handovers;
-    installFormatDialogs();
-    installLibrarianDialogs();
-
-    QStringList arguments;  // the file names as their bytes are: they need not be UTF-8
-    for (int i = 1; i < argc; ++i)
-        arguments.append(pathFromNative(argv[i]));
-    TfrmMain frmMain(arguments);
-    frmMain.serveHandovers(handovers.gate());
-    frmMain.show();
-    handovers.open();
-    return app.exec();
+        QStringList arguments;  // the file names as their bytes are: they need not be UTF-8
+        for (int i = 1; i < argc; ++i)
+            arguments.append(pathFromNative(argv[i]));
+        TfrmMain frmMain(arguments);
+        frmMain.serveHandovers(handovers.gate());
+        frmMain.show();
+        handovers.open();
+        return app.exec();
+    });
 }

@@ -34,30 +34,28 @@ QStringList engineArguments(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    using namespace zelicon;
-    const std::optional<InstanceLock> lock = startInstance(kMutexName, argc, argv);
-    if (!lock)
-        return 0;
+    return zelicon::runAsInstance(kMutexName, argc, argv, [&] {
+        using namespace zelicon;
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Netpick"));
+        if (mustRefuseRoot(geteuid() == 0, qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"),
+                           engineArguments(argc, argv))) {
+            showMessage(Translate(QString::fromLatin1(kRootRefusal)), MessageKind::Error);
+            return 1;
+        }
+        InstanceHandovers handovers;
+        installFormatDialogs();
 
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Netpick"));
-    if (mustRefuseRoot(geteuid() == 0, qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"),
-                       engineArguments(argc, argv))) {
-        showMessage(Translate(QString::fromLatin1(kRootRefusal)), MessageKind::Error);
-        return 1;
-    }
-    InstanceHandovers handovers;
-    installFormatDialogs();
-
-    int result = 0;
-    {
-        TfrmIconBrow frmIconBrow;
-        frmIconBrow.serveHandovers(handovers.gate());
-        frmIconBrow.show();
-        handovers.open();
-        result = app.exec();
-    }
-    Config().Save();
-    return result;
+        int result = 0;
+        {
+            TfrmIconBrow frmIconBrow;
+            frmIconBrow.serveHandovers(handovers.gate());
+            frmIconBrow.show();
+            handovers.open();
+            result = app.exec();
+        }
+        Config().Save();
+        return result;
+    });
 }

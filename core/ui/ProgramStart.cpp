@@ -9,12 +9,13 @@ namespace zelicon {
 
 Q_LOGGING_CATEGORY(lcProgramStart, "zelicon.ui.start")
 
-std::optional<InstanceLock> startInstance(std::string_view mutexName, int argc, char **argv)
+int runAsInstance(std::string_view mutexName, int argc, char **argv, const std::function<int()> &body)
 {
-    std::optional<InstanceLock> lock = claimInstanceOrForward(mutexName, argc, argv);
-    if (lock)
-        Config();
-    return lock;
+    const std::optional<InstanceLock> lock = claimInstanceOrForward(mutexName, argc, argv);
+    if (!lock)
+        return 0;
+    Config();
+    return body();
 }
 
 InstanceHandovers::InstanceHandovers()

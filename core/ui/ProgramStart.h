@@ -6,16 +6,16 @@
 
 #include "core/ui/HandoverGate.h"
 #include "platform/HandoverServer.h"
-#include "platform/InstanceLock.h"
 
-#include <optional>
+#include <functional>
 #include <string_view>
 
 namespace zelicon {
 
-// The lock of `mutexName`, with the configuration loaded; nothing when another instance runs, after
-// handing it the arguments: main() then returns 0.
-std::optional<InstanceLock> startInstance(std::string_view mutexName, int argc, char **argv);
+// The program's `body` run as the instance, holding the lock of `mutexName`, with the configuration loaded;
+// its result is the program's. When another instance runs, the arguments are handed to it instead and
+// the result is 0.
+int runAsInstance(std::string_view mutexName, int argc, char **argv, const std::function<int()> &body);
 
 // The first instance's hand-over server (its own service name, the hand-over topic), listening from
 // construction, and the gate in front of it, shut until open().

@@ -3,6 +3,7 @@
 #include "core/ui/ProgramStart.h"
 #include "core/ui/fDDEClient.h"
 #include "platform/HandoverClient.h"
+#include "platform/InstanceLock.h"
 #include "platform/RuntimeFolder.h"
 
 #include "ScopedOverrides.h"
@@ -18,6 +19,24 @@
 using namespace zelicon;
 using zelicon::test::ScratchFolder;
 using zelicon::test::waitUntil;
+
+TEST(ProgramStart, TheBodyRunsHoldingTheLockAndGivesTheResult)
+{
+    const ScratchFolder scratch;
+    ::mkdir(scratch.file("run").c_str(), 0700);
+    const test::ScopedEnv runtime("XDG_RUNTIME_DIR", scratch.file("run").c_str());
+    const test::ScopedEnv data("ZELICON_HOME", scratch.path().c_str());  // where the loaded settings belong
+    char program[] = "program";
+    char *argv[] = {program, nullptr};
+    InstanceLock::State seenInside = InstanceLock::State::Held;
+    const int result = runAsInstance("Mutex_Start_Test", 1, argv, [&] {
+        seenInside = InstanceLock::acquire("Mutex_Start_Test").state();
+        return 7;
+    });
+    EXPECT_EQ(result, 7);
+    EXPECT_EQ(seenInside, InstanceLock::State::HeldElsewhere);
+    EXPECT_EQ(InstanceLock::acquire("Mutex_Start_Test").state(), InstanceLock::State::Held) << "freed after the body";
+}
 
 TEST(InstanceHandovers, ListenAtOnceAndDeliverOnlyOnceOpened)
 {
