@@ -11,8 +11,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
-#include <QWheelEvent>
 
 namespace zelicon {
 
@@ -31,34 +29,18 @@ template <typename Work> void guarded(const char *handler, Work &&work)
     }
 }
 
-ClickModifiers clickModifiers(Qt::KeyboardModifiers modifiers)
-{
-    return {modifiers.testFlag(Qt::ControlModifier), modifiers.testFlag(Qt::ShiftModifier)};
-}
-
 } // namespace
 
 TQVImageListView2::TQVImageListView2(QWidget *parent)
-    : QWidget(parent),
-      m_engine(*this),
-      m_scrollBar(new QScrollBar(Qt::Vertical, this)),
+    : GridWidget(parent, *this),
       m_renameEdit(new QLineEdit(this))
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     setMouseTracking(true);
-
-    m_scrollBar->setFocusPolicy(Qt::NoFocus);
-    m_scrollBar->setRange(0, 100);
-    m_scrollBar->setPageStep(1);
-    m_scrollBar->hide();
-    connect(m_scrollBar, &QScrollBar::actionTriggered, this, &TQVImageListView2::scrollAction);
 
     m_renameEdit->setFrame(false);
     m_renameEdit->hide();
     m_renameEdit->installEventFilter(this);
-    layOutChildren();
 }
 
 TQVImageListView2::~TQVImageListView2() = default;
@@ -107,17 +89,10 @@ void TQVImageListView2::StartDrag()
 
 // ---- layout and painting -----------------------------------------------------------------------------
 
-void TQVImageListView2::layOutChildren()
-{
-    const int extent = m_scrollBar->sizeHint().width();
-    m_scrollBar->setGeometry(width() - extent, 0, extent, height());
-    m_engine.setSize(width(), height(), extent);
-}
-
 void TQVImageListView2::resizeEvent(QResizeEvent *)
 {
     guarded("resizeEvent", [&] {
-        layOutChildren();
+        placeScrollBar();
         m_engine.calcLayout();
         m_engine.invalidate();
     });
@@ -148,48 +123,11 @@ void TQVImageListView2::paintEvent(QPaintEvent *event)
     });
 }
 
-void TQVImageListView2::setScrollBar(bool visible, int maximum, int position)
-{
-    m_scrollBar->setRange(0, maximum);
-    m_scrollBar->setValue(position);
-    m_scrollBar->setVisible(visible);
-}
+// ---- handlers and mouse ---------------------------------------------------------------------------
 
-// The bar has moved its slider already; setting its value here makes the grid's row the final one.
-void TQVImageListView2::scrollAction(int action)
+void TQVImageListView2::runHandler(const char *handler, const std::function<void()> &work)
 {
-    guarded("scrollAction", [&] {
-        switch (action) {
-        case QAbstractSlider::SliderSingleStepSub: m_engine.scroll(ScrollCode::LineUp); break;
-        case QAbstractSlider::SliderSingleStepAdd: m_engine.scroll(ScrollCode::LineDown); break;
-        case QAbstractSlider::SliderPageStepSub: m_engine.scroll(ScrollCode::PageUp); break;
-        case QAbstractSlider::SliderPageStepAdd: m_engine.scroll(ScrollCode::PageDown); break;
-        case QAbstractSlider::SliderToMinimum: m_engine.scroll(ScrollCode::Top); break;
-        case QAbstractSlider::SliderToMaximum: m_engine.scroll(ScrollCode::Bottom); break;
-        case QAbstractSlider::SliderMove:
-            m_engine.scroll(ScrollCode::ThumbTrack, m_scrollBar->sliderPosition());
-            break;
-        default: break;
-        }
-    });
-}
-
-// ---- keys, wheel and mouse ---------------------------------------------------------------------------
-
-void TQVImageListView2::keyPressEvent(QKeyEvent *event)
-{
-    bool handled = false;
-    guarded("keyPressEvent", [&] {
-        handled = m_engine.keyDown(event->key(), event->modifiers().testFlag(Qt::ControlModifier));
-    });
-    if (!handled)
-        QWidget::keyPressEvent(event);
-}
-
-void TQVImageListView2::wheelEvent(QWheelEvent *event)
-{
-    guarded("wheelEvent", [&] { m_engine.wheel(event->angleDelta().y()); });
-    event->accept();
+    guarded(handler, work);
 }
 
 void TQVImageListView2::pressMouse(QMouseEvent *event)
