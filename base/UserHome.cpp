@@ -1,6 +1,8 @@
 #include "base/UserHome.h"
 
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
@@ -9,9 +11,17 @@ namespace zelicon {
 
 namespace {
 
+std::mutex g_mutex;
+std::optional<std::string> g_accountHomeOverride;
+
 // The account's entry read with the reentrant call: other threads may look accounts up at the same time.
 std::string accountHomeFolder()
 {
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_accountHomeOverride)
+            return *g_accountHomeOverride;
+    }
     const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
     passwd entry {};
@@ -22,6 +32,12 @@ std::string accountHomeFolder()
 }
 
 } // namespace
+
+void setAccountHomeForTesting(const std::string *home)
+{
+    std::lock_guard lock(g_mutex);
+    g_accountHomeOverride = home ? std::optional<std::string>(*home) : std::nullopt;
+}
 
 std::string chooseHomeFolder(const char *homeVariable, const std::string &accountHome)
 {

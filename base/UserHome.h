@@ -14,6 +14,9 @@ std::string homeFolder();
 // the account has none).
 std::string chooseHomeFolder(const char *homeVariable, const std::string &accountHome);
 
+// Stands in for the account's home folder (tests: an account without one); null: the account again.
+void setAccountHomeForTesting(const std::string *home);
+
 enum class XdgHome { Config, Data };
 
 // $XDG_CONFIG_HOME or $XDG_DATA_HOME when it is an absolute path, else the home folder with "/.config" or

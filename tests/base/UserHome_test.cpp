@@ -64,4 +64,10 @@ TEST(UserHome, WithoutAnyHomeTheXdgFoldersAreEmpty)
     EXPECT_EQ(chooseXdgHomeFolder(XdgHome::Config, nullptr, ""), "");
     EXPECT_EQ(chooseXdgHomeFolder(XdgHome::Data, "relative", ""), "");
     EXPECT_EQ(chooseXdgHomeFolder(XdgHome::Data, "/xdg", ""), "/xdg");
+
+    const test::ScopedAccountHome noAccountHome("");
+    const ScopedEnv noHome("HOME", nullptr);
+    const ScopedEnv noConfig("XDG_CONFIG_HOME", nullptr);
+    EXPECT_EQ(homeFolder(), "");
+    EXPECT_EQ(xdgHomeFolder(XdgHome::Config), "");
 }
