@@ -2,6 +2,7 @@
 
 #include "TextUtil.h"
 #include "UniqueFd.h"
+#include "UserHome.h"
 
 #include <algorithm>
 #include <climits>
@@ -67,12 +68,8 @@ std::string AppPaths::dataFolder()
     const std::string program = programFolder();
     if (isWritableFolder(program))
         return program;
-    std::string base;
-    if (const char *xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
-        base = xdg;
-    else if (const char *userHome = std::getenv("HOME"); userHome && *userHome)
-        base = std::string(userHome) + "/.local/share";
-    else
+    std::string base = xdgHomeFolder(XdgHome::Data);
+    if (base.empty())
         base = "/tmp";
     return withoutTrailingSlash(base) + "/zelicon";
 }

@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "base/RetryOnInterrupt.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -88,12 +90,9 @@ bool AtomicFile::write(ByteView data)
     const std::byte *p = data.data();
     std::size_t left = data.size();
     while (left > 0) {
-        const ssize_t n = ::write(m_fd.get(), p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t n = retryOnInterrupt([&] { return ::write(m_fd.get(), p, left); });
+        if (n < 0)
             return fail("Cannot write", errno);
-        }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
@@ -119,12 +118,11 @@ bool AtomicFile::write(std::span<const ByteView> parts)
         }
         if (batch.empty())
             break;
-        const ssize_t n = ::writev(m_fd.get(), batch.data(), static_cast<int>(batch.size()));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t n = retryOnInterrupt([&] {
+            return ::writev(m_fd.get(), batch.data(), static_cast<int>(batch.size()));
+        });
+        if (n < 0)
             return fail("Cannot write", errno);
-        }
         auto written = static_cast<std::size_t>(n);
         while (part < parts.size() && written >= parts[part].size() - offset) {
             written -= parts[part].size() - offset;
@@ -144,9 +142,9 @@ bool AtomicFile::copyFrom(FilePlace from, std::uint64_t size)
     }
     auto offset = static_cast<off64_t>(from.offset);
     while (size > 0) {
-        const ssize_t n = ::copy_file_range(from.fd, &offset, m_fd.get(), nullptr, size, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = retryOnInterrupt([&] {
+            return ::copy_file_range(from.fd, &offset, m_fd.get(), nullptr, size, 0);
+        });
         if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
             return copyByReading(from.fd, offset, size);
         if (n < 0)
@@ -162,9 +160,9 @@ bool AtomicFile::copyByReading(int fd, off64_t offset, std::uint64_t size)
 {
     Bytes buffer(std::size_t(1) << 20);
     while (size > 0) {
-        const ssize_t n = ::pread(fd, buffer.data(), std::min<std::uint64_t>(size, buffer.size()), offset);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = retryOnInterrupt([&] {
+            return ::pread(fd, buffer.data(), std::min<std::uint64_t>(size, buffer.size()), offset);
+        });
         if (n <= 0)
             return fail("Cannot write", n < 0 ? errno : ENODATA);
         if (!write(ByteView(buffer).first(static_cast<std::size_t>(n))))
@@ -239,9 +237,7 @@ bool readWholeFile(const std::string &path, Bytes &out, std::string &error, std:
     out.resize(static_cast<std::size_t>(sizeBytes));
     std::size_t done = 0;
     while (done < out.size()) {
-        const ssize_t n = ::read(fd.get(), out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = retryOnInterrupt([&] { return ::read(fd.get(), out.data() + done, out.size() - done); });
         if (n < 0) {
             error = "Cannot read \"" + path + "\": " + std::strerror(errno);
             out.clear();

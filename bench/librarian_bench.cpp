@@ -1,4 +1,4 @@
-// Librarian's main window on the offscreen platform, at its design size: opening a 10,000-icon library
+// Librarian's main window on the offscreen platform, at its initial size: opening a 10,000-icon library
 // (the library benchmark's icons: one 32 x 32 picture of 256 colours each; and a theme-like one of four
 // 32-bit pictures per icon) through the first painted screen of the grid, with the longest step of the
 // user-interface thread, and the library read alone beside it; and the window itself built (panes, bars,

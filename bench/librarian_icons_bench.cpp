@@ -1,5 +1,5 @@
 // Librarian's icon commands on the offscreen platform, in a 10,000-icon library shown at the window's
-// design size (the library benchmark's icons: one 32 x 32 picture of 256 colours each): Copy and Paste of
+// initial size (the library benchmark's icons: one 32 x 32 picture of 256 colours each): Copy and Paste of
 // 1,000 icons, Cut of 1,000 and Undelete, Eliminate Duplicate Icons, and the names and files of a
 // 1,000-icon drag-out. Each command rebuilds the format list and repaints as the window does.
 
@@ -62,7 +62,7 @@ Libraries &libraries()
     return made;
 }
 
-// The window over a library, at its design size, answering its questions with their defaults.
+// The window over a library, at its initial size, answering its questions with their defaults.
 struct Window {
     bench::SilentDialogs dialogs;
     ScopedDialogHook hook{dialogs};

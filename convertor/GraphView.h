@@ -6,7 +6,7 @@
 // the working image, the preview bitmap and the status panels 1 to 3 (the window installs the status bar).
 //
 // Decisions live in plain code: GraphRules (sizes, depths, texts) and ImageViewEngine (tools, zoom,
-// marquees, the display model). The handlers keep the names the window's design gives them. The page
+// marquees, the display model). The handlers keep the window's own names (the form's event names). The page
 // shown is a copy; every widget is owned through Qt's parent chain. UI thread only.
 
 #include "convertor/ImageView.h"

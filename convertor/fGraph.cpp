@@ -46,7 +46,7 @@ namespace zelicon {
 
 namespace {
 
-constexpr QSize kDesignSize(582, 574);
+constexpr QSize kInitialSize(582, 574);
 constexpr QSize kMinimumSize(400, 574);
 constexpr int kPageRows = 12;
 const char *const kCaption = "Zel Image Icon Convertor";
@@ -137,7 +137,7 @@ void TfrmGraph::fitFirstSize()
     // applied) the window grows to what they need, so none is cut at first.
     ensurePolished();
     setMinimumSize(kMinimumSize.expandedTo(minimumSizeHint()));
-    resize(kDesignSize.expandedTo(minimumSize()));
+    resize(kInitialSize.expandedTo(minimumSize()));
     centreOnScreen();
 }
 

@@ -1,6 +1,7 @@
 #include "explorer/fMain.h"
 
 #include "base/AppPaths.h"
+#include "base/UserHome.h"
 #include "core/config/uConf.h"
 #include "core/config/uLanguage.h"
 #include "core/formats/uIconIO.h"
@@ -45,7 +46,7 @@ Q_LOGGING_CATEGORY(lcExplorerMain, "zelicon.explorer.main")
 
 namespace {
 
-constexpr QSize kDesignSize(696, 523);
+constexpr QSize kInitialSize(696, 523);
 constexpr int kTreeWidth = 153;
 constexpr int kSplitterWidth = 3;
 constexpr int kStripHeight = 21;
@@ -190,7 +191,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     UpdateProductActions();
     mvLanguage->menuAction()->setVisible(false);
 
-    resize(kDesignSize);
+    resize(kInitialSize);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     idleUpdater().add(this, [this] { atFile_ExitUpdate(); });
@@ -370,7 +371,7 @@ void TfrmMain::buildPanes()
     splitterTree->addWidget(paneTree);
     splitterTree->addWidget(paneMain);
     splitterTree->setStretchFactor(1, 1);
-    splitterTree->setSizes({kTreeWidth, kDesignSize.width() - kTreeWidth});
+    splitterTree->setSizes({kTreeWidth, kInitialSize.width() - kTreeWidth});
     setCentralWidget(splitterTree);
 }
 
@@ -408,7 +409,8 @@ void TfrmMain::buildTree()
     });
     // "/" open, and the branch down to the home folder, with nothing selected.
     StShellTreeView1->expand(folderModel->index(QStringLiteral("/")));
-    for (QDir folder(QDir::homePath()); !folder.isRoot(); folder.cdUp())
+    const std::string home = homeFolder();
+    for (QDir folder(home.empty() ? QStringLiteral("/") : QString::fromStdString(home)); !folder.isRoot(); folder.cdUp())
         StShellTreeView1->expand(folderModel->index(folder.absolutePath()));
 }
 

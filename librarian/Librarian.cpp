@@ -5,11 +5,8 @@
 #include "librarian/dialogs/LibrarianDialogHook.h"
 #include "librarian/mainwindow/fMain.h"
 
-#include "core/config/uConf.h"
 #include "core/ui/FormatDialogs.h"
-#include "core/app/HandoverGate.h"
-#include "core/app/fDDEClient.h"
-#include "platform/HandoverServer.h"
+#include "core/app/ProgramStart.h"
 #include "platform/NativePath.h"
 
 #include <QApplication>
@@ -22,28 +19,21 @@ constexpr const char *kMutexName = "Mutex_Tolvane_Brightmark";
 
 int main(int argc, char **argv)
 {
-    using namespace zelicon;
-    const std::optional<InstanceLock> lock = claimInstanceOrForward(kMutexName, argc, argv);
-    if (!lock)
-        return 0;
-    Config();
+    return zelicon::runAsInstance(kMutexName, argc, argv, [&] {
+        using namespace zelicon;
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Librarian"));
+        InstanceHandovers handovers;
+        installFormatDialogs();
+        installLibrarianDialogs();
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Librarian"));
-    HandoverServer ddeServer(QString::fromStdString(ownServiceName()), {QString::fromLatin1(kHandoverTopic)});
-    HandoverGate gate;
-    gate.attach(ddeServer);
-    gate.beginLongJob(); // nothing is delivered before the window is ready
-    ddeServer.listen();
-    installFormatDialogs();
-    installLibrarianDialogs();
-
-    QStringList arguments;  // the file names as their bytes are: they need not be UTF-8
-    for (int i = 1; i < argc; ++i)
-        arguments.append(pathFromNative(argv[i]));
-    TfrmMain frmMain(arguments);
-    frmMain.serveHandovers(gate);
-    frmMain.show();
-    gate.endLongJob();
-    return app.exec();
+        QStringList arguments;  // the file names as their bytes are: they need not be UTF-8
+        for (int i = 1; i < argc; ++i)
+            arguments.append(pathFromNative(argv[i]));
+        TfrmMain frmMain(arguments);
+        frmMain.serveHandovers(handovers.gate());
+        frmMain.show();
+        handovers.open();
+        return app.exec();
+    });
 }

@@ -11,9 +11,7 @@
 #include "core/config/uLanguage.h"
 #include "core/ui/DialogHook.h"
 #include "core/ui/FormatDialogs.h"
-#include "core/app/HandoverGate.h"
-#include "core/app/fDDEClient.h"
-#include "platform/HandoverServer.h"
+#include "core/app/ProgramStart.h"
 
 #include <QApplication>
 
@@ -36,35 +34,28 @@ QStringList engineArguments(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    using namespace zelicon;
-    const std::optional<InstanceLock> lock = claimInstanceOrForward(kMutexName, argc, argv);
-    if (!lock)
-        return 0;
-    Config();
+    return zelicon::runAsInstance(kMutexName, argc, argv, [&] {
+        using namespace zelicon;
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Netpick"));
+        if (mustRefuseRoot(geteuid() == 0, qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"),
+                           engineArguments(argc, argv))) {
+            showMessage(Translate(QString::fromLatin1(kRootRefusal)), MessageKind::Error);
+            return 1;
+        }
+        InstanceHandovers handovers;
+        installFormatDialogs();
 
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Netpick"));
-    if (mustRefuseRoot(geteuid() == 0, qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"),
-                       engineArguments(argc, argv))) {
-        showMessage(Translate(QString::fromLatin1(kRootRefusal)), MessageKind::Error);
-        return 1;
-    }
-    HandoverServer ddeServer(QString::fromStdString(ownServiceName()), {QString::fromLatin1(kHandoverTopic)});
-    HandoverGate gate;
-    gate.attach(ddeServer);
-    gate.beginLongJob(); // nothing is delivered before the window is ready
-    ddeServer.listen();
-    installFormatDialogs();
-
-    int result = 0;
-    {
-        TfrmIconBrow frmIconBrow;
-        frmIconBrow.serveHandovers(gate);
-        frmIconBrow.show();
-        gate.endLongJob();
-        result = app.exec();
-    }
-    Config().Save();
-    return result;
+        int result = 0;
+        {
+            TfrmIconBrow frmIconBrow;
+            frmIconBrow.serveHandovers(handovers.gate());
+            frmIconBrow.show();
+            handovers.open();
+            result = app.exec();
+        }
+        Config().Save();
+        return result;
+    });
 }

@@ -7,6 +7,7 @@
 #include "netpick/views/ImageFileLoader.h"
 #include "netpick/views/uImgFileList.h"
 
+#include <QLoggingCategory>
 #include <QUrl>
 
 #include <filesystem>
@@ -17,6 +18,17 @@ namespace zelicon {
 namespace {
 
 namespace fs = std::filesystem;
+
+Q_LOGGING_CATEGORY(lcPageImages, "zelicon.netpick.pageimages")
+
+// A file or folder of a run that cannot go now stays in the private temp folder, which goes at exit.
+void removeLeftover(const std::string &path)
+{
+    std::error_code error;
+    fs::remove_all(path, error);
+    if (error)
+        qCWarning(lcPageImages) << "not removed:" << path.c_str() << "-" << error.message().c_str();
+}
 
 // The largest copy of a page that is read for its images.
 constexpr std::size_t kMaxCopyBytes = std::size_t(4) << 30;
@@ -98,7 +110,7 @@ void PageCollection::saveCopy()
     // The files of the last run go now: its dialog has closed, and this run needs a fresh folder.
     m_cached.clear();
     if (!m_folder.empty())
-        fs::remove_all(m_folder);
+        removeLeftover(m_folder);
     m_folder = TempFolder::newFileName("images", "");
     std::error_code error;
     if (m_folder.empty() || !fs::create_directory(m_folder, error)) {
@@ -151,10 +163,15 @@ bool PageCollection::splitCopy(const QString &pageAddress, QString &reason)
         const std::string image = m_folder + "/0000." + std::string(extension);
         mapped.unmap();
         if (withinCap) {
-            fs::rename(copy, image);
+            std::error_code renamed;
+            fs::rename(copy, image, renamed);
+            if (renamed) {
+                reason = QString::fromStdString(renamed.message());
+                return false;
+            }
             m_cached[harvestKey(pageAddress.toStdString())] = image;
         } else {
-            fs::remove(copy);
+            removeLeftover(copy);
         }
         return true;
     }
@@ -166,7 +183,7 @@ bool PageCollection::splitCopy(const QString &pageAddress, QString &reason)
     for (const HarvestedImage &image : images.value())
         m_cached.emplace(image.key, image.path);
     mapped.unmap();
-    fs::remove(copy);
+    removeLeftover(copy);
     return true;
 }
 

@@ -80,7 +80,9 @@ void TfrmAddFavorite::accept()
     std::filesystem::create_directories(folderPath, ignored);
     const std::string name = favoriteFileName(edName->text(), m_address.host()) + ".url";
     const std::string path = folderPath + "/" + name;
-    if (std::filesystem::exists(path)
+    // A file that cannot be looked at is not asked about: writing it reports what is wrong.
+    std::error_code unknown;
+    if (std::filesystem::exists(path, unknown)
         && askQuestion(TranslateFormatQ("The favorite \"%s\" exists already. Replace it?", {name}),
                        DialogButton::Yes | DialogButton::No, DialogButton::No, this)
                != DialogButton::Yes)

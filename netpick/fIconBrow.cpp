@@ -50,7 +50,7 @@ namespace zelicon {
 
 namespace {
 
-constexpr QSize kDesignSize(675, 389);
+constexpr QSize kInitialSize(675, 389);
 constexpr QSize kMinimumSize(200, 200);
 constexpr int kFavoritePaneWidth = 185;
 constexpr int kStatusPanel1Width = 100;
@@ -100,7 +100,7 @@ private:
 
 TfrmIconBrow::TfrmIconBrow(QWidget *parent) : QMainWindow(parent)
 {
-    resize(kDesignSize);
+    resize(kInitialSize);
     setMinimumSize(kMinimumSize);
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());

@@ -27,6 +27,7 @@
 
 namespace zelicon {
 
+
 namespace {
 
 constexpr int kMaxListedImages = 4096;

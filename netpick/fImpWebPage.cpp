@@ -38,7 +38,7 @@ namespace zelicon {
 
 namespace {
 
-constexpr QSize kDesignSize(500, 370);
+constexpr QSize kInitialSize(500, 370);
 constexpr QSize kMinimumSize(500, 288);
 constexpr int kButtonStripHeight = 35;
 constexpr int kProgressDelayMs = 300;
@@ -47,12 +47,12 @@ const QColor kGridBack(0x80, 0x80, 0x80);
 // A button that stands for an action: it triggers it and follows its caption and state.
 // The button follows its action's caption and state; it keeps its given width, or more when its caption
 // needs more in the font on screen.
-void bindButton(QPushButton *button, QAction *action, int designWidth)
+void bindButton(QPushButton *button, QAction *action, int givenWidth)
 {
-    const auto follow = [button, action, designWidth] {
+    const auto follow = [button, action, givenWidth] {
         button->setText(action->text());
         button->setEnabled(action->isEnabled());
-        button->setMinimumWidth(std::max(designWidth, button->sizeHint().width()));
+        button->setMinimumWidth(std::max(givenWidth, button->sizeHint().width()));
     };
     follow();
     QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
@@ -68,7 +68,7 @@ TfrmImpWebPage::TfrmImpWebPage(QWidget *owner)
                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
 {
     setModal(true);
-    resize(kDesignSize);
+    resize(kInitialSize);
     setMinimumSize(kMinimumSize);
     buildActions();
     buildWidgets();
@@ -200,7 +200,7 @@ void TfrmImpWebPage::FormCreate()
     ApplyLanguage();
     // The given sizes were drawn for another font; with the captions in place the dialog grows to what they need.
     setMinimumSize(kMinimumSize.expandedTo(minimumSizeHint()));
-    resize(kDesignSize.expandedTo(minimumSize()));
+    resize(kInitialSize.expandedTo(minimumSize()));
 }
 
 void TfrmImpWebPage::ApplyLanguage()

@@ -1,5 +1,6 @@
 #include "platform/HandoverClient.h"
 
+#include "base/RetryOnInterrupt.h"
 #include "platform/HandoverWire.h"
 #include "platform/RuntimeFolder.h"
 
@@ -25,18 +26,15 @@ bool readUntil(int fd, std::byte *out, std::size_t size, Clock::time_point deadl
 {
     std::size_t done = 0;
     while (done < size) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            return false;
         pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(left));
-        if (ready < 0 && errno == EINTR)
-            continue;
+        // An interrupted wait waits again for what is left of the time.
+        const int ready = retryOnInterrupt([&] {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            return left <= 0 ? 0 : ::poll(&p, 1, static_cast<int>(left));
+        });
         if (ready <= 0)
             return false;
-        const ssize_t got = ::recv(fd, out + done, size - done, 0);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = retryOnInterrupt([&] { return ::recv(fd, out + done, size - done, 0); });
         if (got <= 0)
             return false;
         done += static_cast<std::size_t>(got);
@@ -62,8 +60,7 @@ bool startDetached(const std::string &program)
         ::_exit(0);
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    retryOnInterrupt([&] { return ::waitpid(child, &status, 0); });
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -140,9 +137,7 @@ bool HandoverClient::sendAll(const void *data, std::size_t size)
 {
     const auto *at = static_cast<const char *>(data);
     while (size > 0) {
-        const ssize_t sent = ::send(m_fd.get(), at, size, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
+        const ssize_t sent = retryOnInterrupt([&] { return ::send(m_fd.get(), at, size, MSG_NOSIGNAL); });
         if (sent <= 0) {
             m_lastError = std::strerror(errno);
             return false;

@@ -1,5 +1,6 @@
 #include "platform/InstanceLock.h"
 
+#include "base/RetryOnInterrupt.h"
 #include "platform/RuntimeFolder.h"
 
 #include <cerrno>
@@ -26,10 +27,7 @@ InstanceLock InstanceLock::acquire(std::string_view name)
         lock.m_error = path + ": " + std::strerror(errno);
         return lock;
     }
-    int result = 0;
-    do {
-        result = ::flock(lock.m_fd.get(), LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
+    const int result = retryOnInterrupt([&] { return ::flock(lock.m_fd.get(), LOCK_EX | LOCK_NB); });
     if (result == 0) {
         lock.m_state = State::Held;
     } else if (errno == EWOULDBLOCK) {

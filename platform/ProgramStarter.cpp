@@ -1,5 +1,6 @@
 #include "platform/ProgramStarter.h"
 
+#include "base/RetryOnInterrupt.h"
 #include "base/UniqueFd.h"
 
 #include <cerrno>
@@ -38,12 +39,9 @@ public:
             runGrandchild(program.c_str(), argv.data(), ends[1]);
         writeEnd.reset();
         int status = 0;
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
+        retryOnInterrupt([&] { return ::waitpid(child, &status, 0); });
         int childError = 0;
-        ssize_t got = 0;
-        while ((got = ::read(readEnd.get(), &childError, sizeof childError)) < 0 && errno == EINTR) {
-        }
+        const ssize_t got = retryOnInterrupt([&] { return ::read(readEnd.get(), &childError, sizeof childError); });
         if (got == sizeof childError)
             return failed(program, childError, error);
         return true;

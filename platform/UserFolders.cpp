@@ -60,8 +60,6 @@ bool userDirsValue(std::string_view fileText, std::string_view name, const std::
     return found;
 }
 
-std::string homeFolder() { return environment("HOME"); }
-
 std::string expandHomeFolder(std::string_view typed, std::string_view home)
 {
     if (home.empty() || typed.empty() || typed.front() != '~' || (typed.size() > 1 && typed[1] != '/'))
@@ -79,9 +77,7 @@ std::string expandHomeFolder(std::string_view typed) { return expandHomeFolder(t
 std::string userFolder(std::string_view name)
 {
     const std::string home = homeFolder();
-    std::string configHome = environment("XDG_CONFIG_HOME");
-    if (configHome.empty())
-        configHome = home + "/.config";
+    const std::string configHome = xdgHomeFolder(XdgHome::Config);
     Bytes file;
     std::string error;
     std::string value;

@@ -4,13 +4,14 @@
 // the variable of that name in the environment, else $HOME/Desktop for DESKTOP and $HOME for any other.
 // The file is read on every call, so a change made by xdg-user-dirs-update is seen at once. Thread-safe.
 
+#include "base/UserHome.h"
+
 #include <string>
 #include <string_view>
 
 namespace zelicon {
 
-// The user's home folder: $HOME, empty when it is not set.
-std::string homeFolder();
+// The user's home folder is homeFolder() of base/UserHome.h, included here for the callers of this unit.
 
 // A folder as typed into a folder box, with a leading "~" meaning `home`: "~" alone becomes `home`, "~/rest"
 // becomes `home` + "/rest". Any other text ("~user", "a/~", "/~") and any text when `home` is empty come

@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/TextUtil.h"
+#include "base/UserHome.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -61,21 +62,15 @@ std::vector<std::string> splitPathList(const char *value, std::vector<std::strin
     return out.empty() ? fallback : out;
 }
 
-std::string folderFromEnvironment(const char *name, const std::string &fallbackBelowHome)
-{
-    const char *value = std::getenv(name);
-    if (value && *value == '/')
-        return value;
-    const char *home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/" + fallbackBelowHome;
-}
-
-// mimeapps.list files from the most to the least important.
+// mimeapps.list files from the most to the least important; the home folders count only when there is a home.
 std::vector<std::string> mimeappsLists(const XdgFolders &folders)
 {
-    std::vector<std::string> dirs{folders.configHome};
+    std::vector<std::string> dirs;
+    if (!folders.configHome.empty())
+        dirs.push_back(folders.configHome);
     dirs.insert(dirs.end(), folders.configDirs.begin(), folders.configDirs.end());
-    dirs.push_back(folders.dataHome + "/applications");
+    if (!folders.dataHome.empty())
+        dirs.push_back(folders.dataHome + "/applications");
     for (const std::string &dir : folders.dataDirs)
         dirs.push_back(dir + "/applications");
     std::vector<std::string> files;
@@ -89,7 +84,9 @@ std::vector<std::string> mimeappsLists(const XdgFolders &folders)
 
 std::vector<std::string> dataFolders(const XdgFolders &folders)
 {
-    std::vector<std::string> dirs{folders.dataHome};
+    std::vector<std::string> dirs;
+    if (!folders.dataHome.empty())
+        dirs.push_back(folders.dataHome);
     dirs.insert(dirs.end(), folders.dataDirs.begin(), folders.dataDirs.end());
     return dirs;
 }
@@ -297,9 +294,9 @@ std::string commandFromExec(const DesktopApplication &application)
 XdgFolders XdgFolders::fromEnvironment()
 {
     XdgFolders folders;
-    folders.configHome = folderFromEnvironment("XDG_CONFIG_HOME", ".config");
+    folders.configHome = xdgHomeFolder(XdgHome::Config);
     folders.configDirs = splitPathList(std::getenv("XDG_CONFIG_DIRS"), {"/etc/xdg"});
-    folders.dataHome = folderFromEnvironment("XDG_DATA_HOME", ".local/share");
+    folders.dataHome = xdgHomeFolder(XdgHome::Data);
     folders.dataDirs = splitPathList(std::getenv("XDG_DATA_DIRS"), {"/usr/local/share", "/usr/share"});
     if (const char *desktops = std::getenv("XDG_CURRENT_DESKTOP")) {
         std::string_view rest(desktops);

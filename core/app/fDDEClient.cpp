@@ -1,13 +1,18 @@
 #include "core/app/fDDEClient.h"
 
+#include "base/ExceptionText.h"
 #include "base/TextUtil.h"
 #include "platform/HandoverWire.h"
+
+#include <QLoggingCategory>
 
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
 
 namespace zelicon {
+
+Q_LOGGING_CATEGORY(lcHandoverSender, "zelicon.ui.handover")
 
 namespace {
 
@@ -54,11 +59,11 @@ void TfrmDDEClient::ForwardCommandLine()
         if (lines.empty())
             return;
         ddeClient.setServiceApplication(ownExecutablePath());
-        if (!ddeClient.open(ownServiceName(), kHandoverTopic))
-            return;
-        ddeClient.execute(handover::joinTextLines(lines));
+        if (!ddeClient.open(ownServiceName(), kHandoverTopic) || !ddeClient.execute(handover::joinTextLines(lines)))
+            qCWarning(lcHandoverSender) << "the command line was not handed over:" << ddeClient.lastError().c_str();
     } catch (...) {
         // A failed forward loses the arguments and nothing else; the sender ends either way.
+        qCWarning(lcHandoverSender) << "the command line was not handed over:" << currentExceptionText().c_str();
     }
     ddeClient.close();
 }

@@ -2,7 +2,8 @@
 // The argument forward of a second instance. A program's main() calls claimInstanceOrForward first,
 // before any application object: the first instance gets its single-instance lock and goes on; a second
 // one hands its arguments to the running instance (service = its executable's name without extension,
-// topic "ddeServer") as one execute of text lines and ends with exit code 0. Nothing is ever reported.
+// topic "ddeServer") as one execute of text lines and ends with exit code 0. Nothing is ever shown; a
+// forward that fails is logged.
 //
 // TfrmDDEClient keeps the name of the old hidden form but is a plain object: it needs no display and
 // runs before any Qt object exists. One thread.

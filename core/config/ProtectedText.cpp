@@ -1,6 +1,7 @@
 #include "core/config/ProtectedText.h"
 
 #include "base/UniqueFd.h"
+#include "base/UserHome.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -26,11 +27,8 @@ constexpr auto kBase64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailin
 
 std::string configFolder()
 {
-    if (const char *xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
-        return std::string(xdg) + "/zelicon";
-    if (const char *home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.config/zelicon";
-    return {};
+    const std::string configHome = xdgHomeFolder(XdgHome::Config);
+    return configHome.empty() ? std::string() : configHome + "/zelicon";
 }
 
 std::string systemError(const char *what, int errorNumber)

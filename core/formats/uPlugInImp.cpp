@@ -446,66 +446,66 @@ void writeOption(const std::string &file, const char *section, const char *key, 
     ini.save();
 }
 
+// Where each option is kept and what it is before it is first set, with its format's extension and name.
+struct OptionPlace {
+    const char *ext;
+    const char *description;
+    const char *section;
+    const char *key;
+    std::int32_t fallback;
+};
+
+OptionPlace placeOf(SaveOption option)
+{
+    switch (option) {
+    case SaveOption::JpegQuality: return {"JPG", "JPEG", "PlugIn_Jpeg_SavePara", "Quality", 75};
+    case SaveOption::TiffCompression: return {"TIF", "Tagged Image File Format", "PlugIn_Tiff_SavePara", "Compress", 0};
+    case SaveOption::PnmStoreType: return {"PBM", "Portable Bitmap format", "PlugIn_Pnm_SavePara", "StoredType", 0};
+    }
+    return {};
+}
+
+// The option's own dialog; the TIFF and PNM options are one byte each.
+bool editOption(SaveOption option, std::int32_t &value)
+{
+    FormatDialogHook &hook = formatDialogHook();
+    if (option == SaveOption::JpegQuality)
+        return hook.editJpegQuality(value);
+    auto byte = static_cast<std::uint8_t>(value);
+    const bool changed = option == SaveOption::TiffCompression ? hook.editTiffCompression(byte)
+                                                               : hook.editPnmStoreType(byte);
+    value = byte;
+    return changed;
+}
+
 } // namespace
 
-TIconExport_Jpeg::TIconExport_Jpeg(const TISeeImageIO &row, std::string optionsFile)
-    : TIconExport_Imagefile(row), OptionsFile(std::move(optionsFile))
+TIconExport_Optioned::TIconExport_Optioned(const TISeeImageIO &row, std::string optionsFile, SaveOption option)
+    : TIconExport_Imagefile(row), OptionsFile(std::move(optionsFile)), m_option(option)
 {
-    Ext = "JPG";
-    Description = "JPEG";
+    const OptionPlace place = placeOf(option);
+    Ext = place.ext;
+    Description = place.description;
     Flags = kHasOptions;
 }
 
-void TIconExport_Jpeg::Options()
+void TIconExport_Optioned::Options()
 {
-    std::int32_t quality = readOption(OptionsFile, "PlugIn_Jpeg_SavePara", "Quality", 75);
-    if (formatDialogHook().editJpegQuality(quality))
-        writeOption(OptionsFile, "PlugIn_Jpeg_SavePara", "Quality", quality);
+    const OptionPlace place = placeOf(m_option);
+    std::int32_t value = readOption(OptionsFile, place.section, place.key, place.fallback);
+    if (editOption(m_option, value))
+        writeOption(OptionsFile, place.section, place.key, value);
 }
 
-void TIconExport_Jpeg::GetSaveParam(TISeeBitmap &bitmap) const
+void TIconExport_Optioned::GetSaveParam(TISeeBitmap &bitmap) const
 {
-    bitmap.JpegQuality = readOption(OptionsFile, "PlugIn_Jpeg_SavePara", "Quality", 75);
-}
-
-TIconExport_Tiff::TIconExport_Tiff(const TISeeImageIO &row, std::string optionsFile)
-    : TIconExport_Imagefile(row), OptionsFile(std::move(optionsFile))
-{
-    Ext = "TIF";
-    Description = "Tagged Image File Format";
-    Flags = kHasOptions;
-}
-
-void TIconExport_Tiff::Options()
-{
-    auto compression = static_cast<std::uint8_t>(readOption(OptionsFile, "PlugIn_Tiff_SavePara", "Compress", 0));
-    if (formatDialogHook().editTiffCompression(compression))
-        writeOption(OptionsFile, "PlugIn_Tiff_SavePara", "Compress", compression);
-}
-
-void TIconExport_Tiff::GetSaveParam(TISeeBitmap &bitmap) const
-{
-    bitmap.TifCompression = static_cast<std::uint8_t>(readOption(OptionsFile, "PlugIn_Tiff_SavePara", "Compress", 0));
-}
-
-TIconExport_Pbm::TIconExport_Pbm(const TISeeImageIO &row, std::string optionsFile)
-    : TIconExport_Imagefile(row), OptionsFile(std::move(optionsFile))
-{
-    Ext = "PBM";
-    Description = "Portable Bitmap format";
-    Flags = kHasOptions;
-}
-
-void TIconExport_Pbm::Options()
-{
-    auto storeType = static_cast<std::uint8_t>(readOption(OptionsFile, "PlugIn_Pnm_SavePara", "StoredType", 0));
-    if (formatDialogHook().editPnmStoreType(storeType))
-        writeOption(OptionsFile, "PlugIn_Pnm_SavePara", "StoredType", storeType);
-}
-
-void TIconExport_Pbm::GetSaveParam(TISeeBitmap &bitmap) const
-{
-    bitmap.PbmType = static_cast<std::uint8_t>(readOption(OptionsFile, "PlugIn_Pnm_SavePara", "StoredType", 0));
+    const OptionPlace place = placeOf(m_option);
+    const std::int32_t value = readOption(OptionsFile, place.section, place.key, place.fallback);
+    switch (m_option) {
+    case SaveOption::JpegQuality: bitmap.JpegQuality = value; break;
+    case SaveOption::TiffCompression: bitmap.TifCompression = static_cast<std::uint8_t>(value); break;
+    case SaveOption::PnmStoreType: bitmap.PbmType = static_cast<std::uint8_t>(value); break;
+    }
 }
 
 } // namespace zelicon

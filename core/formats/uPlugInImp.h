@@ -7,6 +7,7 @@
 #include "core/bitmap/uBitmap.h"
 
 #include <memory>
+#include <utility>
 
 namespace zelicon {
 
@@ -100,29 +101,33 @@ private:
     bool saveDrawn(TISeeBitmap &bitmap, int drawnBits, const std::string &fileName);
 };
 
-// The three formats with save options; each reads its option from the registry's options file at every save.
-class TIconExport_Jpeg : public TIconExport_Imagefile {
+// The save option of the three formats that have one.
+enum class SaveOption { JpegQuality, TiffCompression, PnmStoreType };
+
+// A format with a save option: the option is read from the registry's options file at every save, and
+// Options() edits it through the format dialog hook.
+class TIconExport_Optioned : public TIconExport_Imagefile {
 public:
-    TIconExport_Jpeg(const TISeeImageIO &row, std::string optionsFile);
+    TIconExport_Optioned(const TISeeImageIO &row, std::string optionsFile, SaveOption option);
     void Options() override;
     void GetSaveParam(TISeeBitmap &bitmap) const override;
     std::string OptionsFile;
+
+private:
+    SaveOption m_option;
 };
 
-class TIconExport_Tiff : public TIconExport_Imagefile {
+// Each format with a save option is a type of its own, so that callers can tell them apart.
+template <SaveOption kOption> class TIconExport_WithOption final : public TIconExport_Optioned {
 public:
-    TIconExport_Tiff(const TISeeImageIO &row, std::string optionsFile);
-    void Options() override;
-    void GetSaveParam(TISeeBitmap &bitmap) const override;
-    std::string OptionsFile;
+    TIconExport_WithOption(const TISeeImageIO &row, std::string optionsFile)
+        : TIconExport_Optioned(row, std::move(optionsFile), kOption)
+    {
+    }
 };
 
-class TIconExport_Pbm : public TIconExport_Imagefile {
-public:
-    TIconExport_Pbm(const TISeeImageIO &row, std::string optionsFile);
-    void Options() override;
-    void GetSaveParam(TISeeBitmap &bitmap) const override;
-    std::string OptionsFile;
-};
+using TIconExport_Jpeg = TIconExport_WithOption<SaveOption::JpegQuality>;
+using TIconExport_Tiff = TIconExport_WithOption<SaveOption::TiffCompression>;
+using TIconExport_Pbm = TIconExport_WithOption<SaveOption::PnmStoreType>;
 
 } // namespace zelicon

@@ -1,5 +1,6 @@
 #include "LibraryCategory.h"
 
+#include "base/RetryOnInterrupt.h"
 #include "base/TextUtil.h"
 #include "base/UniqueFd.h"
 
@@ -22,9 +23,9 @@ bool readAt(int fd, char *buffer, std::size_t size, std::uint64_t offset)
 {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t got = ::pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = retryOnInterrupt([&] {
+            return ::pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
+        });
         if (got <= 0)
             return false;
         done += static_cast<std::size_t>(got);

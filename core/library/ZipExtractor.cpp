@@ -1,5 +1,6 @@
 #include "ZipExtractor.h"
 
+#include "base/RetryOnInterrupt.h"
 #include "base/TextUtil.h"
 #include "base/UniqueFd.h"
 
@@ -61,9 +62,7 @@ bool isLinkOrDevice(archive_entry *entry)
 bool writeAll(int fd, const char *data, std::size_t size, std::uint64_t offset)
 {
     while (size > 0) {
-        const ssize_t done = ::pwrite(fd, data, size, static_cast<off_t>(offset));
-        if (done < 0 && errno == EINTR)
-            continue;
+        const ssize_t done = retryOnInterrupt([&] { return ::pwrite(fd, data, size, static_cast<off_t>(offset)); });
         if (done <= 0)
             return false;
         data += done;

@@ -4,6 +4,7 @@
 
 #include "base/AppPaths.h"
 #include "base/PathCodec.h"
+#include "base/RetryOnInterrupt.h"
 #include "base/FolderWalk.h"
 #include "base/TextUtil.h"
 #include "base/UniqueFd.h"
@@ -47,17 +48,15 @@ bool copyExclusive(const std::string &from, const std::string &to)
     bool ok = true;
     char buffer[65536];
     while (ok) {
-        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = retryOnInterrupt([&] { return ::read(in.get(), buffer, sizeof buffer); });
         if (n <= 0) {
             ok = n == 0;
             break;
         }
         for (ssize_t done = 0; ok && done < n;) {
-            const ssize_t w = ::write(out.get(), buffer + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
+            const ssize_t w = retryOnInterrupt([&] {
+                return ::write(out.get(), buffer + done, static_cast<std::size_t>(n - done));
+            });
             ok = w > 0;
             done += ok ? w : 0;
         }

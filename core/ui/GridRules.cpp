@@ -29,6 +29,27 @@ int WheelRows::add(int angleDelta)
     return rows;
 }
 
+int scrolledRow(ScrollCode code, int row, int maxRow, int pageRows, int position)
+{
+    switch (code) {
+    case ScrollCode::LineUp: return row > 0 ? row - 1 : row;
+    case ScrollCode::LineDown: return row < maxRow ? row + 1 : row;
+    case ScrollCode::PageUp: return row > pageRows ? row - pageRows : 0;
+    case ScrollCode::PageDown: return std::min(row + pageRows, maxRow);
+    case ScrollCode::ThumbPosition:
+    case ScrollCode::ThumbTrack: return std::clamp(position, 0, std::max(0, maxRow));
+    case ScrollCode::Top: return 0;
+    case ScrollCode::Bottom: return maxRow;
+    case ScrollCode::Other: break;
+    }
+    return row;
+}
+
+ClickModifiers clickModifiers(Qt::KeyboardModifiers modifiers)
+{
+    return {modifiers.testFlag(Qt::ControlModifier), modifiers.testFlag(Qt::ShiftModifier)};
+}
+
 bool isInBlock(int item, int a, int b, int cols)
 {
     if (cols <= 0)

@@ -4,6 +4,7 @@
 #include "base/TextUtil.h"
 #include "core/config/uConf.h"
 #include "core/config/uLanguage.h"
+#include "core/ui/DialogButtons.h"
 #include "core/ui/DialogHook.h"
 #include "platform/UrlOpener.h"
 #include "librarian/model/GalleryWriter.h"
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -81,17 +81,9 @@ TfrmCamera::TfrmCamera(const TBitmap &picture, const QString &libraryName, QWidg
     outputLayout->addWidget(btnBrow, 2, 2);
     outputLayout->addWidget(ckOpen, 3, 0, 1, 3);
 
-    btnOK = new QPushButton(tr_("&OK"), this);
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(tr_("&Cancel"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(preview);
-    layout->addWidget(output);
-    layout->addLayout(buttons);
+    const OkCancelButtons buttons = layOutWithOkCancel(this, {preview, output}, [this] { okClicked(); });
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
 
     if (const int row = fillSaveFormats(combFormat, m_bitmap, m_format); row >= 0)
         m_description = QString::fromStdString(m_bitmap.Format(row).Description);
@@ -103,8 +95,6 @@ TfrmCamera::TfrmCamera(const TBitmap &picture, const QString &libraryName, QWidg
     connect(combFormat, &QComboBox::activated, this, &TfrmCamera::formatChosen);
     connect(editTarget, &QLineEdit::textChanged, this, &TfrmCamera::updateActions);
     connect(btnBrow, &QPushButton::clicked, this, &TfrmCamera::browseClicked);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmCamera::okClicked);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     updateActions();
 }
 

@@ -4,6 +4,7 @@
 #include "base/TextUtil.h"
 #include "core/config/uConf.h"
 #include "core/config/uLanguage.h"
+#include "core/ui/DialogButtons.h"
 #include "core/ui/DialogHook.h"
 #include "platform/UrlOpener.h"
 #include "librarian/model/ExportRules.h"
@@ -25,7 +26,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 #include <filesystem>
 
@@ -106,20 +106,9 @@ TfrmHTML::TfrmHTML(TVNIconList2 *view, const QString &libraryName, QWidget *pare
     outputLayout->addWidget(btnBrow, 0, 2);
     outputLayout->addWidget(ckView, 1, 0, 1, 3);
 
-    btnOK = new QPushButton(tr_("&OK"), this);
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(tr_("&Cancel"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(range);
-    layout->addWidget(image);
-    layout->addWidget(page);
-    layout->addWidget(output);
-    layout->addLayout(buttons);
+    const OkCancelButtons buttons = layOutWithOkCancel(this, {range, image, page, output}, [this] { okClicked(); });
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
 
     for (int n = 1; n <= kFolderHistory; ++n) {
         const std::string folder = config.GetString("HTMLGen", "FolderHist" + std::to_string(n));
@@ -136,8 +125,6 @@ TfrmHTML::TfrmHTML(TVNIconList2 *view, const QString &libraryName, QWidget *pare
     connect(combFormat, &QComboBox::currentIndexChanged, this, &TfrmHTML::updateActions);
     connect(combFolder, &QComboBox::editTextChanged, this, &TfrmHTML::updateActions);
     connect(btnBrow, &QPushButton::clicked, this, &TfrmHTML::browseClicked);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmHTML::okClicked);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     updateActions();
 }
 

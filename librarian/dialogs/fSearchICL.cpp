@@ -1,6 +1,7 @@
 #include "librarian/dialogs/fSearchICL.h"
 
 #include "base/SafeFormat.h"
+#include "base/UserHome.h"
 #include "core/app/PacedTakeOver.h"
 #include "core/app/WorkerJob.h"
 #include "core/config/uConf.h"
@@ -109,7 +110,8 @@ TfrmSearchICL::TfrmSearchICL(TfrmLibs &libs, QWidget *parent)
     for (int column = 1; column < m_folders->columnCount(); ++column)
         treevFolder->hideColumn(column);
     treevFolder->header()->hide();
-    const QModelIndex home = m_folders->index(QDir::homePath());
+    const std::string homePath = homeFolder();
+    const QModelIndex home = m_folders->index(homePath.empty() ? QStringLiteral("/") : QString::fromStdString(homePath));
     treevFolder->setCurrentIndex(home);
     treevFolder->scrollTo(home);
     connect(treevFolder->selectionModel(), &QItemSelectionModel::currentChanged, this,

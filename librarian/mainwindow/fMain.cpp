@@ -248,7 +248,7 @@ void TfrmMain::CreatePanes()
     connect(frmLibs, &TfrmLibs::libraryRenamed, this, &TfrmMain::libraryRenamed);
     frmLibs->show();
 
-    // At the window's design height the page is shorter than the pane: it scrolls rather than squeeze
+    // At the window's initial height the page is shorter than the pane: it scrolls rather than squeeze
     // the check boxes away.
     auto *searchScroll = new QScrollArea(pnlSearch);
     searchScroll->setFrameShape(QFrame::NoFrame);

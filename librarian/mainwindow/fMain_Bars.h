@@ -1,5 +1,5 @@
 #pragma once
-// The main window's commands and bars as data. One row per action: its texts as designed (they are also
+// The main window's commands and bars as data. One row per action: its English texts (they are also
 // the translation keys), shortcut, hint, category, how the window's ApplyLanguage treats its texts, and
 // the bars it sits on. One row per bar: the menus in menu-bar order, their sub-menus, the toolbars, and
 // the two items that are not actions (the format list and the recent files). Building the window, its
@@ -20,10 +20,10 @@ struct TfrmMainWidgets;
 // What ApplyLanguage does with an action's caption and hint.
 enum class ActionTexts {
     Translated,  // both through Translate: the caption's key is `captionKey` when one is given
-    CaptionOnly, // the caption through Translate, the hint as designed
-    Twin,        // the translated caption of the action named `twin`, the hint as designed
+    CaptionOnly, // the caption through Translate, the hint as written here
+    Twin,        // the translated caption of the action named `twin`, the hint as written here
     HomeLink,    // the caption through Translate; the hint "Go to" translated, a blank and the home page
-    Fixed,       // both as designed
+    Fixed,       // both as written here
     Runtime,     // set while the window updates (recent entries, back and forward)
 };
 

@@ -1,5 +1,6 @@
 #include "librarian/model/IconJobs.h"
 
+#include "base/ExceptionText.h"
 #include "base/FolderWalk.h"
 #include "base/MappedFile.h"
 #include "base/TextUtil.h"
@@ -9,9 +10,13 @@
 #include "core/icon/uIconList.h"
 #include "core/library/UResourceFunction.h"
 
+#include <QLoggingCategory>
+
 #include <algorithm>
 
 namespace zelicon {
+
+Q_LOGGING_CATEGORY(lcIconJobs, "zelicon.librarian.iconjobs")
 
 namespace {
 
@@ -148,6 +153,7 @@ void IconJob::extractEntry(const std::string &path, IconJobSink &sink)
             deliver(takeAll(found), sink);
     } catch (...) {
         // One entry that cannot be read does not end the walk.
+        qCWarning(lcIconJobs) << "not read:" << path.c_str() << "-" << currentExceptionText().c_str();
     }
 }
 
@@ -165,7 +171,8 @@ void IconJob::runFiles(const std::atomic<bool> &stop, IconJobSink &sink)
                 deliver(takeAll(found), sink);
         }
     } catch (...) {
-        // A failure ends the job silently; what was delivered stays.
+        // A failure ends the job; what was delivered stays.
+        qCWarning(lcIconJobs) << "the file job ended:" << currentExceptionText().c_str();
     }
 }
 
@@ -202,7 +209,8 @@ void IconJob::runLibrarySearch(const std::atomic<bool> &stop, IconJobSink &sink)
             deliver(takeAt(scratch, matches), sink);
         }
     } catch (...) {
-        // A failure ends the job silently; the matches delivered so far stay.
+        // A failure ends the job; the matches delivered so far stay.
+        qCWarning(lcIconJobs) << "the library search ended:" << currentExceptionText().c_str();
     }
 }
 

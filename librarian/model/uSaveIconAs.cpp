@@ -43,8 +43,8 @@ public:
     {
         std::vector<std::string> names;
         std::error_code ec;
-        for (const fs::directory_entry &entry : fs::directory_iterator(m_path, ec))
-            names.push_back(entry.path().filename().string());
+        for (fs::directory_iterator it(m_path, ec), end; !ec && it != end; it.increment(ec))
+            names.push_back(it->path().filename().string());
         return names;
     }
 

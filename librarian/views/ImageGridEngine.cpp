@@ -9,13 +9,6 @@ namespace zelicon {
 
 ImageGridEngine::ImageGridEngine(ImageGridHost &host) : m_host(host) {}
 
-void ImageGridEngine::setSize(int width, int height, int scrollBarExtent)
-{
-    m_width = width;
-    m_height = height;
-    m_scrollBarExtent = scrollBarExtent;
-}
-
 QRect ImageGridEngine::bandRect() const { return QRect(m_bandAnchor, m_bandCorner).normalized(); }
 
 int ImageGridEngine::itemCount() const { return m_source ? std::max(0, m_source->Count()) : 0; }
@@ -34,7 +27,7 @@ ImageGridEngine::ItemSize ImageGridEngine::itemSize(int index) const
 
 int ImageGridEngine::gridColumns() const { return std::max(1, availWidth() / itemSize(0).cellWidth); }
 
-int ImageGridEngine::gridRows() const { return std::max(1, m_height / itemSize(0).cellHeight); }
+int ImageGridEngine::gridRows() const { return std::max(1, m_area.height / itemSize(0).cellHeight); }
 
 int ImageGridEngine::rowFirstIndex(int row) const
 {
@@ -139,7 +132,7 @@ template <typename Visit> int ImageGridEngine::walkDrawn(Visit &&visit) const
     int y = 0;
     int height = 0;
     int i = m_topIndex;
-    for (; i < count && y < m_height; ++i) {
+    for (; i < count && y < m_area.height; ++i) {
         const ItemSize size = itemSize(i);
         if (x > 0 && x + size.cellWidth > avail) {
             x = 0;
@@ -158,7 +151,7 @@ void ImageGridEngine::paint(QPainter &painter, TEditPlacement &placement, const 
 {
     if (m_disablePaint || !m_source)
         return;
-    painter.fillRect(QRect(0, 0, m_width, m_height) & dirty, m_source->BackColor);
+    painter.fillRect(QRect(0, 0, m_area.width, m_area.height) & dirty, m_source->BackColor);
     const bool readonly = m_options.has(voReadonly);
     const int end = walkDrawn([&](int i, int x, int y, const ItemSize &size) {
         if (QRect(x, y, size.cellWidth, size.cellHeight).intersects(dirty))
@@ -202,13 +195,13 @@ int ImageGridEngine::rowsInView(int row) const
     if (itemCount() == 0)
         return 0;
     if (!isFlow())
-        return m_height / itemSize(0).cellHeight;
+        return m_area.height / itemSize(0).cellHeight;
     int rows = 0;
     int bottom = 0;
     for (int r = std::max(0, row); r < int(m_rowStarts.size()); ++r) {
         ++rows;
         bottom += rowHeight(r);
-        if (bottom > m_height)
+        if (bottom > m_area.height)
             break;
     }
     return rows;
@@ -266,7 +259,7 @@ int ImageGridEngine::hitTestFlow(QPoint point, QPoint &corner) const
         if (bottom >= point.y())
             break;
         top = bottom;
-        if (top > m_height)
+        if (top > m_area.height)
             return -1;
     }
     const int first = m_rowStarts[std::size_t(row)];
@@ -295,38 +288,8 @@ void ImageGridEngine::scroll(ScrollCode code, int position)
 {
     if (itemCount() == 0)
         return;
-    int row = m_topRow;
-    switch (code) {
-    case ScrollCode::LineUp:
-        if (row > 0)
-            --row;
-        break;
-    case ScrollCode::LineDown:
-        if (row < m_maxTopRow)
-            ++row;
-        break;
     // A page is at least one row, also when the control is lower than a cell.
-    case ScrollCode::PageUp: {
-        const int page = std::max(1, rowsInView(row));
-        row = page < row ? row - page : 0;
-        break;
-    }
-    case ScrollCode::PageDown:
-        row = std::min(row + std::max(1, rowsInView(row)), m_maxTopRow);
-        break;
-    case ScrollCode::ThumbPosition:
-    case ScrollCode::ThumbTrack:
-        row = std::clamp(position, 0, std::max(0, m_maxTopRow));
-        break;
-    case ScrollCode::Top:
-        row = 0;
-        break;
-    case ScrollCode::Bottom:
-        row = m_maxTopRow;
-        break;
-    case ScrollCode::Other:
-        break;
-    }
+    const int row = scrolledRow(code, m_topRow, m_maxTopRow, std::max(1, rowsInView(m_topRow)), position);
     m_topRow = row;
     const int oldTopIndex = m_topIndex;
     m_topIndex = rowFirstIndex(row);
@@ -359,8 +322,7 @@ bool ImageGridEngine::keyDown(int key, bool ctrl)
 
 void ImageGridEngine::wheel(int angleDelta)
 {
-    for (int rows = m_wheelRows.add(angleDelta); rows != 0; rows += rows > 0 ? -1 : 1)
-        scroll(rows > 0 ? ScrollCode::LineUp : ScrollCode::LineDown);
+    m_wheelRows.scrollLines(angleDelta, [this](ScrollCode code) { scroll(code); });
 }
 
 // ---- mouse -------------------------------------------------------------------------------------------
@@ -474,7 +436,7 @@ void ImageGridEngine::selectInRect(const QRect &rect)
     for (int i = 0; i < m_topIndex; ++i)
         m_source->SetSelected(i, false);
     const int end = walkDrawn([&](int i, int x, int y, const ItemSize &size) {
-        if (y + size.cellHeight > m_height)
+        if (y + size.cellHeight > m_area.height)
             return false;
         const QPoint centre(x + size.cellWidth / 2, y + size.cellHeight / 2);
         const bool inside = rect.contains(centre);
@@ -492,16 +454,10 @@ void ImageGridEngine::selectRange(int a, int b)
 {
     if (isFlow())
         return;
-    const int cols = gridColumns();
-    const int count = itemCount();
-    for (int i = 0; i < count; ++i) {
-        const bool inside = isInBlock(i, a, b, cols);
-        if (m_source->GetSelected(i) == inside)
-            continue;
-        m_source->SetSelected(i, inside);
+    selectBlock(itemCount(), a, b, gridColumns(), [this](int i) {
         if (i >= m_topIndex)
             invalidateItem(i);
-    }
+    });
 }
 
 void ImageGridEngine::selectSingle(int index)

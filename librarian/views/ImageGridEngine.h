@@ -21,51 +21,33 @@
 
 namespace zelicon {
 
-// What the engine asks of the control it runs in.
-class ImageGridHost {
+// What the engine asks of the control it runs in, beyond what every grid engine asks.
+class ImageGridHost : public GridHost {
 public:
-    virtual ~ImageGridHost() = default;
     virtual void invalidateAll() = 0;
-    virtual void invalidateRect(const QRect &rect) = 0;
-    // Shows the scroll bar with range 0..maximum at `position`, or hides it.
-    virtual void setScrollBar(bool visible, int maximum, int position) = 0;
     // The rename box: shown with `text`, all of it selected; hidden; whether it is shown; what it holds.
     virtual void showEditBox(const QString &text) = 0;
     virtual void hideEditBox() = 0;
     virtual bool isEditBoxVisible() const = 0;
     virtual QString editBoxText() const = 0;
-    virtual void takeFocus() = 0;
     // Runs the drag-out of the selected items; returns when the drag has ended.
     virtual void startDrag() = 0;
-    virtual void selectedChanged() = 0;
     virtual void dropFiles(const QStringList &files) = 0;
 };
 
 // Which part of a cell a point lies in.
 enum class HitPart : std::uint8_t { Picture = 0, Caption = 1, Elsewhere = 2 };
 
-// The keyboard modifiers a click looks at.
-struct ClickModifiers {
-    bool ctrl = false;
-    bool shift = false;
-};
-
-class ImageGridEngine {
+class ImageGridEngine : public GridEngineInputs<TQVImageList2> {
 public:
     // How far the pointer must move from the press, in either direction, before a drag-out starts.
     static constexpr int kDragThreshold = 10;
 
     explicit ImageGridEngine(ImageGridHost &host);
 
-    // Inputs.
-    void setSource(TQVImageList2 *source) { m_source = source; }
-    TQVImageList2 *source() const { return m_source; }
-    // The control's size and the width of its scroll bar, which is taken off the width even while hidden.
-    void setSize(int width, int height, int scrollBarExtent);
+    // Inputs, beyond those of every grid engine.
     void setOptions(TQVImageListView2Options options) { m_options = options; }
     TQVImageListView2Options options() const { return m_options; }
-    void setDisablePaint(bool disable) { m_disablePaint = disable; }
-    bool disablePaint() const { return m_disablePaint; }
 
     // State.
     int topIndex() const { return m_topIndex; }
@@ -79,7 +61,7 @@ public:
     bool bandActive() const { return m_bandActive; }
     // The band, normalized, in client coordinates.
     QRect bandRect() const;
-    int availWidth() const { return m_width - m_scrollBarExtent; }
+    int availWidth() const { return m_area.availWidth(); }
 
     // Layout, painting and positions.
     void calcLayout();
@@ -153,12 +135,7 @@ private:
     void hideEditBox();
 
     ImageGridHost &m_host;
-    TQVImageList2 *m_source = nullptr;
     TQVImageListView2Options m_options = kDefaultGridOptions;
-    int m_width = 0;
-    int m_height = 0;
-    int m_scrollBarExtent = 0;
-    bool m_disablePaint = false;
 
     int m_topIndex = 0;
     int m_topRow = 0;
@@ -167,7 +144,6 @@ private:
     std::vector<int> m_rowStarts;
     int m_currentSelected = -1;
     int m_editIndex = -1;
-    WheelRows m_wheelRows;
 
     bool m_bandActive = false;
     QPoint m_bandAnchor;

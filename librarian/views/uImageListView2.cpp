@@ -1,57 +1,46 @@
 #include "uImageListView2.h"
 
+#include "base/ExceptionText.h"
+
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
-#include <QWheelEvent>
 
 namespace zelicon {
 
+Q_LOGGING_CATEGORY(lcImageGrid, "zelicon.librarian.grid")
+
 namespace {
 
-// Runs one event handler's work; what the owner's events or the source throw ends there.
-template <typename Work> void guarded(Work &&work)
+// Runs one event handler's work; what the owner's events or the source throw ends there, logged with the
+// handler's name, and the grid goes on.
+template <typename Work> void guarded(const char *handler, Work &&work)
 {
     try {
         work();
     } catch (...) {
+        qCWarning(lcImageGrid) << handler << "failed:" << currentExceptionText().c_str();
     }
-}
-
-ClickModifiers clickModifiers(Qt::KeyboardModifiers modifiers)
-{
-    return {modifiers.testFlag(Qt::ControlModifier), modifiers.testFlag(Qt::ShiftModifier)};
 }
 
 } // namespace
 
 TQVImageListView2::TQVImageListView2(QWidget *parent)
-    : QWidget(parent),
-      m_engine(*this),
-      m_scrollBar(new QScrollBar(Qt::Vertical, this)),
+    : GridWidget(parent, *this),
       m_renameEdit(new QLineEdit(this))
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     setMouseTracking(true);
-
-    m_scrollBar->setFocusPolicy(Qt::NoFocus);
-    m_scrollBar->setRange(0, 100);
-    m_scrollBar->setPageStep(1);
-    m_scrollBar->hide();
-    connect(m_scrollBar, &QScrollBar::actionTriggered, this, &TQVImageListView2::scrollAction);
 
     m_renameEdit->setFrame(false);
     m_renameEdit->hide();
     m_renameEdit->installEventFilter(this);
-    layOutChildren();
 }
 
 TQVImageListView2::~TQVImageListView2() = default;
@@ -87,7 +76,7 @@ void TQVImageListView2::MouseUp(Qt::KeyboardModifiers Shift, QPoint point)
 
 void TQVImageListView2::StartDrag()
 {
-    guarded([&] {
+    guarded("StartDrag", [&] {
         auto *data = new TKyDataObject(this);
         data->OnGenerateTemplateFileNames = OnDataObjectGenerateTempFiles;
         data->OnCopyTemplateFiles = OnDataObjectCopyTempFiles;
@@ -100,17 +89,10 @@ void TQVImageListView2::StartDrag()
 
 // ---- layout and painting -----------------------------------------------------------------------------
 
-void TQVImageListView2::layOutChildren()
-{
-    const int extent = m_scrollBar->sizeHint().width();
-    m_scrollBar->setGeometry(width() - extent, 0, extent, height());
-    m_engine.setSize(width(), height(), extent);
-}
-
 void TQVImageListView2::resizeEvent(QResizeEvent *)
 {
-    guarded([&] {
-        layOutChildren();
+    guarded("resizeEvent", [&] {
+        placeScrollBar();
         m_engine.calcLayout();
         m_engine.invalidate();
     });
@@ -118,7 +100,7 @@ void TQVImageListView2::resizeEvent(QResizeEvent *)
 
 void TQVImageListView2::paintEvent(QPaintEvent *event)
 {
-    guarded([&] {
+    guarded("paintEvent", [&] {
         QPainter painter(this);
         TEditPlacement placement;
         m_engine.paint(painter, placement, event->rect());
@@ -141,46 +123,11 @@ void TQVImageListView2::paintEvent(QPaintEvent *event)
     });
 }
 
-void TQVImageListView2::setScrollBar(bool visible, int maximum, int position)
-{
-    m_scrollBar->setRange(0, maximum);
-    m_scrollBar->setValue(position);
-    m_scrollBar->setVisible(visible);
-}
+// ---- handlers and mouse ---------------------------------------------------------------------------
 
-// The bar has moved its slider already; setting its value here makes the grid's row the final one.
-void TQVImageListView2::scrollAction(int action)
+void TQVImageListView2::runHandler(const char *handler, const std::function<void()> &work)
 {
-    guarded([&] {
-        switch (action) {
-        case QAbstractSlider::SliderSingleStepSub: m_engine.scroll(ScrollCode::LineUp); break;
-        case QAbstractSlider::SliderSingleStepAdd: m_engine.scroll(ScrollCode::LineDown); break;
-        case QAbstractSlider::SliderPageStepSub: m_engine.scroll(ScrollCode::PageUp); break;
-        case QAbstractSlider::SliderPageStepAdd: m_engine.scroll(ScrollCode::PageDown); break;
-        case QAbstractSlider::SliderToMinimum: m_engine.scroll(ScrollCode::Top); break;
-        case QAbstractSlider::SliderToMaximum: m_engine.scroll(ScrollCode::Bottom); break;
-        case QAbstractSlider::SliderMove:
-            m_engine.scroll(ScrollCode::ThumbTrack, m_scrollBar->sliderPosition());
-            break;
-        default: break;
-        }
-    });
-}
-
-// ---- keys, wheel and mouse ---------------------------------------------------------------------------
-
-void TQVImageListView2::keyPressEvent(QKeyEvent *event)
-{
-    bool handled = false;
-    guarded([&] { handled = m_engine.keyDown(event->key(), event->modifiers().testFlag(Qt::ControlModifier)); });
-    if (!handled)
-        QWidget::keyPressEvent(event);
-}
-
-void TQVImageListView2::wheelEvent(QWheelEvent *event)
-{
-    guarded([&] { m_engine.wheel(event->angleDelta().y()); });
-    event->accept();
+    guarded(handler, work);
 }
 
 void TQVImageListView2::pressMouse(QMouseEvent *event)
@@ -193,13 +140,13 @@ void TQVImageListView2::pressMouse(QMouseEvent *event)
 
 void TQVImageListView2::mousePressEvent(QMouseEvent *event)
 {
-    guarded([&] { pressMouse(event); });
+    guarded("mousePressEvent", [&] { pressMouse(event); });
 }
 
 // The main window reads PrepareDrag of the first press in its double-click event, so the event comes first.
 void TQVImageListView2::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    guarded([&] {
+    guarded("mouseDoubleClickEvent", [&] {
         if (OnDblClick)
             OnDblClick(this);
         pressMouse(event);
@@ -208,7 +155,7 @@ void TQVImageListView2::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TQVImageListView2::mouseMoveEvent(QMouseEvent *event)
 {
-    guarded([&] {
+    guarded("mouseMoveEvent", [&] {
         const QPoint at = event->position().toPoint();
         if (OnMouseMove)
             OnMouseMove(this, event->modifiers(), at.x(), at.y());
@@ -218,7 +165,7 @@ void TQVImageListView2::mouseMoveEvent(QMouseEvent *event)
 
 void TQVImageListView2::mouseReleaseEvent(QMouseEvent *event)
 {
-    guarded([&] {
+    guarded("mouseReleaseEvent", [&] {
         const QPoint at = event->position().toPoint();
         if (OnMouseUp)
             OnMouseUp(this, event->button(), event->modifiers(), at.x(), at.y());
@@ -231,7 +178,7 @@ void TQVImageListView2::focusOutEvent(QFocusEvent *event)
     QWidget::focusOutEvent(event);
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
         return;
-    guarded([&] {
+    guarded("focusOutEvent", [&] {
         if (OnExit)
             OnExit(this);
     });
@@ -283,7 +230,7 @@ bool TQVImageListView2::eventFilter(QObject *watched, QEvent *event)
     if (!enter && key != Qt::Key_Escape)
         return false;
     if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent *>(event)->isAutoRepeat()) {
-        guarded([&] {
+        guarded("eventFilter", [&] {
             if (enter)
                 m_engine.editEnter();
             else
@@ -300,7 +247,9 @@ bool TQVImageListView2::eventFilter(QObject *watched, QEvent *event)
 void TQVImageListView2::dragEnterEvent(QDragEnterEvent *event)
 {
     bool accepted = false;
-    guarded([&] { accepted = m_engine.acceptsDragEnter(event->mimeData()->hasUrls(), event->source() == this); });
+    guarded("dragEnterEvent", [&] {
+        accepted = m_engine.acceptsDragEnter(event->mimeData()->hasUrls(), event->source() == this);
+    });
     if (accepted)
         event->acceptProposedAction();
     else
@@ -313,7 +262,7 @@ void TQVImageListView2::dragMoveEvent(QDragMoveEvent *event)
         event->ignore();
         return;
     }
-    guarded([&] { m_engine.dragOver(event->position().toPoint()); });
+    guarded("dragMoveEvent", [&] { m_engine.dragOver(event->position().toPoint()); });
     event->acceptProposedAction();
 }
 
@@ -323,7 +272,7 @@ void TQVImageListView2::dropEvent(QDropEvent *event)
         event->ignore();
         return;
     }
-    guarded([&] { m_engine.drop(event->mimeData()->urls()); });
+    guarded("dropEvent", [&] { m_engine.drop(event->mimeData()->urls()); });
     event->acceptProposedAction();
 }
 

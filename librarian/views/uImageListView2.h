@@ -1,6 +1,6 @@
 #pragma once
-// TQVImageListView2: Librarian's icon grid. A widget with a vertical scroll bar at its right edge and a
-// hidden, frameless rename box, over ImageGridEngine, which holds every decision (layout, hit test,
+// TQVImageListView2: Librarian's icon grid. A grid widget (core/ui/GridWidget.h: the scroll bar at its
+// right edge, keys and wheel) with a hidden, frameless rename box, over ImageGridEngine, which holds every decision (layout, hit test,
 // scrolling, selection clicks, rubber band, rename, drops); the widget turns Qt's events into the engine's
 // input and carries out what the engine asks.
 //
@@ -12,13 +12,11 @@
 #include "ImageGridEngine.h"
 #include "ImageList2.h"
 #include "uILV2DD.h"
-
-#include <QWidget>
+#include "core/ui/GridWidget.h"
 
 #include <functional>
 
 class QLineEdit;
-class QScrollBar;
 
 namespace zelicon {
 
@@ -33,7 +31,7 @@ using TQVImageListView2_MouseMoveEvent =
     std::function<void(TQVImageListView2 *Sender, Qt::KeyboardModifiers Shift, int X, int Y)>;
 using TQVImageListView2_NotifyEvent = std::function<void(TQVImageListView2 *Sender)>;
 
-class TQVImageListView2 : public QWidget, private ImageGridHost {
+class TQVImageListView2 : public GridWidget<ImageGridEngine, ImageGridHost>, private ImageGridHost {
 public:
     explicit TQVImageListView2(QWidget *parent = nullptr);
     ~TQVImageListView2() override;
@@ -85,8 +83,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -101,7 +97,7 @@ private:
     // ImageGridHost
     void invalidateAll() override { update(); }
     void invalidateRect(const QRect &rect) override { update(rect); }
-    void setScrollBar(bool visible, int maximum, int position) override;
+    void setScrollBar(bool visible, int maximum, int position) override { showScrollBar(visible, maximum, position); }
     void showEditBox(const QString &text) override;
     void hideEditBox() override;
     bool isEditBoxVisible() const override { return m_editShown; }
@@ -111,13 +107,10 @@ private:
     void selectedChanged() override;
     void dropFiles(const QStringList &files) override;
 
-    void scrollAction(int action);
+    void runHandler(const char *handler, const std::function<void()> &work) override;
     void pressMouse(QMouseEvent *event);
     void placeEditBox(const QRect &rect);
-    void layOutChildren();
 
-    ImageGridEngine m_engine;
-    QScrollBar *m_scrollBar; // child, owned by this widget
     QLineEdit *m_renameEdit; // child, owned by this widget
     bool m_editShown = false;
 };

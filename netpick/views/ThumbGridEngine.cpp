@@ -7,13 +7,6 @@ namespace zelicon {
 
 ThumbGridEngine::ThumbGridEngine(ThumbGridHost &host) : m_host(host) {}
 
-void ThumbGridEngine::setSize(int width, int height, int scrollBarExtent)
-{
-    m_width = width;
-    m_height = height;
-    m_scrollBarExtent = scrollBarExtent;
-}
-
 int ThumbGridEngine::itemCount() const { return m_source ? std::max(0, m_source->GetCount()) : 0; }
 
 int ThumbGridEngine::visibleEnd() const
@@ -29,8 +22,8 @@ void ThumbGridEngine::setCellSize(int width, int height)
 {
     m_cellWidth = std::max(1, width);
     m_cellHeight = std::max(1, height);
-    m_cols = std::max(0, (m_width - m_scrollBarExtent) / m_cellWidth);
-    m_rows = std::max(0, m_height / m_cellHeight);
+    m_cols = std::max(0, m_area.availWidth() / m_cellWidth);
+    m_rows = std::max(0, m_area.height / m_cellHeight);
     invalidate();
 }
 
@@ -52,14 +45,14 @@ void ThumbGridEngine::invalidate()
         m_topIndex = m_scrollPos * m_cols;
     }
     m_host.setScrollBar(m_maxScroll > 0, m_maxScroll, m_scrollPos);
-    m_host.invalidateRect(QRect(0, 0, std::max(0, m_width - m_scrollBarExtent), m_height));
+    m_host.invalidateRect(QRect(0, 0, std::max(0, m_area.availWidth()), m_area.height));
 }
 
 void ThumbGridEngine::paint(QPainter &painter, const QRect &dirty)
 {
     if (m_disablePaint)
         return;
-    painter.fillRect(QRect(0, 0, m_width, m_height) & dirty, m_backColor);
+    painter.fillRect(QRect(0, 0, m_area.width, m_area.height) & dirty, m_backColor);
     if (!m_source)
         return;
     const int end = visibleEnd();
@@ -103,34 +96,7 @@ void ThumbGridEngine::scroll(ScrollCode code, int position)
     if (itemCount() == 0)
         return;
     const int oldTopIndex = m_topIndex;
-    switch (code) {
-    case ScrollCode::LineUp:
-        if (m_scrollPos > 0)
-            --m_scrollPos;
-        break;
-    case ScrollCode::LineDown:
-        if (m_scrollPos < m_maxScroll)
-            ++m_scrollPos;
-        break;
-    case ScrollCode::PageUp:
-        m_scrollPos = m_scrollPos > m_rows ? m_scrollPos - m_rows : 0;
-        break;
-    case ScrollCode::PageDown:
-        m_scrollPos = std::min(m_scrollPos + m_rows, m_maxScroll);
-        break;
-    case ScrollCode::ThumbPosition:
-    case ScrollCode::ThumbTrack:
-        m_scrollPos = std::clamp(position, 0, m_maxScroll);
-        break;
-    case ScrollCode::Top:
-        m_scrollPos = 0;
-        break;
-    case ScrollCode::Bottom:
-        m_scrollPos = m_maxScroll;
-        break;
-    case ScrollCode::Other:
-        break;
-    }
+    m_scrollPos = scrolledRow(code, m_scrollPos, m_maxScroll, m_rows, position);
     m_topIndex = m_scrollPos * m_cols;
     m_host.setScrollBar(m_maxScroll > 0, m_maxScroll, m_scrollPos);
     if (m_topIndex != oldTopIndex)
@@ -164,13 +130,12 @@ bool ThumbGridEngine::keyDown(int key, bool ctrl)
 
 void ThumbGridEngine::wheel(int angleDelta)
 {
-    for (int rows = m_wheelRows.add(angleDelta); rows != 0; rows += rows > 0 ? -1 : 1)
-        scroll(rows > 0 ? ScrollCode::LineUp : ScrollCode::LineDown);
+    m_wheelRows.scrollLines(angleDelta, [this](ScrollCode code) { scroll(code); });
 }
 
 // ---- mouse and selection -----------------------------------------------------------------------------
 
-void ThumbGridEngine::mouseRelease(bool leftButton, QPoint point, ThumbClick modifiers)
+void ThumbGridEngine::mouseRelease(bool leftButton, QPoint point, ClickModifiers modifiers)
 {
     // An owner that starts a drag sets the flag, so that the release ending it leaves the selection alone.
     if (m_dragging) {
@@ -212,14 +177,7 @@ void ThumbGridEngine::selectRange(int anchor, int index)
 {
     if (!m_source || m_cols <= 0)
         return;
-    const int count = itemCount();
-    for (int i = 0; i < count; ++i) {
-        const bool inside = isInBlock(i, anchor, index, m_cols);
-        if (m_source->GetSelected(i) == inside)
-            continue;
-        m_source->SetSelected(i, inside);
-        invalidateCell(i);
-    }
+    selectBlock(itemCount(), anchor, index, m_cols, [this](int i) { invalidateCell(i); });
 }
 
 // The items in view are unselected one by one so their cells repaint; the source clears the rest.

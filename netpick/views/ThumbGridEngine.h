@@ -16,39 +16,18 @@
 
 namespace zelicon {
 
-// What the engine asks of the control it runs in.
-class ThumbGridHost {
-public:
-    virtual ~ThumbGridHost() = default;
-    // Marks a rectangle for repainting, without erasing.
-    virtual void invalidateRect(const QRect &rect) = 0;
-    // Shows the scroll bar with range 0..maximum at `position`, or hides it.
-    virtual void setScrollBar(bool visible, int maximum, int position) = 0;
-    virtual void takeFocus() = 0;
-    virtual void selectedChanged() = 0;
-};
+// What the engine asks of the control it runs in: what every grid engine asks.
+using ThumbGridHost = GridHost;
 
-// The keyboard modifiers a click looks at.
-struct ThumbClick {
-    bool ctrl = false;
-    bool shift = false;
-};
-
-class ThumbGridEngine {
+class ThumbGridEngine : public GridEngineInputs<TQVImageList> {
 public:
     static constexpr int kDefaultCellSide = 80;
 
     explicit ThumbGridEngine(ThumbGridHost &host);
 
-    // Inputs.
-    void setSource(TQVImageList *source) { m_source = source; }
-    TQVImageList *source() const { return m_source; }
-    // The control's size and the width of its scroll bar, which is taken off the width even while hidden.
-    void setSize(int width, int height, int scrollBarExtent);
+    // Inputs, beyond those of every grid engine.
     void setBackColor(const QColor &color) { m_backColor = color; }
     QColor backColor() const { return m_backColor; }
-    void setDisablePaint(bool disable) { m_disablePaint = disable; }
-    bool disablePaint() const { return m_disablePaint; }
     void setDragging(bool dragging) { m_dragging = dragging; }
     bool isDragging() const { return m_dragging; }
 
@@ -89,7 +68,7 @@ public:
     void wheel(int angleDelta);
 
     // A button released at `point`.
-    void mouseRelease(bool leftButton, QPoint point, ThumbClick modifiers);
+    void mouseRelease(bool leftButton, QPoint point, ClickModifiers modifiers);
     void toggleSelection(int index);
     void selectRange(int anchor, int index);
     void selectSingle(int index);
@@ -103,12 +82,7 @@ private:
     int visibleEnd() const;
 
     ThumbGridHost &m_host;
-    TQVImageList *m_source = nullptr;
-    int m_width = 0;
-    int m_height = 0;
-    int m_scrollBarExtent = 0;
     QColor m_backColor = Qt::white;
-    bool m_disablePaint = false;
     bool m_dragging = false;
 
     int m_cellWidth = kDefaultCellSide;
@@ -119,7 +93,6 @@ private:
     int m_maxScroll = 0;
     int m_scrollPos = 0;
     int m_currentSelected = -1;
-    WheelRows m_wheelRows;
 };
 
 } // namespace zelicon

@@ -1,6 +1,6 @@
 #pragma once
-// TQVImageListView: Netpick's thumbnail grid. A widget with a vertical scroll bar at its right edge over
-// ThumbGridEngine, which holds every decision (layout, scrolling, keys, wheel, hit test, selection, which
+// TQVImageListView: Netpick's thumbnail grid. A grid widget (core/ui/GridWidget.h: the scroll bar at its
+// right edge, keys and wheel) over ThumbGridEngine, which holds every decision (layout, scrolling, keys, wheel, hit test, selection, which
 // cells an animation tick repaints); the widget turns Qt's events into the engine's input and carries out
 // what the engine asks. TQVImageList, its data source, comes with this unit (ImageList.h).
 //
@@ -10,16 +10,18 @@
 
 #include "ImageList.h"
 #include "ThumbGridEngine.h"
+#include "core/ui/GridWidget.h"
 
 #include <QColor>
-#include <QWidget>
 
-class QScrollBar;
 class QTimer;
 
 namespace zelicon {
 
-class TQVImageListView : public QWidget, private ThumbGridHost {
+// The grid widget over the thumbnail engine (one name, for the meta-object compiler).
+using ThumbGridWidget = GridWidget<ThumbGridEngine, ThumbGridHost>;
+
+class TQVImageListView : public ThumbGridWidget, private ThumbGridHost {
     Q_OBJECT
 public:
     static constexpr int kDefaultAnimateIntervalMs = 300;
@@ -68,26 +70,21 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     // ThumbGridHost
     void invalidateRect(const QRect &rect) override { update(rect); }
-    void setScrollBar(bool visible, int maximum, int position) override;
+    void setScrollBar(bool visible, int maximum, int position) override { showScrollBar(visible, maximum, position); }
     void takeFocus() override { setFocus(Qt::MouseFocusReason); }
     void selectedChanged() override { emit OnSelectedChange(m_owner); }
 
-    // The scroll bar's actions and the release of its thumb, as scroll codes.
-    void WMVScroll(int action);
+    // The release of the scroll bar's thumb, as a scroll code.
     void thumbReleased();
     void takeCellSizeFromSource();
     void startTimerWhenAnimating();
 
     QWidget *m_owner;
-    ThumbGridEngine m_engine;
-    QScrollBar *m_scrollBar; // child, owned by this widget
     QTimer *m_timer;         // child, owned by this widget
     bool m_isAnimate = false;
     int m_animateIntervalMs = kDefaultAnimateIntervalMs;

@@ -393,10 +393,10 @@ TEST_F(View, StatusBarPanelWidthsFollowTheBar)
         SCOPED_TRACE(barWidth);
         bar.resize(barWidth, 20);
         const std::vector<int> now = widths();
-        const int design[] = {120, 80, 150};
+        const int given[] = {120, 80, 150};
         for (int i = 1; i < 4; ++i) {
             const QLabel *panel = view.StatusPanel(i);
-            EXPECT_EQ(now[std::size_t(i)], std::max(design[i - 1], now[std::size_t(i)]));
+            EXPECT_EQ(now[std::size_t(i)], std::max(given[i - 1], now[std::size_t(i)]));
             EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()));
         }
         EXPECT_EQ(now[0], barWidth - now[1] - now[2] - now[3]);

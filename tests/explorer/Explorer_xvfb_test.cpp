@@ -29,7 +29,7 @@ using test::ScratchFolder;
 
 const char kProgram[] = ZELICON_PROGRAM_DIR "/Explorer";
 const char kTitle[] = "Zel Glyphscout 5";
-// Where things are in the window at its design size: the list starts right of the 153-pixel tree and its
+// Where things are in the window at its initial size: the list starts right of the 153-pixel tree and its
 // 3-pixel splitter; the history box's middle is 89 pixels down, under the menu and tool bars, and the
 // rows start below the column header, some 100 pixels down.
 constexpr int kListLeft = 153 + 3;

@@ -120,7 +120,7 @@ protected:
     }
 };
 
-TEST(ExplorerRules, FilterPatternsAreTheDesigns)
+TEST(ExplorerRules, FilterPatternsAreTheFixedOnes)
 {
     const auto &entries = filterEntries();
     const std::vector<std::pair<std::string, std::string>> expected = {

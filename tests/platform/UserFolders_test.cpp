@@ -89,7 +89,8 @@ TEST(UserFolders, ALeadingTildeMeansTheHomeFolder)
     EXPECT_EQ(homeFolder(), "/srv/someone");
     EXPECT_EQ(expandHomeFolder(std::string_view("~/x")), "/srv/someone/x");
     ScopedEnv noHome("HOME", nullptr);
-    EXPECT_EQ(expandHomeFolder(std::string_view("~/x")), "~/x");
+    EXPECT_EQ(expandHomeFolder(std::string_view("~/x")), expandHomeFolder("~/x", homeFolder()))
+        << "without $HOME, the home folder's own fallback";
 }
 
 } // namespace

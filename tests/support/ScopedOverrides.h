@@ -2,6 +2,7 @@
 // Environment and program-folder overrides for one test, put back when the object goes.
 
 #include "base/AppPaths.h"
+#include "base/UserHome.h"
 
 #include <cstdlib>
 #include <string>
@@ -34,6 +35,15 @@ public:
     ~ScopedProgramFolder() { AppPaths::setProgramFolderForTesting({}); }
     ScopedProgramFolder(const ScopedProgramFolder &) = delete;
     ScopedProgramFolder &operator=(const ScopedProgramFolder &) = delete;
+};
+
+// The account's home folder as the home lookup sees it, for one test ("": an account without one).
+class ScopedAccountHome {
+public:
+    explicit ScopedAccountHome(const std::string &home) { setAccountHomeForTesting(&home); }
+    ~ScopedAccountHome() { setAccountHomeForTesting(nullptr); }
+    ScopedAccountHome(const ScopedAccountHome &) = delete;
+    ScopedAccountHome &operator=(const ScopedAccountHome &) = delete;
 };
 
 } // namespace zelicon::test

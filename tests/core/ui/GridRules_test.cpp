@@ -1,4 +1,5 @@
 #include "core/ui/GridRules.h"
+#include "core/ui/GridWidget.h"
 
 #include <Qt>
 
@@ -79,6 +80,73 @@ TEST(GridRules, WheelTurnsAddUpToRows)
             rows.push_back(wheel.add(delta));
         EXPECT_EQ(rows, c.rows);
     }
+}
+
+TEST(GridRules, ScrollRequestsStayWithinTheRows)
+{
+    struct Case {
+        const char *fault;
+        ScrollCode code;
+        int row;
+        int position;
+        int expected;
+    };
+    // Rows 0..10, pages of 4.
+    const Case cases[] = {
+        {"a line up above the first row", ScrollCode::LineUp, 0, 0, 0},
+        {"a line up not taken", ScrollCode::LineUp, 5, 0, 4},
+        {"a line down past the last row", ScrollCode::LineDown, 10, 0, 10},
+        {"a line down not taken", ScrollCode::LineDown, 5, 0, 6},
+        {"a page up above the first row", ScrollCode::PageUp, 3, 0, 0},
+        {"a page up of another size", ScrollCode::PageUp, 9, 0, 5},
+        {"a page down past the last row", ScrollCode::PageDown, 8, 0, 10},
+        {"the thumb past the last row", ScrollCode::ThumbTrack, 2, 99, 10},
+        {"the thumb above the first row", ScrollCode::ThumbPosition, 2, -3, 0},
+        {"top not the first row", ScrollCode::Top, 7, 0, 0},
+        {"bottom not the last row", ScrollCode::Bottom, 7, 0, 10},
+        {"another request moving", ScrollCode::Other, 7, 3, 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        EXPECT_EQ(scrolledRow(c.code, c.row, 10, 4, c.position), c.expected);
+    }
+}
+
+TEST(GridRules, AWheelTurnScrollsOneLinePerRow)
+{
+    WheelRows wheel;
+    std::vector<ScrollCode> asked;
+    const auto record = [&](ScrollCode code) { asked.push_back(code); };
+    wheel.scrollLines(240, record);
+    wheel.scrollLines(-60, record);
+    wheel.scrollLines(-60, record);
+    EXPECT_EQ(asked, (std::vector<ScrollCode>{ScrollCode::LineUp, ScrollCode::LineUp, ScrollCode::LineDown}));
+}
+
+TEST(GridRules, ScrollBarActionsAndClickModifiers)
+{
+    struct Case {
+        int action;
+        ScrollCode code;
+    };
+    const Case cases[] = {
+        {QAbstractSlider::SliderSingleStepSub, ScrollCode::LineUp},
+        {QAbstractSlider::SliderSingleStepAdd, ScrollCode::LineDown},
+        {QAbstractSlider::SliderPageStepSub, ScrollCode::PageUp},
+        {QAbstractSlider::SliderPageStepAdd, ScrollCode::PageDown},
+        {QAbstractSlider::SliderMove, ScrollCode::ThumbTrack},
+        {QAbstractSlider::SliderToMinimum, ScrollCode::Top},
+        {QAbstractSlider::SliderToMaximum, ScrollCode::Bottom},
+        {QAbstractSlider::SliderNoAction, ScrollCode::Other},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        EXPECT_EQ(scrollCodeOfAction(c.action), c.code);
+    }
+    const ClickModifiers both = clickModifiers(Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    EXPECT_TRUE(both.ctrl && both.shift);
+    const ClickModifiers none = clickModifiers(Qt::AltModifier);
+    EXPECT_FALSE(none.ctrl || none.shift);
 }
 
 } // namespace

@@ -112,7 +112,7 @@ std::string items(const QList<QAction *> &actions)
     return out;
 }
 
-TEST_F(MainShell, MenusAndToolbarsAreTheDesignedOnes)
+TEST_F(MainShell, MenusAndToolbarsAreTheFixedOnes)
 {
     program("Explorer");
     program("Convertor");
@@ -129,7 +129,7 @@ TEST_F(MainShell, MenusAndToolbarsAreTheDesignedOnes)
 
     struct Bar {
         const char *name;
-        const char *design;
+        const char *expected;
     };
     const Bar bars[] = {
         {"mfLibrary", "atFile_New atFile_Open atFile_Close | atFile_Save atFile_Saveas | I1(atFile_ImpHardDisk | "
@@ -155,10 +155,10 @@ TEST_F(MainShell, MenusAndToolbarsAreTheDesignedOnes)
         if (!widget)
             widget = window->ToolBar(bar.name);
         ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(items(widget->actions()), bar.design);
+        EXPECT_EQ(items(widget->actions()), bar.expected);
     }
 
-    // The three toolbars share the row below the menu, in design order, and the combo is 113 wide.
+    // The three toolbars share the row below the menu, in their fixed order, and the combo is 113 wide.
     int left = -1;
     for (QToolBar *toolBar : {window->ui().tbStand, window->ui().tbView, window->ui().tbExtractExport}) {
         EXPECT_EQ(window->toolBarArea(toolBar), Qt::TopToolBarArea);
@@ -184,7 +184,7 @@ TEST_F(MainShell, MenusAndToolbarsAreTheDesignedOnes)
     EXPECT_FALSE(window->ui().atProduct_Librarian->isVisible());
 }
 
-TEST_F(MainShell, ActionsHaveTheDesignedShortcutsCaptionsAndHints)
+TEST_F(MainShell, ActionsHaveTheFixedShortcutsCaptionsAndHints)
 {
     // Captions as ApplyLanguage leaves them in English: a translated caption shows its key.
     struct Row {
@@ -671,7 +671,7 @@ TEST_F(MainShell, LinksOpenOnlyWhatTheyMayOpen)
     EXPECT_EQ(urls.started, (std::vector<std::string>{"https://www.zelicon.example/", "https://www.zelicon.example/libraries/"}));
 }
 
-TEST_F(MainShell, LayoutFileKeepsTheBarsAndADamagedOneGivesTheDesignedLayout)
+TEST_F(MainShell, LayoutFileKeepsTheBarsAndADamagedOneGivesTheBuiltInLayout)
 {
     start();
     EXPECT_TRUE(window->ui().tbView->isVisible());

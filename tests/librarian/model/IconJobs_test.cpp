@@ -9,6 +9,7 @@
 #include "core/icon/uIconList.h"
 #include "core/library/uICL.h"
 
+#include "CapturedWarnings.h"
 #include "IcoFile.h"
 #include "IconBlocks.h"
 #include "SearchFixtures.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace zelicon {
@@ -146,6 +148,53 @@ TEST(IconJob, FileJobImportsImagesTooAndSkipsWhatFails)
         {IconJobKind::Files, {}, false, {dir.file("photo.png"), dir.file("gone.ico"), dir.file("a.ico")}, {}}, sink);
     EXPECT_EQ(counters, (IconJobCounters {0, 3, 2}));
     EXPECT_EQ(sink.names(), (std::vector<std::string> {"photo", "a"}));
+}
+
+// A receiver that fails on the first icons it is handed.
+struct FailingSink final : IconJobSink {
+    std::vector<std::string> entries;
+    void entryStarted(const std::string &path, const IconJobCounters &) override { entries.push_back(path); }
+    void iconsFound(std::vector<std::unique_ptr<TQVIcon>>, const IconJobCounters &) override
+    {
+        throw std::runtime_error("the receiver is full");
+    }
+};
+
+TEST(IconJob, AFailureIsLoggedWhereItEndsTheEntryOrTheJob)
+{
+    const ScratchFolder dir;
+    ASSERT_TRUE(makeIcon("a", {{16, 16, 4}})->SaveToIco(dir.file("a.ico")));
+    ASSERT_TRUE(makeIcon("b", {{16, 16, 4}})->SaveToIco(dir.file("b.ico")));
+    std::vector<std::unique_ptr<TQVIcon>> library;
+    library.push_back(makeIcon("Disk", {{32, 32, 8}}));
+    writeLibrary(dir.file("a.icl"), std::move(library));
+    struct Case {
+        const char *fault;
+        IconJobSpec spec;
+        QString logged;
+        std::size_t entriesAfter;
+    };
+    const Case cases[] = {
+        {"a failed entry ending the folder walk, or passing unlogged",
+         {IconJobKind::Folder, dir.path(), false, {}, {}}, "not read:", 3},
+        {"a failed file job ending unlogged",
+         {IconJobKind::Files, {}, false, {dir.file("a.ico"), dir.file("b.ico")}, {}}, "the file job ended:", 1},
+        {"a failed library search ending unlogged",
+         {IconJobKind::LibrarySearch, {}, false, {dir.file("a.icl"), dir.file("a.icl")}, {"dis", kAllColorsMask, kAllSizesMask}},
+         "the library search ended:", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        const test::CapturedWarnings warnings;
+        FailingSink sink;
+        const ScratchFolder options;
+        IconJob job(c.spec, options.file("options.ini"));
+        const std::atomic<bool> never {false};
+        job.run(never, sink);
+        EXPECT_EQ(sink.entries.size(), c.entriesAfter);
+        EXPECT_FALSE(warnings.find({"zelicon.librarian.iconjobs", c.logged, "the receiver is full"}).isEmpty())
+            << warnings.lines().join('\n').toStdString();
+    }
 }
 
 TEST(IconJob, LibrarySearchKeepsLibraryThenIconOrder)

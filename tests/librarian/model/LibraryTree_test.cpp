@@ -470,7 +470,7 @@ TEST(LibraryFileHelpers, TitleAndUniqueNames)
     EXPECT_EQ(renamed, dir.file("SunMoon (1).icl"));
     ASSERT_TRUE(RenameToUniqueIcl(renamed, " / ", renamed)) << "an empty title keeps the file's own name";
     EXPECT_EQ(renamed, dir.file("SunMoon (1) (1).icl"));
-    // Kept as designed: a file already named T.icl still moves to the first numbered name.
+    // Kept on purpose: a file already named T.icl still moves to the first numbered name.
     writeFile(dir.file("T.icl"), "t");
     ASSERT_TRUE(RenameToUniqueIcl(dir.file("T.icl"), "T", renamed));
     EXPECT_EQ(renamed, dir.file("T (1).icl"));

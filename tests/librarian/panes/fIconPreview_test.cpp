@@ -41,7 +41,7 @@ const QString kDeleteQuestion = "Are you sure you want to remove this image form
 const QString kDuplicateText = "Cannot replace an icon image with the same image.\r\r"
                                "Please select another Size and Color Depth for the new image.";
 
-// DESIGN.md's halftone table, written out here rather than taken from the icon library.
+// The 8-bit halftone table, written out here rather than taken from the icon library.
 std::array<qvicon::Rgb, 256> halftoneTable()
 {
     const qvicon::Rgb first[10] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080,

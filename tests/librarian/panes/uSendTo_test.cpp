@@ -116,8 +116,11 @@ TEST(SendToDesktop, MissingDesktopOrDocumentsFolder)
         SCOPED_TRACE(c.fault);
         test::ScratchHome home(false);
         std::optional<test::ScopedEnv> emptyHome;
-        if (c.home)
+        std::optional<test::ScopedAccountHome> noAccountHome;  // an empty HOME falls back to the account's
+        if (c.home) {
             emptyHome.emplace("HOME", c.home->c_str());
+            noAccountHome.emplace(*c.home);
+        }
         TSendTo_DesktopShortcut desktop;
         EXPECT_FALSE(desktop.Send(file, "zelicon-send-to-test"));
         EXPECT_EQ(desktop.ErrorText(), "Destination folder not found");

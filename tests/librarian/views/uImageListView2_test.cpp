@@ -2,6 +2,7 @@
 
 #include "librarian/views/uImageListView2.h"
 
+#include "CapturedWarnings.h"
 #include "FakeImageList.h"
 #include "WidgetTest.h"
 
@@ -12,6 +13,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace zelicon {
 namespace {
@@ -276,6 +279,18 @@ TEST(GridWidget, MouseEventsComeFirstAndADoubleClickBeforeItsPress)
     EXPECT_EQ(seen[0], "down");
     EXPECT_EQ(seen[1], "up");
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "double (armed)"), 1);
+}
+
+TEST(GridWidget, AHandlerThatThrowsIsLoggedAndTheGridGoesOn)
+{
+    ShownGrid shown(20);
+    const test::CapturedWarnings warnings;
+    shown.grid.OnDblClick = [](TQVImageListView2 *) { throw std::runtime_error("the owner is gone"); };
+    QTest::mouseDClick(&shown.grid, Qt::LeftButton, Qt::NoModifier, ShownGrid::picture(2));
+    EXPECT_FALSE(warnings.find({"zelicon.librarian.grid", "mouseDoubleClickEvent", "the owner is gone"}).isEmpty())
+        << warnings.lines().join('\n').toStdString();
+    shown.click(ShownGrid::picture(6));
+    EXPECT_EQ(shown.source.selectedIndices(), std::vector<int>{6});
 }
 
 } // namespace

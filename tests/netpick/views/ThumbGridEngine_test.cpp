@@ -52,7 +52,7 @@ struct Grid {
     }
     // The centre of the cell in row r, column c of the view.
     static QPoint cell(int r, int c) { return QPoint(c * kCellWidth + 20, r * kCellHeight + 15); }
-    void click(QPoint at, ThumbClick modifiers = {}) { engine.mouseRelease(true, at, modifiers); }
+    void click(QPoint at, ClickModifiers modifiers = {}) { engine.mouseRelease(true, at, modifiers); }
     // The items a paint of the whole control draws, in order.
     std::vector<int> painted()
     {
@@ -162,7 +162,7 @@ TEST(ThumbGridSelection, ClicksByModifier)
         int anchor; // clicked plainly first, or -1
         std::vector<int> before;
         int clicked; // item at the top left counted in view
-        ThumbClick modifiers;
+        ClickModifiers modifiers;
         std::vector<int> after;
         int current;
     };
