@@ -1,7 +1,7 @@
 #include "core/app/ProgramStart.h"
 
 #include "core/config/uConf.h"
-#include "core/ui/fDDEClient.h"
+#include "core/app/fDDEClient.h"
 
 #include <QLoggingCategory>
 

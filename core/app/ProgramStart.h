@@ -4,7 +4,7 @@
 // loaded, and, once the application object exists, the hand-over server listening behind a gate that
 // holds every request until the window is ready. UI thread only.
 
-#include "core/ui/HandoverGate.h"
+#include "core/app/HandoverGate.h"
 #include "platform/HandoverServer.h"
 
 #include <functional>

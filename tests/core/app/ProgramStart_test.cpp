@@ -1,7 +1,7 @@
 // The first instance's hand-overs: listening from the start, held until the window is ready.
 
 #include "core/app/ProgramStart.h"
-#include "core/ui/fDDEClient.h"
+#include "core/app/fDDEClient.h"
 #include "platform/HandoverClient.h"
 #include "platform/InstanceLock.h"
 #include "platform/RuntimeFolder.h"
