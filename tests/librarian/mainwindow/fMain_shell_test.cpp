@@ -705,13 +705,13 @@ TEST_F(MainShell, ALayoutThatPutsAToolbarOutOfReachIsNotRestored)
 {
     // The window's own layout file, written while a toolbar floated where no screen shows it.
     start();
-    window->tbView->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    window->tbView->setGeometry(-30000, -30000, 200, 40);
-    window->tbView->show();
-    ASSERT_TRUE(window->tbView->isFloating());
+    window->ui().tbView->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    window->ui().tbView->setGeometry(-30000, -30000, 200, 40);
+    window->ui().tbView->show();
+    ASSERT_TRUE(window->ui().tbView->isFloating());
     finish();
     start();
-    for (QToolBar *toolBar : {window->tbStand, window->tbView, window->tbExtractExport}) {
+    for (QToolBar *toolBar : {window->ui().tbStand, window->ui().tbView, window->ui().tbExtractExport}) {
         EXPECT_FALSE(toolBar->isFloating()) << toolBar->objectName().toStdString();
         EXPECT_FALSE(toolBar->isHidden()) << toolBar->objectName().toStdString();
         EXPECT_EQ(window->toolBarArea(toolBar), Qt::TopToolBarArea);

@@ -393,7 +393,7 @@ TEST_F(MainWindow, ALibraryOpenedFromTheTreeCountsInItsOwnNode)
     const LibraryNode *nodeB = pickListed(b);
     ASSERT_NE(nodeB, nullptr);
     ASSERT_NE(pickListed(a), nullptr);
-    window->frmLibs->treevLibClick();
+    window->ui().frmLibs->treevLibClick();
     // The user picks another library before a's read has ended.
     pick(nodeB);
     waitForLoad();
