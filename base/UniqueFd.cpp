@@ -1,5 +1,7 @@
 #include "UniqueFd.h"
 
+#include "RetryOnInterrupt.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -33,6 +35,20 @@ bool UniqueFd::close() noexcept
 {
     const int fd = release();
     return fd < 0 || ::close(fd) == 0;
+}
+
+std::size_t readAt(int fd, std::span<std::byte> buffer, std::uint64_t offset)
+{
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t got = retryOnInterrupt([&] {
+            return ::pread(fd, buffer.data() + done, buffer.size() - done, static_cast<off_t>(offset + done));
+        });
+        if (got <= 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
 }
 
 UniqueFd openRegularFile(const std::string &path, std::size_t maxBytes, std::uint64_t &sizeBytes, std::string &error,

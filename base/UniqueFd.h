@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace zelicon {
@@ -48,5 +49,9 @@ using UniqueDir = std::unique_ptr<DIR, DirCloser>;
 // many files of one folder spares the kernel the walk of the whole path for each.
 UniqueFd openRegularFile(const std::string &path, std::size_t maxBytes, std::uint64_t &sizeBytes, std::string &error,
                          int dirFd = AT_FDCWD);
+
+// Reads `buffer` from `offset` of `fd`, going on after short and interrupted reads: the bytes read, fewer
+// than the buffer holds only when the file ends first or a read fails.
+std::size_t readAt(int fd, std::span<std::byte> buffer, std::uint64_t offset);
 
 } // namespace zelicon

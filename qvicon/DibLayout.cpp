@@ -1,5 +1,7 @@
 #include "DibLayout.h"
 
+#include <algorithm>
+
 namespace qvicon {
 
 using zelicon::ByteReader;
@@ -25,9 +27,10 @@ bool readPalette(ByteView bytes, DibLayout &layout)
     return zelicon::readPaletteEntries(in, std::span(layout.palette.data(), present));
 }
 
-ReadResult<DibLayout> checkBitmap(ByteView bytes, bool withMask, std::int64_t maxSide)
+// Every check but the palette's, from the header at the start of `head` and the size of the whole bitmap.
+ReadResult<DibLayout> checkLayout(ByteView head, std::size_t size, bool withMask, std::int64_t maxSide)
 {
-    auto header = readDibHeader(bytes);
+    auto header = readDibHeader(head);
     if (!header)
         return header.failure();
     const DibHeader &h = header.value();
@@ -49,15 +52,21 @@ ReadResult<DibLayout> checkBitmap(ByteView bytes, bool withMask, std::int64_t ma
     const std::uint64_t colourBytes = rowBytes * std::uint64_t(imageHeight);
     layout.rowBytes = static_cast<std::size_t>(rowBytes);
     layout.colourOffset = kInfoHeaderBytes + layout.colourTableBytes;
-    if (!fits(layout.colourOffset, colourBytes, bytes.size()))
+    if (!fits(layout.colourOffset, colourBytes, size))
         return ReadFailure::truncated(layout.colourOffset);
     if (withMask) {
         layout.maskRowBytes = static_cast<std::size_t>(maskRowBytes(h.width));
         layout.maskOffset = layout.colourOffset + static_cast<std::size_t>(colourBytes);
-        if (!fits(layout.maskOffset, std::uint64_t(layout.maskRowBytes) * std::uint64_t(imageHeight), bytes.size()))
+        if (!fits(layout.maskOffset, std::uint64_t(layout.maskRowBytes) * std::uint64_t(imageHeight), size))
             return ReadFailure::truncated(layout.maskOffset);
     }
-    if (!readPalette(bytes, layout))
+    return layout;
+}
+
+ReadResult<DibLayout> checkBitmap(ByteView bytes, bool withMask, std::int64_t maxSide)
+{
+    auto layout = checkLayout(bytes, bytes.size(), withMask, maxSide);
+    if (layout && !readPalette(bytes, layout.value()))
         return ReadFailure::truncated(kInfoHeaderBytes);
     return layout;
 }
@@ -155,23 +164,40 @@ ReadResult<PngSize> readPngSize(ByteView bytes)
     return PngSize {int(width), int(height)};
 }
 
-BlockInfo inspectBlock(ByteView bytes)
+namespace {
+
+// inspectBlock, with the check of a bitmap given.
+template <typename CheckBitmap>
+BlockInfo inspect(ByteView head, const CheckBitmap &checkBitmapBlock)
 {
     BlockInfo info;
-    if (isPngBlock(bytes)) {
-        auto size = readPngSize(bytes);
+    if (isPngBlock(head)) {
+        auto size = readPngSize(head);
         if (size) {
             info.kind = BlockKind::Png;
             info.pngSize = size.value();
         }
         return info;
     }
-    auto layout = checkIconBlock(bytes);
+    auto layout = checkBitmapBlock();
     if (layout) {
         info.kind = BlockKind::Bitmap;
         info.layout = layout.value();
     }
     return info;
+}
+
+} // namespace
+
+BlockInfo inspectBlock(ByteView bytes)
+{
+    return inspect(bytes, [bytes] { return checkIconBlock(bytes); });
+}
+
+BlockInfo inspectBlockHead(ByteView head, std::size_t blockSize)
+{
+    head = head.first(std::min({head.size(), blockSize, std::size_t(kBlockHeadBytes)}));
+    return inspect(head, [head, blockSize] { return checkLayout(head, blockSize, true, kMaxIconSide); });
 }
 
 std::uint32_t rawPixel(const std::byte *rows, const DibLayout &layout, int x, int y)

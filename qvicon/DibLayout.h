@@ -104,6 +104,14 @@ struct BlockInfo {
 };
 BlockInfo inspectBlock(ByteView bytes);
 
+// The bytes at a block's start that decide what it is and where its parts lie: a bitmap's header, a PNG
+// image's signature and header chunk.
+constexpr std::size_t kBlockHeadBytes = kInfoHeaderBytes;
+// inspectBlock of a block of `blockSize` bytes from `head`, its first kBlockHeadBytes (the whole of a
+// shorter block), so that a caller can decide on a block without reaching its other bytes: the same kind,
+// sizes and offsets; the layout's palette is left black.
+BlockInfo inspectBlockHead(ByteView head, std::size_t blockSize);
+
 // Pixel access to checked rows. Raw values are palette indexes at 1, 4 and 8 bits, 5-5-5 words at 16,
 // 0x00RRGGBB at 24 and 0xAARRGGBB at 32. `y` counts from the top.
 std::uint32_t rawPixel(const std::byte *rows, const DibLayout &layout, int x, int y);

@@ -38,6 +38,9 @@ struct IconImageList {
 // ImageSize. A block that fails the check gets Kind Invalid, zero sizes and null pointers: it is kept and
 // written out byte for byte, but never pixel-processed.
 void FixupImageEntry(IconImageEntry &entry);
+// The same from `head`, the block's first kBlockHeadBytes (the whole of a shorter block) read apart from
+// it, so that the block's own bytes are not reached.
+void FixupImageEntry(IconImageEntry &entry, ByteView head);
 
 // The entry that H3 draws for a wanted size and depth: the first exact match; else the deepest image of
 // the wanted size (the first among equals); else the image whose area is nearest the wanted area (the

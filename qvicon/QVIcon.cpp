@@ -19,6 +19,27 @@ thread_local std::string t_lastErrorReason;
 
 constexpr std::uint32_t kNoNearerThan = 999999;
 
+// The entry's fields from what its block is.
+void fillEntry(IconImageEntry &entry, const BlockInfo &info)
+{
+    entry.Kind = info.kind;
+    entry.Header = entry.ColorBits = entry.MaskBits = nullptr;
+    entry.Width = entry.Height = entry.BitCount = 0;
+    if (info.kind == BlockKind::Png) {
+        entry.Width = info.pngSize.width;
+        entry.Height = info.pngSize.height;
+        entry.BitCount = 32;
+    } else if (info.kind == BlockKind::Bitmap) {
+        const DibLayout &layout = info.layout;
+        entry.Width = layout.header.width;
+        entry.Height = layout.header.height / 2;
+        entry.BitCount = layout.header.planes * layout.header.bitCount;
+        entry.Header = entry.ImageBits;
+        entry.ColorBits = entry.ImageBits + layout.colourOffset;
+        entry.MaskBits = entry.ImageBits + layout.maskOffset;
+    }
+}
+
 std::unique_ptr<DrawableIcon> MakeIconFromImage(const IconImageEntry *entry)
 {
     if (entry == nullptr || entry->ImageBits == nullptr)
@@ -64,23 +85,12 @@ bool hasRoom(std::uint32_t capacity, std::uint64_t needed)
 
 void FixupImageEntry(IconImageEntry &entry)
 {
-    const BlockInfo info = inspectBlock(entryBytes(entry));
-    entry.Kind = info.kind;
-    entry.Header = entry.ColorBits = entry.MaskBits = nullptr;
-    entry.Width = entry.Height = entry.BitCount = 0;
-    if (info.kind == BlockKind::Png) {
-        entry.Width = info.pngSize.width;
-        entry.Height = info.pngSize.height;
-        entry.BitCount = 32;
-    } else if (info.kind == BlockKind::Bitmap) {
-        const DibLayout &layout = info.layout;
-        entry.Width = layout.header.width;
-        entry.Height = layout.header.height / 2;
-        entry.BitCount = layout.header.planes * layout.header.bitCount;
-        entry.Header = entry.ImageBits;
-        entry.ColorBits = entry.ImageBits + layout.colourOffset;
-        entry.MaskBits = entry.ImageBits + layout.maskOffset;
-    }
+    fillEntry(entry, inspectBlock(entryBytes(entry)));
+}
+
+void FixupImageEntry(IconImageEntry &entry, ByteView head)
+{
+    fillEntry(entry, inspectBlockHead(head, entry.ImageSize));
 }
 
 std::size_t chooseImage(const IconImageList &list, std::int32_t width, std::int32_t height, std::int32_t bitCount)

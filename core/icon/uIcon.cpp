@@ -115,7 +115,7 @@ std::byte *TQVIcon::entryBits(const SharedBytes &block)
     return const_cast<std::byte *>(block.data());
 }
 
-bool TQVIcon::appendBlock(SharedBytes block)
+bool TQVIcon::appendBlock(SharedBytes block, std::optional<ByteView> head)
 {
     if (block.size() > std::numeric_limits<std::uint32_t>::max())
         return fail(std::string(qvicon::kImageSizeOutOfRange));
@@ -125,6 +125,14 @@ bool TQVIcon::appendBlock(SharedBytes block)
     // The entries point into the blocks; a block's bytes stay where they are when the vector grows.
     m_blocks.push_back(std::move(block));
     const SharedBytes &own = m_blocks.back();
+    if (head) {
+        qvicon::IconImageEntry entry;
+        entry.ImageBits = entryBits(own);
+        entry.ImageSize = static_cast<std::uint32_t>(own.size());
+        qvicon::FixupImageEntry(entry, *head);
+        m_images.Entries.push_back(std::move(entry));
+        return true;
+    }
     if (!qvicon::H2(&m_images, entryBits(own), static_cast<std::uint32_t>(own.size()))) {
         m_blocks.pop_back();
         return fail(libraryText());
@@ -139,12 +147,18 @@ bool TQVIcon::AddImage(ByteView bits)
 
 bool TQVIcon::AddImages(const SharedBytes &buffer, std::span<const ByteView> parts)
 {
+    return AddImages(buffer, parts, {});
+}
+
+bool TQVIcon::AddImages(const SharedBytes &buffer, std::span<const ByteView> parts, std::span<const ByteView> heads)
+{
     m_blocks.reserve(m_blocks.size() + parts.size());
     m_images.Entries.reserve(m_images.Entries.size() + parts.size());
     bool ok = true;
-    for (const ByteView part : parts) {
-        const std::size_t offset = static_cast<std::size_t>(part.data() - buffer.data());
-        ok = appendBlock(buffer.part(offset, part.size())) && ok;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::size_t offset = static_cast<std::size_t>(parts[i].data() - buffer.data());
+        const std::optional<ByteView> head = i < heads.size() ? std::optional(heads[i]) : std::nullopt;
+        ok = appendBlock(buffer.part(offset, parts[i].size()), head) && ok;
     }
     return ok;
 }

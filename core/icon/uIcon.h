@@ -69,6 +69,10 @@ public:
     // Appends each part of `buffer` (views into its bytes) as an image that shares the buffer's bytes
     // instead of copying them, as AddImage otherwise.
     bool AddImages(const SharedBytes &buffer, std::span<const ByteView> parts);
+    // The same, each image checked from `heads[i]`: the first qvicon::kBlockHeadBytes of part i (the whole
+    // of a shorter part) as read apart from `buffer`, so that adding reaches none of the parts' own bytes
+    // (a library's images then map no page of the file until they are drawn). One head per part.
+    bool AddImages(const SharedBytes &buffer, std::span<const ByteView> parts, std::span<const ByteView> heads);
     // Removes image `index`; an index outside the images fails with a message and changes nothing.
     bool DeleteImage(int index);
     int ImageCount() const { return static_cast<int>(m_blocks.size()); }
@@ -149,7 +153,8 @@ private:
     // Gives image `index` a block of the icon's own before the library writes into it.
     void makeImageWritable(int index);
     static std::byte *entryBits(const SharedBytes &block);
-    bool appendBlock(SharedBytes block);
+    // Appends the block, checked from its own bytes or, when given, from `head` (see AddImages).
+    bool appendBlock(SharedBytes block, std::optional<ByteView> head = std::nullopt);
     // Makes a block just made from the packed bitmap `dib` (through `source`, its conversion or itself) show
     // one shape by alpha and by mask: a bitmap whose alpha is in use gives the mask at every depth; a
     // 32-bit image whose alpha is all 0 (as every one made from another depth) takes its mask into its alpha.

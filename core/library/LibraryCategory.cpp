@@ -6,32 +6,16 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string_view>
-#include <unistd.h>
 
 namespace zelicon {
 
 namespace {
 
 constexpr std::string_view kTag = "QRZCAT:";
-
-// Fills `buffer` from `offset` to its end; false when the file gave less.
-bool readAt(int fd, char *buffer, std::size_t size, std::uint64_t offset)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = retryOnInterrupt([&] {
-            return ::pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
-        });
-        if (got <= 0)
-            return false;
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
-}
 
 // The text after the first tag of `tail`; nothing when the first tag's text does not fit.
 std::string categoryOf(std::string_view tail)
@@ -62,7 +46,7 @@ void ReadLibraryCategory(const std::string &path, std::string &category, std::ui
         return;
     std::array<char, kCategoryTailBytes> tail {};
     const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(sizeBytes, tail.size()));
-    if (!readAt(fd.get(), tail.data(), count, sizeBytes - count))
+    if (readAt(fd.get(), std::as_writable_bytes(std::span(tail)).first(count), sizeBytes - count) != count)
         return;
     category = categoryOf(std::string_view(tail.data(), count));
 }

@@ -3,11 +3,14 @@
 #include "base/AtomicFile.h"
 #include "base/SafeFormat.h"
 #include "base/TextUtil.h"
+#include "base/UniqueFd.h"
 #include "core/config/uLanguage.h"
 #include "core/icon/uIcon.h"
 #include "core/icon/uIconList.h"
 #include "qvicon/IcoWrite.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace zelicon {
@@ -85,6 +88,61 @@ bool writeLibrary(AtomicFile &file, const LibraryFileParts &parts, const std::ve
 
 } // namespace
 
+namespace {
+
+// The first bytes of every image of a read, one view per image in the order of the groups and their images.
+struct ImageHeads {
+    Bytes bytes;
+    std::vector<ByteView> views;  // into `bytes`
+};
+
+// Bytes read from the file at a time: a few hundred reads for a library of many thousand images.
+constexpr std::size_t kHeadReadBytes = std::size_t(256) << 10;
+
+// The images' first bytes (qvicon::kBlockHeadBytes each), read from the mapped file's descriptor in large
+// reads rather than through the mapping. Checking the images from them maps no page of the file: a library
+// of many thousand images would otherwise have nearly every page of it mapped, one fault at a time, before
+// its first icon shows. Nothing when the file cannot be read so (then the images are checked in place).
+std::optional<ImageHeads> readImageHeads(const SharedBytes &file, const ExecutableIcons &found)
+{
+    const std::optional<FilePlace> place = file.filePlace();
+    if (!place)
+        return std::nullopt;
+    struct Wanted {
+        std::uint64_t offset;
+        std::size_t length;
+        std::size_t index;
+    };
+    std::vector<Wanted> wanted;
+    for (const ResourceIcon &icon : found.icons)
+        for (const ByteView image : icon.images)
+            wanted.push_back({place->offset + static_cast<std::uint64_t>(image.data() - file.data()),
+                              std::min(image.size(), qvicon::kBlockHeadBytes), wanted.size()});
+    // A library the suite wrote lists its images in file order already; any other order costs a sort.
+    if (!std::is_sorted(wanted.begin(), wanted.end(), [](const Wanted &a, const Wanted &b) { return a.offset < b.offset; }))
+        std::stable_sort(wanted.begin(), wanted.end(), [](const Wanted &a, const Wanted &b) { return a.offset < b.offset; });
+    ImageHeads heads;
+    heads.bytes.resize(wanted.size() * qvicon::kBlockHeadBytes);
+    heads.views.resize(wanted.size());
+    Bytes chunk(std::min<std::size_t>(kHeadReadBytes, file.size()));
+    std::uint64_t chunkStart = 0;
+    std::size_t chunkSize = 0;
+    for (const Wanted &image : wanted) {
+        if (image.offset < chunkStart || !fits(static_cast<std::size_t>(image.offset - chunkStart), image.length, chunkSize)) {
+            chunkStart = image.offset;
+            chunkSize = readAt(place->fd, chunk, chunkStart);
+            if (chunkSize < image.length)
+                return std::nullopt;  // cut short since it was mapped
+        }
+        std::byte *to = heads.bytes.data() + image.index * qvicon::kBlockHeadBytes;
+        std::memcpy(to, chunk.data() + (image.offset - chunkStart), image.length);
+        heads.views[image.index] = ByteView(to, image.length);
+    }
+    return heads;
+}
+
+} // namespace
+
 void TQVIcl::appendIcons(const SharedBytes &file, const ExecutableIcons &found, TQVIconList &list, int &count)
 {
     const int first = list.Count();
@@ -95,9 +153,15 @@ void TQVIcl::appendIcons(const SharedBytes &file, const ExecutableIcons &found, 
         if (names.catalogue)
             Catalogue = *names.catalogue;
     }
+    const std::optional<ImageHeads> heads = readImageHeads(file, found);
+    std::size_t firstImage = 0;
     for (const ResourceIcon &resource : found.icons) {
         auto icon = std::make_unique<TQVIcon>();
-        icon->AddImages(file, resource.images);
+        if (heads)
+            icon->AddImages(file, resource.images, std::span(heads->views).subspan(firstImage, resource.images.size()));
+        else
+            icon->AddImages(file, resource.images);
+        firstImage += resource.images.size();
         if (icon->ImageCount() == 0)
             continue;
         if (resource.groupIndex < names.names.size())

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace qvicon;
@@ -22,6 +23,12 @@ void putU16(Bytes &b, std::size_t at, std::uint16_t v)
 {
     b[at] = std::byte(v & 0xFF);
     b[at + 1] = std::byte(v >> 8);
+}
+
+// The bytes of a block that inspectBlockHead is given: its first kBlockHeadBytes.
+ByteView headOf(const Bytes &block)
+{
+    return ByteView(block).first(std::min(block.size(), kBlockHeadBytes));
 }
 
 } // namespace
@@ -100,6 +107,48 @@ TEST(DibLayout, RejectsBrokenBlocks)
         c.breakIt(broken);
         EXPECT_FALSE(checkIconBlock(broken));
         EXPECT_EQ(inspectBlock(broken).kind, BlockKind::Invalid);
+        EXPECT_EQ(inspectBlockHead(headOf(broken), broken.size()).kind, BlockKind::Invalid) << "decided from the head";
+    }
+}
+
+TEST(DibLayout, TheHeadAloneDecidesAsTheWholeBlock)
+{
+    const auto png = [](std::uint32_t side) {
+        Bytes b = {std::byte(0x89), std::byte('P'), std::byte('N'), std::byte('G'), std::byte(13), std::byte(10),
+                   std::byte(26), std::byte(10)};
+        for (std::uint32_t v : {13u, 0x49484452u, side, side})
+            for (int i = 3; i >= 0; --i)
+                b.push_back(std::byte((v >> (8 * i)) & 0xFF));
+        b.resize(b.size() + 100, std::byte{0x5A});
+        return b;
+    };
+    Bytes cutMask = makeIconBlock({.width = 16, .height = 16, .bitCount = 32});
+    cutMask.pop_back();
+    struct Case { const char *what; Bytes block; };
+    const Case cases[] = {
+        {"1 bit", makeIconBlock({.width = 32, .height = 32, .bitCount = 1})},
+        {"4 bits, 3 colours used", makeIconBlock({.width = 8, .height = 8, .bitCount = 4, .palette = {1, 2, 3}, .colorsUsed = 3})},
+        {"8 bits", makeIconBlock({.width = 16, .height = 16, .bitCount = 8})},
+        {"24 bits, not square", makeIconBlock({.width = 24, .height = 16, .bitCount = 24})},
+        {"32 bits", makeIconBlock({.width = 48, .height = 48, .bitCount = 32})},
+        {"PNG", png(256)},
+        {"PNG too large", png(1025)},
+        {"mask cut short", cutMask},
+        {"a few bytes", Bytes(12, std::byte{1})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const BlockInfo whole = inspectBlock(c.block);
+        const BlockInfo head = inspectBlockHead(headOf(c.block), c.block.size());
+        EXPECT_EQ(head.kind, whole.kind);
+        EXPECT_EQ(head.pngSize.width, whole.pngSize.width);
+        EXPECT_EQ(head.pngSize.height, whole.pngSize.height);
+        EXPECT_EQ(head.layout.width, whole.layout.width);
+        EXPECT_EQ(head.layout.height, whole.layout.height);
+        EXPECT_EQ(head.layout.bitCount, whole.layout.bitCount);
+        EXPECT_EQ(head.layout.colourOffset, whole.layout.colourOffset);
+        EXPECT_EQ(head.layout.maskOffset, whole.layout.maskOffset);
+        EXPECT_EQ(head.layout.maskRowBytes, whole.layout.maskRowBytes);
     }
 }
 

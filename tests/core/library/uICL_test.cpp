@@ -401,6 +401,69 @@ TEST_F(IclTest, ACutOrDamagedLibraryKeepsEveryGroupThatReads)
     }
 }
 
+TEST_F(IclTest, DamagedImagesReadFromALibraryAsTheyDoFromTheirOwnBytes)
+{
+    // Each image is checked from its first bytes as read from the file, not from the mapping: a damaged one
+    // must still be kept byte for byte, sized 0 and drawn as nothing, exactly as when it is added itself.
+    Bytes badDepth = seededBlock(1);
+    badDepth[14] = std::byte{3};
+    Bytes cutMask = qvicon::test::makeIconBlock({.width = 32, .height = 32, .bitCount = 32});
+    cutMask.resize(cutMask.size() - 1);
+    Bytes pngHead = {std::byte(0x89), std::byte('P'), std::byte('N'), std::byte('G'), std::byte(13), std::byte(10),
+                     std::byte(26), std::byte(10), std::byte(0), std::byte(0), std::byte(0), std::byte(13),
+                     std::byte('I'), std::byte('H'), std::byte('D'), std::byte('R'), std::byte(0), std::byte(0),
+                     std::byte(1), std::byte(0), std::byte(0), std::byte(0), std::byte(1), std::byte(0)};
+    pngHead.resize(60, std::byte{0});
+    const std::vector<std::vector<Bytes>> icons = {
+        {seededBlock(0), badDepth, pngHead},
+        {cutMask},
+        {Bytes(10, std::byte{7})},
+        {seededBlock(2)},
+    };
+    TQVIconList list;
+    for (const std::vector<Bytes> &blocks : icons) {
+        auto icon = std::make_unique<TQVIcon>();
+        for (const Bytes &block : blocks)
+            ASSERT_TRUE(icon->AddImage(block));
+        icon->SetName("Icon " + std::to_string(list.Count() + 1));
+        list.Add(std::move(icon));
+    }
+    TQVIcl library;
+    library.dayCount = [] { return 739000u; };
+    ASSERT_TRUE(library.SaveToFile(dir.file("damaged.icl"), list));
+    TQVIconList read;
+    int count = 0;
+    ASSERT_TRUE(library.LoadFromFile(dir.file("damaged.icl"), read, count));
+    EXPECT_FALSE(library.Damaged) << "a damaged image is no damage to the file";
+    ASSERT_EQ(count, 4) << "a group whose images are all damaged is kept";
+    for (int i = 0; i < count; ++i) {
+        const TQVIcon &loaded = *read.Icon(i), &own = *list.Icon(i);
+        ASSERT_TRUE(sameImages(loaded, own)) << "icon " << i;
+        for (int k = 0; k < own.ImageCount(); ++k) {
+            SCOPED_TRACE(testing::Message() << "icon " << i << ", image " << k);
+            const qvicon::IconImageEntry &a = *loaded.Entry(k), &b = *own.Entry(k);
+            EXPECT_EQ(a.Kind, b.Kind);
+            EXPECT_EQ(a.Width, b.Width);
+            EXPECT_EQ(a.Height, b.Height);
+            EXPECT_EQ(a.BitCount, b.BitCount);
+            const auto offset = [](const qvicon::IconImageEntry &e, const std::byte *p) {
+                return p ? p - e.ImageBits : std::ptrdiff_t(-1);
+            };
+            EXPECT_EQ(offset(a, a.Header), offset(b, b.Header));
+            EXPECT_EQ(offset(a, a.ColorBits), offset(b, b.ColorBits));
+            EXPECT_EQ(offset(a, a.MaskBits), offset(b, b.MaskBits));
+        }
+        EXPECT_EQ(loaded.FindImage(32, 32, 32), own.FindImage(32, 32, 32));
+    }
+    EXPECT_EQ(read.Icon(0)->Entry(1)->Kind, qvicon::BlockKind::Invalid);
+    EXPECT_EQ(read.Icon(0)->Entry(2)->Kind, qvicon::BlockKind::Png);
+    EXPECT_EQ(read.Icon(0)->Entry(2)->Width, 256);
+    EXPECT_EQ(read.Icon(1)->Entry(0)->Width, 0) << "a cut mask leaves the image without a size";
+    // Saved again unchanged, the file is the same byte for byte: the directories say what the checks said.
+    ASSERT_TRUE(library.SaveToFile(dir.file("again.icl"), read));
+    EXPECT_EQ(test::readBytes(dir.file("again.icl")), test::readBytes(dir.file("damaged.icl")));
+}
+
 TEST_F(IclTest, WineLibrariesCutShortAreDamagedAndWholeOnesAreNot)
 {
     const std::string folder = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows";
