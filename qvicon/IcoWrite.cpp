@@ -35,11 +35,12 @@ void writeBlock(zelicon::ByteWriter &out, const IconImageEntry &entry)
 
 PlanesAndDepth planesAndDepth(const IconImageEntry &entry)
 {
-    const BlockInfo info = inspectBlock(entryBytes(entry));
-    if (info.kind == BlockKind::Png)
+    // From what the entry's check found, so that writing a directory reads no block: a checked bitmap has
+    // one plane, so its depth is the entry's.
+    if (entry.Kind == BlockKind::Png)
         return {1, 32};
-    if (info.kind == BlockKind::Bitmap)
-        return {info.layout.header.planes, info.layout.header.bitCount};
+    if (entry.Kind == BlockKind::Bitmap)
+        return {1, static_cast<std::uint16_t>(entry.BitCount)};
     return {};  // a block that failed the check says nothing trustworthy about itself
 }
 
