@@ -1,6 +1,6 @@
 #include "UniqueFd.h"
 
-#include "RetryOnInterrupt.h"
+#include "base/RetryOnInterrupt.h"
 
 #include <cerrno>
 #include <cstring>
