@@ -781,6 +781,16 @@ TEST_F(MainShell, ALayoutWhoseCountsRunPastItsEndIsRefusedAtOnce)
         const char *name;
         QByteArray state;
     } damaged[] = {
+        // Found by fuzzing: states of the toolbars' arrangement with a few bytes changed, one to a line of
+        // 0x7f000001 toolbars, one to 0x50d00001 lines.
+        {"toolbars past the end, fuzzed",
+         QByteArray::fromBase64("AAAA/wAAAAH9AAAAAAAAAwEAAAF8AAAA/wAAAAQAAAAIAAAACPwAAAACAAAAAH8AAAEAAAAMAHQAYgBWAGkAZQB3AwAAAAD/////"
+                                "AAAAAAAAAAAAAAACAAAAAgAAAA4AdABiAFMAdABhAG4AZAEAAAAx/////wAAAAAAAAAAAAAAHgB0AGIARQB4AHQAcgBhAGMA"
+                                "dABFAHgAcABvAHIAdAEAAAAA/////wAAAAAAAAAA")},
+        {"lines past the end, fuzzed",
+         QByteArray::fromBase64("AAAA/wAAAAH9AAAAAAAAAuMAAAF8AAAABAAAAAQAAAAIAAAACPxQ0AABAAAAAAAAAIgAAAAOAHQAYgBTAHQAYQBuAGQDAAAAAP//"
+                                "//8AAAAAAAAAAAAAAAwAdABiAFYAaQBlAHcgAAAAAP///2QAAAAAAAAAAAAAAHAAdABiAEUAeAB0AHIAYQBjAHQARQB4AHCS"
+                                "bwByAHQDAAAAAP////8AAAAAAAAAAA==")},
         {"lines past the end", patched(toolBars + 1, QByteArray::fromHex("7fffffff"))},
         {"toolbars past the end", patched(toolBars + 9, QByteArray::fromHex("7fffff00"))},
         {"a negative line count", patched(toolBars + 1, QByteArray::fromHex("ffffffff"))},
