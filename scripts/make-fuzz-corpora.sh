@@ -368,6 +368,8 @@ layout arranged-designed '\002\000\000\000'
 layout arranged-hidden '\002\001\000\001'
 layout arranged-areas '\002\002\004\016'
 layout arranged-patched '\002\000\002\000\020\001\030\377\040\200'
+# Inputs that once made the window read its state for minutes, kept beside the fuzz target.
+seed fuzz_librarian_layout "$top"/tests/fuzz/seeds/fuzz_librarian_layout/*
 
 # The saved-page splitter: a message as the web engine writes one, its images base64, quoted-printable and
 # raw, made from the test fixtures' PNG and GIF.

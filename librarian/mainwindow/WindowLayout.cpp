@@ -1,5 +1,7 @@
 #include "librarian/mainwindow/WindowLayout.h"
 
+#include "librarian/mainwindow/WindowStateWalk.h"
+
 #include "core/config/IniFile.h"
 
 #include <QGuiApplication>
@@ -54,7 +56,7 @@ bool restoreWindowLayout(QMainWindow &window, const std::string &file, int versi
         return false;
     const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text), QByteArray::AbortOnBase64DecodingErrors);
     const QByteArray before = window.saveState(version);
-    if (!decoded || !window.restoreState(*decoded, version)) {
+    if (!decoded || !windowStateInBounds(*decoded) || !window.restoreState(*decoded, version)) {
         qCWarning(lcWindowLayout) << "the layout file holds no layout of this window; the designed one stays";
         return false;
     }

@@ -3,6 +3,8 @@
 // starter), the help and links (a recording URL starter) and the layout file. The program folder is a
 // scratch folder, so the launchers and the language file are what each test puts there.
 
+#include "librarian/mainwindow/WindowLayout.h"
+#include "librarian/mainwindow/WindowStateWalk.h"
 #include "librarian/mainwindow/fMain.h"
 #include "librarian/mainwindow/fMain_Bars.h"
 
@@ -38,6 +40,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <functional>
 
 #include <filesystem>
 #include <set>
@@ -715,6 +719,93 @@ TEST_F(MainShell, ALayoutThatPutsAToolbarOutOfReachIsNotRestored)
         EXPECT_FALSE(toolBar->isFloating()) << toolBar->objectName().toStdString();
         EXPECT_FALSE(toolBar->isHidden()) << toolBar->objectName().toStdString();
         EXPECT_EQ(window->toolBarArea(toolBar), Qt::TopToolBarArea);
+    }
+}
+
+TEST_F(MainShell, EveryLayoutTheWindowWritesIsRestoredAsItWas)
+{
+    const std::string layout = dir.file("Layout.ini");
+    const std::pair<const char *, std::function<void(TfrmMain &)>> arrangements[] = {
+        {"as built", [](TfrmMain &) {}},
+        {"one hidden", [](TfrmMain &w) { w.tbView->hide(); }},
+        {"all hidden", [](TfrmMain &w) { w.tbStand->hide(), w.tbView->hide(), w.tbExtractExport->hide(); }},
+        {"left and right", [](TfrmMain &w) {
+             w.addToolBar(Qt::LeftToolBarArea, w.tbView);
+             w.addToolBar(Qt::RightToolBarArea, w.tbExtractExport);
+         }},
+        {"three lines at the bottom", [](TfrmMain &w) {
+             w.addToolBar(Qt::BottomToolBarArea, w.tbStand);
+             w.addToolBarBreak(Qt::BottomToolBarArea);
+             w.addToolBar(Qt::BottomToolBarArea, w.tbView);
+             w.addToolBarBreak(Qt::BottomToolBarArea);
+             w.addToolBar(Qt::BottomToolBarArea, w.tbExtractExport);
+         }},
+        {"floating", [](TfrmMain &w) {
+             w.tbView->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+             w.tbView->setGeometry(100, 120, 300, 40);
+             w.tbView->show();
+         }},
+        {"floating and hidden", [](TfrmMain &w) {
+             w.tbExtractExport->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+             w.tbExtractExport->setGeometry(200, 220, 300, 40);
+             w.tbExtractExport->hide();
+         }},
+    };
+    for (const auto &[name, arrange] : arrangements) {
+        start();
+        const QByteArray designed = window->saveState(kMainLayoutVersion);
+        arrange(*window);
+        QCoreApplication::processEvents();
+        const QByteArray arranged = window->saveState(kMainLayoutVersion);
+        EXPECT_TRUE(windowStateInBounds(arranged)) << name;
+        ASSERT_TRUE(saveWindowLayout(*window, layout, kMainLayoutVersion)) << name;
+        ASSERT_TRUE(window->restoreState(designed, kMainLayoutVersion)) << name;
+        EXPECT_TRUE(restoreWindowLayout(*window, layout, kMainLayoutVersion)) << name;
+        EXPECT_EQ(window->saveState(kMainLayoutVersion).toHex().toStdString(), arranged.toHex().toStdString()) << name;
+        finish();
+    }
+}
+
+TEST_F(MainShell, ALayoutWhoseCountsRunPastItsEndIsRefusedAtOnce)
+{
+    // The window state as written, then damaged: the counts the window would loop over for minutes.
+    start();
+    const QByteArray designed = window->saveState(kMainLayoutVersion);
+    const auto patched = [&](qsizetype at, QByteArray bytes) {
+        QByteArray state = designed;
+        return state.replace(at, bytes.size(), bytes);
+    };
+    const qsizetype toolBars = designed.indexOf(char(0xfc), 8);  // the toolbar section after the docks'
+    ASSERT_GT(toolBars, 0);
+    const struct {
+        const char *name;
+        QByteArray state;
+    } damaged[] = {
+        // Found by fuzzing: states of the toolbars' arrangement with a few bytes changed, one to a line of
+        // 0x7f000001 toolbars, one to 0x50d00001 lines.
+        {"toolbars past the end, fuzzed",
+         QByteArray::fromBase64("AAAA/wAAAAH9AAAAAAAAAwEAAAF8AAAA/wAAAAQAAAAIAAAACPwAAAACAAAAAH8AAAEAAAAMAHQAYgBWAGkAZQB3AwAAAAD/////"
+                                "AAAAAAAAAAAAAAACAAAAAgAAAA4AdABiAFMAdABhAG4AZAEAAAAx/////wAAAAAAAAAAAAAAHgB0AGIARQB4AHQAcgBhAGMA"
+                                "dABFAHgAcABvAHIAdAEAAAAA/////wAAAAAAAAAA")},
+        {"lines past the end, fuzzed",
+         QByteArray::fromBase64("AAAA/wAAAAH9AAAAAAAAAuMAAAF8AAAABAAAAAQAAAAIAAAACPxQ0AABAAAAAAAAAIgAAAAOAHQAYgBTAHQAYQBuAGQDAAAAAP//"
+                                "//8AAAAAAAAAAAAAAAwAdABiAFYAaQBlAHcgAAAAAP///2QAAAAAAAAAAAAAAHAAdABiAEUAeAB0AHIAYQBjAHQARQB4AHCS"
+                                "bwByAHQDAAAAAP////8AAAAAAAAAAA==")},
+        {"lines past the end", patched(toolBars + 1, QByteArray::fromHex("7fffffff"))},
+        {"toolbars past the end", patched(toolBars + 9, QByteArray::fromHex("7fffff00"))},
+        {"a negative line count", patched(toolBars + 1, QByteArray::fromHex("ffffffff"))},
+        {"docked areas past the end", patched(8, QByteArray::fromHex("fd7fffffff"))},
+        {"a name past the end", patched(toolBars + 13, QByteArray::fromHex("7ffffffe"))},
+        {"cut short", designed.left(designed.size() - 3)},
+        {"no version marker", patched(0, QByteArray::fromHex("000000fe"))},
+        {"an unknown section", designed + QByteArray::fromHex("07")},
+    };
+    const std::string layout = dir.file("Layout.ini");
+    for (const auto &[name, state] : damaged) {
+        EXPECT_FALSE(windowStateInBounds(state)) << name;
+        test::writeFile(layout, "[frmMain]\nState=" + state.toBase64().toStdString() + "\n");
+        EXPECT_FALSE(restoreWindowLayout(*window, layout, kMainLayoutVersion)) << name;
+        EXPECT_EQ(window->saveState(kMainLayoutVersion), designed) << name;
     }
 }
 
