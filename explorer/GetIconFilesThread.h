@@ -10,7 +10,7 @@
 // worker. A retired scan (retire()) goes by itself once its worker has ended, so nothing on the
 // user-interface thread waits for it.
 
-#include "core/app/WorkerJob.h"
+#include "core/jobs/WorkerJob.h"
 #include "explorer/IconFileScan.h"
 
 #include <QElapsedTimer>

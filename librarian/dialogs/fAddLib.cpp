@@ -4,7 +4,7 @@
 
 #include "base/AppPaths.h"
 #include "base/TextUtil.h"
-#include "core/app/WorkerJob.h"
+#include "core/jobs/WorkerJob.h"
 #include "core/library/uLibList.h"
 #include "core/ui/DialogHook.h"
 

@@ -1,6 +1,6 @@
 #include "librarian/dialogs/fExport.h"
 
-#include "core/app/WorkerJob.h"
+#include "core/jobs/WorkerJob.h"
 #include "core/config/uConf.h"
 #include "core/config/uLanguage.h"
 #include "core/formats/uIconIO.h"

@@ -3,8 +3,8 @@
 #include "librarian/dialogs/IconPicture.h"
 
 #include "base/SafeFormat.h"
-#include "core/app/PacedTakeOver.h"
-#include "core/app/WorkerJob.h"
+#include "core/jobs/PacedTakeOver.h"
+#include "core/jobs/WorkerJob.h"
 #include "core/config/uLanguage.h"
 #include "core/formats/uIconIO.h"
 #include "core/icon/uIcon.h"

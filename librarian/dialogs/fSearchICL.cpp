@@ -2,8 +2,8 @@
 
 #include "base/SafeFormat.h"
 #include "base/UserHome.h"
-#include "core/app/PacedTakeOver.h"
-#include "core/app/WorkerJob.h"
+#include "core/jobs/PacedTakeOver.h"
+#include "core/jobs/WorkerJob.h"
 #include "core/config/uConf.h"
 #include "core/config/uLanguage.h"
 #include "core/ui/DialogHook.h"

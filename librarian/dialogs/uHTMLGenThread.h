@@ -4,7 +4,7 @@
 // a widget: it reports through queued signals that carry values, and stops between icons and pages when
 // RequestStop is called. Destroying it stops the run and waits for it. Lives on the UI thread.
 
-#include "core/app/WorkerJob.h"
+#include "core/jobs/WorkerJob.h"
 #include "librarian/model/ExportRules.h"
 #include "librarian/model/GalleryWriter.h"
 

@@ -1,7 +1,7 @@
 #include "DocumentLoader.h"
 
 #include "base/TextUtil.h"
-#include "core/app/WorkerJob.h"
+#include "core/jobs/WorkerJob.h"
 #include "core/config/uLanguage.h"
 #include "core/formats/uIconIO.h"
 #include "core/formats/uPlugInImp.h"

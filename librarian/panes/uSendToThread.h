@@ -11,7 +11,7 @@
 // starts when that one ends, and the user interface thread never waits for a send. When it goes, a question
 // still open is answered Cancel, waiting sends are dropped and the running one is waited for. UI thread.
 
-#include "core/app/WorkerJob.h"
+#include "core/jobs/WorkerJob.h"
 #include "librarian/panes/uSendTo.h"
 
 #include <QObject>

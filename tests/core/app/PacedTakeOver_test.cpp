@@ -1,7 +1,7 @@
 // The paced take-over: everything a worker adds reaches the owner's thread, wakes that come while a
 // take-over is due add none, and a flush takes over at once.
 
-#include "core/app/PacedTakeOver.h"
+#include "core/jobs/PacedTakeOver.h"
 
 #include "WidgetTest.h"
 

@@ -2,7 +2,7 @@
 // work at its next check; destroying a running job stops it, waits for it and delivers nothing more; an
 // exception becomes failed() instead of vanishing.
 
-#include "core/app/WorkerJob.h"
+#include "core/jobs/WorkerJob.h"
 
 #include "WidgetTest.h"
 

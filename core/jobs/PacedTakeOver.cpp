@@ -1,4 +1,4 @@
-#include "core/app/PacedTakeOver.h"
+#include "core/jobs/PacedTakeOver.h"
 
 #include <QMetaObject>
 #include <QTimer>

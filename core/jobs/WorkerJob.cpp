@@ -1,4 +1,4 @@
-#include "core/app/WorkerJob.h"
+#include "core/jobs/WorkerJob.h"
 
 #include "core/config/uLanguage.h"
 
