@@ -727,28 +727,28 @@ TEST_F(MainShell, EveryLayoutTheWindowWritesIsRestoredAsItWas)
     const std::string layout = dir.file("Layout.ini");
     const std::pair<const char *, std::function<void(TfrmMain &)>> arrangements[] = {
         {"as built", [](TfrmMain &) {}},
-        {"one hidden", [](TfrmMain &w) { w.tbView->hide(); }},
-        {"all hidden", [](TfrmMain &w) { w.tbStand->hide(), w.tbView->hide(), w.tbExtractExport->hide(); }},
+        {"one hidden", [](TfrmMain &w) { w.ui().tbView->hide(); }},
+        {"all hidden", [](TfrmMain &w) { w.ui().tbStand->hide(), w.ui().tbView->hide(), w.ui().tbExtractExport->hide(); }},
         {"left and right", [](TfrmMain &w) {
-             w.addToolBar(Qt::LeftToolBarArea, w.tbView);
-             w.addToolBar(Qt::RightToolBarArea, w.tbExtractExport);
+             w.addToolBar(Qt::LeftToolBarArea, w.ui().tbView);
+             w.addToolBar(Qt::RightToolBarArea, w.ui().tbExtractExport);
          }},
         {"three lines at the bottom", [](TfrmMain &w) {
-             w.addToolBar(Qt::BottomToolBarArea, w.tbStand);
+             w.addToolBar(Qt::BottomToolBarArea, w.ui().tbStand);
              w.addToolBarBreak(Qt::BottomToolBarArea);
-             w.addToolBar(Qt::BottomToolBarArea, w.tbView);
+             w.addToolBar(Qt::BottomToolBarArea, w.ui().tbView);
              w.addToolBarBreak(Qt::BottomToolBarArea);
-             w.addToolBar(Qt::BottomToolBarArea, w.tbExtractExport);
+             w.addToolBar(Qt::BottomToolBarArea, w.ui().tbExtractExport);
          }},
         {"floating", [](TfrmMain &w) {
-             w.tbView->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-             w.tbView->setGeometry(100, 120, 300, 40);
-             w.tbView->show();
+             w.ui().tbView->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+             w.ui().tbView->setGeometry(100, 120, 300, 40);
+             w.ui().tbView->show();
          }},
         {"floating and hidden", [](TfrmMain &w) {
-             w.tbExtractExport->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-             w.tbExtractExport->setGeometry(200, 220, 300, 40);
-             w.tbExtractExport->hide();
+             w.ui().tbExtractExport->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+             w.ui().tbExtractExport->setGeometry(200, 220, 300, 40);
+             w.ui().tbExtractExport->hide();
          }},
     };
     for (const auto &[name, arrange] : arrangements) {
