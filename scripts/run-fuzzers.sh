@@ -24,7 +24,9 @@ CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Rel
 if [ $# -gt 0 ]; then
     targets=("$@")
 else
-    mapfile -t targets < <(sed -n 's/^zelicon_add_fuzzer(\([a-z_]*\) .*/\1/p' "$top/tests/fuzz/CMakeLists.txt")
+    # Every fuzz target the configuration defines, those made in loops (one per image format) too.
+    mapfile -t targets < <(cmake --build "$build" --target help | sed -n 's/^\(fuzz_[a-z_]*\): phony$/\1/p' |
+        grep -v '_autogen' | sort -u)
 fi
 cmake --build "$build" --parallel "${ZELICON_JOBS:-3}" --target "${targets[@]}"
 "$top/scripts/make-fuzz-corpora.sh" "$build/corpus" || { echo "run-fuzzers: the seed corpora could not be made" >&2; exit 1; }
