@@ -368,8 +368,11 @@ layout arranged-designed '\002\000\000\000'
 layout arranged-hidden '\002\001\000\001'
 layout arranged-areas '\002\002\004\016'
 layout arranged-patched '\002\000\002\000\020\001\030\377\040\200'
-# Inputs that once made the window read its state for minutes, kept beside the fuzz target.
-seed fuzz_librarian_layout "$top"/tests/fuzz/seeds/fuzz_librarian_layout/*
+# Inputs kept beside the fuzz targets, one folder each: hand-made seeds and the inputs fuzzing once found
+# slow (a window state read for minutes, a JBIG page of 26 bytes drawn a pixel at a time).
+for kept in "$top"/tests/fuzz/seeds/fuzz_*/; do
+    seed "$(basename "$kept")" "$kept"*
+done
 
 # The saved-page splitter: a message as the web engine writes one, its images base64, quoted-printable and
 # raw, made from the test fixtures' PNG and GIF.

@@ -114,6 +114,29 @@ TEST(Converters, RecordConvertersCopyEverythingButTheConvertedImage)
     EXPECT_EQ(comparePictures(pictureOf(record), pictureOf(*deep)), "");
 }
 
+// Widening works a row at a time; rows of several bytes with an odd width show every pixel keeps its index.
+TEST(Converters, WideningKeepsEveryIndexAcrossWholeRows)
+{
+    for (const int from : {1, 2, 3, 4, 5, 7, 8})
+        for (const int to : {4, 8}) {
+            if (from > to)
+                continue;
+            SCOPED_TRACE(std::to_string(from) + " bits to " + std::to_string(to));
+            ImageBody body;
+            ASSERT_TRUE(body.allocate(37, 3, from));
+            const int colours = 1 << from;
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 37; ++x)
+                    setIndex(body, x, y, (x * 7 + y * 3) % colours);
+            ImageBody wide = body;
+            ASSERT_TRUE(convertBody(wide, to));
+            ASSERT_EQ(wide.bitCount, to);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 37; ++x)
+                    ASSERT_EQ(indexAt(wide, x, y), indexAt(body, x, y)) << x << "," << y;
+        }
+}
+
 TEST(Converters, ImpossibleConversionsGiveNothing)
 {
     INFOSTR record;

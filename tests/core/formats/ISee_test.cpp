@@ -418,6 +418,21 @@ TEST(ISeeLoad, FilesAreDrawnAtTheDepthTheirBitCountGives)
     }
 }
 
+// JBIG describes a whole page in a few bytes: 26 bytes give 12818 x 9127 pixels (found by fuzzing, where
+// drawing it a pixel at a time passed the time limit). It is drawn whole, at 4 bits with its two colours.
+TEST(ISeeLoad, AFewBytesOfJbigDrawAWholePage)
+{
+    const test::ScratchFolder folder;
+    const std::string path = folder.file("page.jbg");
+    test::writeFile(path, std::string("\x00\x00\x01\x00\x00\x00\x32\x12\x00\x00\x23\xa7\x69\x67\x00\x30"
+                                      "\x60\x00\x00\x00\x00\x00\x00\xf0\xff\x02", 26));
+    TISeeBitmap bitmap;
+    bitmap.LoadFromFile(path);
+    ASSERT_FALSE(bitmap.isEmpty()) << bitmap.LastError();
+    EXPECT_EQ(std::make_tuple(bitmap.width(), bitmap.height(), bitmap.pixelFormat(), bitmap.BitCount()),
+              std::make_tuple(12818, 9127, PixelFormat::Bits4, 1));
+}
+
 // The loader every image import shares (Convertor, the camera, Explorer's and Librarian's imports) turns a
 // photo upright by its EXIF orientation.
 TEST(ISeeLoad, APhotoIsTurnedUprightByItsOrientation)
