@@ -147,6 +147,11 @@ protected:
             windows.push_back(line.toStdString());
         return windows;
     }
+    // Waits until `pid` shows at least `count` windows.
+    static bool waitForWindows(qint64 pid, std::size_t count)
+    {
+        return test::waitUntil([&] { return windowsOf(pid).size() >= count; });
+    }
     // Waits for a window of `pid` other than `main` (a message box) and answers it with `keys`.
     static bool answerBox(qint64 pid, const std::string &main, const std::string &keys)
     {
@@ -328,11 +333,13 @@ TEST_F(ExplorerRun, BrowsesOpensHandsOverAddsAndKeepsItsSettings)
     // 5. The red and green icons added to the listed library through the context menu.
     click(row(1));
     key(window, "shift+Down");
+    // A popup menu and its submenu are windows of their own: each key waits for the menu it goes to.
+    const std::size_t before = windowsOf(explorer.processId()).size();
     click(row(2), 3);
+    ASSERT_TRUE(waitForWindows(explorer.processId(), before + 1)) << "no popup menu";
     xdotool({"key", "--clearmodifiers", "l"});
-    QTest::qWait(300);
     xdotool({"key", "--clearmodifiers", "Right"});
-    QTest::qWait(300);
+    ASSERT_TRUE(waitForWindows(explorer.processId(), before + 2)) << "no list of libraries";
     xdotool({"key", "--clearmodifiers", "Return"});
     // The message box, titled after the program, closed with its button.
     const std::string message = waitForWindow("^Explorer$");
