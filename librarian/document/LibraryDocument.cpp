@@ -14,7 +14,13 @@ namespace zelicon {
 LibraryDocument::LibraryDocument(DocumentLoader::Reader reader, QObject *parent)
     : QObject(parent), m_loader(std::move(reader))
 {
-    m_loader.OnLoaded = [this](DocumentRead &read) { readEnded(read); };
+    m_loader.OnLoaded = [this](DocumentRead &read) {
+        if (!m_readAhead.isEmpty()) {
+            m_heldRead = std::move(read);  // the open that takes it has not been asked for yet
+            return;
+        }
+        readEnded(read);
+    };
 }
 
 LibraryDocument::~LibraryDocument() = default;
@@ -24,8 +30,23 @@ void LibraryDocument::open(const QString &file, OpenSource source)
     // The document shown was settled before an open began: a legacy library has been rewritten.
     m_legacy = false;
     m_loadSource = source;
-    m_loader.start(file);
+    const bool readAlready = !m_readAhead.isEmpty() && m_readAhead == file;
+    m_readAhead.clear();
+    if (!readAlready) {
+        m_heldRead.reset();
+        m_loader.start(file);
+    }
     emit loadingChanged(true);
+    if (m_heldRead) {
+        // Handed over from the event loop, as a read that ends on its worker is.
+        QMetaObject::invokeMethod(this, [this] {
+            if (!m_heldRead)
+                return;  // dropped meanwhile
+            DocumentRead read = std::move(*m_heldRead);
+            m_heldRead.reset();
+            readEnded(read);
+        }, Qt::QueuedConnection);
+    }
 }
 
 void LibraryDocument::cancelOpen()
@@ -33,7 +54,32 @@ void LibraryDocument::cancelOpen()
     if (!isLoading())
         return;
     m_loader.cancel();
+    m_heldRead.reset();
     emit loadingChanged(false);
+}
+
+QString LibraryDocument::loadingFile() const
+{
+    if (!isLoading())
+        return {};
+    return m_heldRead ? m_heldRead->file : m_loader.file();
+}
+
+void LibraryDocument::readAhead(const QString &file)
+{
+    cancelOpen();
+    m_readAhead = file;
+    m_heldRead.reset();
+    m_loader.start(file);
+}
+
+void LibraryDocument::dropReadAhead()
+{
+    if (m_readAhead.isEmpty())
+        return;
+    m_readAhead.clear();
+    m_loader.cancel();
+    m_heldRead.reset();
 }
 
 void LibraryDocument::readEnded(DocumentRead &read)
@@ -96,6 +142,7 @@ bool LibraryDocument::save(const QString &target, const QString &catalogue)
 
 void LibraryDocument::close()
 {
+    dropReadAhead();
     cancelOpen();
     m_path.clear();
     m_damagedFile.clear();

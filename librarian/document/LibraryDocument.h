@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace zelicon {
 
@@ -54,9 +55,16 @@ public:
     void open(const QString &file, OpenSource source);
     // Drops the read that runs; nothing is told of it.
     void cancelOpen();
-    bool isLoading() const { return m_loader.isLoading(); }
+    bool isLoading() const { return m_readAhead.isEmpty() && (m_loader.isLoading() || m_heldRead); }
     // The file of the read that runs; empty when none runs.
-    QString loadingFile() const { return m_loader.file(); }
+    QString loadingFile() const;
+
+    // Begins reading `file` (absolute and clean) before its open is asked for, telling nothing: a program
+    // reads the file it was started on while its window is built. The open of the same file that follows
+    // takes this read, whether it still runs or has ended, instead of starting another; any other open, a
+    // close or dropReadAhead() drops it.
+    void readAhead(const QString &file);
+    void dropReadAhead();
 
     // Writes the icons as the library `target` (absolute and clean) with the folder path `catalogue`;
     // the document is then that library, unmodified. False after `failed` (or, when the writer gave no
@@ -107,6 +115,10 @@ private:
     QStringList m_history;
     OpenSource m_loadSource = OpenSource::Path;
     DocumentLoader m_loader;
+    // The file read ahead while its open has not been asked for yet; the read's result when it ended
+    // first, kept until that open (or, once the open took it, until it is handed over).
+    QString m_readAhead;
+    std::optional<DocumentRead> m_heldRead;
 };
 
 } // namespace zelicon

@@ -108,6 +108,11 @@ void TfrmMain::FormCreate(const QStringList &arguments)
     // begins, as the read translates its texts on its thread.
     m_document = std::make_unique<LibraryDocument>(
         [optionsFile = IconIO().OptionsFile](const QString &file) { return readDocumentFile(file, optionsFile); });
+    m_languages->Select(Config().GetString("General", "Language"));
+    // The file the program was started on is read while the window is built; opening it below takes
+    // that read.
+    if (const QString given = arguments.isEmpty() ? QString() : documentPath(arguments.first()); !given.isEmpty())
+        m_document->readAhead(given);
     m_model.SetIconList(&m_document->icons());
     m_favModel.SetIconList(&m_favorites);
     readFavorites();
@@ -132,11 +137,11 @@ void TfrmMain::FormCreate(const QStringList &arguments)
 
     CreatePanes();
     LoadSettings();
-    m_languages->Select(Config().GetString("General", "Language"));
     ApplyLanguage();
     followDocument();
     if (!arguments.isEmpty())
         OpenFile(arguments.first());
+    m_document->dropReadAhead();  // none when the open took it
     UpdateProductActions();
     pgNav->setCurrentIndex(0);
     idleUpdater().add(this, [this] { ActionList2Update(); });

@@ -174,10 +174,12 @@ TEST(HandoverServer, DeliversCompleteFramesAndDropsOnlyTheBrokenConnection)
         }
         EXPECT_EQ(served.executes.size(), std::size_t(c.executes));
         EXPECT_EQ(served.pokes.size(), std::size_t(c.pokes));
-        if (c.executes > 0)
+        if (c.executes > 0) {
             EXPECT_EQ(served.executes[0].data, "/a.icl\r\n");
-        if (c.pokes > 0)
+        }
+        if (c.pokes > 0) {
             EXPECT_EQ(served.pokes[0].item, "ddeServerItem");
+        }
 
         EXPECT_TRUE(sendFromThread(served.server.socketPath(), "Librarian", "ddeServer", "next"));
         EXPECT_TRUE(waitUntil([&] { return served.executes.size() == std::size_t(c.executes + 1); }));

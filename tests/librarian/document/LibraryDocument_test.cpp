@@ -14,7 +14,11 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -202,6 +206,66 @@ TEST(LibraryDocument, ADroppedReadNeverReachesTheDocument)
     EXPECT_EQ(told.lines, (std::vector<QString>{"loading", "loaded", "loading", "loaded", "opened b.icl 3 path",
                                                 "loading", "loaded", "opened c.icl 3 path"}));
     EXPECT_EQ(document.history(), (QStringList{"/x/b.icl", "/x/c.icl"}));
+}
+
+// The file a program starts on is read while its window is built. The open that follows takes that read,
+// whether it still runs or has ended by then, and tells as any open does, from the event loop; another
+// open, a close or a drop forgets it unseen.
+TEST(LibraryDocument, AReadAheadIsTakenByTheOpenOfItsFileAndForgottenOtherwise)
+{
+    struct Case {
+        const char *what;
+        bool waitForTheRead;
+        QString opened;  // empty: the read ahead is dropped instead
+        std::vector<QString> told;
+    };
+    const Case cases[] = {
+        {"opened while it reads", false, "/x/a.icl", {"loading", "loaded", "opened a.icl 3 path"}},
+        {"opened once it has read", true, "/x/a.icl", {"loading", "loaded", "opened a.icl 3 path"}},
+        {"another file opened", true, "/x/b.icl", {"loading", "loaded", "opened b.icl 3 path"}},
+        {"dropped", true, "", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto reads = std::make_shared<std::atomic<int>>(0);
+        auto readAhead = std::make_shared<std::promise<void>>();
+        std::future<void> aheadEnded = readAhead->get_future();
+        LibraryDocument document([reads, readAhead, stub = stubReader()](const QString &file) {
+            DocumentRead read = stub(file);
+            if (++*reads == 1)
+                readAhead->set_value();
+            return read;
+        });
+        Told told(document);
+        document.readAhead("/x/a.icl");
+        EXPECT_FALSE(document.isLoading());
+        EXPECT_EQ(document.loadingFile(), QString());
+        if (c.waitForTheRead) {
+            ASSERT_EQ(aheadEnded.wait_for(std::chrono::milliseconds(test::kEventWaitMs)), std::future_status::ready);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(told.lines.empty());
+        if (c.opened.isEmpty()) {
+            document.dropReadAhead();
+            EXPECT_FALSE(document.isLoading());
+            document.close();
+            EXPECT_EQ(told.lines, std::vector<QString>{"closed"});
+            EXPECT_EQ(document.icons().Count(), 0);
+            continue;
+        }
+        QSignalSpy ended(&document, &LibraryDocument::loadingChanged);
+        document.open(c.opened, LibraryDocument::OpenSource::Path);
+        EXPECT_EQ(told.lines, std::vector<QString>{"loading"});
+        EXPECT_TRUE(document.isLoading());
+        EXPECT_EQ(document.loadingFile(), c.opened);
+        ASSERT_TRUE(ended.wait(test::kEventWaitMs) || ended.count() > 1) << "the read did not end";
+        EXPECT_EQ(told.lines, c.told);
+        EXPECT_EQ(document.path(), c.opened);
+        EXPECT_EQ(document.icons().Count(), 3);
+        document.dropReadAhead();  // nothing left to drop
+        EXPECT_EQ(told.lines, c.told);
+        EXPECT_EQ(reads->load(), c.opened == "/x/a.icl" ? 1 : 2);
+    }
 }
 
 TEST(LibraryDocument, SaveWritesTheLibraryAndTheDocumentBecomesIt)
