@@ -33,12 +33,13 @@ const QRgb kGrey = qRgb(0xC0, 0xC0, 0xC0);
 
 std::string xdotool(const std::vector<std::string> &arguments) { return test::runTool("xdotool", arguments).output; }
 
-// The window whose title is `title`; empty when none shows within the time.
+// The window whose title is `title`, once it is mapped (keys sent to a window not yet shown are lost);
+// empty when none shows within the time.
 std::string waitForWindow(const std::string &title)
 {
     std::string found;
     test::waitUntil([&] {
-        found = xdotool({"search", "--name", "^" + title + "$"});
+        found = xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"});
         return !found.empty();
     });
     return found.substr(0, found.find('\n'));
@@ -148,9 +149,14 @@ TEST(CreateIconsOnX, DeleteTwoCellsThenSaveTheRestAsIconFiles)
     // The icons are written, then a message box (titled after the program) says how many.
     const std::string message = waitForWindow("create_icons_peer");
     ASSERT_FALSE(message.empty()) << "no message after saving";
-    xdotool({"windowfocus", "--sync", message});
-    xdotool({"key", "Return"});
-    ASSERT_TRUE(program.waitForFinished(test::kEventWaitMs));
+    // Return closes the box and the program ends; on a busy machine the first key may come before the box
+    // takes the focus, so it is sent again until the program has ended.
+    EXPECT_TRUE(test::waitUntil([&] {
+        xdotool({"windowfocus", "--sync", message});
+        xdotool({"key", "Return"});
+        return program.waitForFinished(10000);
+    }));
+    ASSERT_EQ(program.state(), QProcess::NotRunning) << "the program did not end after its message";
     out += program.readAllStandardOutput();
 
     std::vector<std::string> lines;

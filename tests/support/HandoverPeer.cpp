@@ -3,8 +3,9 @@
 // goes: its service is its own file name. Modes:
 //
 //   HandoverPeer --peer-serve [--lock] [--listen-after MS]
-//       takes the single-instance lock (--lock), listens for its service on topic "ddeServer" (after MS
-//       milliseconds) and prints "listening", then one line per conversation and transaction:
+//       takes the single-instance lock (--lock) and prints "locked", listens for its service on topic
+//       "ddeServer" (after MS milliseconds) and prints "listening", then one line per conversation and
+//       transaction:
 //       "open <topic>", "execute <topic> <format> <data>", "poke <topic> <item> <format> <data>", the data
 //       with \r \n \0 \\ escaped. Runs until it is killed.
 //   HandoverPeer --peer-hold-lock
@@ -87,6 +88,7 @@ int serve(int argc, char **argv)
             say("lock not taken: " + instance.error());
             return 4;
         }
+        say("locked");
     }
     zelicon::HandoverServer server(QString::fromStdString(zelicon::ownServiceName()), {zelicon::kHandoverTopic});
     QObject::connect(&server, &zelicon::HandoverServer::conversationOpened, [](const QString &topic) {

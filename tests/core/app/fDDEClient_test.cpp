@@ -167,7 +167,7 @@ TEST(fDDEClient, ServerThatListensLateStillGetsTheLines)
     const Desk desk;
     const std::string librarian = desk.program("Librarian");
     Peer server(librarian, {"--peer-serve", "--lock", "--listen-after", "2000"}, desk.runtime);
-    ASSERT_TRUE(server.waitForLine("lock not taken", 300) == false);
+    ASSERT_TRUE(server.waitForLine("locked"));  // and listens two seconds later
 
     const std::string marker = desk.file("started");
     Peer sender(librarian, {"/x/a.icl"}, desk.runtime, {}, marker);
