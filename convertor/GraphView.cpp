@@ -125,11 +125,11 @@ void GraphView::buildImageArea()
     auto *layout = new QVBoxLayout(paneImage);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(imageMain);
-    imageMain->OnMouseDown = [this](QPoint at) { imageMainMouseDown(at); };
-    imageMain->OnMouseMove = [this](QPoint at) { imageMainMouseMove(at); };
-    imageMain->OnMouseUp = [this](QPoint at) { imageMainMouseUp(at); };
-    imageMain->OnScroll = [this] { HideFixedMarquee(); };
-    imageMain->OnStatusChanged = [this] { UpdateStatus(); };
+    connect(imageMain, &ImageView::mouseDown, this, &GraphView::imageMainMouseDown);
+    connect(imageMain, &ImageView::mouseMove, this, &GraphView::imageMainMouseMove);
+    connect(imageMain, &ImageView::mouseUp, this, &GraphView::imageMainMouseUp);
+    connect(imageMain, &ImageView::scrolled, this, &GraphView::HideFixedMarquee);
+    connect(imageMain, &ImageView::statusChange, this, &GraphView::UpdateStatus);
 }
 
 void GraphView::buildRightColumn()

@@ -38,26 +38,22 @@ void ImageView::scrollContentsBy(int, int)
 {
     m_engine.setScrollOffset(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()));
     viewport()->update();
-    if (OnScroll)
-        OnScroll();
+    emit scrolled();
 }
 
 void ImageView::mousePressEvent(QMouseEvent *event)
 {
-    if (OnMouseDown)
-        OnMouseDown(event->position().toPoint());
+    emit mouseDown(event->position().toPoint());
 }
 
 void ImageView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (OnMouseMove)
-        OnMouseMove(event->position().toPoint());
+    emit mouseMove(event->position().toPoint());
 }
 
 void ImageView::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (OnMouseUp)
-        OnMouseUp(event->position().toPoint());
+    emit mouseUp(event->position().toPoint());
 }
 
 void ImageView::invalidateAll() { viewport()->update(); }
@@ -66,11 +62,7 @@ void ImageView::invalidateRect(const QRect &client) { viewport()->update(client)
 
 void ImageView::displaySizeChanged() { updateScrollBars(); }
 
-void ImageView::statusChanged()
-{
-    if (OnStatusChanged)
-        OnStatusChanged();
-}
+void ImageView::statusChanged() { emit statusChange(); }
 
 void ImageView::updateScrollBars()
 {

@@ -5,18 +5,17 @@
 // without erasing: only the invalidated rectangles are drawn, so a moving frame repaints just its old and
 // new strips.
 //
-// The owner hears of the mouse, of scrolling and of status changes through plain callables; an unset one
-// is skipped. UI thread only.
+// The owner hears of the mouse, of scrolling and of status changes through the view's signals. UI thread
+// only.
 
 #include "convertor/ImageViewEngine.h"
 
 #include <QAbstractScrollArea>
 
-#include <functional>
-
 namespace zelicon {
 
 class ImageView : public QAbstractScrollArea, private ImageViewHost {
+    Q_OBJECT
 public:
     // The grey behind and around the picture.
     static constexpr QRgb kBackground = 0xFF808080;
@@ -26,13 +25,15 @@ public:
     ImageViewEngine &engine() { return m_engine; }
     const ImageViewEngine &engine() const { return m_engine; }
 
+signals:
     // Client coordinates, as the engine takes them.
-    std::function<void(QPoint)> OnMouseDown;
-    std::function<void(QPoint)> OnMouseMove;
-    std::function<void(QPoint)> OnMouseUp;
+    void mouseDown(QPoint at);
+    void mouseMove(QPoint at);
+    void mouseUp(QPoint at);
     // A scroll bar's value changed (by the user, the keys or the code).
-    std::function<void()> OnScroll;
-    std::function<void()> OnStatusChanged;
+    void scrolled();
+    // What the status panels show changed.
+    void statusChange();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -131,18 +131,16 @@ void TfrmMain::buildIconCommands()
         View->addAction(action);
     }
 
-    View->OnSelectedChange = [this](TQVImageListView2 *) { ViewSelectedChange(); };
+    connect(View, &TQVImageListView2::selectedChange, this, &TfrmMain::ViewSelectedChange);
     // Whatever replaced or emptied the grid's icons (another library, a new one, a deletion), the selection
     // text tells what is selected now.
-    View->OnRefresh = [this](TQVImageListView2 *) { showSelectionText(); };
-    View->OnDropFiles = [this](TQVImageListView2 *, const QStringList &files) { ViewDropFiles(files); };
-    View->OnMouseDown = [this](TQVImageListView2 *, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
-        ViewMouseDown(button, shift, x, y);
-    };
-    View->OnDblClick = [this](TQVImageListView2 *) { ViewDblClick(); };
-    View->OnDataObjectGenerateTempFiles = [this](QStringList &files) { ViewGenerateTempFiles(files); };
-    View->OnDataObjectCopyTempFiles = [this](const QStringList &files) { ViewCopyTempFiles(files); };
-    View->OnDataObjectDeleteTempFiles = [this](const QStringList &files) { DeleteTempFiles(files); };
+    connect(View, &TQVImageListView2::refreshed, this, &TfrmMain::showSelectionText);
+    connect(View, &TQVImageListView2::filesDropped, this, &TfrmMain::ViewDropFiles);
+    connect(View, &TQVImageListView2::mouseDown, this, &TfrmMain::ViewMouseDown);
+    connect(View, &TQVImageListView2::dblClick, this, &TfrmMain::ViewDblClick);
+    connect(View, &TQVImageListView2::generateTempFiles, this, &TfrmMain::ViewGenerateTempFiles, Qt::DirectConnection);
+    connect(View, &TQVImageListView2::copyTempFiles, this, &TfrmMain::ViewCopyTempFiles, Qt::DirectConnection);
+    connect(View, &TQVImageListView2::deleteTempFiles, this, &TfrmMain::DeleteTempFiles);
 
     buildViewCommands();
     buildToolCommands();

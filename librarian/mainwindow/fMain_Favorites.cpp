@@ -45,14 +45,13 @@ void TfrmMain::buildFavoriteCommands()
     connect(atFav_CopyTo, &QAction::triggered, this, &TfrmMain::atFav_CopyToExecute);
     connect(atFav_DeleteAll, &QAction::triggered, this, &TfrmMain::atFav_DeleteAllExecute);
 
-    FavView->OnDropFiles = [this](TQVImageListView2 *, const QStringList &files) { FavDropFiles(files); };
-    FavView->OnMouseDown = [this](TQVImageListView2 *, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
-        FavMouseDown(button, shift, x, y);
-    };
-    FavView->OnDblClick = [this](TQVImageListView2 *) { FavDblClick(); };
-    FavView->OnDataObjectGenerateTempFiles = [this](QStringList &files) { FavGenerateTempFiles(files); };
-    FavView->OnDataObjectCopyTempFiles = [this](const QStringList &files) { FavCopyTempFiles(files); };
-    FavView->OnDataObjectDeleteTempFiles = [this](const QStringList &files) { DeleteTempFiles(files); };
+    connect(FavView, &TQVImageListView2::filesDropped, this, &TfrmMain::FavDropFiles);
+    connect(FavView, &TQVImageListView2::mouseDown, this, &TfrmMain::FavMouseDown);
+    connect(FavView, &TQVImageListView2::dblClick, this, &TfrmMain::FavDblClick);
+    connect(FavView, &TQVImageListView2::generateTempFiles, this, &TfrmMain::FavGenerateTempFiles,
+            Qt::DirectConnection);
+    connect(FavView, &TQVImageListView2::copyTempFiles, this, &TfrmMain::FavCopyTempFiles, Qt::DirectConnection);
+    connect(FavView, &TQVImageListView2::deleteTempFiles, this, &TfrmMain::DeleteTempFiles);
 }
 
 void TfrmMain::readFavorites()

@@ -42,10 +42,8 @@ void TKyDataObject::prepareFiles()
     m_prepared = true;
     m_filesWritten = false;
     m_fileNames.clear();
-    if (OnGenerateTemplateFileNames)
-        OnGenerateTemplateFileNames(m_fileNames);
-    if (OnCopyTemplateFiles)
-        OnCopyTemplateFiles(m_fileNames);
+    emit generateTemplateFileNames(m_fileNames);
+    emit copyTemplateFiles(m_fileNames);
     m_filesWritten = true;
     for (const QString &name : std::as_const(m_fileNames))
         m_fileBlock += QUrl::fromLocalFile(name).toEncoded() + "\r\n";

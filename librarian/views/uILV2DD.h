@@ -23,24 +23,21 @@
 
 namespace zelicon {
 
-// The events through which the data asks its creator for the files: name them (full paths), write them
-// now, remove them.
-using TDataObject_GenerateTemplateFileNames = std::function<void(QStringList &Files)>;
-using TDataObject_CopyTemplateFiles = std::function<void(const QStringList &Files)>;
+// How the data asks its creator to remove the files. A callable rather than a signal: it runs a grace
+// period after the data is freed, when no signal of the data can be raised any more.
 using TDataObject_DeleteTemplateFiles = std::function<void(const QStringList &Files)>;
 
 // How long dragged-out files outlive their drag.
 inline constexpr std::chrono::milliseconds kTemplateFilesGrace = std::chrono::minutes(5);
 
 class TKyDataObject final : public QMimeData {
+    Q_OBJECT
 public:
     // `creator` runs the delete event and must live on this thread.
     explicit TKyDataObject(QObject *creator, std::chrono::milliseconds deleteGrace = kTemplateFilesGrace);
     ~TKyDataObject() override;
 
-    // Set by the creator before the drag; an unset event is skipped.
-    TDataObject_GenerateTemplateFileNames OnGenerateTemplateFileNames;
-    TDataObject_CopyTemplateFiles OnCopyTemplateFiles;
+    // Set by the creator before the drag; unset, no removal is asked for.
     TDataObject_DeleteTemplateFiles OnDeleteTemplateFiles;
 
     // The files of the drag, named at the first request.
@@ -51,6 +48,13 @@ public:
     bool FilesWritten() const { return m_filesWritten; }
 
     QStringList formats() const override;
+
+signals:
+    // At the first request, in this order: name the files (full paths, into `files`), then write them now.
+    // The names are read back from `files` as the slots return, and the list goes out only after both, so
+    // connect to them directly (Qt::DirectConnection, or an automatic connection from this thread).
+    void generateTemplateFileNames(QStringList &files);
+    void copyTemplateFiles(const QStringList &files);
 
 protected:
     QVariant retrieveData(const QString &mimeType, QMetaType type) const override;

@@ -18,8 +18,8 @@ Q_LOGGING_CATEGORY(lcImageGrid, "zelicon.librarian.grid")
 
 namespace {
 
-// Runs one event handler's work; what the owner's events or the source throw ends there, logged with the
-// handler's name, and the grid goes on.
+// Runs one event handler's work; what the slots of the grid's signals or the source throw ends there,
+// logged with the handler's name, and the grid goes on.
 template <typename Work> void guarded(const char *handler, Work &&work)
 {
     try {
@@ -54,8 +54,7 @@ void TQVImageListView2::SetSource(TQVImageList2 *source)
 void TQVImageListView2::Refresh()
 {
     m_engine.refresh();
-    if (OnRefresh)
-        OnRefresh(this);
+    emit refreshed();
 }
 
 void TQVImageListView2::ScrollToEdge(std::uint8_t Edge) { m_engine.scrollToEdge(Edge); }
@@ -78,9 +77,13 @@ void TQVImageListView2::StartDrag()
 {
     guarded("StartDrag", [&] {
         auto *data = new TKyDataObject(this);
-        data->OnGenerateTemplateFileNames = OnDataObjectGenerateTempFiles;
-        data->OnCopyTemplateFiles = OnDataObjectCopyTempFiles;
-        data->OnDeleteTemplateFiles = OnDataObjectDeleteTempFiles;
+        // Forwarded directly: the owner's slots fill the names in before the data reads them.
+        connect(data, &TKyDataObject::generateTemplateFileNames, this, &TQVImageListView2::generateTempFiles,
+                Qt::DirectConnection);
+        connect(data, &TKyDataObject::copyTemplateFiles, this, &TQVImageListView2::copyTempFiles,
+                Qt::DirectConnection);
+        // The removal runs on this grid a grace period after the data is gone, and not once the grid is.
+        data->OnDeleteTemplateFiles = [this](const QStringList &files) { emit deleteTempFiles(files); };
         auto *drag = new QDrag(this);
         drag->setMimeData(data);
         drag->exec(Qt::CopyAction);
@@ -133,8 +136,7 @@ void TQVImageListView2::runHandler(const char *handler, const std::function<void
 void TQVImageListView2::pressMouse(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
-    if (OnMouseDown)
-        OnMouseDown(this, event->button(), event->modifiers(), at.x(), at.y());
+    emit mouseDown(event->button(), event->modifiers(), at.x(), at.y());
     m_engine.mousePress(event->button() == Qt::LeftButton, at);
 }
 
@@ -147,8 +149,7 @@ void TQVImageListView2::mousePressEvent(QMouseEvent *event)
 void TQVImageListView2::mouseDoubleClickEvent(QMouseEvent *event)
 {
     guarded("mouseDoubleClickEvent", [&] {
-        if (OnDblClick)
-            OnDblClick(this);
+        emit dblClick();
         pressMouse(event);
     });
 }
@@ -157,8 +158,7 @@ void TQVImageListView2::mouseMoveEvent(QMouseEvent *event)
 {
     guarded("mouseMoveEvent", [&] {
         const QPoint at = event->position().toPoint();
-        if (OnMouseMove)
-            OnMouseMove(this, event->modifiers(), at.x(), at.y());
+        emit mouseMove(event->modifiers(), at.x(), at.y());
         m_engine.mouseMove(at, event->buttons().testFlag(Qt::LeftButton));
     });
 }
@@ -167,8 +167,7 @@ void TQVImageListView2::mouseReleaseEvent(QMouseEvent *event)
 {
     guarded("mouseReleaseEvent", [&] {
         const QPoint at = event->position().toPoint();
-        if (OnMouseUp)
-            OnMouseUp(this, event->button(), event->modifiers(), at.x(), at.y());
+        emit mouseUp(event->button(), event->modifiers(), at.x(), at.y());
         m_engine.mouseRelease(at, clickModifiers(event->modifiers()));
     });
 }
@@ -178,17 +177,10 @@ void TQVImageListView2::focusOutEvent(QFocusEvent *event)
     QWidget::focusOutEvent(event);
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
         return;
-    guarded("focusOutEvent", [&] {
-        if (OnExit)
-            OnExit(this);
-    });
+    guarded("focusOutEvent", [&] { emit exited(); });
 }
 
-void TQVImageListView2::selectedChanged()
-{
-    if (OnSelectedChange)
-        OnSelectedChange(this);
-}
+void TQVImageListView2::selectedChanged() { emit selectedChange(); }
 
 // ---- rename box --------------------------------------------------------------------------------------
 
@@ -276,10 +268,6 @@ void TQVImageListView2::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
 }
 
-void TQVImageListView2::dropFiles(const QStringList &files)
-{
-    if (OnDropFiles)
-        OnDropFiles(this, files);
-}
+void TQVImageListView2::dropFiles(const QStringList &files) { emit filesDropped(files); }
 
 } // namespace zelicon

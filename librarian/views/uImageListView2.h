@@ -6,8 +6,8 @@
 //
 // Qt's backing store is the off-screen bitmap: painting happens in paintEvent, without erasing, and a
 // changed cell repaints only its rectangle. The source (TQVImageList2) is borrowed, never owned. The
-// events are plain callables the owner sets; an unset event is skipped. Every Qt event handler catches
-// what the events or the source throw. UI thread only.
+// owner hears of the grid's events through its signals. Every Qt event handler catches what the slots
+// connected to them or the source throw, and logs it. UI thread only.
 
 #include "ImageGridEngine.h"
 #include "ImageList2.h"
@@ -20,18 +20,11 @@ class QLineEdit;
 
 namespace zelicon {
 
-class TQVImageListView2;
+// The grid widget over the image engine (one name, for the meta-object compiler).
+using ImageGridWidget = GridWidget<ImageGridEngine, ImageGridHost>;
 
-using TQVImageListView2_SelectedChangeEvent = std::function<void(TQVImageListView2 *Sender)>;
-using TQVImageListView2_RefreshEvent = std::function<void(TQVImageListView2 *Sender)>;
-using TQVImageListView2_DropFilesEvent = std::function<void(TQVImageListView2 *Sender, const QStringList &Files)>;
-using TQVImageListView2_MouseEvent = std::function<void(TQVImageListView2 *Sender, Qt::MouseButton Button,
-                                                        Qt::KeyboardModifiers Shift, int X, int Y)>;
-using TQVImageListView2_MouseMoveEvent =
-    std::function<void(TQVImageListView2 *Sender, Qt::KeyboardModifiers Shift, int X, int Y)>;
-using TQVImageListView2_NotifyEvent = std::function<void(TQVImageListView2 *Sender)>;
-
-class TQVImageListView2 : public GridWidget<ImageGridEngine, ImageGridHost>, private ImageGridHost {
+class TQVImageListView2 : public ImageGridWidget, private ImageGridHost {
+    Q_OBJECT
 public:
     explicit TQVImageListView2(QWidget *parent = nullptr);
     ~TQVImageListView2() override;
@@ -48,21 +41,7 @@ public:
     // A left press armed a possible drag-out.
     bool PrepareDrag() const { return m_engine.prepareDrag(); }
 
-    TQVImageListView2_SelectedChangeEvent OnSelectedChange;
-    TQVImageListView2_RefreshEvent OnRefresh;
-    TQVImageListView2_DropFilesEvent OnDropFiles;
-    // Handed, as they are when a drag-out starts, to its data: name the files, write them, remove them.
-    TDataObject_GenerateTemplateFileNames OnDataObjectGenerateTempFiles;
-    TDataObject_CopyTemplateFiles OnDataObjectCopyTempFiles;
-    TDataObject_DeleteTemplateFiles OnDataObjectDeleteTempFiles;
-    // Raised before the grid's own handling; a double click before its second press is handled.
-    TQVImageListView2_MouseEvent OnMouseDown;
-    TQVImageListView2_MouseMoveEvent OnMouseMove;
-    TQVImageListView2_MouseEvent OnMouseUp;
-    TQVImageListView2_NotifyEvent OnDblClick;
-    TQVImageListView2_NotifyEvent OnExit;
-
-    // Lays out again when a source is set and repaints; then OnRefresh.
+    // Lays out again when a source is set and repaints; then refreshed.
     void Refresh();
     // 0: shows the first row; 1: the last rows.
     void ScrollToEdge(std::uint8_t Edge);
@@ -79,6 +58,29 @@ public:
     void MouseUp(Qt::KeyboardModifiers Shift, QPoint point);
     // Drags the selected items out; returns when the drag has ended.
     void StartDrag();
+
+signals:
+    // The selection or the current item may have changed: after a release over an item (a click, the end
+    // of a rubber band), and as a drag with drag-select moves over an item.
+    void selectedChange();
+    void refreshed();
+    // The local files of a drop that is not the grid's own drag, in the order they came.
+    void filesDropped(const QStringList &files);
+    // A drag-out's data asks for its files when a target first reads its list: name them (full paths, into
+    // `files`), then write them now. The names are read back from `files` as the slots return, so connect
+    // to these two directly (Qt::DirectConnection, or an automatic connection on this thread).
+    void generateTempFiles(QStringList &files);
+    void copyTempFiles(const QStringList &files);
+    // Remove a drag-out's files: raised a grace period (kTemplateFilesGrace) after its data was freed, and
+    // not at all once the grid is gone.
+    void deleteTempFiles(const QStringList &files);
+    // Raised before the grid's own handling; a double click before its second press is handled.
+    void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void mouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void dblClick();
+    // The focus went from the grid to another widget (not to another window or a popup).
+    void exited();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

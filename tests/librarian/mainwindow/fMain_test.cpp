@@ -552,7 +552,7 @@ TEST_F(MainWindow, SpecificModeRefreshesTheGridOfAnEmptyLibrary)
     window->MainModel().SetViewMode(TVNIconList2::kSpecificMode, 32, 32, 24);
     window->RefreshView(true, true);
     int refreshes = 0;
-    window->ui().View->OnRefresh = [&refreshes](TQVImageListView2 *) { ++refreshes; };
+    QObject::connect(window->ui().View, &TQVImageListView2::refreshed, [&refreshes] { ++refreshes; });
     EXPECT_TRUE(window->CloseDocument());
     EXPECT_EQ(window->ui().combFormats->count(), 0);
     EXPECT_GE(refreshes, 1) << "the grid must drop the closed library's layout";

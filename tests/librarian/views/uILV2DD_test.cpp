@@ -29,11 +29,12 @@ std::unique_ptr<TKyDataObject> recordingData(QObject *creator, std::vector<Call>
                                              std::chrono::milliseconds grace = 0ms)
 {
     auto data = std::make_unique<TKyDataObject>(creator, grace);
-    data->OnGenerateTemplateFileNames = [&calls, names](QStringList &files) {
+    QObject::connect(data.get(), &TKyDataObject::generateTemplateFileNames, [&calls, names](QStringList &files) {
         calls.push_back({"generate", files});
         files << names;
-    };
-    data->OnCopyTemplateFiles = [&calls](const QStringList &files) { calls.push_back({"copy", files}); };
+    });
+    QObject::connect(data.get(), &TKyDataObject::copyTemplateFiles,
+                     [&calls](const QStringList &files) { calls.push_back({"copy", files}); });
     data->OnDeleteTemplateFiles = [&calls](const QStringList &files) { calls.push_back({"delete", files}); };
     return data;
 }
@@ -73,6 +74,15 @@ TEST(DragOutData, RequestSequences)
         EXPECT_TRUE(test::waitUntil([&] { return calls.size() == c.expected.size(); }));
         EXPECT_EQ(calls, c.expected);
     }
+}
+
+TEST(DragOutData, WithNothingConnectedTheListIsEmpty)
+{
+    QObject creator;
+    TKyDataObject data(&creator, 0ms);
+    EXPECT_TRUE(data.data("text/uri-list").isEmpty());
+    EXPECT_TRUE(data.FilesWritten());
+    EXPECT_TRUE(data.FileNames().isEmpty());
 }
 
 TEST(DragOutData, OtherFormatsNameNoFiles)

@@ -61,15 +61,15 @@ TEST(DragOut, AnotherProgramCopiesTheFilesAfterTheDropAndTheyGoAfterTheGracePeri
     DragSource source;
     source.makeData = [&] {
         auto *data = new TKyDataObject(&creator, 5s);
-        data->OnGenerateTemplateFileNames = [&](QStringList &files) {
+        QObject::connect(data, &TKyDataObject::generateTemplateFileNames, [&](QStringList &files) {
             for (const char *icon : kIcons)
                 files << QString::fromStdString(scratch.file(icon));
-        };
-        data->OnCopyTemplateFiles = [&](const QStringList &files) {
+        });
+        QObject::connect(data, &TKyDataObject::copyTemplateFiles, [&](const QStringList &files) {
             for (int i = 0; i < files.size(); ++i)
                 QFile::copy(kIconFolder + kIcons[i], files.at(i));
             written = files;
-        };
+        });
         data->OnDeleteTemplateFiles = [&](const QStringList &files) {
             for (const QString &file : files)
                 QFile::remove(file);

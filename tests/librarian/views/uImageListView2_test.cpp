@@ -37,7 +37,7 @@ struct ShownGrid {
         source.items = FakeImageList::uniform(count);
         grid.resize(bar->sizeHint().width() + 5 * kCellWidth, height);
         grid.SetSource(&source);
-        grid.OnSelectedChange = [this](TQVImageListView2 *) { ++selectedChanges; };
+        QObject::connect(&grid, &TQVImageListView2::selectedChange, [this] { ++selectedChanges; });
         grid.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&grid));
     }
@@ -204,7 +204,7 @@ TEST(GridWidget, EmptyingTheSourceAndRefreshHideTheBar)
     ShownGrid shown(35);
     ASSERT_FALSE(shown.bar->isHidden());
     int refreshes = 0;
-    shown.grid.OnRefresh = [&](TQVImageListView2 *) { ++refreshes; };
+    QObject::connect(&shown.grid, &TQVImageListView2::refreshed, [&] { ++refreshes; });
     shown.source.items.clear();
     shown.grid.Refresh();
     EXPECT_TRUE(shown.bar->isHidden());
@@ -239,7 +239,8 @@ TEST(GridWidget, DropsDeliverLocalFilesAndRefuseOtherData)
 {
     ShownGrid shown(5);
     std::vector<QStringList> drops;
-    shown.grid.OnDropFiles = [&](TQVImageListView2 *, const QStringList &files) { drops.push_back(files); };
+    QObject::connect(&shown.grid, &TQVImageListView2::filesDropped,
+                     [&](const QStringList &files) { drops.push_back(files); });
 
     QMimeData text;
     text.setText("not files");
@@ -263,15 +264,16 @@ TEST(GridWidget, MouseEventsComeFirstAndADoubleClickBeforeItsPress)
     ShownGrid shown(20);
     shown.source.select({4});
     std::vector<std::string> seen;
-    shown.grid.OnMouseDown = [&](TQVImageListView2 *grid, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-        seen.push_back(grid->PrepareDrag() ? "down (armed)" : "down");
-    };
-    shown.grid.OnDblClick = [&](TQVImageListView2 *grid) {
-        seen.push_back(grid->PrepareDrag() ? "double (armed)" : "double");
-    };
-    shown.grid.OnMouseUp = [&](TQVImageListView2 *grid, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-        seen.push_back(grid->CurrentSelected() == -1 ? "up" : "up (current)");
-    };
+    TQVImageListView2 &grid = shown.grid;
+    QObject::connect(&grid, &TQVImageListView2::mouseDown, [&](Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+        seen.push_back(grid.PrepareDrag() ? "down (armed)" : "down");
+    });
+    QObject::connect(&grid, &TQVImageListView2::dblClick, [&] {
+        seen.push_back(grid.PrepareDrag() ? "double (armed)" : "double");
+    });
+    QObject::connect(&grid, &TQVImageListView2::mouseUp, [&](Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+        seen.push_back(grid.CurrentSelected() == -1 ? "up" : "up (current)");
+    });
     QTest::mousePress(&shown.grid, Qt::LeftButton, Qt::NoModifier, ShownGrid::picture(2));
     QTest::mouseRelease(&shown.grid, Qt::LeftButton, Qt::NoModifier, ShownGrid::picture(2));
     QTest::mouseDClick(&shown.grid, Qt::LeftButton, Qt::NoModifier, ShownGrid::picture(2));
@@ -285,7 +287,7 @@ TEST(GridWidget, AHandlerThatThrowsIsLoggedAndTheGridGoesOn)
 {
     ShownGrid shown(20);
     const test::CapturedWarnings warnings;
-    shown.grid.OnDblClick = [](TQVImageListView2 *) { throw std::runtime_error("the owner is gone"); };
+    QObject::connect(&shown.grid, &TQVImageListView2::dblClick, [] { throw std::runtime_error("the owner is gone"); });
     QTest::mouseDClick(&shown.grid, Qt::LeftButton, Qt::NoModifier, ShownGrid::picture(2));
     EXPECT_FALSE(warnings.find({"zelicon.librarian.grid", "mouseDoubleClickEvent", "the owner is gone"}).isEmpty())
         << warnings.lines().join('\n').toStdString();

@@ -39,7 +39,8 @@ struct GridWindow {
         source.items = FakeImageList::uniform(count);
         grid.setGeometry(kGridX, kGridY, 400, 300);
         grid.SetSource(&source);
-        grid.OnDropFiles = [this](TQVImageListView2 *, const QStringList &files) { drops.push_back(files); };
+        QObject::connect(&grid, &TQVImageListView2::filesDropped,
+                         [this](const QStringList &files) { drops.push_back(files); });
         grid.show();
         EXPECT_TRUE(test::waitUntil([&] { return grid.windowHandle() && grid.windowHandle()->isExposed(); }));
     }
@@ -73,16 +74,16 @@ TEST_F(GridDrag, ThreeSelectedItemsArriveAsTheFilesTheEventsWrote)
 
     GridWindow window(20);
     window.source.select({1, 2, 6});
-    window.grid.OnDataObjectGenerateTempFiles = [&](QStringList &files) {
+    QObject::connect(&window.grid, &TQVImageListView2::generateTempFiles, [&](QStringList &files) {
         for (int i : window.source.selectedIndices())
             files << QString::fromStdString(temp.file("Item " + std::to_string(i) + ".ico"));
         window.generated = files;
-    };
-    window.grid.OnDataObjectCopyTempFiles = [&](const QStringList &files) {
+    });
+    QObject::connect(&window.grid, &TQVImageListView2::copyTempFiles, [&](const QStringList &files) {
         for (const QString &file : files)
             test::writeFile(file.toStdString(), "icon of " + QFileInfo(file).baseName().toStdString());
         ++window.copies;
-    };
+    });
     ASSERT_TRUE(drag(GridWindow::picture(1), QPoint(700, 400)));
 
     ASSERT_TRUE(receiver.waitFor("dropped 3")) << receiver.output().toStdString();
@@ -96,7 +97,7 @@ TEST_F(GridDrag, ThreeSelectedItemsArriveAsTheFilesTheEventsWrote)
     EXPECT_EQ(window.source.selectedIndices(), (std::vector<int>{1, 2, 6}));
 }
 
-TEST_F(GridDrag, FilesDraggedFromAnotherProgramReachOnDropFilesInOrder)
+TEST_F(GridDrag, FilesDraggedFromAnotherProgramReachFilesDroppedInOrder)
 {
     test::ScratchFolder files;
     const QStringList names = {"c.ico", "a b.ico", "b#.ico"};
@@ -118,8 +119,9 @@ TEST_F(GridDrag, TheGridsOwnSelectionDroppedOnItselfChangesNothing)
 {
     GridWindow window(20);
     window.source.select({0, 1, 2});
-    window.grid.OnDataObjectGenerateTempFiles = [&](QStringList &files) { files << "/nonexistent/never.ico"; };
-    window.grid.OnDataObjectCopyTempFiles = [&](const QStringList &) { ++window.copies; };
+    QObject::connect(&window.grid, &TQVImageListView2::generateTempFiles,
+                     [&](QStringList &files) { files << "/nonexistent/never.ico"; });
+    QObject::connect(&window.grid, &TQVImageListView2::copyTempFiles, [&](const QStringList &) { ++window.copies; });
     ASSERT_TRUE(drag(GridWindow::picture(0), GridWindow::picture(13)));
     test::waitUntil([] { return false; }, 500);
     EXPECT_TRUE(window.drops.empty());
