@@ -212,7 +212,7 @@ void TfrmIconBrow::buildBrowser()
     setCentralWidget(spFavorite);
 }
 
-void TfrmIconBrow::buildActions()
+std::span<const ActionRow<TfrmIconBrow>> TfrmIconBrow::actionRows()
 {
     using W = TfrmIconBrow;
     static const ActionRow<W> rows[] = {
@@ -249,7 +249,12 @@ void TfrmIconBrow::buildActions()
         {&W::atHelp_Home, "ZelIcon Pro &Home Page", ""},
         {&W::atHelp_About, "&About...", "Displays program information, version number and copyright"},
     };
-    makeActions(*this, rows, [this](int picture) {
+    return rows;
+}
+
+void TfrmIconBrow::buildActions()
+{
+    makeActions(*this, actionRows(), [this](int picture) {
         const Picture &entry = kPictures[std::size_t(picture)];
         return themeIcon(entry.themeName, entry.fallback, style());
     });
