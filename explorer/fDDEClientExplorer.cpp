@@ -10,10 +10,7 @@
 #include "platform/HandoverWire.h"
 #include "platform/NativePath.h"
 
-#include <QThread>
 #include <QWidget>
-
-#include <mutex>
 
 namespace zelicon {
 
@@ -24,24 +21,13 @@ constexpr char kLibrarianCaption[] = "Zel Icon Library Manager";
 
 } // namespace
 
-// What the worker shares with its object: the object lets go of it when it is freed.
-struct TfrmDDEClientExplorer::Job {
-    std::mutex lock;
-    TfrmDDEClientExplorer *form = nullptr;
-};
-
 TfrmDDEClientExplorer::TfrmDDEClientExplorer(QWidget *owner) : QObject(owner), m_owner(owner)
 {
     setObjectName(QStringLiteral("frmDDEClientExplorer"));
+    connect(&m_job, &WorkerJob::finished, this, [this] { finish(m_sent); });
 }
 
-TfrmDDEClientExplorer::~TfrmDDEClientExplorer()
-{
-    if (m_job) {
-        const std::lock_guard<std::mutex> guard(m_job->lock);
-        m_job->form = nullptr;
-    }
-}
+TfrmDDEClientExplorer::~TfrmDDEClientExplorer() = default;
 
 bool TfrmDDEClientExplorer::handOver(const std::vector<std::string> &lines, const std::string &librarianProgram)
 {
@@ -67,22 +53,13 @@ void TfrmDDEClientExplorer::SendToLibrarian(const QStringList &lines)
     std::vector<std::string> sendable;
     for (const QString &line : split.sendable)
         sendable.push_back(pathToNative(line));
-    m_job = std::make_shared<Job>();
-    m_job->form = this;
     const std::string program = AppPaths::programFolder() + "/" + kLibrarianProgram;
-    QThread *worker = QThread::create([job = m_job, sendable, program] {
-        const bool sent = handOver(sendable, program);
-        const std::lock_guard<std::mutex> guard(job->lock);
-        if (job->form)
-            QMetaObject::invokeMethod(job->form, [form = job->form, sent] { form->finish(sent); }, Qt::QueuedConnection);
-    });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start();
+    m_job.start([this, sendable, program](JobControl &) { m_sent = handOver(sendable, program); });
 }
 
 void TfrmDDEClientExplorer::finish(bool sent)
 {
-    if (!sent && m_job)
+    if (!sent && m_job.isStarted())
         showMessage(TranslateFormatQ("The files could not be handed to %s.", {TranslateCopyright(kLibrarianCaption)}),
                     MessageKind::Error, m_owner);
     emit finished(sent);

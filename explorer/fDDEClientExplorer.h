@@ -3,15 +3,16 @@
 // name of the old hidden form but is a plain object, never shown: made for each hand-over with the main
 // window as its parent, it frees itself once the hand-over has ended.
 //
-// The conversation runs on a worker thread, since opening it may start Librarian and retry for seconds;
-// the window stays live meanwhile. What the user is told (paths refused, no Librarian) is shown on the
-// user-interface thread. A worker outliving its object (the window closed meanwhile) finishes its send
-// and tells nobody.
+// The conversation runs on a WorkerJob, since opening it may start Librarian and retry for seconds; the
+// window stays live meanwhile. What the user is told (paths refused, no Librarian) is shown on the
+// user-interface thread. An object freed with its window while the conversation runs waits for the send
+// to end and tells nobody.
+
+#include "core/jobs/WorkerJob.h"
 
 #include <QObject>
 #include <QStringList>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,9 @@ signals:
 private:
     void finish(bool sent);
 
-    struct Job;
-    std::shared_ptr<Job> m_job;
     QWidget *m_owner;
+    bool m_sent = false;  // the worker's, read once it has ended
+    WorkerJob m_job;      // last: it goes first, waiting for the worker that writes m_sent
 };
 
 } // namespace zelicon

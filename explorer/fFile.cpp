@@ -27,13 +27,11 @@
 #include <QProgressDialog>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <mutex>
 
 namespace zelicon {
 
@@ -63,13 +61,6 @@ bool namesAnotherFolder(const QString &text, const QString &folder)
 
 } // namespace
 
-// The state an Add to library worker shares with the pane: the pane lets go of it when it closes, so a
-// worker that ends later delivers to nobody.
-struct TfrmFile::AddJob {
-    std::mutex lock;
-    TfrmFile *pane = nullptr;
-};
-
 TfrmFile::TfrmFile(QWidget *parent) : QWidget(parent)
 {
     buildWidgets();
@@ -89,10 +80,6 @@ TfrmFile::TfrmFile(QWidget *parent) : QWidget(parent)
 TfrmFile::~TfrmFile()
 {
     SaveHistory();
-    if (m_addJob) {
-        const std::lock_guard<std::mutex> guard(m_addJob->lock);
-        m_addJob->pane = nullptr;
-    }
     if (ScanThread) {
         ScanThread->requestStop();
         ScanThread->disconnectReceiver();
@@ -461,8 +448,6 @@ void TfrmFile::AddToLibrary(const QString &libraryPath)
     for (const QString &path : selectedFilePaths())
         files.push_back(pathToNative(path));
     m_adding = true;
-    m_addJob = std::make_shared<AddJob>();
-    m_addJob->pane = this;
     auto *progress = new QProgressDialog(Translate(QStringLiteral("Adding icons to the library...")), QString(), 0, 0, this);
     progress->setWindowModality(Qt::WindowModal);
     progress->hide();
@@ -472,30 +457,32 @@ void TfrmFile::AddToLibrary(const QString &libraryPath)
     });
     const std::string optionsFile = Config().FileName();
     const std::string library = libraryPath.toStdString();
-    QThread *worker = QThread::create([job = m_addJob, files, optionsFile, library, libraryPath, progress] {
+    auto result = std::make_shared<LibraryAppendResult>();
+    m_addJob = std::make_unique<WorkerJob>();
+    // A run that throws ends as a refused one.
+    connect(m_addJob.get(), &WorkerJob::failed, this, [result](const QString &error) {
+        *result = {};
+        result->error = error.toStdString();
+    });
+    // Queued: the call that ends the job frees it.
+    connect(
+        m_addJob.get(), &WorkerJob::finished, this,
+        [this, libraryPath, result, progress] {
+            delete progress;
+            finishAddToLibrary(libraryPath, result->ok, QString::fromStdString(result->error), result->added);
+        },
+        Qt::QueuedConnection);
+    m_addJob->start([files, optionsFile, library, result](JobControl &) {
         // The worker's own registry: the program's one belongs to the user-interface thread.
         TIconIO io;
         io.Init(optionsFile);
         TQVIconList icons;
         int total = 0;
-        LibraryAppendResult result;
         if (!io.ImportFiles(icons, files, total))
-            result.error = io.LastError;
+            result->error = io.LastError;
         else
-            result = AppendIconsToLibrary(library, icons);
-        const std::lock_guard<std::mutex> guard(job->lock);
-        if (!job->pane)
-            return;
-        QMetaObject::invokeMethod(
-            job->pane,
-            [pane = job->pane, libraryPath, result, progress] {
-                delete progress;
-                pane->finishAddToLibrary(libraryPath, result.ok, QString::fromStdString(result.error), result.added);
-            },
-            Qt::QueuedConnection);
+            *result = AppendIconsToLibrary(library, icons);
     });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start();
 }
 
 void TfrmFile::finishAddToLibrary(const QString &libraryPath, bool ok, const QString &error, int added)

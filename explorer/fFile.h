@@ -9,6 +9,7 @@
 // a worker except closing, which waits at most a second. The owner (Explorer's main window) creates the
 // pane, sets its routes and filter, navigates it and frees it. User-interface thread only.
 
+#include "core/jobs/WorkerJob.h"
 #include "explorer/FileRules.h"
 #include "explorer/GetIconFilesThread.h"
 
@@ -138,8 +139,8 @@ private:
     TFileViewStyle m_style = TFileViewStyle::Report;
     std::uint64_t m_generation = 0;
     bool m_adding = false;
-    struct AddJob;
-    std::shared_ptr<AddJob> m_addJob;
+    // The Add to library at work. A pane that goes meanwhile waits for it, so the library is written whole.
+    std::unique_ptr<WorkerJob> m_addJob;
 };
 
 } // namespace zelicon

@@ -144,9 +144,9 @@ int styleImage(TFileViewStyle style)
 
 } // namespace
 
-const std::vector<TfrmMain::ActionRow> &TfrmMain::actionRows()
+std::span<const ActionRow<TfrmMain>> TfrmMain::actionRows()
 {
-    static const std::vector<ActionRow> rows = {
+    static const ActionRow<TfrmMain> rows[] = {
         {&TfrmMain::atFile_Exit, "E&xit", "Closes the application", "Alt+F4", 12},
         {&TfrmMain::atFolder_Up, "Up", "Goes up one level", "", 0},
         {&TfrmMain::atView_Folders, "&Folders pane", "Shows or hides folder pane", "", 11},
@@ -154,18 +154,18 @@ const std::vector<TfrmMain::ActionRow> &TfrmMain::actionRows()
         {&TfrmMain::atView_SmallIcons, "&Small icons", "Displays items by using  small icons", "", 7},
         {&TfrmMain::atView_List, "&List", "Displays items in a list", "", 9},
         {&TfrmMain::atView_Details, "&Details", "Displays information about each item in the window", "", 8},
-        {&TfrmMain::atView_SortName, "&Name", "Arrange items in the window by Name", "", -1},
-        {&TfrmMain::atView_SortType, "&Type", "Arrange items in the window by Type", "", -1},
-        {&TfrmMain::atView_SortIconCount, "Icon &Count", "Arrange items in the window by Icon Count", "", -1},
-        {&TfrmMain::atView_ToolBar, "&Toolbar", "Shows or hides toolbar", "", -1},
-        {&TfrmMain::atView_StatusBar, "&Status Bar", "Shows or hides status bar", "", -1},
-        {&TfrmMain::atView_Refresh, "&Refresh", "Refreshes the contents of the current page", "F5", -1},
-        {&TfrmMain::atHelp_Help, "&Help", "Displays the Help Topics dialog box", "F1", -1},
-        {&TfrmMain::atHelp_CheckNew, "Check for a &New Version...", "Check for the newest version", "", -1},
-        {&TfrmMain::atHelp_SendEmail, "Send &E-mail to Author...", "Send an email to author", "", -1},
+        {&TfrmMain::atView_SortName, "&Name", "Arrange items in the window by Name", ""},
+        {&TfrmMain::atView_SortType, "&Type", "Arrange items in the window by Type", ""},
+        {&TfrmMain::atView_SortIconCount, "Icon &Count", "Arrange items in the window by Icon Count", ""},
+        {&TfrmMain::atView_ToolBar, "&Toolbar", "Shows or hides toolbar", ""},
+        {&TfrmMain::atView_StatusBar, "&Status Bar", "Shows or hides status bar", ""},
+        {&TfrmMain::atView_Refresh, "&Refresh", "Refreshes the contents of the current page", "F5"},
+        {&TfrmMain::atHelp_Help, "&Help", "Displays the Help Topics dialog box", "F1"},
+        {&TfrmMain::atHelp_CheckNew, "Check for a &New Version...", "Check for the newest version", ""},
+        {&TfrmMain::atHelp_SendEmail, "Send &E-mail to Author...", "Send an email to author", ""},
         // The home page's hint is "Go to" and the address (ApplyLanguage).
-        {&TfrmMain::atHelp_Home, "ZelIcon Pro &Home Page", nullptr, "", -1},
-        {&TfrmMain::atHelp_About, "&About...", "Displays program information, version number and copyright", "", -1},
+        {&TfrmMain::atHelp_Home, "ZelIcon Pro &Home Page", nullptr, ""},
+        {&TfrmMain::atHelp_About, "&About...", "Displays program information, version number and copyright", ""},
     };
     return rows;
 }
@@ -225,19 +225,10 @@ QIcon TfrmMain::picture(int image) const
 
 void TfrmMain::buildActions()
 {
-    for (const ActionRow &row : actionRows()) {
-        auto *action = new QAction(this);
-        action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut)));
-        if (row.image >= 0)
-            action->setIcon(picture(row.image));
-        this->*row.action = action;
-        addAction(action);
-    }
+    addActions(makeActions(*this, actionRows(), [this](int image) { return picture(image); }));
     for (const ProductRow &row : kProducts) {
-        auto *action = new QAction(QIcon::fromTheme(QString::fromLatin1(row.themeName), style()->standardIcon(row.fallback)),
-                                   QString::fromLatin1(row.caption), this);
-        action->setStatusTip(QString::fromLatin1(row.hint));
-        action->setToolTip(QString::fromLatin1(row.hint));
+        QAction *action = makeAction(this, row.caption, row.hint, "",
+                                     QIcon::fromTheme(QString::fromLatin1(row.themeName), style()->standardIcon(row.fallback)));
         const char *program = row.program;
         connect(action, &QAction::triggered, this, [this, program] { startCompanion(program, {}); });
         this->*row.action = action;
@@ -448,7 +439,7 @@ void TfrmMain::ApplyLanguage()
     mHelp->setTitle(Translate(QStringLiteral("&Help")));
     mfSortby->setTitle(Translate(QStringLiteral("Arrange Icons by")));
     mvLanguage->setTitle(Translate(QStringLiteral("&Language")));
-    for (const ActionRow &row : actionRows()) {
+    for (const ActionRow<TfrmMain> &row : actionRows()) {
         QAction *action = this->*row.action;
         const QString hint = row.hint ? Translate(QString::fromLatin1(row.hint))
                                       : Translate(QStringLiteral("Go to")) + QLatin1Char(' ') +

@@ -8,12 +8,14 @@
 // once when the window is made and written once when it closes; the language is chosen once, at creation.
 // User-interface thread only.
 
+#include "core/app/MakeAction.h"
 #include "explorer/fFile.h"
 
 #include <QMainWindow>
 
 #include <array>
 #include <memory>
+#include <span>
 
 class QAction;
 class QActionGroup;
@@ -81,16 +83,9 @@ public:
     QAction *atProduct_Convertor = nullptr;
     QAction *atProduct_Netpick = nullptr;
 
-    // One row of the action table: the action, its English caption and hint (translation keys), shortcut
-    // and picture.
-    struct ActionRow {
-        QAction *TfrmMain::*action;
-        const char *caption;
-        const char *hint;
-        const char *shortcut;
-        int image;
-    };
-    static const std::vector<ActionRow> &actionRows();
+    // The action table: each action with its English caption and hint (translation keys), shortcut and
+    // picture.
+    static std::span<const ActionRow<TfrmMain>> actionRows();
 
     // Operations.
     void LoadSettings();

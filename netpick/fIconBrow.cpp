@@ -63,6 +63,29 @@ QIcon themeIcon(const char *name, QStyle::StandardPixmap fallback, const QStyle 
     return QIcon::fromTheme(latin(name), style->standardIcon(fallback));
 }
 
+// The pictures of the actions on the tool bars: a theme icon, else the style's own.
+enum ActionPicture : int {
+    kPictureCreateIcons,
+    kPictureBack,
+    kPictureForward,
+    kPictureStop,
+    kPictureRefresh,
+    kPictureHome,
+    kPictureFavorites,
+    kPictureExit,
+};
+struct Picture {
+    const char *themeName;
+    QStyle::StandardPixmap fallback;
+};
+// In the order of ActionPicture.
+const Picture kPictures[] = {
+    {"image-x-generic", QStyle::SP_DialogSaveButton}, {"go-previous", QStyle::SP_ArrowBack},
+    {"go-next", QStyle::SP_ArrowForward},             {"process-stop", QStyle::SP_BrowserStop},
+    {"view-refresh", QStyle::SP_BrowserReload},       {"go-home", QStyle::SP_DirHomeIcon},
+    {"user-bookmarks", QStyle::SP_DirLinkIcon},       {"application-exit", QStyle::SP_DialogCloseButton},
+};
+
 // A page that opens a new window's link in its own view; script pop-ups without a click never get here,
 // as the profile's settings refuse them.
 class BrowserPage final : public QWebEnginePage {
@@ -189,83 +212,92 @@ void TfrmIconBrow::buildBrowser()
     setCentralWidget(spFavorite);
 }
 
+std::span<const ActionRow<TfrmIconBrow>> TfrmIconBrow::actionRows()
+{
+    using W = TfrmIconBrow;
+    static const ActionRow<W> rows[] = {
+        {&W::atExtract_Icon, "Create icons", "Extract icons from current web page and then add into current icon library",
+         "F2", kPictureCreateIcons},
+        {&W::atBack, "Back", "Back", "Alt+Left", kPictureBack},
+        {&W::atForward, "Forward", "Forward", "Alt+Right", kPictureForward},
+        {&W::atStop, "Stop", "Stop", "Esc", kPictureStop},
+        {&W::atRefresh, "Refresh", "Refresh", "F5", kPictureRefresh},
+        {&W::atHome, "Home", "Home", "Alt+Home", kPictureHome},
+        {&W::atFavorites, "Favorites", "Favorites", "Ctrl+I", kPictureFavorites},
+        {&W::atExit, "Exit", "Quits Web Icon Extractor", "Alt+F4", kPictureExit},
+        {&W::atFile_Open, "&Open...", "Opens a document in this window", "Ctrl+O"},
+        {&W::atFile_Save, "&Save", "Saves changes", "Ctrl+S"},
+        {&W::atFile_Saveas, "Save &As...", "Saves this document as a file"},
+        {&W::atFile_PageSetup, "Page Set&up...", "Changes paper, headers and footers, orientation, and margins for this page"},
+        {&W::atFile_Print, "&Print...", "Prints this page", "Ctrl+P"},
+        {&W::atFile_Preview, "Print Pre&view...", "Previews how this document will print"},
+        {&W::atFile_Properties, "P&roperties", "Displays the properties of this document"},
+        {&W::atEdit_Cut, "Cu&t", "Removes the current selection and copies it onto the Clipboard", "Ctrl+X"},
+        {&W::atEdit_Copy, "&Copy", "Copies the current selection onto the Clipboard", "Ctrl+C"},
+        {&W::atEdit_Paste, "&Paste", "Inserts the items you have copied or cut into the selected location", "Ctrl+V"},
+        {&W::atEdit_SelectAll, "Select &All", "Selects all items on this page", "Ctrl+A"},
+        {&W::atEdit_Find, "&Find (on This Page)...", "Searches for text on this page", "Ctrl+F"},
+        {&W::atView_Source, "Sour&ce", "Displays the source (HTML) for this page"},
+        {&W::atFile_Options, "Internet &Options...", "Enables you to change settings"},
+        {&W::atView_Toolbar, "&Toolbar", "Showes or hides toolbar"},
+        {&W::atView_StatusBar, "Status &Bar", "Shows or hides status bar"},
+        {&W::atFav_Add, "&Add to Favorites... ", "Adds the current page to your Favorite list."},
+        {&W::atFav_Organize, "&Organize Favorites...", "Opens the Favorites folder."},
+        {&W::atHelp_Help, "&Help", "Displays the Help Topics dialog box", "F1"},
+        {&W::atHelp_CheckNew, "Check for a &New Version...", "Check for the newest version"},
+        {&W::atHelp_SendEmail, "Send &E-mail to Author...", "Send an email to author"},
+        {&W::atHelp_Home, "ZelIcon Pro &Home Page", ""},
+        {&W::atHelp_About, "&About...", "Displays program information, version number and copyright"},
+    };
+    return rows;
+}
+
 void TfrmIconBrow::buildActions()
 {
-    const auto make = [this](const char *caption, const char *hint, const QKeySequence &shortcut = {}) {
-        return makeAction(this, caption, hint, shortcut);
-    };
+    makeActions(*this, actionRows(), [this](int picture) {
+        const Picture &entry = kPictures[std::size_t(picture)];
+        return themeIcon(entry.themeName, entry.fallback, style());
+    });
+
     const auto web = [this](QWebEnginePage::WebAction action) {
         return [this, action] { WebBrowser1->page()->triggerAction(action); };
     };
-    atExtract_Icon = make("Create icons", "Extract icons from current web page and then add into current icon library",
-                          Qt::Key_F2);
     connect(atExtract_Icon, &QAction::triggered, this, &TfrmIconBrow::atExtract_IconExecute);
-    atBack = make("Back", "Back", Qt::ALT | Qt::Key_Left);
     connect(atBack, &QAction::triggered, this, web(QWebEnginePage::Back));
-    atForward = make("Forward", "Forward", Qt::ALT | Qt::Key_Right);
     connect(atForward, &QAction::triggered, this, web(QWebEnginePage::Forward));
-    atStop = make("Stop", "Stop", Qt::Key_Escape);
     connect(atStop, &QAction::triggered, this, web(QWebEnginePage::Stop));
-    atRefresh = make("Refresh", "Refresh", Qt::Key_F5);
     connect(atRefresh, &QAction::triggered, this, web(QWebEnginePage::Reload));
-    atHome = make("Home", "Home", Qt::ALT | Qt::Key_Home);
     connect(atHome, &QAction::triggered, this, &TfrmIconBrow::atHomeExecute);
-    atFavorites = make("Favorites", "Favorites", Qt::CTRL | Qt::Key_I);
     atFavorites->setCheckable(true);
     connect(atFavorites, &QAction::triggered, this, &TfrmIconBrow::atFavoritesExecute);
-    atExit = make("Exit", "Quits Web Icon Extractor", Qt::ALT | Qt::Key_F4);
     connect(atExit, &QAction::triggered, this, &QWidget::close);
 
-    atFile_Open = make("&Open...", "Opens a document in this window", Qt::CTRL | Qt::Key_O);
     connect(atFile_Open, &QAction::triggered, this, &TfrmIconBrow::atFile_OpenExecute);
-    atFile_Save = make("&Save", "Saves changes", Qt::CTRL | Qt::Key_S);
     connect(atFile_Save, &QAction::triggered, this, &TfrmIconBrow::atFile_SaveExecute);
-    atFile_Saveas = make("Save &As...", "Saves this document as a file");
     connect(atFile_Saveas, &QAction::triggered, this, &TfrmIconBrow::atFile_SaveExecute);
-    atFile_PageSetup = make("Page Set&up...", "Changes paper, headers and footers, orientation, and margins for this page");
     connect(atFile_PageSetup, &QAction::triggered, this, &TfrmIconBrow::atFile_PageSetupExecute);
-    atFile_Print = make("&Print...", "Prints this page", Qt::CTRL | Qt::Key_P);
     connect(atFile_Print, &QAction::triggered, this, &TfrmIconBrow::atFile_PrintExecute);
-    atFile_Preview = make("Print Pre&view...", "Previews how this document will print");
     connect(atFile_Preview, &QAction::triggered, this, &TfrmIconBrow::atFile_PreviewExecute);
-    atFile_Properties = make("P&roperties", "Displays the properties of this document");
     connect(atFile_Properties, &QAction::triggered, this, &TfrmIconBrow::atFile_PropertiesExecute);
 
-    atEdit_Cut = make("Cu&t", "Removes the current selection and copies it onto the Clipboard", Qt::CTRL | Qt::Key_X);
     connect(atEdit_Cut, &QAction::triggered, this, web(QWebEnginePage::Cut));
-    atEdit_Copy = make("&Copy", "Copies the current selection onto the Clipboard", Qt::CTRL | Qt::Key_C);
     connect(atEdit_Copy, &QAction::triggered, this, web(QWebEnginePage::Copy));
-    atEdit_Paste = make("&Paste", "Inserts the items you have copied or cut into the selected location",
-                        Qt::CTRL | Qt::Key_V);
     connect(atEdit_Paste, &QAction::triggered, this, web(QWebEnginePage::Paste));
-    atEdit_SelectAll = make("Select &All", "Selects all items on this page", Qt::CTRL | Qt::Key_A);
     connect(atEdit_SelectAll, &QAction::triggered, this, web(QWebEnginePage::SelectAll));
-    atEdit_Find = make("&Find (on This Page)...", "Searches for text on this page", Qt::CTRL | Qt::Key_F);
     connect(atEdit_Find, &QAction::triggered, this, [this] { ExecDocumentCommand(1); });
-    atView_Source = make("Sour&ce", "Displays the source (HTML) for this page");
     connect(atView_Source, &QAction::triggered, this, [this] { ExecDocumentCommand(2); });
-    atFile_Options = make("Internet &Options...", "Enables you to change settings");
-    atView_Toolbar = make("&Toolbar", "Showes or hides toolbar");
-    atView_StatusBar = make("Status &Bar", "Shows or hides status bar");
     // There are no Internet options here, and the bars have no handler: the three stay off.
     atFile_Options->setEnabled(false);
     atView_Toolbar->setEnabled(false);
     atView_StatusBar->setEnabled(false);
 
-    atFav_Add = make("&Add to Favorites... ", "Adds the current page to your Favorite list.");
     connect(atFav_Add, &QAction::triggered, this, &TfrmIconBrow::atFav_AddExecute);
-    atFav_Organize = make("&Organize Favorites...", "Opens the Favorites folder.");
     connect(atFav_Organize, &QAction::triggered, this, &TfrmIconBrow::atFav_OrganizeExecute);
 
-    atHelp_Help = make("&Help", "Displays the Help Topics dialog box", Qt::Key_F1);
     connect(atHelp_Help, &QAction::triggered, this, [this] { openHelp(this); });
-    atHelp_CheckNew = make("Check for a &New Version...", "Check for the newest version");
     connect(atHelp_CheckNew, &QAction::triggered, this, [] { ShowCheckNew(); });
-    atHelp_SendEmail = make("Send &E-mail to Author...", "Send an email to author");
     connect(atHelp_SendEmail, &QAction::triggered, this, [] { openSupportMail(); });
-    atHelp_Home = make("ZelIcon Pro &Home Page", "");
     connect(atHelp_Home, &QAction::triggered, this, [] { openHomePage(); });
-    atHelp_About = make("&About...", "Displays program information, version number and copyright");
     connect(atHelp_About, &QAction::triggered, this, [] { ShowAbout(); });
 }
 
@@ -324,19 +356,11 @@ void TfrmIconBrow::buildToolBars()
     ToolBar3->setObjectName(QStringLiteral("ToolBar3"));
     ToolBar3->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ToolBar3->setIconSize(QSize(32, 32));
-    atExtract_Icon->setIcon(themeIcon("image-x-generic", QStyle::SP_DialogSaveButton, style()));
     ToolBar3->addAction(atExtract_Icon);
 
     ToolBar1 = addToolBar(QString());
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    atBack->setIcon(themeIcon("go-previous", QStyle::SP_ArrowBack, style()));
-    atForward->setIcon(themeIcon("go-next", QStyle::SP_ArrowForward, style()));
-    atStop->setIcon(themeIcon("process-stop", QStyle::SP_BrowserStop, style()));
-    atRefresh->setIcon(themeIcon("view-refresh", QStyle::SP_BrowserReload, style()));
-    atHome->setIcon(themeIcon("go-home", QStyle::SP_DirHomeIcon, style()));
-    atFavorites->setIcon(themeIcon("user-bookmarks", QStyle::SP_DirLinkIcon, style()));
-    atExit->setIcon(themeIcon("application-exit", QStyle::SP_DialogCloseButton, style()));
     ToolBar1->addActions({atBack, atForward, atStop, atRefresh, atHome});
     ToolBar1->addSeparator();
     ToolBar1->addAction(atFavorites);

@@ -11,12 +11,15 @@
 // and writes it back when it goes (the program saves the configuration afterwards). The web engine's
 // profile "Netpick" keeps its data in the data folder's "WebProfile". UI thread only.
 
+#include "core/app/MakeAction.h"
+
 #include <QMainWindow>
 #include <QStringList>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,6 +144,9 @@ public:
     void updateActions();
 
 private:
+    // The action table: each action with its English caption and hint, shortcut and picture.
+    static std::span<const ActionRow<TfrmIconBrow>> actionRows();
+
     void buildBrowser();
     void buildActions();
     void buildMenus();

@@ -24,6 +24,7 @@
 #include "core/formats/uIconIO.h"
 #include "core/ui/DialogHook.h"
 #include "core/app/IdleUpdater.h"
+#include "core/app/MakeAction.h"
 #include "core/ui/Product.h"
 #include "core/ui/fAbout.h"
 #include "core/ui/fCheckNew.h"
@@ -105,12 +106,11 @@ int groupOn(const MainActionRow &row, MainBar bar)
 void TfrmMain::buildActions()
 {
     for (const MainActionRow &row : mainActionRows()) {
-        auto *action = new QAction(this);
+        QAction *action = makeAction(this, row.caption, row.hint, row.shortcut);
+        // The tooltips are applyActionTexts' own: a runtime action's follows its caption.
+        action->setToolTip(QString());
         action->setObjectName(QString::fromLatin1(row.name));
-        action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut)));
         action->setProperty("category", QString::fromLatin1(row.category));
-        action->setText(QString::fromUtf8(row.caption));
-        action->setStatusTip(QString::fromUtf8(row.hint));
         this->*row.action = action;
         // Shortcuts work while the side or a bar is hidden.
         addAction(action);

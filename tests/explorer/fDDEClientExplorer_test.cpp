@@ -12,6 +12,7 @@
 
 #include "platform/NativePath.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QWidget>
 
@@ -141,6 +142,34 @@ TEST_F(HandOver, ALibrarianStartedByTheHandOverGetsTheLinesOnceItServes)
     ASSERT_TRUE(test::waitUntil([&] { return !pokesOf(test::splitLines(test::readFile(served))).empty(); }));
     EXPECT_EQ(pokesOf(test::splitLines(test::readFile(served))),
               std::vector<std::string>{"poke ddeServer ddeServerItem 1 /x/1.ico\\r\\n/x/2.ico\\r\\n\\0"});
+    EXPECT_TRUE(hook.messages.empty());
+    ::kill(std::stoi(test::readFile(pidFile)), SIGTERM);
+}
+
+TEST_F(HandOver, AWindowThatGoesMeanwhileWaitsForTheSendAndTellsNobody)
+{
+    const std::string served = scratch.file("served");
+    const std::string peer = standIn(makeFolder("peer", 0755));
+    const std::string pidFile = scratch.file("pid");
+    startedScript("echo $$ > '" + pidFile + "'\nexec '" + peer + "' --peer-serve --listen-after 2000 > '" + served + "'");
+
+    bool told = false;
+    QElapsedTimer timer;
+    timer.start();
+    {
+        QWidget window;
+        auto *form = new TfrmDDEClientExplorer(&window);
+        QObject::connect(form, &TfrmDDEClientExplorer::finished, [&told] { told = true; });
+        form->SendToLibrarian({"/x/1.ico"});
+    }
+    // The window's end waited for the started Librarian to serve and take the lines.
+    EXPECT_GE(timer.elapsed(), 1500);
+    EXPECT_EQ(starts(), 1u);
+    ASSERT_TRUE(test::waitUntil([&] { return !pokesOf(test::splitLines(test::readFile(served))).empty(); }));
+    EXPECT_EQ(pokesOf(test::splitLines(test::readFile(served))),
+              std::vector<std::string>{"poke ddeServer ddeServerItem 1 /x/1.ico\\r\\n\\0"});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(told);
     EXPECT_TRUE(hook.messages.empty());
     ::kill(std::stoi(test::readFile(pidFile)), SIGTERM);
 }

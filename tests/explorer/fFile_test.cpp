@@ -531,8 +531,8 @@ protected:
         fs::copy_file(test::dataPath(fixture), path, fs::copy_options::overwrite_existing);
         return path;
     }
-    // Chooses the menu's library entry with the selection made, and waits for the message.
-    std::vector<QString> addThroughMenu()
+    // Chooses the menu's library entry with the selection made; whether there was one.
+    bool chooseLibrary()
     {
         pane->PopupMenu2Popup();
         QAction *entry = nullptr;
@@ -542,8 +542,15 @@ protected:
         }
         EXPECT_NE(entry, nullptr);
         if (!entry)
-            return {};
+            return false;
         entry->trigger();
+        return true;
+    }
+    // Chooses the library entry and waits for the message.
+    std::vector<QString> addThroughMenu()
+    {
+        if (!chooseLibrary())
+            return {};
         EXPECT_TRUE(test::waitUntil([&] { return !hook.messages.empty(); }));
         std::vector<QString> texts;
         for (const MessageRequest &m : hook.messages)
@@ -581,6 +588,25 @@ TEST_F(AddToLibrary, IconsOfTheSelectedFilesFollowTheLibrarysOwn)
     int count = 0;
     ASSERT_TRUE(reader.LoadFromFile(library, icons, count));
     EXPECT_EQ(reader.Catalogue, "\\Games");
+}
+
+TEST_F(AddToLibrary, APaneThatGoesMeanwhileWaitsForTheLibraryAndSaysNothing)
+{
+    ZELICON_REQUIRE_TOOL("wrestool");
+    if (!fs::exists("/usr/share/nsis/Contrib/Graphics/Icons/box-install.ico"))
+        GTEST_SKIP() << "nsis-common's icons are not installed (scripts/setup-debian.sh)";
+    const std::string library = copyOf("library/three-icons.icl", "three.icl");
+    const std::string before = test::readFile(library);
+    list(library);
+    scanFiles();
+    select({"box.ico", "picture.png"});
+    ASSERT_TRUE(chooseLibrary());
+    ASSERT_TRUE(pane->isAddingToLibrary());
+    pane.reset();
+    // Written whole before the pane was gone, and nobody left to tell.
+    EXPECT_NE(test::readFile(library), before);
+    EXPECT_EQ(test::wrestoolIconGroups(library).size(), 5u);
+    EXPECT_TRUE(hook.messages.empty());
 }
 
 TEST_F(AddToLibrary, RefusalsLeaveEveryFileAsItWas)
