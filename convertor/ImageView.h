@@ -14,7 +14,7 @@
 
 #include <functional>
 
-namespace zelicon {
+namespace zelicon::convertor {
 
 class ImageView : public QAbstractScrollArea, private ImageViewHost {
 public:
@@ -52,4 +52,4 @@ private:
     ImageViewEngine m_engine;
 };
 
-} // namespace zelicon
+} // namespace zelicon::convertor

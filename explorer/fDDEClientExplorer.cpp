@@ -15,7 +15,7 @@
 
 #include <mutex>
 
-namespace zelicon {
+namespace zelicon::explorer {
 
 namespace {
 
@@ -89,4 +89,4 @@ void TfrmDDEClientExplorer::finish(bool sent)
     deleteLater();
 }
 
-} // namespace zelicon
+} // namespace zelicon::explorer

@@ -17,7 +17,7 @@
 
 class QWidget;
 
-namespace zelicon {
+namespace zelicon::explorer {
 
 class TfrmDDEClientExplorer final : public QObject {
     Q_OBJECT
@@ -47,4 +47,4 @@ private:
     QWidget *m_owner;
 };
 
-} // namespace zelicon
+} // namespace zelicon::explorer

@@ -35,7 +35,7 @@
 #include <algorithm>
 #include <mutex>
 
-namespace zelicon {
+namespace zelicon::explorer {
 
 namespace {
 
@@ -510,4 +510,4 @@ void TfrmFile::finishAddToLibrary(const QString &libraryPath, bool ok, const QSt
     emit addToLibraryFinished();
 }
 
-} // namespace zelicon
+} // namespace zelicon::explorer

@@ -27,8 +27,11 @@ class QStackedWidget;
 class QTreeView;
 
 namespace zelicon {
-
 class TAddLibEx;
+} // namespace zelicon
+
+namespace zelicon::explorer {
+
 class TFileListModel;
 
 // Where the pane sends what it opens. Paths are absolute.
@@ -142,4 +145,4 @@ private:
     std::shared_ptr<AddJob> m_addJob;
 };
 
-} // namespace zelicon
+} // namespace zelicon::explorer

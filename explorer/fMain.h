@@ -27,8 +27,10 @@ class QToolButton;
 class QTreeView;
 
 namespace zelicon {
-
 class TLanguages;
+} // namespace zelicon
+
+namespace zelicon::explorer {
 
 class TfrmMain final : public QMainWindow, private TFileRoutes {
 public:
@@ -136,4 +138,4 @@ private:
     bool m_followingPane = false;  // the tree's selection follows the list; not a user's choice
 };
 
-} // namespace zelicon
+} // namespace zelicon::explorer

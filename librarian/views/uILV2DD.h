@@ -21,7 +21,7 @@
 #include <chrono>
 #include <functional>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 // The events through which the data asks its creator for the files: name them (full paths), write them
 // now, remove them.
@@ -66,4 +66,4 @@ private:
     bool m_filesWritten = false;
 };
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -12,7 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 Q_LOGGING_CATEGORY(lcImageGrid, "zelicon.librarian.grid")
 
@@ -282,4 +282,4 @@ void TQVImageListView2::dropFiles(const QStringList &files)
         OnDropFiles(this, files);
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -18,7 +18,7 @@
 
 class QLineEdit;
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 class TQVImageListView2;
 
@@ -115,4 +115,4 @@ private:
     bool m_editShown = false;
 };
 
-} // namespace zelicon
+} // namespace zelicon::librarian

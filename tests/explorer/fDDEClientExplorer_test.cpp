@@ -21,7 +21,7 @@
 #include <csignal>
 #include <sys/stat.h>
 
-namespace zelicon {
+namespace zelicon::explorer {
 namespace {
 
 namespace fs = std::filesystem;
@@ -173,4 +173,4 @@ TEST_F(HandOver, PathsWithALineBreakAreNamedAndLeftOut)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::explorer
