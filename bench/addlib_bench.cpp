@@ -22,6 +22,7 @@
 #include <vector>
 
 using namespace zelicon;
+using namespace zelicon::librarian;
 namespace fs = std::filesystem;
 
 namespace {

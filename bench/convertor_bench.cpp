@@ -12,7 +12,7 @@
 
 #include <cstdlib>
 
-namespace zelicon {
+namespace zelicon::convertor {
 namespace {
 
 constexpr int kPageSide = 4096;
@@ -125,4 +125,4 @@ void BM_InitWorkingImage(benchmark::State &state)
 BENCHMARK(BM_InitWorkingImage)->Unit(benchmark::kMillisecond);
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::convertor

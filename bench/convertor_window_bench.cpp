@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace zelicon {
+namespace zelicon::convertor {
 namespace {
 
 constexpr int kSide = 4096;
@@ -124,4 +124,4 @@ void BM_AddToALibraryOf10000Icons(benchmark::State &state)
 BENCHMARK(BM_AddToALibraryOf10000Icons)->Unit(benchmark::kMillisecond);
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::convertor

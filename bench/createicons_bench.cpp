@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-namespace zelicon {
+namespace zelicon::netpick {
 namespace {
 
 namespace fs = std::filesystem;
@@ -205,4 +205,4 @@ void BM_Add100IconsToA10000IconLibrary(benchmark::State &state)
 BENCHMARK(BM_Add100IconsToA10000IconLibrary)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::netpick

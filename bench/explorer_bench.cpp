@@ -17,7 +17,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace zelicon {
+namespace zelicon::explorer {
 namespace {
 
 const QString kLibwine = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows";
@@ -96,4 +96,4 @@ BENCHMARK(BM_LibwineApplicationsEndStep)->UseManualTime()->Unit(benchmark::kMill
 BENCHMARK(BM_TwentyThousandPngsEndStep)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::explorer

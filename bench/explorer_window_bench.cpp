@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace zelicon {
+namespace zelicon::explorer {
 namespace {
 
 // A scratch data folder and a program folder whose language file translates every text of the window,
@@ -64,4 +64,4 @@ void BM_WindowBuiltThroughFirstPaint(benchmark::State &state)
 BENCHMARK(BM_WindowBuiltThroughFirstPaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::explorer

@@ -19,6 +19,7 @@
 #include <vector>
 
 using namespace zelicon;
+using namespace zelicon::librarian;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-namespace zelicon {
+namespace zelicon::netpick {
 namespace {
 
 constexpr int kTopFolders = 10;
@@ -62,6 +62,6 @@ void BM_ScanFavorites(benchmark::State &state)
 BENCHMARK(BM_ScanFavorites)->Unit(benchmark::kMillisecond);
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::netpick
 
 BENCHMARK_MAIN();

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 // A 48 x 48 icon of one colour, from a 32-bit image block built by hand: header, pixels, mask.
@@ -70,4 +70,4 @@ void BM_Gallery(benchmark::State &state)
 BENCHMARK(BM_Gallery)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

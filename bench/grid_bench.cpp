@@ -11,7 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 using test::FakeImageList;
@@ -104,4 +104,4 @@ void BM_ThumbDragStepAndRepaint(benchmark::State &state)
 BENCHMARK(BM_ThumbDragStepAndRepaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <random>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 constexpr int kWidth = 1024;
@@ -178,4 +178,4 @@ void BM_DeleteEverySecond50000(benchmark::State &state)
 BENCHMARK(BM_DeleteEverySecond50000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-namespace zelicon {
+namespace zelicon::netpick {
 namespace {
 
 std::vector<ImageFileLoader::PathAndName> adwaitaFiles()
@@ -140,4 +140,4 @@ void BM_DrawCell(benchmark::State &state)
 BENCHMARK(BM_DrawCell)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -28,7 +28,7 @@
 
 #include <time.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 constexpr int kIcons = 10000;
@@ -208,4 +208,4 @@ void BM_WindowBuiltThroughFirstPaint(benchmark::State &state)
 BENCHMARK(BM_WindowBuiltThroughFirstPaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -17,7 +17,7 @@
 
 #include <cstdlib>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 constexpr int kIcons = 10000;
@@ -158,4 +158,4 @@ void BM_DragOutNamesAndFiles1000(benchmark::State &state)
 BENCHMARK(BM_DragOutNamesAndFiles1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

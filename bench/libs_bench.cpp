@@ -20,6 +20,7 @@
 #include <vector>
 
 using namespace zelicon;
+using namespace zelicon::librarian;
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <random>
 #include <string>
 
-namespace zelicon {
+namespace zelicon::netpick {
 namespace {
 
 constexpr int kImages = 1500;
@@ -74,4 +74,4 @@ void BM_SplitPageCopy(benchmark::State &state)
 BENCHMARK(BM_SplitPageCopy)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -23,7 +23,7 @@
 #include <fstream>
 #include <string>
 
-namespace zelicon {
+namespace zelicon::netpick {
 namespace {
 
 using bench::runUntil;
@@ -138,6 +138,6 @@ void BM_PrintAsPictures(benchmark::State &state)
 BENCHMARK(BM_PrintAsPictures)->Arg(96)->Arg(1200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::netpick
 
 int main(int argc, char **argv) { return zelicon::bench::runWebEngineBenchmarks(argc, argv); }

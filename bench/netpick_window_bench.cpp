@@ -22,7 +22,7 @@
 #include <fstream>
 #include <string>
 
-namespace zelicon {
+namespace zelicon::netpick {
 namespace {
 
 using bench::runUntil;
@@ -75,6 +75,6 @@ void BM_CreateIconsOf200Pngs(benchmark::State &state)
 BENCHMARK(BM_CreateIconsOf200Pngs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::netpick
 
 int main(int argc, char **argv) { return zelicon::bench::runWebEngineBenchmarks(argc, argv); }

@@ -18,6 +18,7 @@
 #include <vector>
 
 using namespace zelicon;
+using namespace zelicon::librarian;
 
 namespace {
 

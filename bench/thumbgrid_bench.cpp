@@ -14,7 +14,7 @@
 
 #include <vector>
 
-namespace zelicon {
+namespace zelicon::netpick {
 namespace {
 
 constexpr int kCellWidth = 138;
@@ -94,4 +94,4 @@ void BM_AnimationTick100Cells(benchmark::State &state)
 BENCHMARK(BM_AnimationTick100Cells)->Unit(benchmark::kMillisecond);
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::netpick

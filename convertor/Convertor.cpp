@@ -11,6 +11,7 @@
 int main(int argc, char **argv)
 {
     using namespace zelicon;
+    using namespace zelicon::convertor;
     Config();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Convertor"));

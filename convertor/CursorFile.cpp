@@ -5,7 +5,7 @@
 
 #include <QPixmap>
 
-namespace zelicon {
+namespace zelicon::convertor {
 
 namespace {
 
@@ -68,4 +68,4 @@ std::optional<QCursor> LoadCursorFile(const std::string &path)
     return QCursor(QPixmap::fromImage(picture->image), picture->hotSpot.x(), picture->hotSpot.y());
 }
 
-} // namespace zelicon
+} // namespace zelicon::convertor

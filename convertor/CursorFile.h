@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-namespace zelicon {
+namespace zelicon::convertor {
 
 struct CursorPicture {
     QImage image;  // ARGB32: the masked pixels transparent
@@ -26,4 +26,4 @@ ReadResult<CursorPicture> readCursorFile(ByteView file);
 // The cursor of a cursor file; none when the file is missing or unreadable, so the caller keeps its default.
 std::optional<QCursor> LoadCursorFile(const std::string &path);
 
-} // namespace zelicon
+} // namespace zelicon::convertor

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace zelicon {
+namespace zelicon::convertor {
 
 QSize targetSizeOfPage(int width, int height)
 {
@@ -171,4 +171,4 @@ QString customSizeLabel(QSize target)
     return QString::fromStdString(safeFormat("(%dX%d)", "(%dX%d)", {target.width(), target.height()}));
 }
 
-} // namespace zelicon
+} // namespace zelicon::convertor

@@ -11,7 +11,7 @@
 #include <array>
 #include <optional>
 
-namespace zelicon {
+namespace zelicon::convertor {
 
 // The size radios' tags: 0 to 7 the square sizes 16 to 128, 8 "Custom".
 constexpr int kCustomSizeTag = 8;
@@ -78,4 +78,4 @@ QString previewTitle(QSize target, int formatEntry);
 // "(WXH)" for the label beside "Custom".
 QString customSizeLabel(QSize target);
 
-} // namespace zelicon
+} // namespace zelicon::convertor

@@ -24,7 +24,7 @@
 
 #include <functional>
 
-namespace zelicon {
+namespace zelicon::convertor {
 
 namespace {
 
@@ -509,4 +509,4 @@ bool GraphView::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-} // namespace zelicon
+} // namespace zelicon::convertor

@@ -29,7 +29,7 @@ class QRadioButton;
 class QStatusBar;
 class QVBoxLayout;
 
-namespace zelicon {
+namespace zelicon::convertor {
 
 class GraphView : public QWidget {
 public:
@@ -152,4 +152,4 @@ private:
     std::optional<QCursor> m_zoomOutCursor;
 };
 
-} // namespace zelicon
+} // namespace zelicon::convertor

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
-namespace zelicon {
+namespace zelicon::convertor {
 
 ImageView::ImageView(QWidget *parent) : QAbstractScrollArea(parent), m_engine(*this)
 {
@@ -77,4 +77,4 @@ void ImageView::updateScrollBars()
     m_engine.setScrollOffset(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()));
 }
 
-} // namespace zelicon
+} // namespace zelicon::convertor

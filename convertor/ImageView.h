@@ -12,7 +12,7 @@
 
 #include <QAbstractScrollArea>
 
-namespace zelicon {
+namespace zelicon::convertor {
 
 class ImageView : public QAbstractScrollArea, private ImageViewHost {
     Q_OBJECT
@@ -53,4 +53,4 @@ private:
     ImageViewEngine m_engine;
 };
 
-} // namespace zelicon
+} // namespace zelicon::convertor

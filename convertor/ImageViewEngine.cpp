@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace zelicon {
+namespace zelicon::convertor {
 
 namespace {
 
@@ -235,4 +235,4 @@ std::optional<QRect> ImageViewEngine::mouseUp(QPoint at)
     return std::nullopt;
 }
 
-} // namespace zelicon
+} // namespace zelicon::convertor

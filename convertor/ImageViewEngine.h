@@ -23,7 +23,7 @@
 
 class QPainter;
 
-namespace zelicon {
+namespace zelicon::convertor {
 
 // The tool modes; the tags of the four tool actions.
 enum ToolMode : int { kToolZoomIn = 0, kToolZoomOut = 1, kToolMarqueeRandom = 2, kToolMarqueeFixed = 3 };
@@ -114,4 +114,4 @@ private:
     QSize m_fixedSize {32, 32};
 };
 
-} // namespace zelicon
+} // namespace zelicon::convertor

@@ -7,7 +7,7 @@
 #include <QRect>
 #include <QtConcurrent/QtConcurrentRun>
 
-namespace zelicon {
+namespace zelicon::convertor {
 
 WorkingImage::Loaded WorkingImage::readFile(const std::string &fileName, Rgb fill)
 {
@@ -145,4 +145,4 @@ void WorkingImage::setLoading(bool loading)
     emit loadingChanged(loading);
 }
 
-} // namespace zelicon
+} // namespace zelicon::convertor

@@ -22,8 +22,11 @@
 #include <string>
 
 namespace zelicon {
-
 class TISeeBitmap;
+} // namespace zelicon
+
+namespace zelicon::convertor {
+
 
 class WorkingImage : public QObject {
     Q_OBJECT
@@ -82,7 +85,7 @@ public:
 signals:
     void loadingChanged(bool loading);
     // A load has ended (not cancelled): its picture, or the reader's text.
-    void loadFinished(const std::string &fileName, const zelicon::WorkingImage::Loaded &loaded);
+    void loadFinished(const std::string &fileName, const zelicon::convertor::WorkingImage::Loaded &loaded);
     // The page on display changed.
     void pageChanged();
     // The target or the format changed with the working image taken from the whole page.
@@ -107,4 +110,4 @@ private:
     bool m_loading = false;
 };
 
-} // namespace zelicon
+} // namespace zelicon::convertor

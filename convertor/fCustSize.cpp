@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-namespace zelicon {
+namespace zelicon::convertor {
 
 namespace {
 
@@ -85,4 +85,4 @@ bool ShowCustomSizeDialog(int &width, int &height, QWidget *parent)
     return true;
 }
 
-} // namespace zelicon
+} // namespace zelicon::convertor

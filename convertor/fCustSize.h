@@ -9,7 +9,7 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 
-namespace zelicon {
+namespace zelicon::convertor {
 
 class TfrmCustomSize : public QDialog {
 public:
@@ -35,4 +35,4 @@ public:
 // Runs the dialog over `width` × `height`; on OK writes the new size back and answers true.
 bool ShowCustomSizeDialog(int &width, int &height, QWidget *parent = nullptr);
 
-} // namespace zelicon
+} // namespace zelicon::convertor

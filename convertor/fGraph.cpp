@@ -42,7 +42,7 @@
 
 #include <filesystem>
 
-namespace zelicon {
+namespace zelicon::convertor {
 
 namespace {
 
@@ -623,4 +623,4 @@ void TfrmGraph::atHelp_HomeExecute() { openHomePage(); }
 
 void TfrmGraph::atSendMailExecute() { openSupportMail(); }
 
-} // namespace zelicon
+} // namespace zelicon::convertor

@@ -30,9 +30,11 @@ class QToolBar;
 class QToolButton;
 
 namespace zelicon {
-
 class TAddLibEx;
 class TLanguages;
+} // namespace zelicon
+
+namespace zelicon::convertor {
 
 class TfrmGraph : public QMainWindow {
 public:
@@ -147,4 +149,4 @@ private:
     TAddLibEx *AddLib = nullptr;
 };
 
-} // namespace zelicon
+} // namespace zelicon::convertor

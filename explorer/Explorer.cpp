@@ -12,6 +12,7 @@
 int main(int argc, char **argv)
 {
     using namespace zelicon;
+    using namespace zelicon::explorer;
     Config();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Explorer"));

@@ -1,6 +1,6 @@
 #include "explorer/ExplorerRules.h"
 
-namespace zelicon {
+namespace zelicon::explorer {
 
 namespace {
 
@@ -46,4 +46,4 @@ HandoverLines splitHandoverLines(const QStringList &paths)
     return lines;
 }
 
-} // namespace zelicon
+} // namespace zelicon::explorer

@@ -8,7 +8,7 @@
 
 #include <array>
 
-namespace zelicon {
+namespace zelicon::explorer {
 
 // One entry of the filter box: its English text (a translation key) and its pattern list.
 struct FilterEntry {
@@ -34,4 +34,4 @@ struct HandoverLines {
 };
 HandoverLines splitHandoverLines(const QStringList &paths);
 
-} // namespace zelicon
+} // namespace zelicon::explorer

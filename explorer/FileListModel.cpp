@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace zelicon {
+namespace zelicon::explorer {
 
 TFileListModel::TFileListModel(QObject *parent)
     : QAbstractTableModel(parent),
@@ -103,4 +103,4 @@ void TFileListModel::setCaptions(const QStringList &captions)
     emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
-} // namespace zelicon
+} // namespace zelicon::explorer

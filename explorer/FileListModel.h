@@ -11,7 +11,7 @@
 
 #include <vector>
 
-namespace zelicon {
+namespace zelicon::explorer {
 
 class TFileListModel final : public QAbstractTableModel {
     Q_OBJECT
@@ -42,4 +42,4 @@ private:
     FileIconCache m_icons;
 };
 
-} // namespace zelicon
+} // namespace zelicon::explorer

@@ -6,7 +6,7 @@
 
 #include <sys/stat.h>
 
-namespace zelicon {
+namespace zelicon::explorer {
 
 namespace {
 
@@ -135,4 +135,4 @@ QStringList historyToValues(const QStringList &history)
     return values;
 }
 
-} // namespace zelicon
+} // namespace zelicon::explorer

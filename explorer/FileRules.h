@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace zelicon {
+namespace zelicon::explorer {
 
 // The pane's sort columns; -1 none.
 enum FileColumn : int { kColumnNone = -1, kColumnName = 0, kColumnType = 1, kColumnIcons = 2 };
@@ -59,4 +59,4 @@ QStringList historyFromValues(const QStringList &values);
 // The values to store: the entries trimmed, blank ones skipped, at most kMaxHistory.
 QStringList historyToValues(const QStringList &history);
 
-} // namespace zelicon
+} // namespace zelicon::explorer

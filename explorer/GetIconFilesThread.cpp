@@ -2,7 +2,7 @@
 
 #include "platform/NativePath.h"
 
-namespace zelicon {
+namespace zelicon::explorer {
 
 namespace {
 QString withSlash(QString folder) { return folder.endsWith('/') ? folder : folder + QLatin1Char('/'); }
@@ -98,4 +98,4 @@ void TGetIconFilesThread::post(std::function<void(IconFileReceiver &)> call)
     });
 }
 
-} // namespace zelicon
+} // namespace zelicon::explorer

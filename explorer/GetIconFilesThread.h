@@ -22,7 +22,7 @@
 #include <memory>
 #include <vector>
 
-namespace zelicon {
+namespace zelicon::explorer {
 
 // What a scan delivers to; called on the user-interface thread.
 class IconFileReceiver {
@@ -78,4 +78,4 @@ private:
     WorkerJob m_job;  // last: it goes first, waiting for the worker that uses the members above
 };
 
-} // namespace zelicon
+} // namespace zelicon::explorer

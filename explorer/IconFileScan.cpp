@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace zelicon {
+namespace zelicon::explorer {
 
 namespace {
 
@@ -93,4 +93,4 @@ bool ScanIconFiles(const std::string &folder, const std::string &filter, const s
     return true;
 }
 
-} // namespace zelicon
+} // namespace zelicon::explorer

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelicon {
+namespace zelicon::explorer {
 
 // One row of the pane as the scan hands it over; a row is a folder row exactly when RowCount is 0.
 struct TIconFileRow {
@@ -49,4 +49,4 @@ bool countsIconResources(std::string_view extension);
 bool ScanIconFiles(const std::string &folder, const std::string &filter, const std::atomic<bool> &stop,
                    const IconCounter &count, const IconFileSink &sink);
 
-} // namespace zelicon
+} // namespace zelicon::explorer

@@ -12,7 +12,7 @@
 
 #include <QWidget>
 
-namespace zelicon {
+namespace zelicon::explorer {
 
 namespace {
 
@@ -66,4 +66,4 @@ void TfrmDDEClientExplorer::finish(bool sent)
     deleteLater();
 }
 
-} // namespace zelicon
+} // namespace zelicon::explorer

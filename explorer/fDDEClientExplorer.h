@@ -18,7 +18,7 @@
 
 class QWidget;
 
-namespace zelicon {
+namespace zelicon::explorer {
 
 class TfrmDDEClientExplorer final : public QObject {
     Q_OBJECT
@@ -48,4 +48,4 @@ private:
     WorkerJob m_job;      // last: it goes first, waiting for the worker that writes m_sent
 };
 
-} // namespace zelicon
+} // namespace zelicon::explorer

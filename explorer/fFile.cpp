@@ -33,7 +33,7 @@
 
 #include <algorithm>
 
-namespace zelicon {
+namespace zelicon::explorer {
 
 namespace {
 
@@ -497,4 +497,4 @@ void TfrmFile::finishAddToLibrary(const QString &libraryPath, bool ok, const QSt
     emit addToLibraryFinished();
 }
 
-} // namespace zelicon
+} // namespace zelicon::explorer

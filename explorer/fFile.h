@@ -28,8 +28,11 @@ class QStackedWidget;
 class QTreeView;
 
 namespace zelicon {
-
 class TAddLibEx;
+} // namespace zelicon
+
+namespace zelicon::explorer {
+
 class TFileListModel;
 
 // Where the pane sends what it opens. Paths are absolute.
@@ -143,4 +146,4 @@ private:
     std::unique_ptr<WorkerJob> m_addJob;
 };
 
-} // namespace zelicon
+} // namespace zelicon::explorer

@@ -40,7 +40,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-namespace zelicon {
+namespace zelicon::explorer {
 
 Q_LOGGING_CATEGORY(lcExplorerMain, "zelicon.explorer.main")
 
@@ -579,4 +579,4 @@ void TfrmMain::startCompanion(const char *program, const std::vector<std::string
         qCWarning(lcExplorerMain) << "not started:" << error.c_str();
 }
 
-} // namespace zelicon
+} // namespace zelicon::explorer

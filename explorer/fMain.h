@@ -29,8 +29,10 @@ class QToolButton;
 class QTreeView;
 
 namespace zelicon {
-
 class TLanguages;
+} // namespace zelicon
+
+namespace zelicon::explorer {
 
 class TfrmMain final : public QMainWindow, private TFileRoutes {
 public:
@@ -131,4 +133,4 @@ private:
     bool m_followingPane = false;  // the tree's selection follows the list; not a user's choice
 };
 
-} // namespace zelicon
+} // namespace zelicon::explorer

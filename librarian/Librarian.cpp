@@ -21,6 +21,7 @@ int main(int argc, char **argv)
 {
     return zelicon::runAsInstance(kMutexName, argc, argv, [&] {
         using namespace zelicon;
+        using namespace zelicon::librarian;
         QApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Librarian"));
         InstanceHandovers handovers;

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 QStringList loadedHistory(QStringList stored)
 {
@@ -143,4 +143,4 @@ bool mustRefuseRoot(bool isRoot, bool sandboxVariableSet, const QStringList &arg
     return isRoot && !sandboxVariableSet && !arguments.contains(QStringLiteral("--no-sandbox"));
 }
 
-} // namespace zelicon
+} // namespace zelicon::netpick

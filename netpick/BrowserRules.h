@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 // The addresses the settings hold at most (HistURL0 to HistURL80).
 constexpr int kMaxStoredAddresses = 81;
@@ -75,4 +75,4 @@ inline constexpr char kRootRefusal[] =
     "Netpick cannot run as root with the web browser's sandbox. Start it as a normal user, or set "
     "QTWEBENGINE_DISABLE_SANDBOX=1 to run it without the sandbox.";
 
-} // namespace zelicon
+} // namespace zelicon::netpick

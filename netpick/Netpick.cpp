@@ -36,6 +36,7 @@ int main(int argc, char **argv)
 {
     return zelicon::runAsInstance(kMutexName, argc, argv, [&] {
         using namespace zelicon;
+        using namespace zelicon::netpick;
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         QApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Netpick"));

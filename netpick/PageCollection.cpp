@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <unordered_set>
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 namespace {
 
@@ -275,4 +275,4 @@ void PageCollection::setState(State next)
     emit stateChanged(next);
 }
 
-} // namespace zelicon
+} // namespace zelicon::netpick

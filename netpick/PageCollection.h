@@ -33,7 +33,7 @@
 #include <utility>
 #include <vector>
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 class ImageFileLoader;
 class TQVImageFileList;
@@ -96,7 +96,7 @@ public:
     bool cachedFile(const QString &address, std::string &file) const;
 
 signals:
-    void stateChanged(zelicon::PageCollection::State state);
+    void stateChanged(zelicon::netpick::PageCollection::State state);
     // SavingPage entered: the engine is to write the page's copy to `path` (a page that is itself an image
     // is fetched there as a plain download instead).
     void copyWanted(const QString &path, bool isImagePage);
@@ -136,4 +136,4 @@ private:
     std::string m_folder;
 };
 
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -12,7 +12,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 namespace {
 
@@ -131,4 +131,4 @@ void PagePrinter::setPrinting(bool printing)
     emit jobChanged();
 }
 
-} // namespace zelicon
+} // namespace zelicon::netpick

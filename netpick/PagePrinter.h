@@ -18,7 +18,7 @@ class QString;
 class QWebEngineView;
 class QWidget;
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 class PagePrinter : public QObject {
     Q_OBJECT
@@ -57,4 +57,4 @@ private:
     std::shared_ptr<PagePrinter *> m_self;
 };
 
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -16,7 +16,7 @@
 
 #include <filesystem>
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 namespace {
 
@@ -102,4 +102,4 @@ bool ShowAddFavorite(TFavorite &root, const QString &title, const QUrl &address,
     return dialog.exec() == QDialog::Accepted;
 }
 
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -14,7 +14,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 class TFavorite;
 
@@ -46,4 +46,4 @@ private:
 // Shows the dialog; true when a favourite was written.
 bool ShowAddFavorite(TFavorite &root, const QString &title, const QUrl &address, QWidget *parent = nullptr);
 
-} // namespace zelicon
+} // namespace zelicon::netpick

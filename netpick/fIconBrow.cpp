@@ -46,7 +46,7 @@
 
 #include <functional>
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 namespace {
 
@@ -677,4 +677,4 @@ void TfrmIconBrow::ApplyLanguage()
     paneFavTitle->setText(Translate(QStringLiteral("Favorites")));
 }
 
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -42,12 +42,14 @@ class QWebEngineProfile;
 class QWebEngineView;
 
 namespace zelicon {
-
 class HandoverGate;
+class TLanguages;
+} // namespace zelicon
+
+namespace zelicon::netpick {
 class PageCollection;
 class PagePrinter;
 class TFavorite;
-class TLanguages;
 class TQVImageFileList;
 
 class TfrmIconBrow : public QMainWindow {
@@ -218,4 +220,4 @@ private:
     bool m_loading = false;
 };
 
-} // namespace zelicon
+} // namespace zelicon::netpick

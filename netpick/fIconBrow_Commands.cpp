@@ -17,7 +17,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 namespace {
 
@@ -125,4 +125,4 @@ void TfrmIconBrow::findNext(bool backward)
     WebBrowser1->page()->findText(edFind->text(), backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags());
 }
 
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -25,7 +25,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 
 namespace {
@@ -205,4 +205,4 @@ void TfrmIconBrow::showCollectedImages(const QString &title)
     m_pages->dialogClosed();
 }
 
-} // namespace zelicon
+} // namespace zelicon::netpick

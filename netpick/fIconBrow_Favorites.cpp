@@ -17,7 +17,7 @@
 
 #include <filesystem>
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 namespace {
 
@@ -176,4 +176,4 @@ void TfrmIconBrow::LinksToolButtonClick(int tag)
         Navigate(*url);
 }
 
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -34,7 +34,7 @@
 #include <numeric>
 #include <vector>
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 namespace {
 
@@ -445,4 +445,4 @@ bool ShowImpWebPage(const QString &Title, TQVImageFileList &Images, QWidget *Own
     return form.exec() == QDialog::Accepted;
 }
 
-} // namespace zelicon
+} // namespace zelicon::netpick

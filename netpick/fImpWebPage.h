@@ -26,10 +26,13 @@ class QPushButton;
 class QWidget;
 
 namespace zelicon {
-
-class IconMaker;
 class TAddLibEx;
 class TQVIconList;
+} // namespace zelicon
+
+namespace zelicon::netpick {
+
+class IconMaker;
 class TQVImageFileList;
 class TQVImageListView;
 
@@ -119,4 +122,4 @@ private:
 // Shows the dialog over `Images` modally; true when it closed with OK (after icons were made).
 bool ShowImpWebPage(const QString &Title, TQVImageFileList &Images, QWidget *Owner = nullptr);
 
-} // namespace zelicon
+} // namespace zelicon::netpick

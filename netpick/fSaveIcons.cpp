@@ -15,7 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 namespace {
 
@@ -127,4 +127,4 @@ void TfrmSaveIcons::listbHistDblClick()
     atCreateExecute();
 }
 
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -13,7 +13,7 @@ class QListWidget;
 class QPushButton;
 class QToolButton;
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 class TfrmSaveIcons : public QDialog {
     Q_OBJECT
@@ -45,4 +45,4 @@ private:
     void buildWidgets();
 };
 
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 namespace {
 
@@ -208,4 +208,4 @@ TFavorite *TFavorite::addFolderIn(const std::string &folderPath, const std::stri
     return m_folders.back().get();
 }
 
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -16,8 +16,10 @@
 #include <vector>
 
 namespace zelicon {
-
 struct FolderEntry;
+} // namespace zelicon
+
+namespace zelicon::netpick {
 
 // The favourites' folder, inside the data folder.
 inline constexpr std::string_view kFavoritesFolderName = "Favorites";
@@ -91,4 +93,4 @@ private:
 // link, anything else: an Internet Shortcut); empty when it holds none.
 std::string linkFileAddress(std::string_view fileName, std::string_view text);
 
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 QGroupBox *makeFormatGroup(QWidget *parent, TFormatLabels &labels)
 {
@@ -30,4 +30,4 @@ void showFormatLines(const TFormatLabels &labels, const std::vector<std::string>
     }
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -12,7 +12,7 @@ class QGroupBox;
 class QLabel;
 class QWidget;
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 using TFormatLabels = std::array<QLabel *, kMaxFormatLines>;
 
@@ -21,4 +21,4 @@ QGroupBox *makeFormatGroup(QWidget *parent, TFormatLabels &labels);
 // Label i shows lines[i]; a label past the lines gets an empty text and is hidden.
 void showFormatLines(const TFormatLabels &labels, const std::vector<std::string> &lines);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 QPixmap iconPicture(const TQVIcon *icon, int side, const QColor &background)
 {
@@ -19,4 +19,4 @@ QPixmap iconPicture(const TQVIcon *icon, int side, const QColor &background)
     return QPixmap::fromImage(picture);
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -6,8 +6,10 @@
 #include <QPixmap>
 
 namespace zelicon {
-
 class TQVIcon;
+} // namespace zelicon
+
+namespace zelicon::librarian {
 
 // The image the library chooses for `side` × `side` at 256 colours, drawn as the grid draws it: through
 // its mask onto an opaque `background`, so that its transparent pixels show the background. The mask's
@@ -15,4 +17,4 @@ class TQVIcon;
 // black. Null `icon`: the background alone.
 QPixmap iconPicture(const TQVIcon *icon, int side, const QColor &background);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

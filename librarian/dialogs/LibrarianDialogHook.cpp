@@ -2,7 +2,7 @@
 
 #include "librarian/dialogs/fDirectoryPas.h"
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 std::optional<QString> LibrarianDialogHook::chooseFolder(QWidget *parent, const QString &, const QString &folder)
 {
@@ -15,4 +15,4 @@ void installLibrarianDialogs()
     setDialogHook(&hook);
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -7,7 +7,7 @@
 
 #include "core/ui/DialogHook.h"
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 class LibrarianDialogHook final : public DialogHook {
 public:
@@ -39,4 +39,4 @@ private:
 // Installs Librarian's hook over the one installed now; it stays until the program ends.
 void installLibrarianDialogs();
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -8,7 +8,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 QTabWidget *makeGeneralPage(QDialog *dialog, QWidget *&tabGeneral)
 {
@@ -36,4 +36,4 @@ QPushButton *addOkButtonBelow(QDialog *dialog, QTabWidget *pages)
     return ok;
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

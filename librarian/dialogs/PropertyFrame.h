@@ -8,7 +8,7 @@ class QPushButton;
 class QTabWidget;
 class QWidget;
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 // PageControl1 with its page tabGeneral; the page is returned in `tabGeneral`.
 QTabWidget *makeGeneralPage(QDialog *dialog, QWidget *&tabGeneral);
@@ -16,4 +16,4 @@ QTabWidget *makeGeneralPage(QDialog *dialog, QWidget *&tabGeneral);
 // pages' widgets, so that it comes last in the focus chain.
 QPushButton *addOkButtonBelow(QDialog *dialog, QTabWidget *pages);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -6,7 +6,7 @@
 #include <QComboBox>
 #include <QString>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 int fillSaveFormats(QComboBox *combo, const TISeeBitmap &formats, const QString &ext)
 {
@@ -27,4 +27,4 @@ int fillSaveFormats(QComboBox *combo, const TISeeBitmap &formats, const QString 
     return chosenRow;
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

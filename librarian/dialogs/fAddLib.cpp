@@ -21,7 +21,7 @@
 
 #include <algorithm>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -364,4 +364,4 @@ bool ShowAddLibraries(TfrmLibs &libs, QWidget *parent)
     return form.exec() == QDialog::Accepted;
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

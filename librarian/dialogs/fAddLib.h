@@ -27,9 +27,12 @@ class QPushButton;
 class QTreeWidget;
 
 namespace zelicon {
+class WorkerJob;
+} // namespace zelicon
+
+namespace zelicon::librarian {
 
 class TfrmLibs;
-class WorkerJob;
 
 class TfrmAddLib final : public QDialog {
     Q_OBJECT
@@ -104,4 +107,4 @@ private:
 // else true when the dialog closed through "&Add".
 bool ShowAddLibraries(TfrmLibs &libs, QWidget *parent = nullptr);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

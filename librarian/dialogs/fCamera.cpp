@@ -25,7 +25,7 @@
 
 #include <filesystem>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -166,4 +166,4 @@ void ShowCamera(const TBitmap &picture, const QString &libraryName)
     dialog.exec();
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -14,7 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 class TfrmCamera final : public QDialog {
     Q_OBJECT
@@ -51,4 +51,4 @@ private:
 // Runs TfrmCamera modally for the picture.
 void ShowCamera(const TBitmap &picture, const QString &libraryName);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -21,7 +21,7 @@
 
 #include <sys/stat.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 TfrmDirectory::TfrmDirectory(QWidget *parent) : QDialog(parent)
 {
@@ -169,4 +169,4 @@ bool BrowseFolder(QString &folder, QWidget *parent)
     return true;
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

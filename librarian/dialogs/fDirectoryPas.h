@@ -16,7 +16,7 @@ class QLabel;
 class QPushButton;
 class QTreeView;
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 class TfrmDirectory final : public QDialog {
     Q_OBJECT
@@ -58,4 +58,4 @@ std::optional<QString> RunDirectoryDialog(QWidget *parent, const QString &folder
 // and `folder` unchanged when the user cancelled.
 bool BrowseFolder(QString &folder, QWidget *parent = nullptr);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -35,7 +35,7 @@
 #include <numeric>
 #include <unordered_map>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -347,7 +347,7 @@ void TfrmExport::runExport(TIconExport &exporter, bool libraryMode, const Export
         };
         int exported = 0;
         std::string error;
-        job->succeeded = zelicon::runExport(exporter, job->icons, job->positions, size, folder, baseName, libraryMode, exported,
+        job->succeeded = zelicon::librarian::runExport(exporter, job->icons, job->positions, size, folder, baseName, libraryMode, exported,
                                    reportIcon, error);
         job->exported = exported;
         if (!job->succeeded)
@@ -428,4 +428,4 @@ void ShowExport(const TVNIconList2 &model, const QString &baseName, TConfig &con
     form.exec();
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -29,13 +29,19 @@ class QSpinBox;
 class QToolButton;
 
 namespace zelicon {
-
 class TConfig;
 class TIconExport;
 class TIconIO;
 class TQVIconList;
-class TVNIconList2;
+} // namespace zelicon
+
+namespace zelicon {
 class WorkerJob;
+} // namespace zelicon
+
+namespace zelicon::librarian {
+
+class TVNIconList2;
 
 class TfrmExport final : public QDialog {
     Q_OBJECT
@@ -128,4 +134,4 @@ void ShowExport(const TVNIconList2 &model, const QString &baseName, QWidget *par
 void ShowExport(const TVNIconList2 &model, const QString &baseName, TConfig &config, TIconIO &io,
                 QWidget *parent = nullptr);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

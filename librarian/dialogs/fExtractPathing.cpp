@@ -24,7 +24,7 @@
 
 #include <mutex>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -263,4 +263,4 @@ void SearchIconsInLibraries(TQVIconList &Target, const QStringList &Libraries, c
     runJob(std::move(spec), Target);
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -20,10 +20,13 @@ class QLabel;
 class QPushButton;
 
 namespace zelicon {
-
 class PacedTakeOver;
 class TQVIconList;
 class WorkerJob;
+} // namespace zelicon
+
+namespace zelicon::librarian {
+
 
 class TfrmSearch final : public QDialog {
     Q_OBJECT
@@ -82,4 +85,4 @@ void ExtractIconsFromFiles(TQVIconList &Target, const QStringList &Files);
 void SearchIconsInLibraries(TQVIconList &Target, const QStringList &Libraries, const QString &Keyword,
                             std::uint8_t ColorMask, std::uint16_t SizeMask);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 TfrmGenerating::TfrmGenerating(GallerySettings settings, std::vector<GalleryItem> items, QWidget *parent)
     : QDialog(parent), m_worker(std::make_unique<THTMLGenThread>(std::move(settings), std::move(items)))
@@ -81,4 +81,4 @@ void TfrmGenerating::reject()
     cancelClicked();
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

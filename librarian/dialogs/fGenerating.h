@@ -14,7 +14,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 class TfrmGenerating final : public QDialog {
     Q_OBJECT
@@ -47,4 +47,4 @@ private:
     QString m_firstPage;
 };
 
-} // namespace zelicon
+} // namespace zelicon::librarian

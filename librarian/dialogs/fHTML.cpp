@@ -29,7 +29,7 @@
 
 #include <filesystem>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -231,4 +231,4 @@ void ShowHTMLGenerator(TVNIconList2 *view, const QString &libraryName)
     dialog.exec();
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -15,7 +15,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 class TVNIconList2;
 
@@ -60,4 +60,4 @@ private:
 // Runs TfrmHTML modally.
 void ShowHTMLGenerator(TVNIconList2 *view, const QString &libraryName);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -13,7 +13,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 TfrmIconProp::TfrmIconProp(const TQVIcon &icon, QWidget *parent) : QDialog(parent)
 {
@@ -59,4 +59,4 @@ void ShowIconProperties(const TQVIcon &icon)
     form.exec();
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

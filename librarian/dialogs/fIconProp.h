@@ -11,8 +11,10 @@ class QPushButton;
 class QTabWidget;
 
 namespace zelicon {
-
 class TQVIcon;
+} // namespace zelicon
+
+namespace zelicon::librarian {
 
 class TfrmIconProp final : public QDialog {
     Q_OBJECT
@@ -31,4 +33,4 @@ public:
 
 void ShowIconProperties(const TQVIcon &icon);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

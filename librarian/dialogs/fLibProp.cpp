@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -93,4 +93,4 @@ void ShowLibraryProperties(const TQVIconList &list, const std::string &path)
     form.exec();
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -13,8 +13,10 @@ class QPushButton;
 class QTabWidget;
 
 namespace zelicon {
-
 class TQVIconList;
+} // namespace zelicon
+
+namespace zelicon::librarian {
 
 class TfrmLibProp final : public QDialog {
     Q_OBJECT
@@ -43,4 +45,4 @@ private:
 
 void ShowLibraryProperties(const TQVIconList &list, const std::string &path);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

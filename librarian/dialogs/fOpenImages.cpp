@@ -15,7 +15,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -140,4 +140,4 @@ bool ShowSaveLibrary(const TLibraryTree &libraries, QString &fileName, bool &add
     return true;
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

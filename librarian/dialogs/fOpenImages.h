@@ -17,8 +17,11 @@ class QCheckBox;
 class QComboBox;
 
 namespace zelicon {
-
 class TConfig;
+} // namespace zelicon
+
+namespace zelicon::librarian {
+
 class TLibraryTree;
 
 // The file panel: a file dialog shown as a widget, whose accept asks before an existing file is replaced
@@ -64,4 +67,4 @@ private:
 bool ShowSaveLibrary(const TLibraryTree &libraries, QString &fileName, bool &addToFolder, QString &folderPath,
                      QWidget *parent = nullptr);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

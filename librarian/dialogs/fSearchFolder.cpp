@@ -15,7 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -123,4 +123,4 @@ bool PickExtractFolder(QString &Folder, bool &IncludeSub)
     return true;
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

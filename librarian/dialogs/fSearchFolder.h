@@ -14,7 +14,7 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 class TfrmSearchFolder final : public QDialog {
     Q_OBJECT
@@ -45,4 +45,4 @@ private:
 // chose "&Search"; false with both unchanged on Cancel.
 bool PickExtractFolder(QString &Folder, bool &IncludeSub);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -32,7 +32,7 @@
 
 #include <mutex>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -304,4 +304,4 @@ void ShowSearchLibraries(TfrmLibs &libs)
     dialog.exec();
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

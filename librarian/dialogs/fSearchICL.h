@@ -27,10 +27,13 @@ class QPushButton;
 class QTreeView;
 
 namespace zelicon {
-
 class PacedTakeOver;
-class TfrmLibs;
 class WorkerJob;
+} // namespace zelicon
+
+namespace zelicon::librarian {
+
+class TfrmLibs;
 
 class TfrmSearchICL final : public QDialog {
     Q_OBJECT
@@ -91,4 +94,4 @@ private:
 // Runs the library finder over `libs` modally.
 void ShowSearchLibraries(TfrmLibs &libs);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -204,4 +204,4 @@ bool ChooseEditor(QString &command, TIconShellEdit &shellEdit, QWidget *parent)
     return true;
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -20,8 +20,10 @@ class QListWidget;
 class QPushButton;
 
 namespace zelicon {
-
 class TConfig;
+} // namespace zelicon
+
+namespace zelicon::librarian {
 
 class TIconShellEdit {
 public:
@@ -90,4 +92,4 @@ private:
 // on Cancel `command` stays as it was.
 bool ChooseEditor(QString &command, TIconShellEdit &shellEdit, QWidget *parent = nullptr);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

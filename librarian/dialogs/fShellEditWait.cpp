@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -102,4 +102,4 @@ bool RunEditorAndWait(const EditorCommandLine &commandLine, const QString &progr
     return dialog.exec() == QDialog::Accepted;
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -13,7 +13,7 @@
 class QLabel;
 class QPushButton;
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 class TfrmShellEditWait final : public QDialog {
     Q_OBJECT
@@ -52,4 +52,4 @@ private:
 bool RunEditorAndWait(const EditorCommandLine &commandLine, const QString &programName, const QString &iconName,
                       QWidget *parent = nullptr);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

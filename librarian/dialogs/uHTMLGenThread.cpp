@@ -3,7 +3,7 @@
 #include "base/TextUtil.h"
 #include "librarian/views/uIconView2.h"
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 std::vector<GalleryItem> galleryItems(const TVNIconList2 &view, ExportRange range)
 {
@@ -52,4 +52,4 @@ void THTMLGenThread::run(JobControl &control)
     });
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

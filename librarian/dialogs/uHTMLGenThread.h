@@ -13,7 +13,7 @@
 
 #include <vector>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 class TVNIconList2;
 
@@ -45,4 +45,4 @@ private:
     WorkerJob m_job;  // last: it goes first, waiting for the run that uses the writer
 };
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <atomic>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -114,4 +114,4 @@ void DocumentLoader::finished(const WorkerJob *worker, const std::shared_ptr<Job
         OnLoaded(job->result);
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -21,8 +21,11 @@
 #include <vector>
 
 namespace zelicon {
-
 class WorkerJob;
+} // namespace zelicon
+
+namespace zelicon::librarian {
+
 
 // What one read of a document file gave.
 struct DocumentRead {
@@ -69,4 +72,4 @@ private:
     std::vector<std::unique_ptr<WorkerJob>> m_workers; // until their finish is handled
 };
 
-} // namespace zelicon
+} // namespace zelicon::librarian

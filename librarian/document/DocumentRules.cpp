@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 QStringList handedOverPaths(std::string_view text)
 {
@@ -106,4 +106,4 @@ QString openFilter(const std::vector<const TIconImport *> &importers)
     return QString::fromStdString(Translate("All support files|") + combined + "|" + filter);
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -12,9 +12,11 @@
 #include <vector>
 
 namespace zelicon {
-
 class TIconIO;
 class TIconImport;
+} // namespace zelicon
+
+namespace zelicon::librarian {
 
 inline constexpr int kMaxRecentFiles = 4;
 
@@ -48,4 +50,4 @@ HistoryTargets historyTargets(const QStringList &history, const QString &library
 QString openFilter(const std::vector<const TIconImport *> &importers);
 QString openFilter(const TIconIO &io);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

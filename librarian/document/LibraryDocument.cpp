@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 LibraryDocument::LibraryDocument(DocumentLoader::Reader reader, QObject *parent)
     : QObject(parent), m_loader(std::move(reader))
@@ -203,4 +203,4 @@ void LibraryDocument::forgetPath(const QString &path)
     m_history.removeAll(path);
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -22,7 +22,7 @@
 #include <functional>
 #include <optional>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 class LibraryDocument final : public QObject {
     Q_OBJECT
@@ -47,7 +47,7 @@ public:
     const QStringList &recent() const { return m_recent; }
     void setRecent(const QStringList &recent) { m_recent = recent; }
     const QStringList &history() const { return m_history; }
-    HistoryTargets historyTargets() const { return zelicon::historyTargets(m_history, m_path); }
+    HistoryTargets historyTargets() const { return zelicon::librarian::historyTargets(m_history, m_path); }
 
     // Starts reading `file` (absolute and clean), dropping a read that runs. The caller has settled the
     // document first (saved it, rewritten a legacy library), so it no longer counts as legacy. The icons
@@ -91,7 +91,7 @@ signals:
     void loadingChanged(bool loading);
     // The icons were replaced by the `count` icons read from the library `path` (empty for a file that
     // makes untitled icons).
-    void opened(const QString &path, int count, zelicon::LibraryDocument::OpenSource source);
+    void opened(const QString &path, int count, zelicon::librarian::LibraryDocument::OpenSource source);
     void iconsAdded(int first, int last);
     // Icons left the list; those that stay keep their order.
     void iconsRemoved();
@@ -121,4 +121,4 @@ private:
     std::optional<DocumentRead> m_heldRead;
 };
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -10,7 +10,7 @@
 #include <QScreen>
 #include <QToolBar>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 Q_LOGGING_CATEGORY(lcWindowLayout, "zelicon.librarian.layout")
 
@@ -79,4 +79,4 @@ bool saveWindowLayout(const QMainWindow &window, const std::string &file, int ve
     return false;
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

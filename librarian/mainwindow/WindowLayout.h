@@ -8,11 +8,11 @@
 
 class QMainWindow;
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 // Restores the layout `file` holds for state `version`; false (nothing changed) when it holds none.
 bool restoreWindowLayout(QMainWindow &window, const std::string &file, int version);
 // Writes the window's layout into `file`, keeping its other sections; false when it cannot be written.
 bool saveWindowLayout(const QMainWindow &window, const std::string &file, int version);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -126,4 +126,4 @@ bool windowStateInBounds(const QByteArray &state)
     return StateWalk(state).walk();
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

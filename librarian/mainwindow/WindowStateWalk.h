@@ -5,10 +5,10 @@
 
 #include <QByteArray>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 // True when `state` is laid out as the main window writes its state: a version marker and a version,
 // then sections (toolbars, docked widgets, floating tab groups) whose counts the bytes left can hold.
 bool windowStateInBounds(const QByteArray &state);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -35,7 +35,7 @@
 
 #include <random>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -428,4 +428,4 @@ void TfrmMain::ddeServerExecuteMacro(const QStringList &Msg)
     idleUpdater().schedule();
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

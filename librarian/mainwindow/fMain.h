@@ -40,12 +40,15 @@ class QToolBar;
 class QToolButton;
 
 namespace zelicon {
+class HandoverGate;
+class TLanguages;
+} // namespace zelicon
+
+namespace zelicon::librarian {
 
 struct DocumentRead;
 class LibraryDocument;
-class HandoverGate;
 struct MainBarRow;
-class TLanguages;
 class TQVImageListView2;
 class TfrmIconPreview;
 class TfrmIconSearchOpt;
@@ -414,4 +417,4 @@ public:
     std::function<void(DocumentRead &)> afterReadForTesting;
 };
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -57,4 +57,4 @@ const MainActionRow *findMainAction(std::string_view name)
     return nullptr;
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

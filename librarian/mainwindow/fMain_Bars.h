@@ -13,7 +13,7 @@
 
 class QAction;
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 struct TfrmMainWidgets;
 
@@ -97,4 +97,4 @@ const MainActionRow *findMainAction(std::string_view name);
 // The version of the window state kept in the layout file; a state of another version is not restored.
 inline constexpr int kMainLayoutVersion = 1;
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -32,7 +32,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -562,4 +562,4 @@ const MainActionRow kEditActions[] = {
 
 std::span<const MainActionRow> editActionRows() { return kEditActions; }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

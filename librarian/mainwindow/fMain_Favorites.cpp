@@ -20,7 +20,7 @@
 
 #include <filesystem>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -182,4 +182,4 @@ const MainActionRow kFavoritesActions[] = {
 
 std::span<const MainActionRow> favoriteActionRows() { return kFavoritesActions; }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

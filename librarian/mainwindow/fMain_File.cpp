@@ -31,7 +31,7 @@
 
 #include <utility>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 void TfrmMain::buildFileActions()
 {
@@ -481,4 +481,4 @@ const MainActionRow kFileActions[] = {
 
 std::span<const MainActionRow> fileActionRows() { return kFileActions; }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -8,7 +8,7 @@
 #include "core/app/HelpLinks.h"
 #include "core/ui/Product.h"
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 void TfrmMain::atHelp_HelpExecute() { openHelp(this); }
 
@@ -42,4 +42,4 @@ const MainActionRow kHelpActions[] = {
 
 std::span<const MainActionRow> helpActionRows() { return kHelpActions; }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

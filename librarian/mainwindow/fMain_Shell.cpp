@@ -48,7 +48,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 Q_LOGGING_CATEGORY(lcMainWindow, "zelicon.librarian.main")
 
@@ -432,4 +432,4 @@ void TfrmMain::atTool_FoldersExecute()
     idleUpdater().schedule();
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

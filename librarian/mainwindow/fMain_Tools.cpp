@@ -26,7 +26,7 @@
 #include <QFileInfo>
 #include <QPixmap>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -207,4 +207,4 @@ const MainActionRow kToolsActions[] = {
 
 std::span<const MainActionRow> toolActionRows() { return kToolsActions; }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -14,7 +14,7 @@
 
 #include <QAction>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -103,4 +103,4 @@ const MainActionRow kViewActions[] = {
 
 std::span<const MainActionRow> viewActionRows() { return kViewActions; }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

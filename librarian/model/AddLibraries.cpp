@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <limits>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -98,4 +98,4 @@ void ArchiveCache::removeAll()
     m_folders.clear();
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

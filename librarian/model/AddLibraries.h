@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 // One library listed for adding.
 struct AddLibraryItem {
@@ -60,4 +60,4 @@ private:
     std::vector<std::string> m_folders;
 };
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -56,4 +56,4 @@ QString findCommandProgram(const QString &command)
     return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 struct EditorCommandLine {
     QString program;  // the first argument, as written (looked up on PATH when it has no "/")
@@ -25,4 +25,4 @@ QString commandProgram(const QString &command);
 // there is no such executable.
 QString findCommandProgram(const QString &command);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <string>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -183,4 +183,4 @@ bool runExport(TIconExport &exporter, const TQVIconList &icons, std::span<const 
     return succeeded;
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

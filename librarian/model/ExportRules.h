@@ -15,11 +15,13 @@
 #include <vector>
 
 namespace zelicon {
-
 class TConfig;
 class TIconExport;
 class TIconIO;
 class TQVIconList;
+} // namespace zelicon
+
+namespace zelicon::librarian {
 
 // ---- formats ------------------------------------------------------------------------------------------
 
@@ -145,4 +147,4 @@ bool runExport(TIconExport &exporter, const TQVIconList &icons, std::span<const 
                const std::string &folder, const std::string &baseName, bool libraryMode, int &exported,
                const ExportProgress &progress, std::string &error);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -18,7 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -329,4 +329,4 @@ bool GalleryWriter::run(const std::atomic<bool> &stop, const Progress &progress)
     return true;
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 // One icon of the run: its position in the view, its trimmed name and a copy of it.
 struct GalleryItem {
@@ -110,4 +110,4 @@ private:
     bool m_stopped = false;
 };
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <unordered_set>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -136,4 +136,4 @@ std::vector<std::string> dragOutFileNames(const std::string &folder, std::span<c
     return names;
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

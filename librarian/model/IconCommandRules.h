@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 // What the icon commands' states depend on.
 struct IconCommandState {
@@ -104,4 +104,4 @@ inline constexpr int kMaxDragOutFiles = 1000;
 std::vector<std::string> dragOutFileNames(const std::string &folder, std::span<const DragOutEntry> entries,
                                           const std::function<bool(const std::string &)> &taken);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 Q_LOGGING_CATEGORY(lcIconJobs, "zelicon.librarian.iconjobs")
 
@@ -263,4 +263,4 @@ void LibraryFinderTally::finish()
     m_unsaved = false;
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

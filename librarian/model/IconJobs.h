@@ -15,9 +15,11 @@
 #include <vector>
 
 namespace zelicon {
-
 class TIconIO;
 class TQVIcon;
+} // namespace zelicon
+
+namespace zelicon::librarian {
 
 enum class IconJobKind { Folder = 0, Files = 1, LibrarySearch = 2 };
 
@@ -117,4 +119,4 @@ private:
     std::int64_t m_lastSaveMs = 0;
 };
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 void CheckGroup::allClicked(bool checked)
 {
@@ -136,4 +136,4 @@ bool FolderHistory::contains(const std::string &folder) const
     return std::find(m_folders.begin(), m_folders.end(), folder) != m_folders.end();
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

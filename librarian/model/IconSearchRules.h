@@ -9,8 +9,10 @@
 #include <vector>
 
 namespace zelicon {
-
 class TQVIcon;
+} // namespace zelicon
+
+namespace zelicon::librarian {
 
 // The colour items of the search pane in order (Mono … Windows XP): mask bit and the image bit count.
 struct SearchColorItem {
@@ -93,4 +95,4 @@ private:
     std::vector<std::string> m_folders;
 };
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -701,4 +701,4 @@ bool RenameToUniqueIcl(const std::string &oldPath, std::string_view title, std::
     return renamed;
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -21,8 +21,10 @@
 #include <vector>
 
 namespace zelicon {
-
 class TFolder;
+} // namespace zelicon
+
+namespace zelicon::librarian {
 
 // File names of the list files besides kLibraryListFile, in the data folder (found ignoring case).
 inline constexpr const char *kLibraryListBackup = "brill35.b40";
@@ -192,4 +194,4 @@ std::string LibraryFileTitle(std::string_view title);
 // itself counts as taken). False when every name is taken or the rename failed; `newPath` is the name tried.
 bool RenameToUniqueIcl(const std::string &oldPath, std::string_view title, std::string &newPath);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

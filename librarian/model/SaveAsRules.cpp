@@ -6,7 +6,7 @@
 
 #include <QFileInfo>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -56,4 +56,4 @@ QString replaceQuestion(const QString &fileName)
                             {QFileInfo(fileName).fileName().toStdString(), "\r"});
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 class LibraryNode;
 
@@ -39,4 +39,4 @@ QString fileWithSuffix(const QString &fileName, const QString &suffix);
 // "lib.icl already exists, \rdo you want to replace it?" for the file `fileName` names.
 QString replaceQuestion(const QString &fileName);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

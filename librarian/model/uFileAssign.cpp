@@ -4,7 +4,7 @@
 #include "platform/FileTypes.h"
 #include "platform/XdgAssociations.h"
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 TFileAssign::TFileAssign(QString extension) : Extension(std::move(extension))
 {
@@ -40,4 +40,4 @@ bool TFileAssign::Read()
     return true;
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 // One further application for the file type.
 struct TShellCmdItem {
@@ -44,4 +44,4 @@ private:
     std::vector<TShellCmdItem> m_commands;
 };
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <charconv>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 TImageFormat imageFormatOf(const TQVIcon &icon, int index)
 {
@@ -128,4 +128,4 @@ bool holdsFormat(const TQVIcon &icon, const TImageFormat &format)
     return false;
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -13,9 +13,11 @@
 #include <vector>
 
 namespace zelicon {
-
 class TQVIcon;
 class TQVIconList;
+} // namespace zelicon
+
+namespace zelicon::librarian {
 
 // One image format: width, image height (half the stored height, fraction dropped) and bit count.
 struct TImageFormat {
@@ -92,4 +94,4 @@ TImageFormat convertChoice(int sizeChoice, int customWidth, int customHeight, in
 // Whether the icon already holds an image of exactly that format (the dialog then stays open).
 bool holdsFormat(const TQVIcon &icon, const TImageFormat &format);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -2,7 +2,7 @@
 
 #include "platform/UserFolders.h"
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -16,4 +16,4 @@ TRegSysDir::TRegSysDir()
 {
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

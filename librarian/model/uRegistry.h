@@ -6,7 +6,7 @@
 
 #include <QString>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 class TRegSysDir {
 public:
@@ -25,4 +25,4 @@ public:
     QString Fonts;
 };
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -11,7 +11,7 @@
 #include <exception>
 #include <filesystem>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -119,4 +119,4 @@ bool SaveIconAs(TIconExport &exporter, TQVIconList &list, int index, const std::
     return saved;
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -14,9 +14,11 @@
 #include <vector>
 
 namespace zelicon {
-
 class TIconExport;
 class TQVIconList;
+} // namespace zelicon
+
+namespace zelicon::librarian {
 
 enum class TSaveTarget {
     IntoFolder,     // the exporter writes its derived names into the chosen file's folder
@@ -36,4 +38,4 @@ TSaveTarget saveTarget(const std::string &chosenFile, const std::vector<std::str
 bool SaveIconAs(TIconExport &exporter, TQVIconList &list, int index, const std::string &chosenFile,
                 const std::string &baseName, std::string &error);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -2,7 +2,7 @@
 
 #include <QMimeData>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 LibraryTreeModel::LibraryTreeModel(TLibraryTree &tree, QObject *parent)
     : QAbstractItemModel(parent), m_tree(tree), m_headers{QStringLiteral("Name"), QStringLiteral("Icons")}
@@ -159,4 +159,4 @@ bool LibraryTreeModel::dropMimeData(const QMimeData *data, Qt::DropAction action
     return true;
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -12,7 +12,7 @@
 
 #include <functional>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 class LibraryTreeModel final : public QAbstractItemModel, private LibraryTreeListener {
     Q_OBJECT
@@ -76,4 +76,4 @@ private:
     std::vector<LibraryNode *> m_reorderedNodes;
 };
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 TfrmConfirm::TfrmConfirm(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
@@ -46,4 +46,4 @@ bool ShowConfirm(const QString &Message, const QString &CheckCaption, bool &Chec
     return true;
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -8,7 +8,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 class TfrmConfirm final : public QDialog {
     Q_OBJECT
@@ -25,4 +25,4 @@ public:
 // result is true; Cancel or closing: false, `Checked` untouched.
 bool ShowConfirm(const QString &Message, const QString &CheckCaption, bool &Checked, QWidget *parent = nullptr);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -15,7 +15,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -152,4 +152,4 @@ bool SelectImageFormat(const TQVIcon &icon, int &width, int &height, int &bitCou
     return true;
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -16,8 +16,10 @@ class QRadioButton;
 class QSpinBox;
 
 namespace zelicon {
-
 class TQVIcon;
+} // namespace zelicon
+
+namespace zelicon::librarian {
 
 class TfrmConvertFormat final : public QDialog {
     Q_OBJECT
@@ -51,4 +53,4 @@ private:
 // otherwise leaves them and returns false.
 bool SelectImageFormat(const TQVIcon &icon, int &width, int &height, int &bitCount);
 
-} // namespace zelicon
+} // namespace zelicon::librarian

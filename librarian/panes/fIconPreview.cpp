@@ -25,7 +25,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -293,4 +293,4 @@ void TfrmIconPreview::imagesChanged()
     emit imageListChanged(this);
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

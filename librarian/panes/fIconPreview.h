@@ -21,8 +21,10 @@ class QLabel;
 class QToolBar;
 
 namespace zelicon {
-
 class TQVIcon;
+} // namespace zelicon
+
+namespace zelicon::librarian {
 
 class TfrmIconPreview final : public QWidget {
     Q_OBJECT
@@ -82,4 +84,4 @@ private:
     QImage m_picture;
 };
 
-} // namespace zelicon
+} // namespace zelicon::librarian

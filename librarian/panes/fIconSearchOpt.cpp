@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -146,4 +146,4 @@ void TfrmIconSearchOpt::atSearchExecute()
     emit searchAccepted();
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

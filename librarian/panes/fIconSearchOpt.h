@@ -18,7 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 class TfrmIconSearchOpt final : public QWidget {
     Q_OBJECT
@@ -55,4 +55,4 @@ private:
     bool m_coupling = false;  // the handlers are changing the boxes themselves
 };
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -22,7 +22,7 @@
 
 #include <algorithm>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -382,4 +382,4 @@ void TfrmLibs::sendFinished(const QString &, const QString &, const QString &err
         showMessage(errorText, MessageKind::Warning, this);
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

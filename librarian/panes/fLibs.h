@@ -19,7 +19,7 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 class LibraryDocument;
 class LibraryTreeModel;
@@ -102,4 +102,4 @@ private:
     LibraryTreeModel *m_model;
 };
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -14,7 +14,7 @@
 
 #include <sys/stat.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -109,4 +109,4 @@ bool TSendTo_Folder::Send(const QString &FileName, const QString &)
 
 TSendTo_MyDocument::TSendTo_MyDocument(QuestionAsker ask) : TSendTo_Folder(TRegSysDir().Personal, std::move(ask)) {}
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 // Asks a Yes/No/Cancel question and returns the answer; the default is askYesNoCancel.
 using QuestionAsker = std::function<DialogButton(const QString &question)>;
@@ -70,4 +70,4 @@ public:
     explicit TSendTo_MyDocument(QuestionAsker ask = {});
 };
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -6,7 +6,7 @@
 #include <condition_variable>
 #include <optional>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 std::unique_ptr<TSendTo> createSendToTarget(const QString &Kind, QuestionAsker ask)
 {
@@ -142,4 +142,4 @@ void SendToQueue::threadFinished()
     startNext();
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -22,7 +22,7 @@
 #include <memory>
 #include <mutex>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 // The target a kind names, compared exactly: "email", "desktop", "mydoc"; any other (the pane sends
 // "release") is the mail to the maker. `ask` serves the folder targets.
@@ -95,4 +95,4 @@ private:
     std::unique_ptr<TSendToThread> m_thread;
 };
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 ImageGridEngine::ImageGridEngine(ImageGridHost &host) : m_host(host) {}
 
@@ -559,4 +559,4 @@ void ImageGridEngine::drop(const QList<QUrl> &urls)
         m_host.dropFiles(files);
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

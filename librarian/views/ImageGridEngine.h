@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 // What the engine asks of the control it runs in, beyond what every grid engine asks.
 class ImageGridHost : public GridHost {
@@ -153,4 +153,4 @@ private:
     QPoint m_dragStartPoint;
 };
 
-} // namespace zelicon
+} // namespace zelicon::librarian

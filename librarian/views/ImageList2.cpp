@@ -3,7 +3,7 @@
 #include "core/bitmap/uBitmap.h"
 #include "uQVGraphics.h"
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 TQVImageList2::TQVImageList2() { SetBackColor(0xFFFFFF); }
 TQVImageList2::~TQVImageList2() = default;
@@ -43,4 +43,4 @@ void TQVImageList2::SetBackColor(std::uint32_t Color)
     TextColor = l <= 50 ? QColor(Qt::white) : QColor(Qt::black);
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 enum TQVImageListView2Option : std::uint8_t {
     voMultiSelect = 1, // rubber band, Ctrl+click and Shift+click select more than one item
@@ -109,4 +109,4 @@ public:
     void SetBackColor(std::uint32_t Color);
 };
 
-} // namespace zelicon
+} // namespace zelicon::librarian

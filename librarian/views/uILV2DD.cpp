@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <QUrl>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -49,4 +49,4 @@ void TKyDataObject::prepareFiles()
         m_fileBlock += QUrl::fromLocalFile(name).toEncoded() + "\r\n";
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

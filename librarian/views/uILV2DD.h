@@ -21,7 +21,7 @@
 #include <chrono>
 #include <functional>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 // How the data asks its creator to remove the files. A callable rather than a signal: it runs a grace
 // period after the data is freed, when no signal of the data can be raised any more.
@@ -70,4 +70,4 @@ private:
     bool m_filesWritten = false;
 };
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -10,7 +10,7 @@
 #include <numeric>
 #include <unordered_set>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -480,4 +480,4 @@ void TVNIconList2::Sort(std::uint8_t Kind)
     }
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 struct ViewEntry {
     TQVIcon *Icon = nullptr; // borrowed from the icon list
@@ -122,4 +122,4 @@ private:
     std::vector<ImageFormat> m_formats;
 };
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -12,7 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 Q_LOGGING_CATEGORY(lcImageGrid, "zelicon.librarian.grid")
 
@@ -270,4 +270,4 @@ void TQVImageListView2::dropEvent(QDropEvent *event)
 
 void TQVImageListView2::dropFiles(const QStringList &files) { emit filesDropped(files); }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -18,7 +18,7 @@
 
 class QLineEdit;
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 // The grid widget over the image engine (one name, for the meta-object compiler).
 using ImageGridWidget = GridWidget<ImageGridEngine, ImageGridHost>;
@@ -117,4 +117,4 @@ private:
     bool m_editShown = false;
 };
 
-} // namespace zelicon
+} // namespace zelicon::librarian

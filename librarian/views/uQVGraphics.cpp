@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 namespace {
 
@@ -40,4 +40,4 @@ void RGBToHSL(int R, int G, int B, int &H, int &S, int &L)
     L = roundHalfEven(l * 100);
 }
 
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 namespace {
 
@@ -49,4 +49,4 @@ bool recordExportFolder(TConfig &config, QStringList &history, const QString &fo
     return true;
 }
 
-} // namespace zelicon
+} // namespace zelicon::netpick

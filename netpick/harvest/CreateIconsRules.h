@@ -10,8 +10,10 @@
 #include <string>
 
 namespace zelicon {
-
 class TConfig;
+} // namespace zelicon
+
+namespace zelicon::netpick {
 
 // The configuration section of the folder dialog.
 inline constexpr const char *kImpNetpickSection = "ImpNetpick";
@@ -41,4 +43,4 @@ void saveImpHistory(TConfig &config, const QString &folderBox, const QStringList
 // when it was new, writes the history back with `folder` as the last folder. Whether it was new.
 bool recordExportFolder(TConfig &config, QStringList &history, const QString &folder);
 
-} // namespace zelicon
+} // namespace zelicon::netpick

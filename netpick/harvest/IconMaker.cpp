@@ -4,7 +4,7 @@
 #include "core/icon/uIcon.h"
 #include "core/icon/uIconList.h"
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 std::unique_ptr<TQVIcon> makeIconFromFile(const std::string &path, const std::string &name)
 {
@@ -61,4 +61,4 @@ std::unique_ptr<TQVIconList> IconMaker::takeIcons()
     return std::exchange(m_icons, std::make_unique<TQVIconList>());
 }
 
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -17,9 +17,11 @@
 #include <vector>
 
 namespace zelicon {
-
 class TQVIcon;
 class TQVIconList;
+} // namespace zelicon
+
+namespace zelicon::netpick {
 
 struct ImageToMake {
     std::string path;
@@ -56,4 +58,4 @@ private:
     std::unique_ptr<TQVIconList> m_icons;
 };
 
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 namespace {
 
@@ -368,4 +368,4 @@ ReadResult<std::vector<HarvestedImage>> splitMhtmlImages(ByteView message, const
     return images;
 }
 
-} // namespace zelicon
+} // namespace zelicon::netpick

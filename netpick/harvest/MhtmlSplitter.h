@@ -20,7 +20,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 struct MhtmlLimits {
     std::size_t maxImages = 4096;
@@ -59,4 +59,4 @@ bool decodeMhtmlBody(const MhtmlPart &part, std::size_t maxBytes, Bytes &out);
 ReadResult<std::vector<HarvestedImage>> splitMhtmlImages(ByteView message, const std::unordered_set<std::string> &wanted,
                                                          const std::string &folder, const MhtmlLimits &limits = {});
 
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 int OrderedWorkerPoolBase::defaultWorkerCount() { return std::clamp(QThread::idealThreadCount(), 1, 4); }
 
@@ -96,4 +96,4 @@ void OrderedWorkerPoolBase::finish()
         done();
 }
 
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -22,7 +22,7 @@
 #include <optional>
 #include <vector>
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 class OrderedWorkerPoolBase : public QObject {
 public:
@@ -94,4 +94,4 @@ public:
     }
 };
 
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -5,7 +5,7 @@
 #include <memory>
 #include <set>
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 ImageFileLoader::ImageFileLoader(TQVImageFileList &list, QObject *parent, int workers, std::int64_t pictureBudgetBytes)
     : QObject(parent), m_list(list), m_pool(workers), m_pictureBudget(pictureBudgetBytes)
@@ -53,4 +53,4 @@ void ImageFileLoader::start(const std::vector<PathAndName> &files)
         [this] { emit finished(); });
 }
 
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 class TQVImageFileItem;
 class TQVImageFileList;
@@ -56,4 +56,4 @@ private:
     std::int64_t m_pictureBudget;
 };
 
-} // namespace zelicon
+} // namespace zelicon::netpick

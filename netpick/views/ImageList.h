@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QRect>
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 class TQVImageList {
 public:
@@ -31,4 +31,4 @@ public:
     virtual void ClearSelection() {}
 };
 
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 ThumbGridEngine::ThumbGridEngine(ThumbGridHost &host) : m_host(host) {}
 
@@ -214,4 +214,4 @@ void ThumbGridEngine::animateTick()
     }
 }
 
-} // namespace zelicon
+} // namespace zelicon::netpick

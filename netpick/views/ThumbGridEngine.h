@@ -14,7 +14,7 @@
 #include <QPoint>
 #include <QRect>
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 // What the engine asks of the control it runs in: what every grid engine asks.
 using ThumbGridHost = GridHost;
@@ -95,4 +95,4 @@ private:
     int m_currentSelected = -1;
 };
 
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -5,7 +5,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 TQVImageListView::TQVImageListView(QWidget *Owner)
     : ThumbGridWidget(Owner, *this),
@@ -98,4 +98,4 @@ void TQVImageListView::mouseReleaseEvent(QMouseEvent *event)
                           clickModifiers(event->modifiers()));
 }
 
-} // namespace zelicon
+} // namespace zelicon::netpick

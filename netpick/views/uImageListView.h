@@ -16,7 +16,7 @@
 
 class QTimer;
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 // The grid widget over the thumbnail engine (one name, for the meta-object compiler).
 using ThumbGridWidget = GridWidget<ThumbGridEngine, ThumbGridHost>;
@@ -90,4 +90,4 @@ private:
     int m_animateIntervalMs = kDefaultAnimateIntervalMs;
 };
 
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace zelicon {
+namespace zelicon::netpick {
 
 namespace {
 
@@ -509,4 +509,4 @@ void TQVImageFileList::ClearSelection()
     applyFilter();
 }
 
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -32,8 +32,10 @@
 #include <vector>
 
 namespace zelicon {
-
 class TISeeBitmap;
+} // namespace zelicon
+
+namespace zelicon::netpick {
 
 constexpr int kThumbMaxWidth = 128;
 constexpr int kThumbMaxHeight = 96;
@@ -169,4 +171,4 @@ private:
     std::uint64_t m_generation = 0;
 };
 
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace zelicon {
+namespace zelicon::convertor {
 namespace {
 
 namespace fs = std::filesystem;
@@ -340,4 +340,4 @@ TEST_F(ConvertorOnX, CapturesTheDesktopFromTheCommandLine)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::convertor

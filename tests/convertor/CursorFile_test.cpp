@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelicon {
+namespace zelicon::convertor {
 namespace {
 
 const std::string kSourceCursors = ZELICON_SOURCE_DIR "/convertor/Cursor/";
@@ -100,4 +100,4 @@ TEST(CursorFile, ViewTakesTheZoomCursorsFromTheProgramFolder)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::convertor

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelicon {
+namespace zelicon::convertor {
 namespace {
 
 TEST(GraphRules, TargetSizeFitsThePageInto128AndCheckedRadio)
@@ -161,4 +161,4 @@ TEST(GraphRules, CustomSizeAllows16To128)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::convertor

@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelicon {
+namespace zelicon::convertor {
 namespace {
 
 using test::positionColour;
@@ -414,4 +414,4 @@ TEST_F(View, BackgroundColourComesFromTheColourDialog)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::convertor

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelicon {
+namespace zelicon::convertor {
 namespace {
 
 using test::positionColour;
@@ -129,4 +129,4 @@ TEST_F(ViewOnX, FixedFrameLiesJustOutsideTheUnchangedRegion)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::convertor

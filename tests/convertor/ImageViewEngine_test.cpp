@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelicon {
+namespace zelicon::convertor {
 namespace {
 
 using test::positionColour;
@@ -110,4 +110,4 @@ TEST_F(Engine, SelectionCopiesTheDisplayModelAtTheScrollOffset)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::convertor

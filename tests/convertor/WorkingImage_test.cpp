@@ -17,7 +17,7 @@
 
 #include <functional>
 
-namespace zelicon {
+namespace zelicon::convertor {
 namespace {
 
 // A page of `format` whose pixels tell their place.
@@ -238,4 +238,4 @@ TEST_F(Load, ACancelledOrReplacedLoadDeliversNothing)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::convertor

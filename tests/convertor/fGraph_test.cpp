@@ -47,7 +47,7 @@
 #include <set>
 #include <sstream>
 
-namespace zelicon {
+namespace zelicon::convertor {
 namespace {
 
 namespace fs = std::filesystem;
@@ -841,4 +841,4 @@ TEST_F(AddToLibrary, AFileThatIsNoLibraryStaysUntouched)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::convertor

@@ -21,7 +21,7 @@
 #include <csignal>
 #include <filesystem>
 
-namespace zelicon {
+namespace zelicon::explorer {
 namespace {
 
 namespace fs = std::filesystem;
@@ -364,4 +364,4 @@ TEST_F(ExplorerRun, BrowsesOpensHandsOverAddsAndKeepsItsSettings)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::explorer

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 using namespace zelicon;
+using namespace zelicon::explorer;
 
 namespace {
 TIconFileRow folder(const char *name) { return {name, "Folder", 0, "folder", {}}; }

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 using namespace zelicon;
+using namespace zelicon::explorer;
 using zelicon::test::ScratchFolder;
 
 namespace {

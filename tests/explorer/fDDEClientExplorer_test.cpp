@@ -22,7 +22,7 @@
 #include <csignal>
 #include <sys/stat.h>
 
-namespace zelicon {
+namespace zelicon::explorer {
 namespace {
 
 namespace fs = std::filesystem;
@@ -202,4 +202,4 @@ TEST_F(HandOver, PathsWithALineBreakAreNamedAndLeftOut)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::explorer

@@ -40,7 +40,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace zelicon {
+namespace zelicon::explorer {
 namespace {
 
 namespace fs = std::filesystem;
@@ -652,4 +652,4 @@ TEST_F(AddToLibrary, RefusalsLeaveEveryFileAsItWas)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::explorer

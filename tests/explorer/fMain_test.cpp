@@ -38,7 +38,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-namespace zelicon {
+namespace zelicon::explorer {
 namespace {
 
 namespace fs = std::filesystem;
@@ -486,4 +486,4 @@ TEST_F(ExplorerWindow, ClosingWritesTheFilterAndTheHistory)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::explorer

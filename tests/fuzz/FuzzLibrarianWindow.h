@@ -44,7 +44,7 @@ inline std::string privateFolder(const std::string &name)
 } // namespace fuzzing
 
 // The target's own start, once the window is shown.
-void fuzzingStarted(zelicon::TfrmMain &window);
+void fuzzingStarted(zelicon::librarian::TfrmMain &window);
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     static QApplication *app = new QApplication(*argc, *argv);
     static fuzzing::QuietDialogs dialogs;
     zelicon::setDialogHook(&dialogs);
-    static zelicon::TfrmMain *window = new zelicon::TfrmMain;
+    static zelicon::librarian::TfrmMain *window = new zelicon::librarian::TfrmMain;
     (void)app;
     window->show();
     fuzzingStarted(*window);

@@ -10,9 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    (void)zelicon::readCursorFile(zelicon::asBytes(data, size));
+    (void)zelicon::convertor::readCursorFile(zelicon::asBytes(data, size));
     const std::string path = fuzzing::inputAsFile(data, size, "cur");
     if (!path.empty())
-        (void)zelicon::LoadCursorFile(path);
+        (void)zelicon::convertor::LoadCursorFile(path);
     return 0;
 }

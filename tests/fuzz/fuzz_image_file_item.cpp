@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (path.empty())
         return 0;
     bitmap.LoadFromFile(path);
-    const std::vector<QImage> frames = zelicon::thumbnailFrames(bitmap, ext, 128, 96);
+    const std::vector<QImage> frames = zelicon::netpick::thumbnailFrames(bitmap, ext, 128, 96);
     if (!bitmap.isEmpty() && frames.empty())
         __builtin_trap();
     return 0;

@@ -25,7 +25,7 @@
 
 namespace {
 
-zelicon::TfrmMain *g_window = nullptr;
+zelicon::librarian::TfrmMain *g_window = nullptr;
 zelicon::HandoverGate *g_gate = nullptr;
 QString g_sandbox;
 
@@ -59,7 +59,7 @@ bool staysInSandbox(const QStringList &paths)
 
 } // namespace
 
-void fuzzingStarted(zelicon::TfrmMain &window)
+void fuzzingStarted(zelicon::librarian::TfrmMain &window)
 {
     const std::string sandbox = fuzzing::privateFolder("sandbox");
     fuzzing::privateFolder("sandbox/folder");
@@ -76,6 +76,7 @@ void fuzzingStarted(zelicon::TfrmMain &window)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     using namespace zelicon;
+    using namespace zelicon::librarian;
     if (size < 1)
         return 0;
     const std::string_view text(reinterpret_cast<const char *>(data + 1), size - 1);

@@ -25,7 +25,7 @@
 
 namespace {
 
-zelicon::TfrmMain *g_window = nullptr;
+zelicon::librarian::TfrmMain *g_window = nullptr;
 QByteArray g_designed;
 std::map<QToolBar *, QList<QAction *>> g_actions;
 std::string g_file;
@@ -49,8 +49,8 @@ QByteArray arrangedState(const std::uint8_t *data, std::size_t size)
         g_window->addToolBar(kAreas[(how >> 1) & 3], toolBar);
         toolBar->setHidden(how & 1);
     }
-    QByteArray state = g_window->saveState(zelicon::kMainLayoutVersion);
-    g_window->restoreState(g_designed, zelicon::kMainLayoutVersion);
+    QByteArray state = g_window->saveState(zelicon::librarian::kMainLayoutVersion);
+    g_window->restoreState(g_designed, zelicon::librarian::kMainLayoutVersion);
     for (; at + 1 < size && !state.isEmpty(); at += 2)
         state[data[at] % state.size()] = char(data[at + 1]);
     return state;
@@ -83,11 +83,11 @@ void checkToolBars()
 
 } // namespace
 
-void fuzzingStarted(zelicon::TfrmMain &window)
+void fuzzingStarted(zelicon::librarian::TfrmMain &window)
 {
     g_window = &window;
     g_file = fuzzing::privateFolder("layout") + "/Librarian.ini";
-    g_designed = window.saveState(zelicon::kMainLayoutVersion);
+    g_designed = window.saveState(zelicon::librarian::kMainLayoutVersion);
     for (QToolBar *toolBar : window.findChildren<QToolBar *>(Qt::FindDirectChildrenOnly))
         g_actions[toolBar] = toolBar->actions();
 }
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     if (size < 1)
         return 0;
-    g_window->restoreState(g_designed, zelicon::kMainLayoutVersion);
+    g_window->restoreState(g_designed, zelicon::librarian::kMainLayoutVersion);
     const char *rest = reinterpret_cast<const char *>(data + 1);
     switch (data[0] % 3) {
     case 0:
@@ -109,10 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         writeFile("[frmMain]\nState=" + arrangedState(data + 1, size - 1).toBase64().toStdString() + "\n");
         break;
     }
-    const bool taken = zelicon::restoreWindowLayout(*g_window, g_file, zelicon::kMainLayoutVersion);
+    const bool taken = zelicon::librarian::restoreWindowLayout(*g_window, g_file, zelicon::librarian::kMainLayoutVersion);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     checkToolBars();
-    if (!taken && g_window->saveState(zelicon::kMainLayoutVersion) != g_designed)
+    if (!taken && g_window->saveState(zelicon::librarian::kMainLayoutVersion) != g_designed)
         __builtin_trap();  // a file not taken that changed the layout
     return 0;
 }

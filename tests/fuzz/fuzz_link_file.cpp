@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::string path = fuzzing::inputAsFile(data, size, extension);
         if (path.empty())
             return 0;
-        zelicon::TFavorite folder(zelicon::TempFolder::path());
+        zelicon::netpick::TFavorite folder(zelicon::TempFolder::path());
         const std::string name = std::string("input.") + extension;
         if (folder.AddItem(name) != (folder.ItemCount() == 1) || (folder.ItemCount() == 0 && folder.LastError.empty()))
             std::abort();

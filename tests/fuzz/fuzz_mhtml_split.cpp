@@ -11,27 +11,27 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const zelicon::ByteView message(reinterpret_cast<const std::byte *>(data), size);
-    const auto parts = zelicon::readMhtmlParts(message);
+    const auto parts = zelicon::netpick::readMhtmlParts(message);
     if (!parts)
         return 0;
     std::unordered_set<std::string> wanted;
     zelicon::Bytes decoded;
-    for (const zelicon::MhtmlPart &part : parts.value()) {
+    for (const zelicon::netpick::MhtmlPart &part : parts.value()) {
         const std::byte *end = message.data() + message.size();
         if (part.body.data() < message.data() || part.body.data() + part.body.size() > end)
             std::abort();
-        if (zelicon::decodeMhtmlBody(part, 1 << 20, decoded) && decoded.size() > (1u << 20))
+        if (zelicon::netpick::decodeMhtmlBody(part, 1 << 20, decoded) && decoded.size() > (1u << 20))
             std::abort();
-        wanted.insert(zelicon::harvestKey(part.location));
+        wanted.insert(zelicon::netpick::harvestKey(part.location));
     }
     const std::string folder = zelicon::TempFolder::path() + "/split";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    zelicon::MhtmlLimits limits;
+    zelicon::netpick::MhtmlLimits limits;
     limits.maxImages = 8;
     limits.maxImageBytes = 1 << 20;
     limits.maxTotalBytes = 4 << 20;
-    const auto images = zelicon::splitMhtmlImages(message, wanted, folder, limits);
+    const auto images = zelicon::netpick::splitMhtmlImages(message, wanted, folder, limits);
     if (images && images->size() > limits.maxImages)
         std::abort();
     return 0;

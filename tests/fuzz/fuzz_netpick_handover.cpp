@@ -13,6 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     using namespace zelicon;
+    using namespace zelicon::netpick;
     const std::string_view text(reinterpret_cast<const char *>(data), size);
     const QStringList lines = pokedLines(text);
     const std::vector<std::string> raw = handover::splitTextLines(text);

@@ -38,9 +38,9 @@ inline Rgb colourOf(int i)
 }
 
 // Items for the writer: icon i is named names[i] (default "Icon <i>") at view position i.
-inline std::vector<GalleryItem> solidItems(int count, const std::vector<std::string> &names = {}, int size = 48)
+inline std::vector<librarian::GalleryItem> solidItems(int count, const std::vector<std::string> &names = {}, int size = 48)
 {
-    std::vector<GalleryItem> items;
+    std::vector<librarian::GalleryItem> items;
     for (int i = 0; i < count; ++i) {
         const std::string name = i < int(names.size()) ? names[std::size_t(i)] : "Icon " + std::to_string(i);
         items.push_back({i, name, std::shared_ptr<const TQVIcon>(solidIcon(name, colourOf(i), {size}))});
@@ -64,7 +64,7 @@ inline std::map<std::string, std::string> folderContent(const std::string &folde
     } while (0)
 
 // Runs the page checker on the pages of a finished writer; "OK" or the checker's complaint.
-inline std::string checkPages(const GalleryWriter &writer, const std::vector<std::string> &names, int per,
+inline std::string checkPages(const librarian::GalleryWriter &writer, const std::vector<std::string> &names, int per,
                               const std::string &scratch)
 {
     QJsonArray pages, files, cells;

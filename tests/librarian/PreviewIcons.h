@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-namespace zelicon {
+namespace zelicon::librarian {
 inline std::ostream &operator<<(std::ostream &out, const TImageFormat &format)
 {
     return out << format.width << "x" << format.height << "@" << format.bitCount;
 }
-} // namespace zelicon
+} // namespace zelicon::librarian
 
 namespace zelicon::test {
 
@@ -38,7 +38,7 @@ inline const std::string kNsisIcons = "/usr/share/nsis/Contrib/Graphics/Icons/";
     } while (0)
 
 // A block of the format whose pixels are a pattern every depth can hold in part.
-inline Bytes formatBlock(const TImageFormat &format)
+inline Bytes formatBlock(const librarian::TImageFormat &format)
 {
     return qvicon::test::makeIconBlock({.width = format.width,
                                         .height = format.height,
@@ -49,11 +49,11 @@ inline Bytes formatBlock(const TImageFormat &format)
                                         }});
 }
 
-inline std::unique_ptr<TQVIcon> iconOfFormats(const std::vector<TImageFormat> &formats, std::string_view name = "icon")
+inline std::unique_ptr<TQVIcon> iconOfFormats(const std::vector<librarian::TImageFormat> &formats, std::string_view name = "icon")
 {
     auto icon = std::make_unique<TQVIcon>();
     icon->SetName(name);
-    for (const TImageFormat &format : formats)
+    for (const librarian::TImageFormat &format : formats)
         EXPECT_TRUE(icon->AddImage(formatBlock(format)));
     return icon;
 }
@@ -87,7 +87,7 @@ inline std::vector<std::string> nsisIconFiles()
 // What icotool lists for nsis-common's icons: every format once, in the order first listed, and the number
 // of images in all the files.
 struct IcotoolListing {
-    std::vector<TImageFormat> formats;
+    std::vector<librarian::TImageFormat> formats;
     std::int64_t images = 0;
 };
 
@@ -105,7 +105,7 @@ inline void importNsisIcons(TQVIconList &list, IcotoolListing &listing)
         ASSERT_EQ(listed.exitCode, 0) << file;
         std::istringstream lines(listed.output);
         for (std::string line; std::getline(lines, line);) {
-            TImageFormat format;
+            librarian::TImageFormat format;
             ASSERT_EQ(std::sscanf(line.c_str(), "--icon --index=%*d --width=%d --height=%d --bit-depth=%d",
                                   &format.width, &format.height, &format.bitCount), 3) << line;
             ++listing.images;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelicon {
+namespace zelicon::netpick {
 namespace {
 
 TEST(BrowserRules, LoadedHistoryIsSortedIgnoringCaseAndKeepsEmptyEntries)
@@ -155,4 +155,4 @@ TEST(BrowserRules, RootIsRefusedOnlyWithTheSandbox)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::netpick

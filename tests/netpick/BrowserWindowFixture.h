@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         Config().SetInt("ImportWeb", "HistURLCount", 0);
-        m_window = std::make_unique<TfrmIconBrow>();
+        m_window = std::make_unique<netpick::TfrmIconBrow>();
         m_window->resize(1000, 700);
         m_window->show();
         // Shortcuts reach the active window only.
@@ -39,7 +39,7 @@ protected:
     }
     void TearDown() override { m_window.reset(); }
 
-    TfrmIconBrow &w() { return *m_window; }
+    netpick::TfrmIconBrow &w() { return *m_window; }
 
     // Navigates and waits for the load's end; whether it ended well.
     bool load(const QUrl &address)
@@ -65,7 +65,7 @@ protected:
     }
 
     ScratchFolder m_folder;
-    std::unique_ptr<TfrmIconBrow> m_window;
+    std::unique_ptr<netpick::TfrmIconBrow> m_window;
 };
 
 } // namespace zelicon::test

@@ -21,6 +21,7 @@
 #include <cstdio>
 
 using namespace zelicon;
+using namespace zelicon::netpick;
 
 int main(int argc, char **argv)
 {

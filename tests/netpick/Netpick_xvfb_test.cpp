@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace zelicon {
+namespace zelicon::netpick {
 namespace {
 
 namespace fs = std::filesystem;
@@ -313,4 +313,4 @@ TEST_F(NetpickOnX, AsAPlainUserThePageRendersInASandbox)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -18,7 +18,7 @@
 #include <functional>
 #include <set>
 
-namespace zelicon {
+namespace zelicon::netpick {
 namespace {
 
 using State = PageCollection::State;
@@ -289,4 +289,4 @@ TEST_F(Collection, APageThatIsItselfAnImageIsItsOwnImage)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-namespace zelicon {
+namespace zelicon::netpick {
 namespace {
 
 TEST(ScriptAddresses, AreRecognisedAsTheEngineReadsThem)
@@ -78,4 +78,4 @@ TEST(ScriptAddresses, FavouritesLeaveThemOutLikeLinksWithoutAnAddress)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 
-namespace zelicon {
+namespace zelicon::netpick {
 namespace {
 
 namespace fs = std::filesystem;
@@ -66,4 +66,4 @@ TEST(AddFavorite, ReplacesOnlyWhenTheUserAgreesAndWritesIntoTheChosenFolder)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::netpick

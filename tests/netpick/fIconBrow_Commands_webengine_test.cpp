@@ -13,7 +13,7 @@
 
 #include <filesystem>
 
-namespace zelicon {
+namespace zelicon::netpick {
 namespace {
 
 using test::kEngineCeilingMs;
@@ -180,4 +180,4 @@ TEST_F(Printing, AFailedPrintIsReportedWithItsFileAndLeavesNoFile)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -15,7 +15,7 @@
 
 #include <set>
 
-namespace zelicon {
+namespace zelicon::netpick {
 namespace {
 
 using test::kEngineCeilingMs;
@@ -114,4 +114,4 @@ INSTANTIATE_TEST_SUITE_P(CollectedOrCancelled, CollectWhileLoading, ::testing::B
                          });
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::netpick

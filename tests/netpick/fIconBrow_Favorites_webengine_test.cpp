@@ -19,7 +19,7 @@
 
 #include <filesystem>
 
-namespace zelicon {
+namespace zelicon::netpick {
 namespace {
 
 namespace fs = std::filesystem;
@@ -166,4 +166,4 @@ TEST_F(FavoritesPane, ScriptAddressesMakeNoEntryAndRunNothing)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::netpick

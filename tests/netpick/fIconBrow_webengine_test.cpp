@@ -43,7 +43,7 @@
 #include <sys/stat.h>
 #include <thread>
 
-namespace zelicon {
+namespace zelicon::netpick {
 namespace {
 
 using test::ScratchFolder;
@@ -774,4 +774,4 @@ TEST_F(Harvest, APokeTakesTheAddressesOnThePageUnderItsNames)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::netpick

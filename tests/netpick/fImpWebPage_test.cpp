@@ -49,7 +49,7 @@
 #include <filesystem>
 #include <sstream>
 
-namespace zelicon {
+namespace zelicon::netpick {
 namespace {
 
 namespace fs = std::filesystem;
@@ -924,4 +924,4 @@ TEST(IconMaker, TheIconOfAKeptPictureIsTheIconOfItsFile)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::netpick

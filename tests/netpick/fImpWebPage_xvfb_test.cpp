@@ -20,7 +20,7 @@
 #include <set>
 #include <sstream>
 
-namespace zelicon {
+namespace zelicon::netpick {
 namespace {
 
 namespace fs = std::filesystem;
@@ -182,4 +182,4 @@ TEST(CreateIconsOnX, DeleteTwoCellsThenSaveTheRestAsIconFiles)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-namespace zelicon {
+namespace zelicon::netpick {
 namespace {
 
 namespace fs = std::filesystem;
@@ -314,4 +314,4 @@ TEST(Favorites, LinkFileAddressByKind)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::netpick

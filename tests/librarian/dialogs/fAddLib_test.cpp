@@ -22,7 +22,7 @@
 
 #include <filesystem>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 using test::ScriptedDialogHook;
@@ -309,4 +309,4 @@ TEST(AddLibraries, CopiesStayInsideTheLibraryAndFailuresAreNotCounted)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -18,7 +18,7 @@
 
 #include <filesystem>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 using test::ScratchFolder;
@@ -154,4 +154,4 @@ TEST_F(CameraTest, AFailedSaveShowsTheBitmapsTextAndStaysOpen)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -23,7 +23,7 @@
 
 #include <filesystem>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 using test::ScratchFolder;
@@ -156,4 +156,4 @@ TEST(FolderPicker, LibrariansHookAnswersWithThePicker)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

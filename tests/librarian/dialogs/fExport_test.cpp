@@ -44,7 +44,7 @@
 #include <filesystem>
 #include <set>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 using test::ScratchFolder;
@@ -619,4 +619,4 @@ TEST_F(ExportDialogTest, CancelMidRunLeavesWholeFilesAsManyAsTheMessageSays)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -17,7 +17,7 @@
 
 #include <filesystem>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 namespace fs = std::filesystem;
@@ -192,4 +192,4 @@ TEST(SearchDialog, CloseBoxStopsAndClosesOnceTheWorkerEnded)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

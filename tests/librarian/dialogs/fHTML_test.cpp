@@ -26,7 +26,7 @@
 
 #include <sys/resource.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 using test::ScratchFolder;
@@ -349,4 +349,4 @@ TEST_F(GalleryDialogTest, CancelStopsTheRunAndCloses)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

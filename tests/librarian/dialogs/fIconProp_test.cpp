@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 // Thousands separated by commas, written here rather than taken from the suite's formatter.
@@ -170,4 +170,4 @@ TEST(LibraryProperties, NsisIconsAsIcotoolListsThem)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -23,7 +23,7 @@
 
 #include <filesystem>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 using test::ScratchFolder;
@@ -144,4 +144,4 @@ TEST_F(SavePanelTest, ANewNameIsNotAskedAbout)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 using test::ScriptedDialogHook;
@@ -118,4 +118,4 @@ TEST(SearchFolderDialog, BrowsingAListedFolderKeepsItsPlace)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

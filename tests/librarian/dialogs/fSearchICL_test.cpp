@@ -18,7 +18,7 @@
 
 #include <filesystem>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 namespace fs = std::filesystem;
@@ -105,4 +105,4 @@ TEST(LibraryFinderDialog, SearchNeedsAFolderAndTheCheckBoxPersists)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 using namespace zelicon;
+using namespace zelicon::librarian;
 using zelicon::test::ScratchFolder;
 using zelicon::test::waitUntil;
 

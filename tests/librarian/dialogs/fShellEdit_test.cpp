@@ -17,6 +17,7 @@
 #include <filesystem>
 
 using namespace zelicon;
+using namespace zelicon::librarian;
 using zelicon::test::ScratchFolder;
 using zelicon::test::XdgFixture;
 

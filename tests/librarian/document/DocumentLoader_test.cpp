@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 QString q(const std::string &text) { return QString::fromStdString(text); }
@@ -125,4 +125,4 @@ TEST(DocumentLoader, DestroyedLoaderWaitsForTheReadStillRunning)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

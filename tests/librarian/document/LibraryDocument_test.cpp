@@ -23,7 +23,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 namespace fs = std::filesystem;
@@ -436,4 +436,4 @@ TEST(LibraryDocument, ARenamedLibraryIsFollowedEverywhere)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

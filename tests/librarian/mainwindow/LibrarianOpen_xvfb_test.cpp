@@ -23,7 +23,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 using Event = test::XWindowEvents::Event;
@@ -143,4 +143,4 @@ TEST_F(BigLibrary, HandOverLeavesTheWindowAnsweringKeys)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

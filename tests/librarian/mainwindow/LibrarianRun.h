@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 inline const char kProgram[] = ZELICON_PROGRAM_DIR "/Librarian";
 inline const char kTitle[] = "Zel Icon Library Manager 5 -- ";
@@ -103,4 +103,4 @@ protected:
     }
 };
 
-} // namespace zelicon
+} // namespace zelicon::librarian

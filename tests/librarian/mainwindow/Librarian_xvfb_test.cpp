@@ -28,7 +28,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 namespace fs = std::filesystem;
@@ -419,4 +419,4 @@ TEST_F(LibrarianRun, RunsWholeFromItsMenusAndKeys)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -27,7 +27,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 
 inline QString q(const std::string &text) { return QString::fromStdString(text); }
 
@@ -112,4 +112,4 @@ protected:
     }
 };
 
-} // namespace zelicon
+} // namespace zelicon::librarian

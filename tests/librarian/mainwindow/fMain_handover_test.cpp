@@ -35,7 +35,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 namespace fs = std::filesystem;
@@ -279,4 +279,4 @@ TEST_F(RunningInstance, RequestDuringAQuestionRunsAfterIt)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

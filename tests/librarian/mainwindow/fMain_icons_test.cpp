@@ -37,7 +37,7 @@
 #include <functional>
 #include <set>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 namespace fs = std::filesystem;
@@ -814,4 +814,4 @@ TEST_F(MainWindowEditor, EditWithRunsTheChosenProgramOnceAndKeepsTheRememberedOn
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

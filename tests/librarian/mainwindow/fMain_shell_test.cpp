@@ -48,7 +48,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 namespace fs = std::filesystem;
@@ -810,4 +810,4 @@ TEST_F(MainShell, ALayoutWhoseCountsRunPastItsEndIsRefusedAtOnce)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

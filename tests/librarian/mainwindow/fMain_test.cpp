@@ -38,7 +38,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 namespace fs = std::filesystem;
@@ -637,4 +637,4 @@ TEST_F(MainWindow, RecentFilesComeFromAndGoToTheSettings)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

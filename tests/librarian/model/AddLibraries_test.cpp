@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace zelicon;
+using namespace zelicon::librarian;
 
 TEST(AddLibrariesTexts, SizesAndTotalsIn64Bits)
 {

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 using namespace zelicon;
+using namespace zelicon::librarian;
 using zelicon::test::ScratchFolder;
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 using test::ScratchFolder;
@@ -225,4 +225,4 @@ TEST(ExportRules, SettingsRoundTripThroughTheIniFile)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

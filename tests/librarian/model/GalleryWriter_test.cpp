@@ -15,7 +15,7 @@
 
 #include <sys/resource.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 using test::ScratchFolder;
@@ -313,4 +313,4 @@ TEST(GalleryWriter, AFileSizeLimitFailsTheRunCleanly)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

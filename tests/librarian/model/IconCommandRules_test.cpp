@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 TEST(IconCommandRules, StatesFollowCountsSelectionClipboardAndMode)
@@ -167,4 +167,4 @@ TEST(IconCommandRules, DragOutNames)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

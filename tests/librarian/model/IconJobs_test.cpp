@@ -23,7 +23,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 namespace fs = std::filesystem;
@@ -491,4 +491,4 @@ TEST(LibraryFinder, TallyCountsAddsAndSavesAtMostEveryTwoSeconds)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 using qvicon::test::makeIconBlock;
@@ -176,4 +176,4 @@ TEST(FolderHistoryRules, LoadBrowseAndStore)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 using test::readFile;
@@ -659,4 +659,4 @@ TEST(LibraryCommands, SortPutsFoldersFirst)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

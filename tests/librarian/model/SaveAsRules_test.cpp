@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 TEST(SaveAsRules, FolderListIsDepthFirstWithCaptionDepthAndPath)
@@ -60,4 +60,4 @@ TEST(SaveAsRules, ReplaceQuestionNamesTheFileAndBreaksTheLine)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

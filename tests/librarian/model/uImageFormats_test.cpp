@@ -5,7 +5,7 @@
 
 #include "PreviewIcons.h"
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 TEST(ImageFormats, PaneDepthNamesAndFormatLines)
@@ -119,5 +119,5 @@ TEST(LibraryTotals, NsisIconsAgreeWithIcotool)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian
 

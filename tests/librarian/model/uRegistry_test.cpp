@@ -4,7 +4,7 @@
 
 #include "ScratchHome.h"
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 QString xdgUserDir(const char *name)
@@ -31,4 +31,4 @@ TEST(RegSysDir, FoldersAreTheUsersXdgFolders)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -7,7 +7,7 @@
 
 #include "PreviewIcons.h"
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 TEST(SaveTarget, OnlyTheChosenFileItselfIsReplaced)
@@ -55,4 +55,4 @@ TEST_F(SaveIconAsTest, TheIconKeepsItsNameAndFlag)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -30,7 +30,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 namespace fs = std::filesystem;
@@ -582,4 +582,4 @@ TEST_F(PreviewSave, CancelDoesNothing)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

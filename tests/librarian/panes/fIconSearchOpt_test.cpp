@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 using test::ScriptedDialogHook;
@@ -96,4 +96,4 @@ TEST(SearchPane, BlankKeywordFocusesTheKeywordBox)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -33,7 +33,7 @@
 
 #include <filesystem>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 using test::ScriptedDialogHook;
@@ -514,4 +514,4 @@ TEST(ConfirmDialog, CancelLeavesTheFlagAndTheDialogFitsItsText)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -15,7 +15,7 @@
 
 #include <typeinfo>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 using test::ScriptedDialogHook;
@@ -158,4 +158,4 @@ TEST(SendToQueue, ShutdownAnswersAnOpenQuestionCancel)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

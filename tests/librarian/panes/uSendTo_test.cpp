@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 using test::ScriptedDialogHook;
@@ -212,4 +212,4 @@ TEST(SendToMyDocuments, CopyOntoItselfTouchesNothing)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

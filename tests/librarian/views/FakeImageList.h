@@ -13,7 +13,7 @@
 
 namespace zelicon::test {
 
-class FakeImageList : public TQVImageList2 {
+class FakeImageList : public librarian::TQVImageList2 {
 public:
     struct Item {
         int cellWidth = 72;
@@ -71,7 +71,7 @@ public:
         ImageWidth = item.imageWidth;
         ImageHeight = item.imageHeight;
     }
-    void DrawItem(QPainter &Canvas, TEditPlacement &EditControl, int Index, int Left, int Top, bool IsEditing) override
+    void DrawItem(QPainter &Canvas, librarian::TEditPlacement &EditControl, int Index, int Left, int Top, bool IsEditing) override
     {
         drawn.push_back(Index);
         const Item &item = items[std::size_t(Index)];

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 using test::FakeImageList;
@@ -641,4 +641,4 @@ TEST(Drops, LocalFilesInOrderOnlyAndDragSelect)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

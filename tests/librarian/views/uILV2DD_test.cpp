@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 using namespace std::chrono_literals;
@@ -135,4 +135,4 @@ TEST(DragOutData, ReceiverReadsTheSameLocalFiles)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -15,7 +15,7 @@
 #include <QProcess>
 #include <QWindow>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 using namespace std::chrono_literals;
@@ -134,4 +134,4 @@ TEST(DropPeer, DragsFilesOut)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -27,7 +27,7 @@
 #include <numeric>
 #include <sstream>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 using qvicon::test::BitmapSpec;
@@ -675,4 +675,4 @@ TEST(IconView, LifecycleAndEntries)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -16,7 +16,7 @@
 
 #include <stdexcept>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 using test::FakeImageList;
@@ -296,4 +296,4 @@ TEST(GridWidget, AHandlerThatThrowsIsLoggedAndTheGridGoesOn)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

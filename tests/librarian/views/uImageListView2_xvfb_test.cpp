@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 using test::FakeImageList;
@@ -140,4 +140,4 @@ TEST_F(GridDrag, TheGridsOwnSelectionDroppedOnItselfChangesNothing)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace zelicon {
+namespace zelicon::librarian {
 namespace {
 
 TEST(RGBToHSL, KnownColours)
@@ -103,4 +103,4 @@ TEST(TQVImageList2, TheBaseAnswersNothing)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::librarian

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelicon {
+namespace zelicon::netpick {
 namespace {
 
 TEST(CreateIconsRules, TheComboBoxesMapToTheListsFilter)
@@ -65,4 +65,4 @@ TEST(CreateIconsRules, AnExportFolderIsRecordedOnceAndAnInsertIntoNineteenLeaves
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::netpick

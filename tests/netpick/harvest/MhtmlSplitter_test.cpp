@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-namespace zelicon {
+namespace zelicon::netpick {
 namespace {
 
 namespace fs = std::filesystem;
@@ -268,4 +268,4 @@ TEST(MhtmlSplitter, SignaturesOfTheFormatsTheImageLayerReads)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::netpick

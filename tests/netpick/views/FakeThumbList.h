@@ -14,7 +14,7 @@
 
 namespace zelicon::test {
 
-class FakeThumbList : public TQVImageList {
+class FakeThumbList : public netpick::TQVImageList {
 public:
     struct Item {
         bool selected = false;

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelicon {
+namespace zelicon::netpick {
 namespace {
 
 using test::FakeThumbList;
@@ -419,4 +419,4 @@ TEST(ThumbGridAnimation, ATickAdvancesVisibleAnimatedItemsAndRepaintsTheirCells)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -19,7 +19,7 @@
 #include <functional>
 #include <map>
 
-namespace zelicon {
+namespace zelicon::netpick {
 namespace {
 
 using test::ClickScript;
@@ -292,4 +292,4 @@ TEST(ThumbGridWidget, AnimationTicksAdvanceVisibleAnimatedItemsOnly)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::netpick

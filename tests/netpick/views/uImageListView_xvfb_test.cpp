@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelicon {
+namespace zelicon::netpick {
 namespace {
 
 using test::ClickScript;
@@ -71,4 +71,4 @@ TEST(ThumbGridOnX, TheClickScriptEndsAsOffscreen)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::netpick

@@ -27,7 +27,7 @@
 #include <fstream>
 #include <map>
 
-namespace zelicon {
+namespace zelicon::netpick {
 namespace {
 
 using test::ScratchFolder;
@@ -702,4 +702,4 @@ TEST(ImageFileLoader, NothingArrivesAfterClear)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::netpick

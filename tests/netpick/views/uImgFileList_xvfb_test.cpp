@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelicon {
+namespace zelicon::netpick {
 namespace {
 
 constexpr int kColumns = 7;
@@ -134,4 +134,4 @@ TEST(ImageFileListOnX, OnlyTheGifCellsAnimate)
 }
 
 } // namespace
-} // namespace zelicon
+} // namespace zelicon::netpick
