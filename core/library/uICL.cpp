@@ -11,7 +11,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
+#include <iterator>
 #include <memory>
+#include <span>
+#include <system_error>
+#include <vector>
 
 namespace zelicon {
 
@@ -103,7 +108,7 @@ constexpr std::size_t kHeadReadBytes = std::size_t(256) << 10;
 // reads rather than through the mapping. Checking the images from them maps no page of the file: a library
 // of many thousand images would otherwise have nearly every page of it mapped, one fault at a time, before
 // its first icon shows. Nothing when the file cannot be read so (then the images are checked in place).
-std::optional<ImageHeads> readImageHeads(const SharedBytes &file, const ExecutableIcons &found)
+std::optional<ImageHeads> readImageHeads(const SharedBytes &file, std::span<const ResourceIcon> icons)
 {
     const std::optional<FilePlace> place = file.filePlace();
     if (!place)
@@ -114,7 +119,7 @@ std::optional<ImageHeads> readImageHeads(const SharedBytes &file, const Executab
         std::size_t index;
     };
     std::vector<Wanted> wanted;
-    for (const ResourceIcon &icon : found.icons)
+    for (const ResourceIcon &icon : icons)
         for (const ByteView image : icon.images)
             wanted.push_back({place->offset + static_cast<std::uint64_t>(image.data() - file.data()),
                               std::min(image.size(), qvicon::kBlockHeadBytes), wanted.size()});
@@ -141,6 +146,29 @@ std::optional<ImageHeads> readImageHeads(const SharedBytes &file, const Executab
     return heads;
 }
 
+// The icons of `resources`, one per group, with the images each group names (an icon may have none).
+std::vector<std::unique_ptr<TQVIcon>> makeIcons(const SharedBytes &file, std::span<const ResourceIcon> resources)
+{
+    const std::optional<ImageHeads> heads = readImageHeads(file, resources);
+    std::vector<std::unique_ptr<TQVIcon>> icons;
+    icons.reserve(resources.size());
+    std::size_t firstImage = 0;
+    for (const ResourceIcon &resource : resources) {
+        auto icon = std::make_unique<TQVIcon>();
+        if (heads)
+            icon->AddImages(file, resource.images, std::span(heads->views).subspan(firstImage, resource.images.size()));
+        else
+            icon->AddImages(file, resource.images);
+        firstImage += resource.images.size();
+        icons.push_back(std::move(icon));
+    }
+    return icons;
+}
+
+// Groups from which a library's icons are made on two threads: reading the images' first bytes and making
+// the icons is most of the time a library of many thousand icons takes to open.
+constexpr std::size_t kSplitAtGroups = 1000;
+
 } // namespace
 
 void TQVIcl::appendIcons(const SharedBytes &file, const ExecutableIcons &found, TQVIconList &list, int &count)
@@ -153,19 +181,30 @@ void TQVIcl::appendIcons(const SharedBytes &file, const ExecutableIcons &found, 
         if (names.catalogue)
             Catalogue = *names.catalogue;
     }
-    const std::optional<ImageHeads> heads = readImageHeads(file, found);
-    std::size_t firstImage = 0;
-    for (const ResourceIcon &resource : found.icons) {
-        auto icon = std::make_unique<TQVIcon>();
-        if (heads)
-            icon->AddImages(file, resource.images, std::span(heads->views).subspan(firstImage, resource.images.size()));
-        else
-            icon->AddImages(file, resource.images);
-        firstImage += resource.images.size();
+    const std::span<const ResourceIcon> resources(found.icons);
+    std::vector<std::unique_ptr<TQVIcon>> made;
+    if (resources.size() < kSplitAtGroups) {
+        made = makeIcons(file, resources);
+    } else {
+        const std::size_t half = resources.size() / 2;
+        std::future<std::vector<std::unique_ptr<TQVIcon>>> later;
+        try {
+            later = std::async(std::launch::async, [&file, rest = resources.subspan(half)] { return makeIcons(file, rest); });
+        } catch (const std::system_error &) {
+            // No thread to be had: this one makes them all.
+        }
+        made = makeIcons(file, later.valid() ? resources.first(half) : resources);
+        if (later.valid()) {
+            std::vector<std::unique_ptr<TQVIcon>> rest = later.get();
+            made.insert(made.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+        }
+    }
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        std::unique_ptr<TQVIcon> &icon = made[i];
         if (icon->ImageCount() == 0)
             continue;
-        if (resource.groupIndex < names.names.size())
-            icon->SetName(names.names[resource.groupIndex]);
+        if (resources[i].groupIndex < names.names.size())
+            icon->SetName(names.names[resources[i].groupIndex]);
         list.Add(std::move(icon));
         ++count;
     }
