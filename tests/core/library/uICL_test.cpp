@@ -23,11 +23,23 @@
 using namespace zelicon;
 using zelicon::test::ScratchFolder;
 
-// Every allocation of this test program is counted, so that a test can tell how many a load makes.
+// Every allocation of this test program is counted, so that a test can tell how many a load makes. Under
+// AddressSanitizer the sanitizer's own allocation functions stay: it pairs each allocation with the way
+// it is freed, and a replaced pair would be mixed with its own where the shared libraries allocate.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZELICON_ALLOCATIONS_UNCOUNTED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZELICON_ALLOCATIONS_UNCOUNTED 1
+#endif
+
 namespace {
 std::atomic<std::size_t> g_allocations {0};
 } // namespace
 
+#ifndef ZELICON_ALLOCATIONS_UNCOUNTED
 void *operator new(std::size_t size)
 {
     ++g_allocations;
@@ -37,6 +49,7 @@ void *operator new(std::size_t size)
 }
 void operator delete(void *p) noexcept { std::free(p); }
 void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
@@ -304,6 +317,9 @@ TEST_F(IclTest, LoadedImagesShareTheFileAndAChangeCopiesOnlyItsOwnImage)
 
 TEST_F(IclTest, LoadingAllocatesPerIconNotPerImage)
 {
+#ifdef ZELICON_ALLOCATIONS_UNCOUNTED
+    GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
+#endif
     constexpr int kIcons = 50, kImages = 16;
     const TQVIconList list = seededList(kIcons, kImages);
     TQVIcl library;
