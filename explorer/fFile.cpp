@@ -111,6 +111,12 @@ void TfrmFile::buildWidgets()
     m_model = new TFileListModel(this);
     m_selection = new QItemSelectionModel(m_model, this);
     connect(m_selection, &QItemSelectionModel::selectionChanged, this, &TfrmFile::selectionChanged);
+    // The actions follow the selection at once, not at the next idle moment: a shortcut pressed right
+    // after a click finds its action ready.
+    connect(m_selection, &QItemSelectionModel::selectionChanged, this, [this] {
+        atOpenUpdate();
+        atExtractFolderUpdate();
+    });
 
     listvFile = new QStackedWidget(this);
     listvFile->setMinimumWidth(100);

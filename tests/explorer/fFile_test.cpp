@@ -389,6 +389,30 @@ TEST_F(FilePane, OpenAndExtractTextsFollowTheSelection)
     EXPECT_EQ(pane->atExtractFolder->toolTip(), "Extract icons from folder [sub]");
 }
 
+// A shortcut pressed right after a click comes before the window is idle: the actions are ready by then.
+TEST_F(FilePane, ActionsAreReadyAsSoonAsTheSelectionChanges)
+{
+    ScratchFolder dir;
+    fill(dir, {"a.ico", "sub/"});
+    scan(dir.path());
+    select({"a.ico"});
+    ASSERT_FALSE(pane->atExtractFolder->isEnabled());
+    // Selected as a click selects, with no idle moment after it.
+    const auto click = [&](const QString &name) {
+        for (int i = 0; i < pane->model()->rowCount(); ++i) {
+            if (pane->model()->row(i).RowName == name)
+                pane->selectionModel()->select(pane->model()->index(i, 0),
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
+    };
+    click("sub");
+    EXPECT_TRUE(pane->atExtractFolder->isVisible());
+    EXPECT_TRUE(pane->atExtractFolder->isEnabled());
+    EXPECT_EQ(pane->atOpen->toolTip(), "Opens the selected folder");
+    click("a.ico");
+    EXPECT_FALSE(pane->atExtractFolder->isEnabled());
+}
+
 TEST_F(FilePane, ViewStylesShareOneModelAndSelection)
 {
     ScratchFolder dir;
