@@ -5,99 +5,6 @@
 
 namespace zelicon {
 
-bool ByteReader::take(std::size_t size, const std::byte *&at)
-{
-    if (m_failed)
-        return false;
-    if (!fits(m_offset, size, m_data.size())) {
-        m_failed = true;
-        m_failedAt = m_offset;
-        return false;
-    }
-    at = m_data.data() + m_offset;
-    m_offset += size;
-    return true;
-}
-
-namespace {
-template <typename T>
-T littleEndian(const std::byte *p)
-{
-    T v = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-        v |= static_cast<T>(static_cast<T>(std::to_integer<std::uint8_t>(p[i])) << (8 * i));
-    return v;
-}
-template <typename T>
-T bigEndian(const std::byte *p)
-{
-    T v = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-        v = static_cast<T>((v << 8) | std::to_integer<std::uint8_t>(p[i]));
-    return v;
-}
-} // namespace
-
-bool ByteReader::u8(std::uint8_t &out)
-{
-    const std::byte *p = nullptr;
-    if (!take(1, p))
-        return false;
-    out = std::to_integer<std::uint8_t>(*p);
-    return true;
-}
-
-bool ByteReader::u16le(std::uint16_t &out) { return readLittle(out); }
-bool ByteReader::u32le(std::uint32_t &out) { return readLittle(out); }
-bool ByteReader::u64le(std::uint64_t &out) { return readLittle(out); }
-bool ByteReader::u16be(std::uint16_t &out) { return readBig(out); }
-bool ByteReader::u32be(std::uint32_t &out) { return readBig(out); }
-
-bool ByteReader::i16le(std::int16_t &out)
-{
-    std::uint16_t v = 0;
-    const bool ok = readLittle(v);
-    out = static_cast<std::int16_t>(v);
-    return ok;
-}
-
-bool ByteReader::i32le(std::int32_t &out)
-{
-    std::uint32_t v = 0;
-    const bool ok = readLittle(v);
-    out = static_cast<std::int32_t>(v);
-    return ok;
-}
-
-template <typename T>
-bool ByteReader::readLittle(T &out)
-{
-    const std::byte *p = nullptr;
-    if (!take(sizeof(T), p))
-        return false;
-    out = littleEndian<T>(p);
-    return true;
-}
-
-template <typename T>
-bool ByteReader::readBig(T &out)
-{
-    const std::byte *p = nullptr;
-    if (!take(sizeof(T), p))
-        return false;
-    out = bigEndian<T>(p);
-    return true;
-}
-
-bool ByteReader::bytes(std::size_t size, ByteView &out)
-{
-    const std::byte *p = nullptr;
-    if (!take(size, p))
-        return false;
-    out = ByteView(p, size);
-    return true;
-}
-
 bool ByteReader::copy(std::span<std::byte> out)
 {
     const std::byte *p = nullptr;
@@ -105,25 +12,6 @@ bool ByteReader::copy(std::span<std::byte> out)
         return false;
     if (!out.empty())
         std::memcpy(out.data(), p, out.size());
-    return true;
-}
-
-bool ByteReader::skip(std::size_t size)
-{
-    const std::byte *p = nullptr;
-    return take(size, p);
-}
-
-bool ByteReader::seek(std::size_t offset)
-{
-    if (m_failed)
-        return false;
-    if (offset > m_data.size()) {
-        m_failed = true;
-        m_failedAt = offset;
-        return false;
-    }
-    m_offset = offset;
     return true;
 }
 

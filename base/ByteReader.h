@@ -80,21 +80,41 @@ public:
     explicit ByteReader(ByteView data) : m_data(data) {}
     ByteReader(const void *data, std::size_t size) : m_data(asBytes(data, size)) {}
 
-    bool u8(std::uint8_t &out);
-    bool u16le(std::uint16_t &out);
-    bool u32le(std::uint32_t &out);
-    bool u64le(std::uint64_t &out);
-    bool i16le(std::int16_t &out);
-    bool i32le(std::int32_t &out);
-    bool u16be(std::uint16_t &out);
-    bool u32be(std::uint32_t &out);
+    // The reads are defined here, where a parser's loop over thousands of fields can have them inline.
+    bool u8(std::uint8_t &out) { return readLittle(out); }
+    bool u16le(std::uint16_t &out) { return readLittle(out); }
+    bool u32le(std::uint32_t &out) { return readLittle(out); }
+    bool u64le(std::uint64_t &out) { return readLittle(out); }
+    bool i16le(std::int16_t &out) { return readSigned<std::uint16_t>(out); }
+    bool i32le(std::int32_t &out) { return readSigned<std::uint32_t>(out); }
+    bool u16be(std::uint16_t &out) { return readBig(out); }
+    bool u32be(std::uint32_t &out) { return readBig(out); }
 
     // A view of the next `size` bytes, borrowed from the reader's buffer.
-    bool bytes(std::size_t size, ByteView &out);
+    bool bytes(std::size_t size, ByteView &out)
+    {
+        const std::byte *p = nullptr;
+        if (!take(size, p))
+            return false;
+        out = ByteView(p, size);
+        return true;
+    }
     // Copies the next out.size() bytes.
     bool copy(std::span<std::byte> out);
-    bool skip(std::size_t size);
-    bool seek(std::size_t offset);
+    bool skip(std::size_t size)
+    {
+        const std::byte *p = nullptr;
+        return take(size, p);
+    }
+    bool seek(std::size_t offset)
+    {
+        if (m_failed)
+            return false;
+        if (offset > m_data.size())
+            return failAt(offset);
+        m_offset = offset;
+        return true;
+    }
 
     // A reader over [offset, offset + size) of this reader's whole buffer; failed when it does not fit.
     ByteReader sub(std::size_t offset, std::size_t size) const;
@@ -110,9 +130,56 @@ public:
     ReadFailure failure(std::string message = {}) const;
 
 private:
-    bool take(std::size_t size, const std::byte *&at);
-    template <typename T> bool readLittle(T &out);
-    template <typename T> bool readBig(T &out);
+    bool take(std::size_t size, const std::byte *&at)
+    {
+        if (m_failed)
+            return false;
+        if (!fits(m_offset, size, m_data.size()))
+            return failAt(m_offset);
+        at = m_data.data() + m_offset;
+        m_offset += size;
+        return true;
+    }
+    bool failAt(std::size_t offset)
+    {
+        m_failed = true;
+        m_failedAt = offset;
+        return false;
+    }
+    // Unsigned integers assembled byte by byte: the buffer has no alignment to rely on.
+    template <typename T>
+    bool readLittle(T &out)
+    {
+        const std::byte *p = nullptr;
+        if (!take(sizeof(T), p))
+            return false;
+        T v = 0;
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            v = static_cast<T>(v | static_cast<T>(static_cast<T>(std::to_integer<std::uint8_t>(p[i])) << (8 * i)));
+        out = v;
+        return true;
+    }
+    // A signed field: 0 when it does not fit.
+    template <typename Unsigned, typename Signed>
+    bool readSigned(Signed &out)
+    {
+        Unsigned v = 0;
+        const bool ok = readLittle(v);
+        out = static_cast<Signed>(v);
+        return ok;
+    }
+    template <typename T>
+    bool readBig(T &out)
+    {
+        const std::byte *p = nullptr;
+        if (!take(sizeof(T), p))
+            return false;
+        T v = 0;
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            v = static_cast<T>((v << 8) | std::to_integer<std::uint8_t>(p[i]));
+        out = v;
+        return true;
+    }
 
     ByteView m_data;
     std::size_t m_offset = 0;
@@ -141,6 +208,8 @@ public:
     void u32le(std::uint32_t v);
     void i32le(std::int32_t v) { u32le(static_cast<std::uint32_t>(v)); }
     void u64le(std::uint64_t v);
+    // Room for `count` more bytes, so that a buffer whose size is known ahead grows only once.
+    void reserve(std::size_t count) { m_bytes.reserve(m_bytes.size() + count); }
     void bytes(ByteView data) { m_bytes.insert(m_bytes.end(), data.begin(), data.end()); }
     // Appends `count` zero bytes; a count that would wrap the size around (a negative length computed
     // in unsigned arithmetic) throws instead of silently shrinking the buffer.

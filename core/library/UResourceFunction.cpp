@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -200,23 +201,36 @@ ReadResult<ResourceSection> findResourceSection(ByteView file)
 // than a node per image: a library of many thousand images is looked up without an allocation per image.
 class IconEntries {
 public:
-    void add(const ResourceEntry &entry) { m_entries.push_back(entry); }
+    // Takes the entries of one RT_ICON directory; named ones are not icons a group can refer to.
+    void add(std::vector<ResourceEntry> entries)
+    {
+        std::erase_if(entries, [](const ResourceEntry &entry) { return entry.isNamed(); });
+        if (m_entries.empty())
+            m_entries = std::move(entries);
+        else
+            m_entries.insert(m_entries.end(), entries.begin(), entries.end());
+    }
     // Sorts by id, keeping the last entry of each id; called once after the last add.
     void finish()
     {
-        std::stable_sort(m_entries.begin(), m_entries.end(),
-                         [](const ResourceEntry &a, const ResourceEntry &b) { return a.name < b.name; });
-        std::vector<ResourceEntry> kept;
-        for (const ResourceEntry &entry : m_entries) {
-            if (!kept.empty() && kept.back().name == entry.name)
-                kept.back() = entry;
+        const auto byId = [](const ResourceEntry &a, const ResourceEntry &b) { return a.name < b.name; };
+        // A library the suite wrote lists its images by id already; any other order costs a sort.
+        if (!std::is_sorted(m_entries.begin(), m_entries.end(), byId))
+            std::stable_sort(m_entries.begin(), m_entries.end(), byId);
+        auto kept = m_entries.begin();
+        for (auto entry = m_entries.begin(); entry != m_entries.end(); ++entry) {
+            if (kept != m_entries.begin() && std::prev(kept)->name == entry->name)
+                *std::prev(kept) = *entry;
             else
-                kept.push_back(entry);
+                *kept++ = *entry;
         }
-        m_entries = std::move(kept);
+        m_entries.erase(kept, m_entries.end());
     }
     const ResourceEntry *find(std::uint32_t id) const
     {
+        // Ids numbered from 1 without a gap, as the suite writes them, are found at once.
+        if (id >= 1 && id <= m_entries.size() && m_entries[id - 1].name == id)
+            return &m_entries[id - 1];
         const auto found = std::lower_bound(m_entries.begin(), m_entries.end(), id,
                                             [](const ResourceEntry &entry, std::uint32_t wanted) { return entry.name < wanted; });
         return found != m_entries.end() && found->name == id ? &*found : nullptr;
@@ -239,15 +253,19 @@ PeTree walkPeTree(PeResources &resources)
         if (!type.isDirectory() || type.isNamed())
             continue;
         const std::uint32_t id = type.name;
-        if (id != kIconType && id != kGroupType && id != kNameBlockType)
-            continue;
-        for (const ResourceEntry &entry : resources.directory(type.offset())) {
-            if (id == kIconType && !entry.isNamed())
-                tree.icons.add(entry);
-            else if (id == kGroupType)
-                tree.groups.push_back(entry);
-            else if (id == kNameBlockType && !entry.isNamed() && !tree.nameBlock)
-                tree.nameBlock = entry;
+        if (id == kIconType) {
+            tree.icons.add(resources.directory(type.offset()));
+        } else if (id == kGroupType) {
+            std::vector<ResourceEntry> groups = resources.directory(type.offset());
+            if (tree.groups.empty())
+                tree.groups = std::move(groups);
+            else
+                tree.groups.insert(tree.groups.end(), groups.begin(), groups.end());
+        } else if (id == kNameBlockType) {
+            for (const ResourceEntry &entry : resources.directory(type.offset())) {
+                if (!entry.isNamed() && !tree.nameBlock)
+                    tree.nameBlock = entry;
+            }
         }
     }
     tree.icons.finish();

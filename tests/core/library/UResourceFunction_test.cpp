@@ -450,6 +450,36 @@ TEST(ExecutableIcons, GroupsMaySharePictures)
     EXPECT_EQ(blocksOf(read->icons[1]), std::vector<Bytes>{a});
 }
 
+TEST(ExecutableIcons, ImageIdsInAnyOrderWithGapsAndRepeatsAreFound)
+{
+    const Bytes a(40, std::byte{1}), b(40, std::byte{2}), c(40, std::byte{3}), d(40, std::byte{4});
+    Bytes file = buildLibraryFile({{"0", {fakeImage(a, 16, 8)}}, {"1", {fakeImage(b, 16, 8)}},
+                                   {"2", {fakeImage(c, 16, 8)}}, {"3", {fakeImage(d, 16, 8)}}}, "", 1);
+    const auto setU16 = [&file](std::size_t at, std::uint16_t v) { storeU16le(file.data() + at, v); };
+    // The icon directory's entries (images a, b, c, d) get the ids 4, 1, 3, 4: out of order, 2 missing,
+    // and 4 twice, where the later entry wins.
+    const std::size_t iconEntries = 352 + 56;
+    const std::uint16_t ids[] = {4, 1, 3, 4};
+    for (std::size_t k = 0; k < 4; ++k) {
+        ASSERT_EQ(u32At(file, iconEntries + 8 * k), k + 1);
+        setU16(iconEntries + 8 * k, ids[k]);
+    }
+    // The groups' single entries then name 3, 2, 4 and 1.
+    const std::size_t groups = 352 + 88 + 48 * 9 + 4 * 40;
+    const std::uint16_t named[] = {3, 2, 4, 1};
+    for (std::size_t g = 0; g < 4; ++g)
+        setU16(groups + 20 * g + 6 + 12, named[g]);
+    const auto read = readPeIcons(file);
+    ASSERT_TRUE(read.ok());
+    ASSERT_EQ(read->icons.size(), 3u) << "the group naming the missing id 2 is dropped";
+    EXPECT_EQ(read->icons[0].groupIndex, 0u);
+    EXPECT_EQ(blocksOf(read->icons[0]), std::vector<Bytes>{c});
+    EXPECT_EQ(read->icons[1].groupIndex, 2u);
+    EXPECT_EQ(blocksOf(read->icons[1]), std::vector<Bytes>{d}) << "the later of two entries with one id";
+    EXPECT_EQ(read->icons[2].groupIndex, 3u);
+    EXPECT_EQ(blocksOf(read->icons[2]), std::vector<Bytes>{b});
+}
+
 namespace {
 
 // A hostile PE of about 1.4 MB: 65,535 icon groups share one group directory whose 65,535 entries all name
