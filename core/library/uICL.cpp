@@ -10,13 +10,17 @@
 #include "qvicon/IcoWrite.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <future>
 #include <iterator>
 #include <memory>
 #include <span>
 #include <system_error>
+#include <thread>
 #include <vector>
+
+#include <sched.h>
 
 namespace zelicon {
 
@@ -165,9 +169,54 @@ std::vector<std::unique_ptr<TQVIcon>> makeIcons(const SharedBytes &file, std::sp
     return icons;
 }
 
-// Groups from which a library's icons are made on two threads: reading the images' first bytes and making
-// the icons is most of the time a library of many thousand icons takes to open.
-constexpr std::size_t kSplitAtGroups = 1000;
+// The cores this process may run on: its affinity mask, as a container or `taskset` leaves it.
+unsigned availableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Reading the images' first bytes and making the icons is most of the time a library of many thousand
+// icons takes to open, so a big library is made on several threads. The groups are taken in runs of this
+// many, each by whichever thread is free next, so that a thread slowed down by others on its core does
+// not hold the rest up…
+constexpr std::size_t kGroupsPerRun = 256;
+// …on at most this many threads, as copying from the file cache gains little from more.
+constexpr std::size_t kMaxThreads = 4;
+
+// The icons of `resources`, made in runs on up to `threads` threads (this one among them), in order.
+std::vector<std::unique_ptr<TQVIcon>> makeIconsInRuns(const SharedBytes &file, std::span<const ResourceIcon> resources,
+                                                      std::size_t threads)
+{
+    const std::size_t runCount = (resources.size() + kGroupsPerRun - 1) / kGroupsPerRun;
+    std::vector<std::vector<std::unique_ptr<TQVIcon>>> runs(runCount);
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t run = next++; run < runCount; run = next++) {
+            const std::size_t start = run * kGroupsPerRun;
+            runs[run] = makeIcons(file, resources.subspan(start, std::min(kGroupsPerRun, resources.size() - start)));
+        }
+    };
+    std::vector<std::future<void>> helpers;
+    for (std::size_t i = 1; i < std::min(threads, runCount); ++i) {
+        try {
+            helpers.push_back(std::async(std::launch::async, work));
+        } catch (const std::system_error &) {
+            break;  // the threads there are share the runs
+        }
+    }
+    work();
+    for (std::future<void> &helper : helpers)
+        helper.get();
+    std::vector<std::unique_ptr<TQVIcon>> made;
+    made.reserve(resources.size());
+    for (auto &run : runs)
+        made.insert(made.end(), std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
+    return made;
+}
 
 } // namespace
 
@@ -182,23 +231,8 @@ void TQVIcl::appendIcons(const SharedBytes &file, const ExecutableIcons &found, 
             Catalogue = *names.catalogue;
     }
     const std::span<const ResourceIcon> resources(found.icons);
-    std::vector<std::unique_ptr<TQVIcon>> made;
-    if (resources.size() < kSplitAtGroups) {
-        made = makeIcons(file, resources);
-    } else {
-        const std::size_t half = resources.size() / 2;
-        std::future<std::vector<std::unique_ptr<TQVIcon>>> later;
-        try {
-            later = std::async(std::launch::async, [&file, rest = resources.subspan(half)] { return makeIcons(file, rest); });
-        } catch (const std::system_error &) {
-            // No thread to be had: this one makes them all.
-        }
-        made = makeIcons(file, later.valid() ? resources.first(half) : resources);
-        if (later.valid()) {
-            std::vector<std::unique_ptr<TQVIcon>> rest = later.get();
-            made.insert(made.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
-        }
-    }
+    std::vector<std::unique_ptr<TQVIcon>> made =
+        makeIconsInRuns(file, resources, std::min<std::size_t>(availableCores(), kMaxThreads));
     for (std::size_t i = 0; i < made.size(); ++i) {
         std::unique_ptr<TQVIcon> &icon = made[i];
         if (icon->ImageCount() == 0)

@@ -80,6 +80,14 @@ TQVIconList seededList(int icons, int images)
 
 std::string textOf(const Bytes &bytes) { return std::string(reinterpret_cast<const char *>(bytes.data()), bytes.size()); }
 
+std::uint16_t u16At(const Bytes &bytes, std::size_t offset)
+{
+    ByteReader in(bytes);
+    std::uint16_t v = 0;
+    in.seek(offset), in.u16le(v);
+    return v;
+}
+
 bool sameImages(const TQVIcon &a, const TQVIcon &b)
 {
     return a.SameAs(b) && a.Name() == b.Name();
@@ -282,6 +290,35 @@ TEST_F(IclTest, TenThousandIconsSavedAgainUnchangedAreByteForByteTheSame)
     // Saved over the very file its images were read from, the library stays the same too.
     ASSERT_TRUE(library.SaveToFile(dir.file("big.icl"), read)) << library.LastError;
     EXPECT_EQ(test::readBytes(dir.file("big.icl")), test::readBytes(dir.file("again.icl")));
+}
+
+TEST_F(IclTest, ABigLibraryWithDroppedGroupsKeepsItsOrderAndNames)
+{
+    // Enough groups to be made in many runs on several threads; every seventh group names a missing image.
+    constexpr int kIcons = 1500;
+    const TQVIconList list = seededList(kIcons, 1);
+    TQVIcl library;
+    ASSERT_TRUE(library.SaveToFile(dir.file("big.icl"), list)) << library.LastError;
+    Bytes file = test::readBytes(dir.file("big.icl"));
+    const std::size_t block = list.Icon(0)->Image(0).size();
+    const std::size_t groups = 352 + 88 + 48 * (2 * kIcons + 1) + kIcons * block;
+    for (int g = 6; g < kIcons; g += 7) {
+        ASSERT_EQ(u16At(file, groups + 20 * std::size_t(g) + 6 + 12), g + 1);
+        storeU16le(file.data() + groups + 20 * std::size_t(g) + 6 + 12, 0xFFFF);
+    }
+    test::writeFile(dir.file("dropped.icl"), textOf(file));
+
+    TQVIconList read;
+    int count = 0;
+    ASSERT_TRUE(library.LoadFromFile(dir.file("dropped.icl"), read, count)) << library.LastError;
+    ASSERT_EQ(count, kIcons - kIcons / 7);
+    int at = 0;
+    for (int g = 0; g < kIcons; ++g) {
+        if (g % 7 == 6)
+            continue;
+        ASSERT_TRUE(sameImages(*read.Icon(at), *list.Icon(g))) << "group " << g << " read as icon " << at;
+        ++at;
+    }
 }
 
 TEST_F(IclTest, LoadedImagesShareTheFileAndAChangeCopiesOnlyItsOwnImage)
