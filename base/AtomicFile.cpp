@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <system_error>
+#include <thread>
 #include <vector>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -53,6 +55,25 @@ std::string resolveTarget(const std::string &path)
     return resolved;
 }
 
+// Bytes written between two requests to start writing them to disk: the disk then writes while the rest
+// is still being written, and the flush at the end waits only for the last of it.
+constexpr std::uint64_t kWritebackStep = std::uint64_t(8) << 20;
+
+// Lets go of the file a save replaced. The file system frees a file's blocks when its last reference
+// goes, and for a large file that can take longer than the save itself, so a large one is let go of on a
+// thread of its own (inline when no thread can be had).
+void releaseReplaced(UniqueFd replaced)
+{
+    struct stat st {};
+    if (!replaced || fstat(replaced.get(), &st) != 0 || st.st_size < off_t(kWritebackStep))
+        return;
+    try {
+        std::thread([fd = std::move(replaced)]() mutable { fd.reset(); }).detach();
+    } catch (const std::system_error &) {
+        replaced.reset();
+    }
+}
+
 } // namespace
 
 AtomicFile::AtomicFile(std::string targetPath) : m_target(resolveTarget(targetPath)) {}
@@ -77,6 +98,8 @@ bool AtomicFile::open()
     if (!m_fd)
         return fail("Cannot save", errno);
     m_tempPath = pattern;
+    m_written = 0;
+    m_writebackFrom = 0;
     return true;
 }
 
@@ -95,6 +118,7 @@ bool AtomicFile::write(ByteView data)
             return fail("Cannot write", errno);
         p += n;
         left -= static_cast<std::size_t>(n);
+        wrote(static_cast<std::uint64_t>(n));
     }
     return true;
 }
@@ -123,6 +147,7 @@ bool AtomicFile::write(std::span<const ByteView> parts)
         });
         if (n < 0)
             return fail("Cannot write", errno);
+        wrote(static_cast<std::uint64_t>(n));
         auto written = static_cast<std::size_t>(n);
         while (part < parts.size() && written >= parts[part].size() - offset) {
             written -= parts[part].size() - offset;
@@ -143,7 +168,7 @@ bool AtomicFile::copyFrom(FilePlace from, std::uint64_t size)
     auto offset = static_cast<off64_t>(from.offset);
     while (size > 0) {
         const ssize_t n = retryOnInterrupt([&] {
-            return ::copy_file_range(from.fd, &offset, m_fd.get(), nullptr, size, 0);
+            return ::copy_file_range(from.fd, &offset, m_fd.get(), nullptr, std::min(size, kWritebackStep), 0);
         });
         if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
             return copyByReading(from.fd, offset, size);
@@ -152,6 +177,7 @@ bool AtomicFile::copyFrom(FilePlace from, std::uint64_t size)
         if (n == 0)
             return fail("Cannot write", ENODATA);  // the source was cut short since it was read
         size -= static_cast<std::uint64_t>(n);
+        wrote(static_cast<std::uint64_t>(n));
     }
     return true;
 }
@@ -189,10 +215,23 @@ bool AtomicFile::commit()
         return fail("Cannot write", errno);
     if (!m_fd.close())
         return fail("Cannot write", errno);
+    UniqueFd replaced(::open(m_target.c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW));
     if (std::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
         return fail("Cannot replace", errno);
     m_tempPath.clear();
+    releaseReplaced(std::move(replaced));
     return true;
+}
+
+void AtomicFile::wrote(std::uint64_t bytes)
+{
+    m_written += bytes;
+    if (m_written - m_writebackFrom < kWritebackStep)
+        return;
+    // Only a start: a failure shows in the flush that commit makes.
+    ::sync_file_range(m_fd.get(), static_cast<off64_t>(m_writebackFrom),
+                      static_cast<off64_t>(m_written - m_writebackFrom), SYNC_FILE_RANGE_WRITE);
+    m_writebackFrom = m_written;
 }
 
 void AtomicFile::discard()

@@ -43,12 +43,16 @@ public:
 private:
     bool fail(const char *what, int errorNumber);
     bool copyByReading(int fd, off64_t offset, std::uint64_t size);
+    // Counts `bytes` more written and asks the system to start writing what has gathered to disk.
+    void wrote(std::uint64_t bytes);
 
     std::string m_target;
     std::string m_tempPath;
     std::string m_error;
     int m_errorNumber = 0;
     UniqueFd m_fd;
+    std::uint64_t m_written = 0;
+    std::uint64_t m_writebackFrom = 0;  // written before this has been sent to disk
 };
 
 // While one lives on a thread, the atomic saves of that thread skip their own flush to disk (the renames

@@ -576,6 +576,7 @@ LibraryFileParts buildLibraryFileParts(const std::vector<LibraryIcon> &icons, co
     const std::uint32_t padded = (raw + 15) & ~15u;
 
     ByteWriter out;
+    out.reserve(kSectionStart + im);
     // DOS header, NT headers, section header.
     out.bytes(asBytes("MZ", 2));
     out.zeros(58);
@@ -654,6 +655,7 @@ LibraryFileParts buildLibraryFileParts(const std::vector<LibraryIcon> &icons, co
     parts.head = out.take();
     // Data: the image blocks go between the two parts, then the group directories and the name block.
     ByteWriter tail;
+    tail.reserve(std::size_t(6) * n + std::size_t(14) * q + names.size() + 16);
     std::uint32_t nextId = 1;
     for (const LibraryIcon &icon : icons)
         writeGroupDirectory(tail, icon, nextId);

@@ -2,8 +2,11 @@
 
 #include "TestSupport.h"
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <iterator>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -217,4 +220,51 @@ TEST(AtomicFile, CopiesRangesOfAnotherFile)
     EXPECT_FALSE(past.copyFrom(FilePlace{from.fd, 15}, 10)) << "the source is shorter than asked";
     EXPECT_FALSE(past.error().empty());
     EXPECT_FALSE(std::filesystem::exists(dir.file("past")));
+}
+
+TEST(AtomicFile, ManyMegabytesCopiedAndWrittenArriveWhole)
+{
+    // More than the bytes sent to disk at a time, through both ways of writing, at odd offsets.
+    ScratchFolder dir;
+    std::string source(std::size_t(21) << 20, '\0');
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = char((i * 2654435761u) >> 13);
+    test::writeFile(dir.file("source"), source);
+    SharedBytes mapped;
+    std::string error;
+    ASSERT_TRUE(SharedBytes::mapFile(dir.file("source"), mapped, error)) << error;
+    const FilePlace from = *mapped.filePlace();
+    const std::string written(std::size_t(9) << 20 | 7, 'w');
+    AtomicFile file(dir.file("copy"));
+    ASSERT_TRUE(file.open());
+    ASSERT_TRUE(file.copyFrom(FilePlace{from.fd, 5}, source.size() - 9));
+    ASSERT_TRUE(file.write(asBytes(written)));
+    ASSERT_TRUE(file.copyFrom(from, 3));
+    ASSERT_TRUE(file.commit()) << file.error();
+    EXPECT_TRUE(test::readFile(dir.file("copy")) == source.substr(5, source.size() - 9) + written + source.substr(0, 3));
+}
+
+TEST(AtomicFile, TheReplacedFileIsLetGoOf)
+{
+    // A large replaced file is let go of after the save returns, a small one at once; every one is, or the
+    // old versions would keep their space on the disk as long as the program runs.
+    ScratchFolder dir;
+    const std::string path = dir.file("lib.icl");
+    test::writeFile(path, "first");
+    const auto openFiles = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+    };
+    const auto before = openFiles();
+    std::string error;
+    std::string content;
+    for (int i = 0; i < 6; ++i) {
+        content = "save " + std::to_string(i) + std::string(i % 2 ? std::size_t(9) << 20 : 0, '.');
+        ASSERT_TRUE(writeFileAtomically(path, asBytes(content), error)) << error;
+    }
+    EXPECT_TRUE(test::readFile(path) == content);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (openFiles() > before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(openFiles(), before);
+    EXPECT_EQ(entryCount(dir.path()), 1u);
 }
