@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Whole-process timing of Convertor opening a big picture, against the outside decoders on the same file:
-# a fresh process per run, the median of 5 runs, wall time, CPU time (user + system) and peak RSS from
-# /usr/bin/time. Convertor runs offscreen and ends itself where the loaded picture is first painted
+# a fresh process per run, the median of 5 runs, wall time (the shell's clock), CPU time (user + system)
+# and peak RSS (/usr/bin/time). Convertor runs offscreen and ends itself where the loaded picture is first painted
 # (ZELICON_EXIT_AT=image-painted, base/BenchExit.h). The pictures, a 4000 × 3000 JPEG and an
 # 11000 × 11000 RGBA PNG, are generated once into the cache folder.
 #
@@ -66,13 +66,16 @@ bench_convertor_median() {
     local runs=() out
     out=$(mktemp)
     for _ in 1 2 3 4 5; do
-        /usr/bin/time -f '%e %U %S %M' -o "$out" "$@" >/dev/null 2>&1 || {
+        # Wall time from the shell's microsecond clock: /usr/bin/time gives hundredths only.
+        local start=$EPOCHREALTIME
+        /usr/bin/time -f '%U %S %M' -o "$out" "$@" >/dev/null 2>&1 || {
             echo "$label: the command failed: $*" >&2
             cat "$out" >&2
             rm -f "$out"
             return 1
         }
-        runs+=("$(tail -n 1 "$out")")
+        local end=$EPOCHREALTIME
+        runs+=("$(LC_NUMERIC=C awk -v a="$start" -v b="$end" 'BEGIN { print b - a }') $(tail -n 1 "$out")")
     done
     rm -f "$out"
     # The median of each figure on its own: the third of five sorted values.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Whole-process benchmark of opening big files: each run is a fresh process with a cold heap, measured by
-# /usr/bin/time, and every figure is the median of 5 runs (wall seconds, CPU seconds, peak RSS).
+# Whole-process benchmark of opening big files: each run is a fresh process with a cold heap, its wall time
+# taken by the shell's clock and its CPU and peak RSS by /usr/bin/time, and every figure is the median of 5 runs (wall seconds, CPU seconds, peak RSS).
 #
 # Librarian: a 10,000-icon library built from the installed Adwaita theme's 16, 24, 32 and 48 px PNGs by the
 # suite's own importer (kept in the cache folder), against a 1-icon library; each run starts the real
@@ -13,6 +13,7 @@
 # The cache folder is $ZELICON_BENCH_CACHE, else ~/.cache/zelicon-bench-open. Each section is a function
 # named section_…, listed in SECTIONS at the end.
 set -euo pipefail
+export LC_NUMERIC=C  # a decimal point in $EPOCHREALTIME and in the figures
 
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:-$top/build}" && pwd)"
@@ -47,12 +48,17 @@ measure() {
         home="$(mktemp -d "$work/home.XXXXXX")"
         runtime="$(mktemp -d "$work/run.XXXXXX")"
         chmod 700 "$runtime"
+        # Wall time from the shell's microsecond clock: /usr/bin/time gives hundredths, too coarse for a
+        # start of a tenth of a second.
+        local start="$EPOCHREALTIME"
         if ! ZELICON_HOME="$home" XDG_RUNTIME_DIR="$runtime" \
-            /usr/bin/time -f "%e %U %S %M" -a -o "$times" timeout 300 "$@" > "$work/out" 2>&1; then
+            /usr/bin/time -f "%U %S %M" -o "$work/time" timeout 300 "$@" > "$work/out" 2>&1; then
             echo "$label: the command failed:" >&2
             cat "$work/out" >&2
             exit 1
         fi
+        local end="$EPOCHREALTIME"
+        echo "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }') $(tail -n 1 "$work/time")" >> "$times"
         rm -rf "$home" "$runtime"
     done
     WALL="$(awk '{ print $1 }' "$times" | median)"
