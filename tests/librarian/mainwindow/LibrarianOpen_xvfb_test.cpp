@@ -1,8 +1,10 @@
 // Librarian on a real X server while a big library is read (run by tests/support/run-under-xvfb.sh, no
-// window manager): a library of thousands of icons, each with the four pictures a theme ships, whose read
-// takes seconds. The order of what the window did comes from the X server's own events (XWindowEvents):
-// the window maps before the library's title reaches it, and during a hand-over of the library a key
-// press opens a menu. The delays are printed; only that things happen is asserted.
+// window manager): a library of thousands of icons, each with the four pictures a theme ships. It is read
+// in tens of milliseconds on a current machine (the format holds at most 65,535 pictures), on a worker,
+// while the window is being built. The order of what the window did comes from the X
+// server's own events (XWindowEvents): the window maps before the library's title reaches it, and during a
+// hand-over of the library a key press opens a menu. The delays are printed; only that things happen is
+// asserted.
 
 #include "LibrarianRun.h"
 #include "TestSupport.h"
