@@ -117,6 +117,10 @@ TEST_F(BigLibrary, HandOverLeavesTheWindowAnsweringKeys)
     start(first, a);
     const std::string window = waitForWindow(std::string(kTitle) + "a.icl");
     ASSERT_FALSE(window.empty()) << "no window titled after a.icl";
+    // The watcher follows a window's title from when it has read the window's creation. It reads that now,
+    // while the title still names a.icl: read only after a quick hand-over, it would find the library's
+    // title already set and never see it change to it.
+    ASSERT_TRUE(x.waitFor([](const Event &e) { return e.title == std::string(kTitle) + "a.icl"; }, kReadCeilingMs));
 
     QProcess second;
     const std::size_t beforeHandover = x.events().size();
