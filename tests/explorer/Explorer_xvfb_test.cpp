@@ -132,10 +132,16 @@ protected:
     {
         return test::runTool("xdotool", arguments).output;
     }
-    // The first window whose title matches `pattern`, waited for; empty when none came.
+    // The first window whose title matches `pattern`, waited for; empty when none came. Searched for again
+    // until found: a search fails outright when a window it looks at goes away meanwhile, as a popup menu
+    // does when the message box of its command comes up.
     static std::string waitForWindow(const std::string &pattern)
     {
-        const std::string found = xdotool({"search", "--sync", "--onlyvisible", "--name", pattern});
+        std::string found;
+        test::waitUntil([&] {
+            found = xdotool({"search", "--onlyvisible", "--name", pattern});
+            return !found.empty();
+        });
         return found.substr(0, found.find('\n'));
     }
     // The visible windows of a process.
