@@ -59,17 +59,19 @@ std::string resolveTarget(const std::string &path)
 // is still being written, and the flush at the end waits only for the last of it.
 constexpr std::uint64_t kWritebackStep = std::uint64_t(8) << 20;
 
-// Lets go of the file a save replaced. The file system frees a file's blocks when its last reference
-// goes, and for a large file that can take longer than the save itself, so a large one is let go of on a
-// thread of its own (inline when no thread can be had).
+// A replaced file of at least this many bytes is let go of on a thread of its own: the file system frees
+// a file's blocks when its last reference goes, and for a large file that can take longer than the save.
+constexpr off_t kReleaseAsideBytes = off_t(8) << 20;
+
+// Lets go of the file a save replaced, held open across the rename, on a short thread of its own (here,
+// when no thread can be had).
 void releaseReplaced(UniqueFd replaced)
 {
-    struct stat st {};
-    if (!replaced || fstat(replaced.get(), &st) != 0 || st.st_size < off_t(kWritebackStep))
+    if (!replaced)
         return;
     try {
         std::thread([fd = std::move(replaced)]() mutable { fd.reset(); }).detach();
-    } catch (const std::system_error &) {
+    } catch (const std::exception &) {
         replaced.reset();
     }
 }
@@ -215,7 +217,10 @@ bool AtomicFile::commit()
         return fail("Cannot write", errno);
     if (!m_fd.close())
         return fail("Cannot write", errno);
-    UniqueFd replaced(::open(m_target.c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW));
+    // Only a large file is held: a file held open while it is replaced costs some file systems more.
+    UniqueFd replaced;
+    if (S_ISREG(old.st_mode) && old.st_size >= kReleaseAsideBytes)
+        replaced = UniqueFd(::open(m_target.c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW));
     if (std::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
         return fail("Cannot replace", errno);
     m_tempPath.clear();
@@ -226,7 +231,8 @@ bool AtomicFile::commit()
 void AtomicFile::wrote(std::uint64_t bytes)
 {
     m_written += bytes;
-    if (m_written - m_writebackFrom < kWritebackStep)
+    // A batch flushes its files all at once, and reports a failure only from then on.
+    if (t_batchedFlushes > 0 || m_written - m_writebackFrom < kWritebackStep)
         return;
     // Only a start: a failure shows in the flush that commit makes.
     ::sync_file_range(m_fd.get(), static_cast<off64_t>(m_writebackFrom),

@@ -12,6 +12,7 @@
 # the Convertor section. Needs /usr/bin/time, djpeg (libjpeg-turbo-progs), pngtopnm (netpbm) and
 # Debian's python3-pil; it installs what is missing.
 set -euo pipefail
+export LC_ALL=C  # a decimal point in $EPOCHREALTIME and in the figures, whatever the user's locale
 
 bench_convertor_tools() {
     local missing=()
@@ -75,7 +76,7 @@ bench_convertor_median() {
             return 1
         }
         local end=$EPOCHREALTIME
-        runs+=("$(LC_NUMERIC=C awk -v a="$start" -v b="$end" 'BEGIN { print b - a }') $(tail -n 1 "$out")")
+        runs+=("$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }') $(tail -n 1 "$out")")
     done
     rm -f "$out"
     # The median of each figure on its own: the third of five sorted values.

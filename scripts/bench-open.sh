@@ -13,7 +13,7 @@
 # The cache folder is $ZELICON_BENCH_CACHE, else ~/.cache/zelicon-bench-open. Each section is a function
 # named section_…, listed in SECTIONS at the end.
 set -euo pipefail
-export LC_NUMERIC=C  # a decimal point in $EPOCHREALTIME and in the figures
+export LC_ALL=C  # a decimal point in $EPOCHREALTIME and in the figures, whatever the user's locale
 
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:-$top/build}" && pwd)"
