@@ -112,7 +112,8 @@ constexpr std::size_t kHeadReadBytes = std::size_t(256) << 10;
 // reads rather than through the mapping. Checking the images from them maps no page of the file: a library
 // of many thousand images would otherwise have nearly every page of it mapped, one fault at a time, before
 // its first icon shows. Nothing when the file cannot be read so (then the images are checked in place).
-std::optional<ImageHeads> readImageHeads(const SharedBytes &file, std::span<const ResourceIcon> icons)
+// `chunk` is the caller's buffer for the reads, kept from one call to the next.
+std::optional<ImageHeads> readImageHeads(const SharedBytes &file, std::span<const ResourceIcon> icons, Bytes &chunk)
 {
     const std::optional<FilePlace> place = file.filePlace();
     if (!place)
@@ -133,7 +134,7 @@ std::optional<ImageHeads> readImageHeads(const SharedBytes &file, std::span<cons
     ImageHeads heads;
     heads.bytes.resize(wanted.size() * qvicon::kBlockHeadBytes);
     heads.views.resize(wanted.size());
-    Bytes chunk(std::min<std::size_t>(kHeadReadBytes, file.size()));
+    chunk.resize(std::min<std::size_t>(kHeadReadBytes, file.size()));
     std::uint64_t chunkStart = 0;
     std::size_t chunkSize = 0;
     for (const Wanted &image : wanted) {
@@ -150,10 +151,12 @@ std::optional<ImageHeads> readImageHeads(const SharedBytes &file, std::span<cons
     return heads;
 }
 
-// The icons of `resources`, one per group, with the images each group names (an icon may have none).
-std::vector<std::unique_ptr<TQVIcon>> makeIcons(const SharedBytes &file, std::span<const ResourceIcon> resources)
+// The icons of `resources`, one per group, with the images each group names (an icon may have none);
+// `chunk` as readImageHeads takes it.
+std::vector<std::unique_ptr<TQVIcon>> makeIcons(const SharedBytes &file, std::span<const ResourceIcon> resources,
+                                                Bytes &chunk)
 {
-    const std::optional<ImageHeads> heads = readImageHeads(file, resources);
+    const std::optional<ImageHeads> heads = readImageHeads(file, resources, chunk);
     std::vector<std::unique_ptr<TQVIcon>> icons;
     icons.reserve(resources.size());
     std::size_t firstImage = 0;
@@ -195,9 +198,10 @@ std::vector<std::unique_ptr<TQVIcon>> makeIconsInRuns(const SharedBytes &file, s
     std::vector<std::vector<std::unique_ptr<TQVIcon>>> runs(runCount);
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
+        Bytes chunk;  // one read buffer for all the runs a thread takes
         for (std::size_t run = next++; run < runCount; run = next++) {
             const std::size_t start = run * kGroupsPerRun;
-            runs[run] = makeIcons(file, resources.subspan(start, std::min(kGroupsPerRun, resources.size() - start)));
+            runs[run] = makeIcons(file, resources.subspan(start, std::min(kGroupsPerRun, resources.size() - start)), chunk);
         }
     };
     std::vector<std::future<void>> helpers;
