@@ -69,10 +69,7 @@ TfrmFile::TfrmFile(QWidget *parent) : QWidget(parent)
     connect(AddLib, &TAddLibEx::librarySelected, this, [this](const QString &path) { AddToLibrary(path); });
     AddLib->FolderIcon = FileIconCache::builtInIcon(true);
     AddLib->LibraryIcon = FileIconCache::builtInIcon(false);
-    idleUpdater().add(this, [this] {
-        atOpenUpdate();
-        atExtractFolderUpdate();
-    });
+    idleUpdater().add(this, [this] { updateActions(); });
     ApplyLanguage();
     LoadHistory();
 }
@@ -113,10 +110,7 @@ void TfrmFile::buildWidgets()
     connect(m_selection, &QItemSelectionModel::selectionChanged, this, &TfrmFile::selectionChanged);
     // The actions follow the selection at once, not at the next idle moment: a shortcut pressed right
     // after a click finds its action ready.
-    connect(m_selection, &QItemSelectionModel::selectionChanged, this, [this] {
-        atOpenUpdate();
-        atExtractFolderUpdate();
-    });
+    connect(m_selection, &QItemSelectionModel::selectionChanged, this, &TfrmFile::updateActions);
 
     listvFile = new QStackedWidget(this);
     listvFile->setMinimumWidth(100);
@@ -407,10 +401,15 @@ void TfrmFile::atExtractFolderUpdate()
     }
 }
 
-void TfrmFile::showContextMenu(QWidget *view, const QPoint &at)
+void TfrmFile::updateActions()
 {
     atOpenUpdate();
     atExtractFolderUpdate();
+}
+
+void TfrmFile::showContextMenu(QWidget *view, const QPoint &at)
+{
+    updateActions();
     PopupMenu2->popup(static_cast<QAbstractItemView *>(view)->viewport()->mapToGlobal(at));
 }
 

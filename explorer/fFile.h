@@ -112,6 +112,8 @@ public:
     void PopupMenu2Popup();
     void atExtractFolderExecute();
     void atExtractFolderUpdate();
+    // Open and Extract Icons from Folder, as the selection leaves them.
+    void updateActions();
 
 signals:
     void folderChanged(const QString &folder);
