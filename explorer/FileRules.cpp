@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <system_error>
+
 namespace zelicon::explorer {
 
 namespace {
@@ -64,6 +66,12 @@ QString folderBoxProblem(const QString &folder)
     if (!S_ISDIR(info.st_mode))
         return TranslateFormatQ("[%s] is a file, not a folder.", {native});
     return {};
+}
+
+QString folderReadProblem(const QString &folder, int error)
+{
+    const std::string reason = std::error_code(error, std::generic_category()).message();
+    return TranslateFormatQ("The folder [%s] cannot be read: %s.", {pathToNative(folder), reason});
 }
 
 TargetProgram programForFile(const QString &fileName)

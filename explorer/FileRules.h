@@ -49,6 +49,10 @@ QString rowPath(const QString &folder, const QString &name);
 // exists at `folder` (an absolute path), or that it is a file; empty for a folder.
 QString folderBoxProblem(const QString &folder);
 
+// What the pane tells the user when the scan of `folder` could not read it: the folder and the system's
+// reason for `error` (an errno value).
+QString folderReadProblem(const QString &folder, int error);
+
 // The folder history holds at most this many entries, newest first.
 constexpr int kMaxHistory = 10;
 // Visiting `folder`: when no entry equals it exactly it goes first, the last entry dropping out when the

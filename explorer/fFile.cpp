@@ -265,11 +265,14 @@ void TfrmFile::deliverRows(std::uint64_t generation, std::vector<TIconFileRow> r
     emit rowsAdded(count);
 }
 
-void TfrmFile::deliverEnd(std::uint64_t generation)
+void TfrmFile::deliverEnd(std::uint64_t generation, int listError)
 {
     if (generation != m_generation)
         return;
     endScan();
+    // An empty list alone would look like an empty folder.
+    if (listError != 0)
+        showMessage(folderReadProblem(Folder, listError), MessageKind::Warning, this);
     emit scanFinished();
 }
 

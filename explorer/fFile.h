@@ -129,7 +129,7 @@ protected:
 
 private:
     void deliverRows(std::uint64_t generation, std::vector<TIconFileRow> rows) override;
-    void deliverEnd(std::uint64_t generation) override;
+    void deliverEnd(std::uint64_t generation, int listError) override;
     void buildWidgets();
     void buildActions();
     void showContextMenu(QWidget *view, const QPoint &at);

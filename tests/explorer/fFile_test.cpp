@@ -320,6 +320,36 @@ TEST_F(FilePane, AFolderBoxPathNamingNoFolderChangesNothingAndSaysWhy)
     EXPECT_EQ(Config().GetString("FileForm", "HistFolder2"), "");
 }
 
+TEST_F(FilePane, AFolderThatCannotBeReadSaysSoAndWhy)
+{
+    ScratchFolder dir;
+    fill(dir, {"open/", "open/a.ico", "closed/", "closed/b.ico"});
+    struct Case { const char *fault; std::string folder; std::string reason; };
+    std::vector<Case> cases = {
+        {"a folder read", dir.file("open"), ""},
+        {"a folder gone since the tree listed it", dir.file("gone"), "No such file or directory"},
+    };
+    // Root reads any folder: the listing's own test covers the case for him as another user.
+    if (::geteuid() != 0)
+        cases.push_back({"no rights to the folder", dir.file("closed"), "Permission denied"});
+    ::chmod(dir.file("closed").c_str(), 0000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        hook.messages.clear();
+        scan(c.folder);
+        if (c.reason.empty()) {
+            EXPECT_EQ(names(), std::vector<QString>{"a.ico"});
+            EXPECT_TRUE(hook.messages.empty());
+            continue;
+        }
+        EXPECT_TRUE(names().empty());
+        ASSERT_EQ(hook.messages.size(), 1u);
+        EXPECT_EQ(hook.messages[0].text, q("The folder [" + c.folder + "] cannot be read: " + c.reason + "."));
+        EXPECT_EQ(hook.messages[0].kind, MessageKind::Warning);
+    }
+    ::chmod(dir.file("closed").c_str(), 0755);
+}
+
 TEST_F(FilePane, ALeadingTildeInTheFolderBoxIsTheHomeFolder)
 {
     ScratchFolder userHome;
