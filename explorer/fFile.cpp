@@ -1,6 +1,7 @@
 #include "explorer/fFile.h"
 
 #include "base/AppPaths.h"
+#include "core/config/FolderHistory.h"
 #include "core/config/uConf.h"
 #include "core/config/uLanguage.h"
 #include "core/formats/uIconIO.h"
@@ -42,7 +43,7 @@ constexpr int kCloseWaitMs = 1000;
 constexpr int kProgressDelayMs = 300;
 constexpr char kHistorySection[] = "FileForm";
 
-QString historyKey(int n) { return QStringLiteral("HistFolder%1").arg(n); }
+constexpr char kHistoryPrefix[] = "HistFolder";
 
 // The folder history as the folder box lists it, newest first.
 QStringList historyIn(const QComboBox &box)
@@ -51,12 +52,6 @@ QStringList historyIn(const QComboBox &box)
     for (int i = 0; i < box.count(); ++i)
         history.append(box.itemText(i));
     return history;
-}
-
-// Whether the folder box's `text` names a folder other than the shown `folder`.
-bool namesAnotherFolder(const QString &text, const QString &folder)
-{
-    return !text.trimmed().isEmpty() && text.trimmed() != folder.trimmed();
 }
 
 } // namespace
@@ -219,8 +214,12 @@ QStringList TfrmFile::selectedFilePaths() const
 
 void TfrmFile::SetFolder(const QString &path)
 {
-    // A typed relative folder is taken from the working folder, so every path handed on is absolute.
-    Folder = path.trimmed().isEmpty() || QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path);
+    // A typed relative folder is taken from the working folder, so every path handed on is absolute; the
+    // history keeps each folder once, however it was spelled.
+    if (path.trimmed().isEmpty())
+        Folder = path;
+    else
+        Folder = normalFolder(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
     QStringList history = historyIn(*combFolder);
     if (visitHistory(history, Folder)) {
         while (combFolder->count() >= kMaxHistory)
@@ -265,11 +264,14 @@ void TfrmFile::deliverRows(std::uint64_t generation, std::vector<TIconFileRow> r
     emit rowsAdded(count);
 }
 
-void TfrmFile::deliverEnd(std::uint64_t generation)
+void TfrmFile::deliverEnd(std::uint64_t generation, int listError)
 {
     if (generation != m_generation)
         return;
     endScan();
+    // An empty list alone would look like an empty folder.
+    if (listError != 0)
+        showMessage(folderReadProblem(Folder, listError), MessageKind::Warning, this);
     emit scanFinished();
 }
 
@@ -312,11 +314,9 @@ void TfrmFile::combFolderKeyUp() { enterTypedFolder(combFolder->lineEdit()->text
 
 void TfrmFile::enterTypedFolder(const QString &typed)
 {
-    QString folder = typedFolder(typed);
-    if (!namesAnotherFolder(folder, Folder))
+    const QString folder = typedFolderToOpen(typed);
+    if (folder.isEmpty() || normalFolder(folder) == Folder)
         return;
-    if (!QDir::isAbsolutePath(folder))
-        folder = QDir::current().absoluteFilePath(folder);
     if (const QString problem = folderBoxProblem(folder); !problem.isEmpty()) {
         showMessage(problem, MessageKind::Warning, this);
         return;
@@ -423,19 +423,14 @@ void TfrmFile::LoadHistory()
 {
     combFolder->clear();
     combFolder->setEditText(QString());
-    QStringList values;
-    for (int n = 1; n <= kMaxHistory; ++n)
-        values.append(QString::fromStdString(Config().GetString(kHistorySection, historyKey(n).toStdString())));
-    combFolder->addItems(historyFromValues(values));
+    combFolder->addItems(readFolderList(Config(), kHistorySection, kHistoryPrefix, kMaxHistory));
     combFolder->setCurrentIndex(-1);
     combFolder->setEditText(QString());
 }
 
 void TfrmFile::SaveHistory()
 {
-    const QStringList values = historyToValues(historyIn(*combFolder));
-    for (int i = 0; i < values.size(); ++i)
-        Config().SetString(kHistorySection, historyKey(i + 1).toStdString(), values.at(i).toStdString());
+    writeFolderList(Config(), kHistorySection, kHistoryPrefix, historyIn(*combFolder), kMaxHistory);
 }
 
 void TfrmFile::ApplyLanguage()

@@ -102,9 +102,9 @@ public:
     void listvFileResize();
     void combFolderCloseUp(int index);
     void combFolderKeyUp();
-    // Opens the folder the box names (its text, or a history entry): a leading "~" is the home folder and
-    // a relative one is taken from the working folder. A path naming a file, or nothing, changes nothing:
-    // the user is told why.
+    // Opens the folder the box names (its text, or a history entry), as typedFolderToOpen reads it: a
+    // leading "~" is the home folder and a relative one is taken from the working folder. A path naming a
+    // file, or nothing, changes nothing: the user is told why.
     void enterTypedFolder(const QString &typed);
     void paneFolderResize();
     void atOpenExecute();
@@ -129,7 +129,7 @@ protected:
 
 private:
     void deliverRows(std::uint64_t generation, std::vector<TIconFileRow> rows) override;
-    void deliverEnd(std::uint64_t generation) override;
+    void deliverEnd(std::uint64_t generation, int listError) override;
     void buildWidgets();
     void buildActions();
     void showContextMenu(QWidget *view, const QPoint &at);

@@ -115,8 +115,14 @@ void LibraryDocument::replace(DocumentRead &read)
         m_icons.Add(std::move(*it));
     m_path = isLibraryFile(read.file) ? read.file : QString();
     m_damagedFile = read.damaged ? read.file : QString();
-    if (!m_path.isEmpty())
+    // A library of which nothing could be read is none to come back to from Recent; the history still
+    // leads back and forth through it.
+    if (!m_path.isEmpty() && read.damaged && m_icons.Count() == 0) {
+        m_recent.removeAll(m_path);
+        addHistory(m_history, m_path);
+    } else if (!m_path.isEmpty()) {
         notePath(m_path);
+    }
     m_icons.SetModified(false);
     emit opened(m_path, read.count, m_loadSource);
 }

@@ -44,6 +44,7 @@ public:
     // The file the icons were read from when some of its icons could not be read; empty otherwise.
     const QString &damagedFile() const { return m_damagedFile; }
 
+    // The libraries opened with icons, whole empty ones and those saved, newest last (DocumentRules' addRecent).
     const QStringList &recent() const { return m_recent; }
     void setRecent(const QStringList &recent) { m_recent = recent; }
     const QStringList &history() const { return m_history; }

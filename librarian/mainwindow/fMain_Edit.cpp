@@ -332,7 +332,9 @@ void TfrmMain::atIcon_DeleteExecute(bool Favorites)
                     DialogButton::Yes | DialogButton::No | DialogButton::Cancel, DialogButton::Yes, this);
     if (answer != DialogButton::Yes)
         return;
-    frmPreview->ShowIcon(nullptr);
+    // The preview shows an icon of the library, never a favourite.
+    if (!Favorites)
+        frmPreview->ShowIcon(nullptr);
     model.DeleteSelected(false);
     RefreshView(true, false, viewOf(Favorites));
     if (!Favorites)

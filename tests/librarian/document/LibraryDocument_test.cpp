@@ -154,6 +154,29 @@ TEST(LibraryDocument, WhatAReadGivesBesidesTheIcons)
     }
 }
 
+TEST(LibraryDocument, OnlyALibraryThatOpenedWithIconsOrWholeEntersTheRecentList)
+{
+    struct Case {
+        const char *fault;
+        StubRead stub;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"some icons read, some damaged", {.count = 2, .damaged = true}, true},
+        {"a whole empty library", {.count = 0}, true},
+        {"nothing could be read", {.count = 0, .damaged = true}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        LibraryDocument document(stubReader(c.stub));
+        document.setRecent({"/x/a.icl", "/x/d.icl"});
+        openAndWait(document, "/x/d.icl");
+        EXPECT_EQ(document.path(), "/x/d.icl");
+        EXPECT_EQ(document.recent(), c.listed ? (QStringList{"/x/a.icl", "/x/d.icl"}) : QStringList{"/x/a.icl"});
+        EXPECT_EQ(document.history(), QStringList{"/x/d.icl"}) << "Back and Forward still pass through it";
+    }
+}
+
 TEST(LibraryDocument, AFailedReadIsReportedOnceAndKeepsTheDocument)
 {
     LibraryDocument document(stubReader());

@@ -146,6 +146,8 @@ TEST(DocumentRules, HandedOverTextGivesOneNativePathPerLine)
         {"the text ends at its first NUL", "/a.icl\r\n\0/b.icl\r\n"sv, {"/a.icl"}},
         {"empty lines and quotes are kept as they are", "\r\n\"/q.icl\"\r\n"sv, {"", "\"/q.icl\""}},
         {"a name that is not UTF-8 keeps its bytes", "/x\xff\xfey.icl"sv, {"/x\xff\xfey.icl"}},
+        {"a line break inside a name comes back from its escape", "/x\xED\xB0\x8Ay\xED\xB0\x8D.icl\r\n/z.icl"sv,
+         {"/x\ny\r.icl", "/z.icl"}},
         {"no text, no path", ""sv, {}},
     };
     for (const Case &c : cases) {
