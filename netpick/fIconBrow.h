@@ -206,6 +206,9 @@ private:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // A close while the engine prints waits for the print's end: the engine does not survive its page going
+    // meanwhile.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     std::unique_ptr<TLanguages> m_languages;
@@ -218,6 +221,7 @@ private:
     bool m_destroying = false;
     bool m_hasDocument = false;
     bool m_loading = false;
+    bool m_closeAfterPrint = false;
 };
 
 } // namespace zelicon::netpick

@@ -10,8 +10,10 @@
 #include "platform/UrlOpener.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QWebEngineScript>
 #include <QWebEnginePage>
@@ -54,6 +56,20 @@ void TfrmIconBrow::printingChanged()
 {
     StatusPanel0->setText(isPrinting() ? Translate(QStringLiteral("Printing the page...")) : QString());
     updateActions();
+    if (!isPrinting() && m_closeAfterPrint) {
+        m_closeAfterPrint = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+void TfrmIconBrow::closeEvent(QCloseEvent *event)
+{
+    if (isPrinting()) {
+        m_closeAfterPrint = true;
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 // One print job at a time: the commands are off while one runs, and a late trigger starts nothing.
