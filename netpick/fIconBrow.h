@@ -199,6 +199,7 @@ private:
     void listPageImages();
     void savePageCopy(const QString &path, bool isImagePage);
     void downloadRequested(QWebEngineDownloadRequest *download);
+    void savePageStarting();
     void pageCopySaved(QWebEngineDownloadRequest *download, const QString &copyPath);
     void collectionStateChanged();
     void collectionFailed(const QString &message);
@@ -222,6 +223,8 @@ private:
     bool m_hasDocument = false;
     bool m_loading = false;
     bool m_closeAfterPrint = false;
+    // The user's download folder when it was missing as the engine began to save a page.
+    QString m_missingDownloadFolder;
 };
 
 } // namespace zelicon::netpick

@@ -42,7 +42,11 @@ void TfrmIconBrow::atFile_OpenExecute()
         Navigate(QUrl::fromLocalFile(file));
 }
 
-void TfrmIconBrow::atFile_SaveExecute() { WebBrowser1->page()->triggerAction(QWebEnginePage::SavePage); }
+void TfrmIconBrow::atFile_SaveExecute()
+{
+    savePageStarting();
+    WebBrowser1->page()->triggerAction(QWebEnginePage::SavePage);
+}
 
 void TfrmIconBrow::setPagePrinter(std::unique_ptr<PagePrinter> printer)
 {
