@@ -166,6 +166,7 @@ private:
     void WebBrowser1ProgressChange(int percent);
     void WebBrowser1DownloadBegin();
     void WebBrowser1DownloadComplete();
+    void WebBrowser1RendererGone(int status, int exitCode);
     void MainStatusBarResize();
     void treevFavoritesClick(QTreeWidgetItem *item);
     void LinksToolButtonClick(int tag);
@@ -223,6 +224,8 @@ private:
     bool m_hasDocument = false;
     bool m_loading = false;
     bool m_closeAfterPrint = false;
+    // The page's renderer has died since the last load began.
+    bool m_pageStopped = false;
     // The user's download folder when it was missing as the engine began to save a page.
     QString m_missingDownloadFolder;
 };
