@@ -569,7 +569,7 @@ void TfrmIconBrow::WebBrowser1DownloadComplete()
 
 // The page's renderer has died (out of memory, crashed or killed): the view shows nothing any more, so the
 // window says so, in the status bar until the next load and in a message once the engine's signal has
-// returned; the load that ran has ended with it.
+// returned; the load that ran has ended with it, and the commands on the document wait for the next page.
 void TfrmIconBrow::WebBrowser1RendererGone(int status, int exitCode)
 {
     if (m_destroying)
@@ -592,6 +592,7 @@ void TfrmIconBrow::WebBrowser1RendererGone(int status, int exitCode)
     const QString text =
         TranslateFormatQ("The page %s has stopped: %s.", {WebBrowser1->url().toString().toStdString(), reason.toStdString()});
     m_pageStopped = true;
+    m_hasDocument = false;
     m_loading = false;
     meterProgress->hide();
     StatusPanel0->setText(Translate(QStringLiteral("The page has stopped")));

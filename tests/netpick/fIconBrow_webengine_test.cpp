@@ -106,11 +106,17 @@ TEST_F(IconBrow, APageWhoseRendererDiesSaysSoAndTheNextAddressLoads)
     EXPECT_EQ(hook.messages[0].text.toStdString(),
               "The page " + first.toStdString() + " has stopped: its renderer was killed, perhaps for want of memory.");
     EXPECT_EQ(w().StatusPanel0->text(), QStringLiteral("The page has stopped"));
+    // No command works on a page that has gone.
+    w().updateActions();
+    EXPECT_FALSE(w().atExtract_Icon->isEnabled());
+    EXPECT_FALSE(w().atFile_Preview->isEnabled());
 
     ASSERT_TRUE(typeAndLoad(next)) << "the first address typed after the renderer died";
     EXPECT_EQ(w().WebBrowser1->title(), QStringLiteral("Next page"));
     EXPECT_EQ(w().StatusPanel0->text(), QString());
     EXPECT_EQ(hook.messages.size(), 1u);
+    w().updateActions();
+    EXPECT_TRUE(w().atExtract_Icon->isEnabled());
 }
 
 TEST_F(IconBrow, ActionsMatchTheirTable)
