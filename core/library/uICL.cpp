@@ -270,7 +270,7 @@ bool TQVIcl::LoadFromFile(const std::string &fileName, TQVIconList &list, int &c
     std::string peFailure;
     const ReadResult<ExecutableIcons> found = readExecutableIcons(file.view(), peFailure);
     if (!peFailure.empty())
-        LastError = peFailure;  // kept after a successful 16-bit read, as the callers expect
+        LastError = TranslateFormat(peFailure, {fileName});  // kept after a successful 16-bit read, as the callers expect
     if (!found)
         return false;
     Damaged = found->damaged;

@@ -840,5 +840,14 @@ TEST_F(AddToLibrary, AFileThatIsNoLibraryStaysUntouched)
     EXPECT_EQ(test::readFile(dll), before);
 }
 
+TEST_F(AddToLibrary, AFileOfRandomBytesIsNamedInEnglish)
+{
+    const std::string library = home.file("noise.icl");
+    test::writeFile(library, std::string("\x91\x07\xe3\x5a\x00\xff random bytes", 19));
+    TfrmGraph &w = make({QString::fromStdString(dataPath("convertor/position-100x100.png"))});
+    w.AddIconToLibrary(QString::fromStdString(library));
+    EXPECT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString("The format of " + library + " is not recognised.")});
+}
+
 } // namespace
 } // namespace zelicon::convertor

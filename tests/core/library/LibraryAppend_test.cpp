@@ -74,9 +74,12 @@ TEST_F(LibraryAppendTest, RefusalsWriteNothing)
         std::string path;
         std::string error;
     };
+    const std::string noise = dir.file("noise.icl");
+    test::writeFile(noise, std::string("\x91\x07\xe3\x5a random bytes, no library \x00\xff", 32));
     const Case cases[] = {
         {dll, "The file [" + dll + "] is not an icon library."},
         {dir.file("missing.icl"), "Cannot open file: " + dir.file("missing.icl")},
+        {noise, "The format of " + noise + " is not recognised."},
     };
     for (const Case &c : cases) {
         TQVIconList icons;
