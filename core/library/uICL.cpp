@@ -278,6 +278,11 @@ bool TQVIcl::LoadFromFile(const std::string &fileName, TQVIconList &list, int &c
     return true;
 }
 
+std::string damagedLibraryText(std::string_view path)
+{
+    return TranslateFormat("Some icons of %s could not be read; the file may be damaged.", {fileName(path)});
+}
+
 bool TQVIcl::SaveToFile(const std::string &fileName, const TQVIconList &list)
 {
     std::vector<LibraryIcon> icons;

@@ -840,6 +840,33 @@ TEST_F(AddToLibrary, AFileThatIsNoLibraryStaysUntouched)
     EXPECT_EQ(test::readFile(dll), before);
 }
 
+TEST_F(AddToLibrary, ADamagedLibraryIsLeftAsItWasAndTheUserToldWhy)
+{
+    const std::string library = copyOf("library/three-icons.icl", "cut.icl");
+    {
+        const std::string whole = test::readFile(library);
+        test::writeFile(library, whole.substr(0, whole.size() / 3));
+    }
+    const std::string before = test::readFile(library);
+    TQVIcl reader;
+    TQVIconList icons;
+    int count = 0;
+    ASSERT_TRUE(reader.LoadFromFile(library, icons, count));
+    ASSERT_TRUE(reader.Damaged);
+    list(library);
+    TfrmGraph &w = make({QString::fromStdString(dataPath("convertor/position-100x100.png"))});
+    w.atFile_AddToLib->trigger();
+    const QList<QAction *> entries = w.pmLibs->actions();
+    const auto entry = std::find_if(entries.begin(), entries.end(), [](QAction *a) { return a->text().contains("cut"); });
+    ASSERT_NE(entry, entries.end());
+    w.pmLibs->hide();
+    (*entry)->trigger();
+    EXPECT_EQ(messageTexts(), std::vector<QString>{QStringLiteral("Some icons of cut.icl could not be read; the file may be damaged.")});
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(test::readFile(library), before);
+}
+
 TEST_F(AddToLibrary, AFileOfRandomBytesIsNamedInEnglish)
 {
     const std::string library = home.file("noise.icl");
