@@ -248,6 +248,8 @@ void TfrmMain::documentOpened()
     if (const QString &damaged = m_document->damagedFile(); !damaged.isEmpty())
         showMessage(QString::fromStdString(damagedLibraryText(QFileInfo(damaged).fileName().toStdString())),
                     MessageKind::Warning, this);
+    if (const QString &notice = m_document->openNotice(); !notice.isEmpty())
+        showMessage(notice, MessageKind::Warning, this);
     idleUpdater().schedule();
     openQueued();
 }
