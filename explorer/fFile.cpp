@@ -458,6 +458,7 @@ void TfrmFile::AddToLibrary(const QString &libraryPath)
     const std::string optionsFile = Config().FileName();
     const std::string library = libraryPath.toStdString();
     auto result = std::make_shared<LibraryAppendResult>();
+    auto notice = std::make_shared<std::string>();
     m_addJob = std::make_unique<WorkerJob>();
     // A run that throws ends as a refused one.
     connect(m_addJob.get(), &WorkerJob::failed, this, [result](const QString &error) {
@@ -467,33 +468,41 @@ void TfrmFile::AddToLibrary(const QString &libraryPath)
     // Queued: the call that ends the job frees it.
     connect(
         m_addJob.get(), &WorkerJob::finished, this,
-        [this, libraryPath, result, progress] {
+        [this, libraryPath, result, notice, progress] {
             delete progress;
-            finishAddToLibrary(libraryPath, result->ok, QString::fromStdString(result->error), result->added);
+            finishAddToLibrary(libraryPath, result->ok, QString::fromStdString(result->error), result->added,
+                               QString::fromStdString(*notice));
         },
         Qt::QueuedConnection);
-    m_addJob->start([files, optionsFile, library, result](JobControl &) {
+    m_addJob->start([files, optionsFile, library, result, notice](JobControl &) {
         // The worker's own registry: the program's one belongs to the user-interface thread.
         TIconIO io;
         io.Init(optionsFile);
         TQVIconList icons;
         int total = 0;
-        if (!io.ImportFiles(icons, files, total))
+        if (!io.ImportFiles(icons, files, total)) {
             result->error = io.LastError;
-        else
-            *result = AppendIconsToLibrary(library, icons);
+            return;
+        }
+        *result = AppendIconsToLibrary(library, icons);
+        *notice = io.Notice;
     });
 }
 
-void TfrmFile::finishAddToLibrary(const QString &libraryPath, bool ok, const QString &error, int added)
+void TfrmFile::finishAddToLibrary(const QString &libraryPath, bool ok, const QString &error, int added,
+                                  const QString &notice)
 {
     m_adding = false;
     m_addJob.reset();
-    if (ok)
-        showMessage(QStringLiteral("%1 icons has saved to icon library [%2]").arg(added).arg(libraryPath),
-                    MessageKind::Information, this);
-    else
+    if (!ok) {
         showMessage(error, MessageKind::Error, this);
+    } else {
+        // The icons saved, and then which images of their files are not among them.
+        QString text = QStringLiteral("%1 icons has saved to icon library [%2]").arg(added).arg(libraryPath);
+        if (!notice.isEmpty())
+            text += QStringLiteral("\n\n") + notice;
+        showMessage(text, notice.isEmpty() ? MessageKind::Information : MessageKind::Warning, this);
+    }
     emit addToLibraryFinished();
 }
 

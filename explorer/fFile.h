@@ -134,7 +134,9 @@ private:
     void buildActions();
     void showContextMenu(QWidget *view, const QPoint &at);
     std::vector<const TIconFileRow *> selection() const;
-    void finishAddToLibrary(const QString &libraryPath, bool ok, const QString &error, int added);
+    // `notice`: what the imports said of images they left out of their files.
+    void finishAddToLibrary(const QString &libraryPath, bool ok, const QString &error, int added,
+                            const QString &notice);
     void endScan();
 
     TFileListModel *m_model = nullptr;

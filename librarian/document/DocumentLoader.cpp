@@ -43,6 +43,7 @@ DocumentRead readDocumentFile(const QString &file, const std::string &optionsFil
     const std::string path = pathToNative(file);
     if (importDocument(io, path, read)) {
         read.ok = true;
+        read.notice = QString::fromStdString(io.Notice);
         return read;
     }
     read.icons->Clear();

@@ -35,6 +35,7 @@ struct DocumentRead {
     bool ok = false;
     bool legacy = false;  // read by the legacy library reader
     bool damaged = false; // a library of which some icons could not be read; the icons that read are here
+    QString notice;       // what the importer says of images it left out, when it left some out
     QString error;        // the message of a failure
 };
 

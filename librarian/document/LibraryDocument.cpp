@@ -115,6 +115,7 @@ void LibraryDocument::replace(DocumentRead &read)
         m_icons.Add(std::move(*it));
     m_path = isLibraryFile(read.file) ? read.file : QString();
     m_damagedFile = read.damaged ? read.file : QString();
+    m_openNotice = read.notice;
     // A library of which nothing could be read is none to come back to from Recent; the history still
     // leads back and forth through it.
     if (!m_path.isEmpty() && read.damaged && m_icons.Count() == 0) {
@@ -152,6 +153,7 @@ void LibraryDocument::close()
     cancelOpen();
     m_path.clear();
     m_damagedFile.clear();
+    m_openNotice.clear();
     m_icons.Clear();
     m_icons.SetModified(false);
     emit closed();

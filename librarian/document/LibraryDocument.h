@@ -43,6 +43,8 @@ public:
     bool isModified() const { return m_icons.IsModified(); }
     // The file the icons were read from when some of its icons could not be read; empty otherwise.
     const QString &damagedFile() const { return m_damagedFile; }
+    // What the last open's read said of images it left out of the file; empty when it left none out.
+    const QString &openNotice() const { return m_openNotice; }
 
     // The libraries opened with icons, whole empty ones and those saved, newest last (DocumentRules' addRecent).
     const QStringList &recent() const { return m_recent; }
@@ -112,6 +114,7 @@ private:
     bool m_legacy = false;
     // The file the icons were read from when some of its icons could not be read.
     QString m_damagedFile;
+    QString m_openNotice;
     QStringList m_recent;
     QStringList m_history;
     OpenSource m_loadSource = OpenSource::Path;

@@ -18,6 +18,7 @@
 #include "core/config/uLanguage.h"
 #include "core/formats/uIconIO.h"
 #include "core/formats/uPlugInImp.h"
+#include "core/library/uICL.h"
 #include "core/ui/DialogHook.h"
 #include "core/app/IdleUpdater.h"
 #include "platform/NativePath.h"
@@ -245,9 +246,10 @@ void TfrmMain::documentOpened()
     m_openRunning = false;
     m_loadPanePath.clear();
     if (const QString &damaged = m_document->damagedFile(); !damaged.isEmpty())
-        showMessage(TranslateFormatQ("Some icons of %s could not be read; the file may be damaged.",
-                                     {QFileInfo(damaged).fileName().toStdString()}),
+        showMessage(QString::fromStdString(damagedLibraryText(QFileInfo(damaged).fileName().toStdString())),
                     MessageKind::Warning, this);
+    if (const QString &notice = m_document->openNotice(); !notice.isEmpty())
+        showMessage(notice, MessageKind::Warning, this);
     idleUpdater().schedule();
     openQueued();
 }

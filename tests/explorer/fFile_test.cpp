@@ -674,6 +674,32 @@ TEST_F(AddToLibrary, IconsOfTheSelectedFilesFollowTheLibrarysOwn)
     EXPECT_EQ(reader.Catalogue, "\\Games");
 }
 
+TEST_F(AddToLibrary, ImagesLeftOutOfAnIconFileAreToldWithTheIconsSaved)
+{
+    if (!fs::exists("/usr/share/nsis/Contrib/Graphics/Icons/box-install.ico"))
+        GTEST_SKIP() << "nsis-common's icons are not installed (scripts/setup-debian.sh)";
+    const std::string library = copyOf("library/three-icons.icl", "three.icl");
+    list(library);
+    // Debian's icon with its last directory entry pointing past the end of the file.
+    std::string icon = test::readFile("/usr/share/nsis/Contrib/Graphics/Icons/box-install.ico");
+    const int images = static_cast<unsigned char>(icon[4]) | static_cast<unsigned char>(icon[5]) << 8;
+    ASSERT_GE(images, 2);
+    icon.replace(std::size_t(6 + 16 * (images - 1) + 12), 4, std::string("\0\0\0\x7f", 4));
+    test::writeFile(files.file("half.ico"), icon);
+    scan(files.path());
+    select({"half.ico"});
+    EXPECT_EQ(addThroughMenu(),
+              std::vector<QString>{q("1 icons has saved to icon library [" + library + "]\n\n1 of the " +
+                                     std::to_string(images) + " images in half.ico could not be read and were left out.")});
+    EXPECT_EQ(hook.messages.size(), 0u);
+    TQVIcl reader;
+    TQVIconList icons;
+    int count = 0;
+    ASSERT_TRUE(reader.LoadFromFile(library, icons, count));
+    ASSERT_EQ(count, 4);
+    EXPECT_EQ(icons.Icon(3)->ImageCount(), images - 1);
+}
+
 TEST_F(AddToLibrary, APaneThatGoesMeanwhileWaitsForTheLibraryAndSaysNothing)
 {
     ZELICON_REQUIRE_TOOL("wrestool");

@@ -15,6 +15,7 @@
 #include "core/app/IdleUpdater.h"
 #include "platform/NativePath.h"
 
+#include "IcoFile.h"
 #include "MainWindowFixture.h"
 #include "MainWindowLibraries.h"
 #include "ScopedOverrides.h"
@@ -417,6 +418,28 @@ TEST_F(MainWindow, ALibraryOfTheTreeThatFailsToReadIsOfferedForRemoval)
     EXPECT_EQ(messages(), (std::vector<QString>{"Cannot open this file [a.icl]", "Do you want remove the icon library [a] from list?"}));
     EXPECT_FALSE(listed(a)) << "removed on Yes";
     EXPECT_EQ(window->LibraryPath(), "");
+}
+
+TEST_F(MainWindow, AnIconFileOpensWithTheImagesThatReadAndSaysHowManyWereLeftOut)
+{
+    // A good image block, and a second entry pointing past the end of the file.
+    const Bytes good = test::icoBlocks(test::readBytes(test::dataPath("qvgraph/cur-masked.cur"))).at(0);
+    ByteWriter ico;
+    ico.u16le(0), ico.u16le(1), ico.u16le(2);
+    for (const std::uint32_t offset : {6u + 32u, 0x7FFFFF00u}) {
+        ico.bytes(asBytes("\x10\x10\0\0\1\0\x20\0", 8));
+        ico.u32le(static_cast<std::uint32_t>(good.size())), ico.u32le(offset);
+    }
+    ico.bytes(good);
+    const std::string path = dir.file("half.ico");
+    test::writeFile(path, std::string(reinterpret_cast<const char *>(ico.buffer().data()), ico.size()));
+    start();
+    open(q(path));
+    EXPECT_EQ(messages(), std::vector<QString>{"1 of the 2 images in half.ico could not be read and were left out."});
+    ASSERT_EQ(hook.messages.size(), 1u);
+    EXPECT_EQ(hook.messages[0].kind, MessageKind::Warning);
+    ASSERT_EQ(window->MainModel().Count(), 1);
+    EXPECT_EQ(window->MainModel().IconList()->Icon(0)->ImageCount(), 1);
 }
 
 TEST_F(MainWindow, DamagedLibraryIsShownWithAWarningAndReplacedOnlyWhenTheUserAgrees)
