@@ -147,7 +147,7 @@ TEST(Hostile, HugeHeadersOfLibraryFormatsFailBeforeTheLibrary)
         {"RAS 100000 x 100000", decodeRas, patchedFixture("ras-24.ras", 4, std::string("\0\1\x86\xA0\0\1\x86\xA0", 8))},
         {"XBM 100000 x 100000", decodeXbm, "#define x_width 100000\n#define x_height 100000\nstatic char x_bits[] = {0};\n"},
         {"XPM 100000 x 100000", decodeXpm, "/* XPM */\nstatic char *x[] = {\"100000 100000 1 1\", \"a c #000000\"};\n"},
-        {"PCX 60000 wide", decodePcx, patchedFixture("pcx-24.pcx", 8, "\x60\xEA")},
+        {"PCX 60000 x 60000", decodePcx, patchedFixture("pcx-24.pcx", 8, "\x60\xEA\x60\xEA")},
         {"TGA 60000 x 60000", decodeTga, patchedFixture("tga-rgb.tga", 12, "\x60\xEA\x60\xEA")},
         {"Utah RLE 60000 x 60000", decodeUtahRle, patchedFixture("rle-rgb.rle", 6, "\x60\xEA\x60\xEA")},
         {"PNM 100000 x 100000", decodePnm, "P6\n100000 100000\n255\n"},

@@ -96,7 +96,8 @@ TEST(EmfLoad, BrokenHeadersAreRefused)
         {"no signature", patchedFixture("emf-halves.emf", 40, "XEMF"), kNotThisFormat},
         {"header longer than the file", patchedFixture("emf-halves.emf", 4, std::string("\0\1\0\0", 4)), kBadImage},
         {"empty frame", patchedFixture("emf-halves.emf", 32, std::string("\0\0\0\0", 4)), kBadImage},
-        {"a frame of 100 metres", patchedFixture("emf-halves.emf", 32, std::string("\x80\x96\x98\0", 4)), kOutOfResources},
+        {"a frame of 100 metres square", patchedFixture("emf-halves.emf", 32, std::string("\x80\x96\x98\0\x80\x96\x98\0", 8)),
+         kOutOfResources},
         {"cut inside the header", emf.substr(0, 60), kBadImage},
     };
     for (const BrokenFile &c : cases) {
