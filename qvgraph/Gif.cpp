@@ -32,16 +32,40 @@ int readGifScreen(ByteView file, GifScreen &screen)
     return checkImageSize(width, height);
 }
 
-// The first frame on the whole screen: where it does not cover the screen, the transparent colour shows
-// when there is one, else the background colour.
-void placeOnScreen(ImageBody &frame, int left, int top, const GifScreen &screen)
+// The part of the screen the frames cover: the smallest rectangle that holds every frame, within the
+// screen. A screen is only a canvas, and no data fills what no frame covers: a file of 133 bytes declared a
+// screen of 87 million pixels around a single pixel, which made a picture of 87 megabytes to show it.
+struct Canvas {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+Canvas framesCanvas(const ::Image *frames, const GifScreen &screen)
 {
-    if (left == 0 && top == 0 && frame.width == screen.width && frame.height == screen.height)
+    std::int64_t left = screen.width, top = screen.height, right = 0, bottom = 0;
+    for (const ::Image *frame = frames; frame; frame = frame->next) {
+        left = std::min<std::int64_t>(left, frame->page.x);
+        top = std::min<std::int64_t>(top, frame->page.y);
+        right = std::max<std::int64_t>(right, std::int64_t(frame->page.x) + std::int64_t(frame->columns));
+        bottom = std::max<std::int64_t>(bottom, std::int64_t(frame->page.y) + std::int64_t(frame->rows));
+    }
+    left = std::max<std::int64_t>(left, 0), top = std::max<std::int64_t>(top, 0);
+    right = std::min<std::int64_t>(right, screen.width), bottom = std::min<std::int64_t>(bottom, screen.height);
+    if (right <= left || bottom <= top)
+        return {};
+    return {int(left), int(top), int(right - left), int(bottom - top)};
+}
+
+// The first frame on the canvas: where it does not cover the canvas, the transparent colour shows when
+// there is one, else the background colour.
+void placeOnCanvas(ImageBody &frame, int left, int top, const Canvas &canvasArea, int background)
+{
+    left -= canvasArea.left, top -= canvasArea.top;
+    if (left == 0 && top == 0 && frame.width == canvasArea.width && frame.height == canvasArea.height)
         return;
     ImageBody canvas = frame;
-    if (!canvas.allocate(screen.width, screen.height, 8))
+    if (!canvas.allocate(canvasArea.width, canvasArea.height, 8))
         return;
-    int fill = screen.background < frame.paletteCount ? screen.background : 0;
+    int fill = background < frame.paletteCount ? background : 0;
     for (int i = 0; i < frame.paletteCount; ++i)
         if (frame.transparentColour != kNoTransparentColour && frame.palette[std::size_t(i)] == std::uint32_t(frame.transparentColour))
             fill = i;
@@ -77,6 +101,7 @@ int decodeGif(ByteView file, INFOSTR &record)
         return result;
     INFOSTR loaded;
     PixelBudget budget;
+    const Canvas canvas = framesCanvas(images.get(), screen);
     int number = 0;
     for (const ::Image *frame = images.get(); frame; frame = frame->next, ++number) {
         if (std::size_t(number) >= kMaxImagesPerFile)
@@ -88,15 +113,15 @@ int decodeGif(ByteView file, INFOSTR &record)
             return result;
         const std::int32_t delayMs = std::int32_t(std::min<unsigned long>(frame->delay, 0x7FFFFFF) * 10);
         if (number == 0) {
-            if (body.bitCount <= 8)
-                placeOnScreen(body, int(frame->page.x), int(frame->page.y), screen);
+            if (body.bitCount <= 8 && canvas.width > 0)
+                placeOnCanvas(body, int(frame->page.x), int(frame->page.y), canvas, screen.background);
             static_cast<ImageBody &>(loaded) = std::move(body);
             loaded.frameDelay = delayMs;
         } else {
             SUBIMGBLOCK block = isirw_alloc_SUBIMGBLOCK();
             static_cast<ImageBody &>(block) = std::move(body);
-            block.left = std::int32_t(frame->page.x);
-            block.top = std::int32_t(frame->page.y);
+            block.left = std::int32_t(frame->page.x) - canvas.left;
+            block.top = std::int32_t(frame->page.y) - canvas.top;
             block.disposal = disposalOf(frame);
             block.delayMs = delayMs;
             loaded.subImages.push_back(std::move(block));

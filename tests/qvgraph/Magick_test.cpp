@@ -3,8 +3,10 @@
 #include "qvgraph/Codecs.h"
 #include "qvgraph/Pixels.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -83,6 +85,71 @@ TEST(GifLoad, ThreeFramesGiveSubImagesWithOffsetsAndPlayOrder)
               std::make_tuple(2, 4, 0, 2, 3, 400));
     EXPECT_EQ(pictureOf(second).at(2, 1) & 0xFFFFFF, 0x0A141Eu);
     EXPECT_EQ(pictureOf(third).at(1, 0) & 0xFFFFFF, 0xC86400u);
+}
+
+namespace {
+
+struct GifFrame {
+    int left, top, width, height;
+    std::uint8_t index;  // every pixel's colour: 0 black, 1 white
+};
+
+// A GIF of a `width` x `height` screen with a black-and-white table and the frames given, each pixel
+// coded on its own after a clear code (three bits a code).
+std::string gifWithFrames(int width, int height, const std::vector<GifFrame> &frames)
+{
+    const auto u16 = [](int v) { return std::string {char(v & 0xFF), char(v >> 8)}; };
+    std::string gif = "GIF89a" + u16(width) + u16(height) + std::string("\x80\0\0\0\0\0\xFF\xFF\xFF", 9);
+    for (const GifFrame &f : frames) {
+        gif += "\x2C" + u16(f.left) + u16(f.top) + u16(f.width) + u16(f.height) + std::string(1, '\0');
+        std::string data;
+        std::uint32_t value = 0;
+        int bits = 0;
+        const auto put = [&](std::uint32_t code) {
+            value |= code << bits;
+            for (bits += 3; bits >= 8; bits -= 8, value >>= 8)
+                data += char(value & 0xFF);
+        };
+        for (int i = 0; i < f.width * f.height; ++i)
+            put(4), put(f.index);
+        put(5);
+        if (bits > 0)
+            data += char(value & 0xFF);
+        gif += std::string("\x02", 1);
+        for (std::size_t at = 0; at < data.size(); at += 255)
+            gif += char(std::min<std::size_t>(255, data.size() - at)) + data.substr(at, 255);
+        gif += std::string(1, '\0');
+    }
+    return gif + ";";
+}
+
+} // namespace
+
+// A screen is only a canvas, and no data fills what no frame covers: the picture is the part of the screen
+// the frames cover. The 133-byte fixture declares a screen of 10768 x 8076 around one pixel, which made
+// a picture of 87 million pixels.
+TEST(GifLoad, PictureIsThePartOfTheScreenItsFramesCover)
+{
+    Loaded screenOfOnePixel = loadFixture(gif_load_image, "gif-screen-10768x8076.gif");
+    ASSERT_EQ(screenOfOnePixel.code, kOk);
+    EXPECT_EQ(std::make_tuple(screenOfOnePixel.record.width, screenOfOnePixel.record.height), std::make_tuple(1, 1));
+
+    // One white frame of 2 x 2 at (3, 4) on a 10 x 10 screen: the frame alone.
+    INFOSTR single;
+    const std::string offsetFrame = gifWithFrames(10, 10, {{3, 4, 2, 2, 1}});
+    ASSERT_EQ(decodeGif(zelicon::asBytes(offsetFrame), single), kOk);
+    EXPECT_EQ(std::make_tuple(single.width, single.height), std::make_tuple(2, 2));
+    EXPECT_EQ(pictureOf(single).at(1, 1) & 0xFFFFFF, 0xFFFFFFu);
+
+    // Black 2 x 2 at (2, 3), then white 2 x 2 at (4, 5): a canvas of 4 x 4 from (2, 3), the first frame in
+    // its corner, the second frame at (2, 2) on it.
+    INFOSTR two;
+    const std::string twoFrames = gifWithFrames(10, 10, {{2, 3, 2, 2, 0}, {4, 5, 2, 2, 1}});
+    ASSERT_EQ(decodeGif(zelicon::asBytes(twoFrames), two), kOk);
+    EXPECT_EQ(std::make_tuple(two.width, two.height), std::make_tuple(4, 4));
+    EXPECT_EQ(pictureOf(two).at(0, 0) & 0xFFFFFF, 0u);
+    ASSERT_EQ(two.subImages.size(), 1u);
+    EXPECT_EQ(std::make_tuple(two.subImages[0].left, two.subImages[0].top), std::make_tuple(2, 2));
 }
 
 // A graphic control block whose reserved bits are set: the disposal method is its three bits alone, read
