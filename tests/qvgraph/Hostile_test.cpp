@@ -122,6 +122,30 @@ TEST(Hostile, HeadersClaimingHugeImagesFailWithTheResourceCode)
     EXPECT_EQ(magickBlobsDecoded(), handedOver);
 }
 
+// Files of a few hundred bytes that asked a decoder for seconds and hundreds of megabytes, or for minutes
+// (make-hostile-fixtures.py): each ends with its code, at once or, for the metafile, at the deadline of its
+// drawing.
+TEST(Hostile, SmallFilesThatAskForMuchEndWithTheirCode)
+{
+    struct Case {
+        const char *file;
+        Decoder decode;
+        int expected;
+    };
+    const Case cases[] = {
+        {"png-text-claims-1g.png", decodePng, kBadImage},  // text chunks are skipped: the file ends inside one
+        {"png-ztxt-claims-1g.png", decodePng, kBadImage},
+        {"pict-frame-8192.pct", decodePict, kOutOfResources},  // half a gigabyte of GraphicsMagick's pixels
+        {"wmf-dotted-fat-pen.wmf", decodeWmf, kBadImage},     // drawn for minutes: stopped at the deadline
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        INFOSTR record;
+        EXPECT_EQ(c.decode(zelicon::asBytes(readFile(imageFixture(c.file))), record), c.expected);
+        EXPECT_FALSE(record.hasPixels());
+    }
+}
+
 TEST(Hostile, SoftImagePictureItsDataCannotHoldIsRefusedBeforeAllocating)
 {
     // pic-mixed.pic's header made to claim 16384 × 8192 pixels over the same few hundred bytes.
