@@ -9,9 +9,10 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -52,8 +54,6 @@ constexpr const char *kReaderProgram = "MetafileReader";
 // The answer: the code, then for a drawing the body's fields, its whole palette and its pixels.
 constexpr std::size_t kAnswerHeadBytes = 4 + 11 * 4 + 256 * 4 + 8;
 constexpr std::uint64_t kMaxAnswerBytes = kAnswerHeadBytes + std::uint64_t(kMaxPixels) * 4;
-
-const char *argumentOf(MetafileKind kind) { return kind == MetafileKind::Windows ? "WMF" : "EMF"; }
 
 // The reader program beside this library (the programs' folder, in a build and installed alike).
 const std::string &readerPath()
@@ -131,6 +131,25 @@ namespace {
 
 // --- the caller's side -----------------------------------------------------------------------------------
 
+using Clock = std::chrono::steady_clock;
+
+int millisecondsUntil(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return int(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 1'000'000));
+}
+
+// Waits until `fd` is ready for `events` or the deadline has passed.
+bool waitFor(int fd, short events, Clock::time_point deadline)
+{
+    pollfd ready {fd, events, 0};
+    return retryOnInterrupt([&] { return ::poll(&ready, 1, millisecondsUntil(deadline)); }) > 0;
+}
+
+// A descriptor that becomes readable when the process ends. Through the system call: the C library's
+// header declares its wrapper outside extern "C".
+int processEndDescriptor(pid_t pid) { return int(::syscall(SYS_pidfd_open, pid, 0)); }
+
 struct SpawnActions {
     posix_spawn_file_actions_t actions;
     SpawnActions() { posix_spawn_file_actions_init(&actions); }
@@ -143,130 +162,185 @@ struct SpawnAttributes {
     ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
 };
 
-// A descriptor that becomes readable when the process ends. Through the system call: the C library's
-// header declares its wrapper outside extern "C".
-int processEndDescriptor(pid_t pid) { return int(::syscall(SYS_pidfd_open, pid, 0)); }
-
-// A started child: killed and reaped when it goes, unless its end was waited for.
-class Child {
-public:
-    explicit Child(pid_t pid) : m_pid(pid), m_ended(processEndDescriptor(pid)) {}
-    ~Child()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            int status = 0;
-            retryOnInterrupt([&] { return ::waitpid(m_pid, &status, 0); });
-        }
-    }
-    Child(const Child &) = delete;
-    Child &operator=(const Child &) = delete;
-
-    // Waits until the child has ended or the deadline has passed: its wait status, or -1 (then it is killed).
-    int waitUntil(std::chrono::steady_clock::time_point deadline)
-    {
-        pollfd ended {m_ended.get(), POLLIN, 0};
-        const int ready = m_ended ? retryOnInterrupt([&] { return ::poll(&ended, 1, millisecondsUntil(deadline)); }) : 1;
-        if (ready <= 0)
-            return -1;
-        int status = 0;
-        if (retryOnInterrupt([&] { return ::waitpid(m_pid, &status, 0); }) != m_pid)
-            return -1;
-        m_pid = -1;
-        return status;
-    }
-
-    static int millisecondsUntil(std::chrono::steady_clock::time_point deadline)
-    {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        return int(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
-    }
-
-private:
-    pid_t m_pid;
-    UniqueFd m_ended;
-};
-
-// The file in memory as a descriptor the child reads as its standard input.
-UniqueFd inputOf(ByteView file)
+// Whether a reader ended the way readers end: on its own after its last drawing or when idle, stopped by
+// its processor timer, or killed by the caller. Anything else is a fault.
+bool endedAsReadersEnd(int status)
 {
-    UniqueFd input(::memfd_create("metafile", MFD_CLOEXEC));
-    if (!input)
-        return {};
-    for (std::size_t written = 0; written < file.size();) {
-        const ssize_t n = retryOnInterrupt([&] { return ::write(input.get(), file.data() + written, file.size() - written); });
-        if (n <= 0)
-            return {};
-        written += std::size_t(n);
-    }
-    return ::lseek(input.get(), 0, SEEK_SET) == 0 ? std::move(input) : UniqueFd();
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status) == 0;
+    return WIFSIGNALED(status) && (WTERMSIG(status) == SIGKILL || WTERMSIG(status) == SIGPROF);
 }
 
-// Starts the reader on `input` with its standard output on `output`: the child's process id, or -1.
-pid_t startReader(MetafileKind kind, int input, int output)
-{
-    const std::string &program = readerPath();
-    if (program.empty())
-        return -1;
-    SpawnActions files;
-    posix_spawn_file_actions_adddup2(&files.actions, input, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&files.actions, output, STDOUT_FILENO);
-    posix_spawn_file_actions_addclosefrom_np(&files.actions, STDERR_FILENO + 1);
-    // The child starts with no signal blocked or ignored, whatever the calling thread had.
-    SpawnAttributes attributes;
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes.attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes.attributes, &all);
-    posix_spawnattr_setflags(&attributes.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    char *const arguments[] = {const_cast<char *>(program.c_str()), const_cast<char *>(argumentOf(kind)), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &files.actions, &attributes.attributes, arguments, environ) != 0)
-        return -1;
-    return pid;
-}
-
-// Reads the child's whole answer until it closes its output: false past the deadline or the size cap.
-bool readUntilEnd(int output, std::chrono::steady_clock::time_point deadline, Bytes &answer)
-{
-    std::byte chunk[65536];
-    for (;;) {
-        pollfd readable {output, POLLIN, 0};
-        if (retryOnInterrupt([&] { return ::poll(&readable, 1, Child::millisecondsUntil(deadline)); }) <= 0)
-            return false;
-        const ssize_t n = retryOnInterrupt([&] { return ::read(output, chunk, sizeof chunk); });
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        if (answer.size() + std::size_t(n) > kMaxAnswerBytes)
-            return false;
-        answer.insert(answer.end(), chunk, chunk + n);
-    }
-}
-
-// A child that ended other than by its answer or by the processor limit and kill that stop a drawing:
-// in a sanitized build that is a fault the sanitizer reported on the shared standard error.
+// In a sanitized build a reader's fault is the sanitizer's report on the shared standard error: the
+// caller stops with it.
 void stopOnSanitizerFault(int status)
 {
-    if (!QVGRAPH_SANITIZED)
-        return;
-    const bool stopped = WIFSIGNALED(status) && (WTERMSIG(status) == SIGKILL || WTERMSIG(status) == SIGXCPU);
-    if ((WIFEXITED(status) && WEXITSTATUS(status) == 0) || stopped)
+    if (!QVGRAPH_SANITIZED || endedAsReadersEnd(status))
         return;
     std::fprintf(stderr, "qvgraph: the metafile reader ended with status %d\n", status);
     std::abort();
 }
 
-// --- the child's side ------------------------------------------------------------------------------------
+// One thread's reader: started when a metafile comes and none runs, ended with the thread.
+class Reader {
+public:
+    Reader() = default;
+    ~Reader() { stopOnSanitizerFault(end()); }
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
 
-// The limits the child sets on itself before it reads a byte. The sanitizers reserve terabytes of address
-// space up front, which a data limit would count: sanitized children keep the processor limit alone.
+    enum class Exchange { Answered, TimedOut, Ended, Broken };
+
+    // Whether a reader is there to take a metafile; one that has ended meanwhile is collected.
+    bool running()
+    {
+        if (m_pid < 0)
+            return false;
+        pollfd ended {m_ended.get(), POLLIN, 0};
+        if (!m_ended || retryOnInterrupt([&] { return ::poll(&ended, 1, 0); }) == 0)
+            return true;
+        stopOnSanitizerFault(collect());
+        return false;
+    }
+
+    bool start()
+    {
+        int ends[2] = {-1, -1};
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+            return false;
+        UniqueFd mine(ends[0]), theirs(ends[1]);
+        const pid_t pid = spawnReader(theirs.get());
+        if (pid < 0)
+            return false;
+        m_pid = pid;
+        m_socket = std::move(mine);
+        m_ended = UniqueFd(processEndDescriptor(pid));
+        return true;
+    }
+
+    // Sends the metafile and takes the reader's answer.
+    Exchange exchange(MetafileKind kind, ByteView file, Clock::time_point deadline, Bytes &answer)
+    {
+        ByteWriter request;
+        request.u32le(std::uint32_t(kind));
+        request.u64le(file.size());
+        if (!sendAll(request.view(), deadline) || !sendAll(file, deadline))
+            return m_lastFailure;
+        std::byte length[8];
+        if (!receiveAll(length, deadline))
+            return m_lastFailure;
+        std::uint64_t size = 0;
+        ByteReader(zelicon::asBytes(length, sizeof length)).u64le(size);
+        if (size > kMaxAnswerBytes)
+            return Exchange::Broken;
+        answer.resize(std::size_t(size));
+        return receiveAll(answer, deadline) ? Exchange::Answered : m_lastFailure;
+    }
+
+    // Waits for a reader that has stopped answering to end (killing it past a short while) and collects
+    // it: its wait status.
+    int collect()
+    {
+        if (m_pid < 0)
+            return 0;
+        if (!m_ended || !waitFor(m_ended.get(), POLLIN, Clock::now() + std::chrono::seconds(2)))
+            ::kill(m_pid, SIGKILL);
+        int status = 0;
+        retryOnInterrupt([&] { return ::waitpid(m_pid, &status, 0); });
+        m_pid = -1;
+        m_socket.reset();
+        m_ended.reset();
+        return status;
+    }
+
+    // Kills the reader now (a drawing past its deadline) and collects it.
+    void kill()
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, SIGKILL);
+        collect();
+    }
+
+private:
+    // Closing the socket asks the reader to end; it is killed if it does not.
+    int end()
+    {
+        m_socket.reset();
+        return collect();
+    }
+
+    static pid_t spawnReader(int socket)
+    {
+        const std::string &program = readerPath();
+        if (program.empty())
+            return -1;
+        SpawnActions files;
+        posix_spawn_file_actions_adddup2(&files.actions, socket, STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&files.actions, socket, STDOUT_FILENO);
+        posix_spawn_file_actions_addclosefrom_np(&files.actions, STDERR_FILENO + 1);
+        // The reader starts with no signal blocked or ignored, whatever the calling thread had.
+        SpawnAttributes attributes;
+        sigset_t none, all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        posix_spawnattr_setsigmask(&attributes.attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes.attributes, &all);
+        posix_spawnattr_setflags(&attributes.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        char *const arguments[] = {const_cast<char *>(program.c_str()), nullptr};
+        pid_t pid = -1;
+        if (posix_spawn(&pid, program.c_str(), &files.actions, &attributes.attributes, arguments, environ) != 0)
+            return -1;
+        return pid;
+    }
+
+    bool sendAll(ByteView bytes, Clock::time_point deadline)
+    {
+        for (std::size_t sent = 0; sent < bytes.size();) {
+            if (!waitFor(m_socket.get(), POLLOUT, deadline))
+                return fail(Exchange::TimedOut);
+            const ssize_t n = retryOnInterrupt(
+                [&] { return ::send(m_socket.get(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL); });
+            if (n <= 0)
+                return fail(Exchange::Ended);
+            sent += std::size_t(n);
+        }
+        return true;
+    }
+
+    bool receiveAll(std::span<std::byte> bytes, Clock::time_point deadline)
+    {
+        for (std::size_t received = 0; received < bytes.size();) {
+            if (!waitFor(m_socket.get(), POLLIN, deadline))
+                return fail(Exchange::TimedOut);
+            const ssize_t n = retryOnInterrupt(
+                [&] { return ::recv(m_socket.get(), bytes.data() + received, bytes.size() - received, 0); });
+            if (n <= 0)
+                return fail(Exchange::Ended);
+            received += std::size_t(n);
+        }
+        return true;
+    }
+
+    bool fail(Exchange why)
+    {
+        m_lastFailure = why;
+        return false;
+    }
+
+    pid_t m_pid = -1;
+    UniqueFd m_socket;
+    UniqueFd m_ended;
+    Exchange m_lastFailure = Exchange::Ended;
+};
+
+thread_local Reader t_reader;
+
+// --- the reader's side -----------------------------------------------------------------------------------
+
+// The limits the reader sets on itself before it reads a byte. The sanitizers reserve terabytes of address
+// space up front, which a data limit would count: sanitized readers keep the processor timer alone.
 void limitThisProcess()
 {
-    const rlimit processor {rlim_t(kMetafileCpuSeconds), rlim_t(kMetafileCpuSeconds + 1)};
-    ::setrlimit(RLIMIT_CPU, &processor);
     const rlimit noCore {0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
     if (!QVGRAPH_SANITIZED) {
@@ -275,23 +349,31 @@ void limitThisProcess()
     }
 }
 
-bool readStandardInput(Bytes &file)
+// Processor time for one drawing: past it the timer's signal ends the reader.
+void setProcessorTimer(int seconds)
 {
-    std::byte chunk[65536];
-    for (;;) {
-        const ssize_t n = retryOnInterrupt([&] { return ::read(STDIN_FILENO, chunk, sizeof chunk); });
-        if (n < 0 || file.size() + std::size_t(std::max<ssize_t>(n, 0)) > kMaxFileBytes)
-            return false;
-        if (n == 0)
-            return true;
-        file.insert(file.end(), chunk, chunk + n);
-    }
+    itimerval timer {};
+    timer.it_value.tv_sec = seconds;
+    ::setitimer(ITIMER_PROF, &timer, nullptr);
 }
 
-bool writeStandardOutput(ByteView answer)
+// Reads exactly `bytes`: false at the end of the input or on an error.
+bool readExactly(std::span<std::byte> bytes)
 {
-    for (std::size_t written = 0; written < answer.size();) {
-        const ssize_t n = retryOnInterrupt([&] { return ::write(STDOUT_FILENO, answer.data() + written, answer.size() - written); });
+    for (std::size_t got = 0; got < bytes.size();) {
+        const ssize_t n = retryOnInterrupt([&] { return ::read(STDIN_FILENO, bytes.data() + got, bytes.size() - got); });
+        if (n <= 0)
+            return false;
+        got += std::size_t(n);
+    }
+    return true;
+}
+
+bool writeAll(ByteView bytes)
+{
+    for (std::size_t written = 0; written < bytes.size();) {
+        const ssize_t n = retryOnInterrupt(
+            [&] { return ::send(STDOUT_FILENO, bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL); });
         if (n <= 0)
             return false;
         written += std::size_t(n);
@@ -299,52 +381,93 @@ bool writeStandardOutput(ByteView answer)
     return true;
 }
 
-// Enhanced metafiles lay out their text with Qt's fonts, which want an application object.
-int drawEnhanced(int argc, char **argv, ByteView file, INFOSTR &record)
+struct Request {
+    std::uint32_t kind = 0;
+    Bytes file;
+};
+
+// The next request; false when the caller has closed the socket, has been silent too long, or sent
+// something that is not a request.
+bool nextRequest(Request &request)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication application(argc, argv);
-    return drawEmf(file, record);
+    pollfd waiting {STDIN_FILENO, POLLIN, 0};
+    if (retryOnInterrupt([&] { return ::poll(&waiting, 1, kMetafileIdleSeconds * 1000); }) <= 0)
+        return false;
+    std::byte head[12];
+    if (!readExactly(head))
+        return false;
+    ByteReader in(zelicon::asBytes(head, sizeof head));
+    std::uint64_t size = 0;
+    in.u32le(request.kind);
+    in.u64le(size);
+    if ((request.kind != std::uint32_t(MetafileKind::Windows) && request.kind != std::uint32_t(MetafileKind::Enhanced)) ||
+        size > kMaxFileBytes)
+        return false;
+    request.file.resize(std::size_t(size));
+    return readExactly(request.file);
 }
 
 } // namespace
 
 int drawInChild(ByteView file, MetafileKind kind, INFOSTR &record)
 {
-    const UniqueFd input = inputOf(file);
-    int ends[2] = {-1, -1};
-    if (!input || ::pipe2(ends, O_CLOEXEC) != 0)
-        return kSystemFailed;
-    UniqueFd output(ends[0]), childOutput(ends[1]);
-    const pid_t pid = startReader(kind, input.get(), childOutput.get());
-    if (pid < 0)
-        return kSystemFailed;
-    Child child(pid);
-    childOutput.reset();  // the child holds the only writing end: its end is the end of the answer
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kMetafileWallSeconds);
-    Bytes answer;
-    const bool complete = readUntilEnd(output.get(), deadline, answer);
-    const int status = complete ? child.waitUntil(deadline) : -1;
-    if (status == -1)
-        return kBadImage;
-    stopOnSanitizerFault(status);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return kBadImage;
-    return readMetafileAnswer(answer, record);
+    const auto deadline = Clock::now() + std::chrono::seconds(kMetafileWallSeconds);
+    // A reader that ended while idle is seen only when the request meets its closed socket: the request
+    // goes once more, to a new reader.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool fresh = !t_reader.running();
+        if (fresh && !t_reader.start())
+            return kSystemFailed;
+        Bytes answer;
+        switch (t_reader.exchange(kind, file, deadline, answer)) {
+        case Reader::Exchange::Answered:
+            return readMetafileAnswer(answer, record);
+        case Reader::Exchange::TimedOut:
+        case Reader::Exchange::Broken:
+            t_reader.kill();
+            return kBadImage;
+        case Reader::Exchange::Ended: {
+            const int status = t_reader.collect();
+            stopOnSanitizerFault(status);
+            if (fresh || !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+                return kBadImage;
+            break;
+        }
+        }
+    }
+    return kBadImage;
 }
 
-int runMetafileChild(int argc, char **argv)
+int runMetafileReader(int argc, char **argv)
 {
     limitThisProcess();
-    if (argc < 2)
-        return 2;
-    const std::string kind = argv[1];
-    Bytes file;
-    if ((kind != "WMF" && kind != "EMF") || !readStandardInput(file))
-        return 2;
-    INFOSTR record;
-    const int code = kind == "WMF" ? drawWmf(file, record) : drawEnhanced(argc, argv, file, record);
-    return writeStandardOutput(metafileAnswer(code, record)) ? 0 : 3;
+    // Enhanced metafiles lay out their text with Qt's fonts, which want an application object: made at
+    // the first one, kept for the rest.
+    std::unique_ptr<QGuiApplication> application;
+    for (int served = 0; served < kMetafilesPerReader; ++served) {
+        Request request;
+        if (!nextRequest(request))
+            return 0;
+        INFOSTR record;
+        setProcessorTimer(kMetafileCpuSeconds);
+        int code = kBadImage;
+        if (request.kind == std::uint32_t(MetafileKind::Windows)) {
+            code = drawWmf(request.file, record);
+        } else {
+            if (!application) {
+                ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+                application = std::make_unique<QGuiApplication>(argc, argv);
+            }
+            code = drawEmf(request.file, record);
+        }
+        setProcessorTimer(0);
+        const Bytes answer = metafileAnswer(code, record);
+        ByteWriter length;
+        length.u64le(answer.size());
+        if (!writeAll(length.view()) || !writeAll(answer))
+            return 0;
+    }
+    return 0;
 }
 
 } // namespace qvgraph

@@ -5,6 +5,10 @@
 #include "qvgraph/MetafileChild.h"
 #include "qvgraph/Pixels.h"
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace zelicon::test;
 using namespace qvgraph;
 
@@ -21,6 +25,42 @@ TEST(MetafileChild, DrawsInAChildWhatTheDrawingGivesHere)
     EXPECT_EQ(magickBlobsDecoded(), handedOver);
     EXPECT_EQ(std::make_tuple(drawn.width, drawn.height, drawn.bitCount), std::make_tuple(here.width, here.height, here.bitCount));
     EXPECT_EQ(comparePictures(pictureOf(here), pictureOf(drawn)), "");
+}
+
+// A reader stopped at the deadline, and one that has drawn its share, are followed by new ones: every
+// metafile after them is drawn.
+TEST(MetafileChild, NewReadersTakeOverFromStoppedAndWornOutOnes)
+{
+    const std::string good = readFile(imageFixture("wmf-halves.wmf"));
+    INFOSTR stopped;
+    EXPECT_EQ(decodeWmf(zelicon::asBytes(readFile(imageFixture("wmf-dotted-fat-pen.wmf"))), stopped), kBadImage);
+    for (int i = 0; i <= kMetafilesPerReader; ++i) {
+        INFOSTR drawn;
+        ASSERT_EQ(decodeWmf(zelicon::asBytes(good), drawn), kOk) << "metafile " << i;
+        ASSERT_EQ(pictureOf(drawn).at(36, 20) & 0xFFFFFF, 0x0000FFu) << "metafile " << i;
+    }
+}
+
+// Threads that draw at once each have a reader of their own.
+TEST(MetafileChild, ThreadsDrawAtOnce)
+{
+    const std::string wmf = readFile(imageFixture("wmf-halves.wmf"));
+    const std::string emf = readFile(imageFixture("emf-halves.emf"));
+    std::atomic<int> drawn {0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 5; ++i) {
+                INFOSTR record;
+                const bool enhanced = (t + i) % 2 == 1;
+                const int code = enhanced ? decodeEmf(zelicon::asBytes(emf), record) : decodeWmf(zelicon::asBytes(wmf), record);
+                if (code == kOk && (pictureOf(record).at(36, 20) & 0xFFFFFF) == 0x0000FFu)
+                    ++drawn;
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(drawn.load(), 20);
 }
 
 TEST(MetafileChild, AnswerCarriesTheBodyWhole)
@@ -60,7 +100,7 @@ TEST(MetafileChild, MalformedAnswersAreBadImages)
     const auto withWord = [&](std::size_t at, std::uint32_t value) {
         zelicon::Bytes bytes = good;
         for (int i = 0; i < 4; ++i)
-            bytes[at + std::size_t(i)] = std::byte(value >> (8 * i));
+            bytes.at(at + std::size_t(i)) = std::byte(value >> (8 * i));
         return bytes;
     };
     zelicon::Bytes longer = good;
