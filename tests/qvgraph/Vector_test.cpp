@@ -79,6 +79,16 @@ TEST(WmfLoad, HeadersAreCheckedBeforeTheLibrarySeesThem)
     EXPECT_EQ(magickBlobsDecoded(), handedOver);
 }
 
+// A bitmap record whose bitmap GraphicsMagick cannot read (it claims 8 x 8 pixels of 24 bits and holds
+// none) fails the load. GraphicsMagick's reader loses the failure's texts on the way (49 to 60 bytes a
+// record, its own leak: scripts/lsan-suppressions.txt sets it aside).
+TEST(WmfLoad, BitmapRecordWhoseBitmapCannotBeReadFailsTheLoad)
+{
+    Loaded loaded = loadFixture(wmf_load_image, "wmf-bitmap-record.wmf");
+    EXPECT_EQ(loaded.code, kBadImage);
+    EXPECT_FALSE(loaded.record.hasPixels());
+}
+
 TEST(EmfLoad, FrameGivesTheSizeAt96DotsPerInch)
 {
     Loaded loaded = loadFixture(emf_load_image, "emf-halves.emf");
