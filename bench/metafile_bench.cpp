@@ -1,8 +1,8 @@
 // The price of drawing a metafile in a child process (qvgraph/MetafileChild.h) against drawing it here:
 // an ordinary Windows metafile (rectangles and an ellipse, 200 x 100 pixels) and an ordinary enhanced
-// metafile (rectangles, 200 x 100), each decoded per iteration as a picture file is. The child's share is
-// the difference: starting the program, setting up its libraries (and Qt's fonts for an enhanced one),
-// and handing the picture back.
+// metafile (rectangles, 200 x 100), each decoded per iteration as a picture file is. Drawn in a child, a
+// metafile costs the drawing and the trip of the file and the picture over the reader's socket; a new
+// reader (the first metafile of a thread) costs the start of the program and its libraries besides.
 
 #include "qvgraph/Codecs.h"
 
@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -106,9 +107,27 @@ void BM_WindowsMetafileDrawnInAChild(benchmark::State &state) { drawEach<qvgraph
 void BM_EnhancedMetafileDrawnHere(benchmark::State &state) { drawEach<qvgraph::drawEmf>(state, enhancedMetafile()); }
 void BM_EnhancedMetafileDrawnInAChild(benchmark::State &state) { drawEach<qvgraph::decodeEmf>(state, enhancedMetafile()); }
 
+// A thread of its own per metafile, so a reader of its own: the reader's start and end with each drawing.
+void BM_WindowsMetafileInANewReader(benchmark::State &state)
+{
+    const std::string file = windowsMetafile();
+    for (auto _ : state) {
+        bool drawn = false;
+        std::thread([&] {
+            qvgraph::INFOSTR record;
+            drawn = qvgraph::decodeWmf(zelicon::asBytes(file), record) == qvgraph::kOk;
+        }).join();
+        if (!drawn) {
+            state.SkipWithError("the metafile was not drawn");
+            return;
+        }
+    }
+}
+
 BENCHMARK(BM_WindowsMetafileDrawnHere)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowsMetafileDrawnInAChild)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_EnhancedMetafileDrawnHere)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnhancedMetafileDrawnInAChild)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_WindowsMetafileInANewReader)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

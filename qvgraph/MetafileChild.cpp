@@ -22,7 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <span>
 #include <string>
 
@@ -51,6 +50,8 @@ using zelicon::retryOnInterrupt;
 namespace {
 
 constexpr const char *kReaderProgram = "MetafileReader";
+// The byte a reader sends once its libraries are set up.
+constexpr std::byte kReady {0x52};
 // The answer: the code, then for a drawing the body's fields, its whole palette and its pixels.
 constexpr std::size_t kAnswerHeadBytes = 4 + 11 * 4 + 256 * 4 + 8;
 constexpr std::uint64_t kMaxAnswerBytes = kAnswerHeadBytes + std::uint64_t(kMaxPixels) * 4;
@@ -215,7 +216,12 @@ public:
         m_pid = pid;
         m_socket = std::move(mine);
         m_ended = UniqueFd(processEndDescriptor(pid));
-        return true;
+        // The reader says when its libraries are set up: their start is not counted in a drawing's time.
+        std::byte ready[1];
+        if (receiveAll(ready, Clock::now() + std::chrono::seconds(kMetafileStartSeconds)) && ready[0] == kReady)
+            return true;
+        kill();
+        return false;
     }
 
     // Sends the metafile and takes the reader's answer.
@@ -411,13 +417,13 @@ bool nextRequest(Request &request)
 
 int drawInChild(ByteView file, MetafileKind kind, INFOSTR &record)
 {
-    const auto deadline = Clock::now() + std::chrono::seconds(kMetafileWallSeconds);
     // A reader that ended while idle is seen only when the request meets its closed socket: the request
     // goes once more, to a new reader.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const bool fresh = !t_reader.running();
         if (fresh && !t_reader.start())
             return kSystemFailed;
+        const auto deadline = Clock::now() + std::chrono::seconds(kMetafileWallSeconds);
         Bytes answer;
         switch (t_reader.exchange(kind, file, deadline, answer)) {
         case Reader::Exchange::Answered:
@@ -441,9 +447,12 @@ int drawInChild(ByteView file, MetafileKind kind, INFOSTR &record)
 int runMetafileReader(int argc, char **argv)
 {
     limitThisProcess();
-    // Enhanced metafiles lay out their text with Qt's fonts, which want an application object: made at
-    // the first one, kept for the rest.
-    std::unique_ptr<QGuiApplication> application;
+    // Enhanced metafiles lay out their text with Qt's fonts, which want an application object.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const QGuiApplication application(argc, argv);
+    const std::byte ready[1] = {kReady};
+    if (!writeAll(zelicon::asBytes(ready, sizeof ready)))
+        return 0;
     for (int served = 0; served < kMetafilesPerReader; ++served) {
         Request request;
         if (!nextRequest(request))
@@ -451,15 +460,10 @@ int runMetafileReader(int argc, char **argv)
         INFOSTR record;
         setProcessorTimer(kMetafileCpuSeconds);
         int code = kBadImage;
-        if (request.kind == std::uint32_t(MetafileKind::Windows)) {
+        if (request.kind == std::uint32_t(MetafileKind::Windows))
             code = drawWmf(request.file, record);
-        } else {
-            if (!application) {
-                ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-                application = std::make_unique<QGuiApplication>(argc, argv);
-            }
+        else
             code = drawEmf(request.file, record);
-        }
         setProcessorTimer(0);
         const Bytes answer = metafileAnswer(code, record);
         ByteWriter length;

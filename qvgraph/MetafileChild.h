@@ -9,8 +9,9 @@
 // Each calling thread keeps a reader of its own: the reader takes one metafile after another on a socket
 // and answers each with its drawing. It stops itself after kMetafileCpuSeconds of processor time on one
 // metafile (a timer it sets for each), and the caller waits for an answer at most kMetafileWallSeconds and
-// then kills it. A metafile whose drawing does not end in time is reported as a bad image, and the next
-// one goes to a new reader. A reader is held to kMetafileDataBytes; it ends after kMetafilesPerReader
+// then kills it: a user sees a picture or a message within a few seconds, however loaded the machine. A
+// metafile whose drawing does not end in time is reported as a bad image, and the next one goes to a new
+// reader. A reader is held to kMetafileDataBytes; it ends after kMetafilesPerReader
 // drawings (what a library keeps or loses with each goes with it), after kMetafileIdleSeconds without
 // work, and when its thread ends. Starting a reader costs far more than drawing an ordinary metafile:
 // the libraries' set-up is paid once per reader (bench/metafile_bench.cpp).
@@ -24,10 +25,11 @@
 
 namespace qvgraph {
 
-// The processor time a reader may spend on one metafile, and the time the caller waits for its answer (a
-// loaded machine gives a reader less of the processor than it asks).
+// The processor time a reader may spend on one metafile, and the time the caller waits for its answer. A
+// new reader's start (its libraries' set-up) is waited for apart, up to kMetafileStartSeconds.
 constexpr int kMetafileCpuSeconds = 3;
-constexpr int kMetafileWallSeconds = 12;
+constexpr int kMetafileWallSeconds = 4;
+constexpr int kMetafileStartSeconds = 20;
 // What a reader may hold beside its code (pixels, the drawing's paths and the picture it hands back).
 constexpr std::int64_t kMetafileDataBytes = std::int64_t(768) * 1024 * 1024;
 constexpr int kMetafilesPerReader = 256;
