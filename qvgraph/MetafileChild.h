@@ -27,8 +27,8 @@ namespace qvgraph {
 
 // The processor time a reader may spend on one metafile, and the time the caller waits for its answer. A
 // new reader's start (its libraries' set-up) is waited for apart, up to kMetafileStartSeconds.
-constexpr int kMetafileCpuSeconds = 3;
-constexpr int kMetafileWallSeconds = 4;
+constexpr int kMetafileCpuSeconds = 2;
+constexpr int kMetafileWallSeconds = 3;
 constexpr int kMetafileStartSeconds = 20;
 // What a reader may hold beside its code (pixels, the drawing's paths and the picture it hands back).
 constexpr std::int64_t kMetafileDataBytes = std::int64_t(768) * 1024 * 1024;
