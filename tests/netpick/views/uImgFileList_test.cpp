@@ -432,6 +432,22 @@ TEST(ImageFileList, BadFilesAreNotAddedAndNothingHangs)
     EXPECT_EQ(list.Items[0]->Thumbnail[0].pixel(100, 20), qRgb(0, 0, 0));
 }
 
+// A listing goes on past pictures that ask for far more than they hold: a metafile that draws for minutes
+// (left out when its drawing's time is up), a PNG whose text chunk claims a gigabyte, a PICT whose frame
+// claims 64 million pixels; a GIF whose screen claims 87 million pixels around one pixel shows the pixel.
+TEST(ImageFileList, ListingGoesOnPastPicturesThatAskForTooMuch)
+{
+    const auto fixture = [](const char *name) { return test::dataPath(std::string("qvgraph/") + name); };
+    TQVImageFileList list;
+    for (const char *name : {"wmf-dotted-fat-pen.wmf", "png-text-claims-1g.png", "pict-frame-8192.pct",
+                             "gif-screen-10768x8076.gif", "png-rgb.png"})
+        list.Add(fixture(name), name);
+    ASSERT_EQ(list.Items.size(), 2u);
+    EXPECT_EQ(list.Items[0]->Name, "gif-screen-10768x8076.gif");
+    EXPECT_EQ(std::make_tuple(list.Items[0]->Width, list.Items[0]->Height), std::make_tuple(1, 1));
+    EXPECT_EQ(list.Items[1]->Name, "png-rgb.png");
+}
+
 // --- the cell ----------------------------------------------------------------------------------------------------
 
 TEST(ImageFileList, DrawCellPaintsFrameFillAndPicture)
