@@ -32,27 +32,25 @@ int readGifScreen(ByteView file, GifScreen &screen)
     return checkImageSize(width, height);
 }
 
-// The part of the screen the frames cover: the smallest rectangle that holds every frame, within the
-// screen. A screen is only a canvas, and no data fills what no frame covers: a file of 133 bytes declared a
-// screen of 87 million pixels around a single pixel, which made a picture of 87 megabytes to show it.
+// The first frame is placed on the logical screen, as viewers show a GIF (an optimised animation leaves
+// transparent margins that belong to its picture), unless the screen is mostly background: what no frame
+// covers holds no data, and a file of 133 bytes declared a screen of 87 million pixels around one pixel.
+// A screen whose background would pass kMaxGifBackground pixels is no canvas: the picture is the first
+// frame, and the further frames are placed relative to it.
+constexpr std::int64_t kMaxGifBackground = std::int64_t(16) * 1024 * 1024;
+
 struct Canvas {
-    int left = 0, top = 0, width = 0, height = 0;
+    int left = 0, top = 0, width = 0, height = 0;  // on the screen
 };
 
-Canvas framesCanvas(const ::Image *frames, const GifScreen &screen)
+Canvas canvasFor(const ::Image *frames, const GifScreen &screen)
 {
-    std::int64_t left = screen.width, top = screen.height, right = 0, bottom = 0;
-    for (const ::Image *frame = frames; frame; frame = frame->next) {
-        left = std::min<std::int64_t>(left, frame->page.x);
-        top = std::min<std::int64_t>(top, frame->page.y);
-        right = std::max<std::int64_t>(right, std::int64_t(frame->page.x) + std::int64_t(frame->columns));
-        bottom = std::max<std::int64_t>(bottom, std::int64_t(frame->page.y) + std::int64_t(frame->rows));
-    }
-    left = std::max<std::int64_t>(left, 0), top = std::max<std::int64_t>(top, 0);
-    right = std::min<std::int64_t>(right, screen.width), bottom = std::min<std::int64_t>(bottom, screen.height);
-    if (right <= left || bottom <= top)
-        return {};
-    return {int(left), int(top), int(right - left), int(bottom - top)};
+    std::int64_t framePixels = 0;
+    for (const ::Image *frame = frames; frame; frame = frame->next)
+        framePixels += std::int64_t(frame->columns) * std::int64_t(frame->rows);
+    if (std::int64_t(screen.width) * screen.height - framePixels <= kMaxGifBackground)
+        return {0, 0, screen.width, screen.height};
+    return {int(frames->page.x), int(frames->page.y), int(frames->columns), int(frames->rows)};
 }
 
 // The first frame on the canvas: where it does not cover the canvas, the transparent colour shows when
@@ -101,7 +99,7 @@ int decodeGif(ByteView file, INFOSTR &record)
         return result;
     INFOSTR loaded;
     PixelBudget budget;
-    const Canvas canvas = framesCanvas(images.get(), screen);
+    const Canvas canvas = canvasFor(images.get(), screen);
     int number = 0;
     for (const ::Image *frame = images.get(); frame; frame = frame->next, ++number) {
         if (std::size_t(number) >= kMaxImagesPerFile)
@@ -113,7 +111,7 @@ int decodeGif(ByteView file, INFOSTR &record)
             return result;
         const std::int32_t delayMs = std::int32_t(std::min<unsigned long>(frame->delay, 0x7FFFFFF) * 10);
         if (number == 0) {
-            if (body.bitCount <= 8 && canvas.width > 0)
+            if (body.bitCount <= 8)
                 placeOnCanvas(body, int(frame->page.x), int(frame->page.y), canvas, screen.background);
             static_cast<ImageBody &>(loaded) = std::move(body);
             loaded.frameDelay = delayMs;

@@ -98,10 +98,14 @@ struct GifFrame {
 // coded on its own after a clear code (three bits a code).
 std::string gifWithFrames(int width, int height, const std::vector<GifFrame> &frames)
 {
-    const auto u16 = [](int v) { return std::string {char(v & 0xFF), char(v >> 8)}; };
-    std::string gif = "GIF89a" + u16(width) + u16(height) + std::string("\x80\0\0\0\0\0\xFF\xFF\xFF", 9);
+    std::string gif = "GIF89a";
+    const auto u16 = [&gif](int v) { gif += char(v & 0xFF), gif += char(v >> 8); };
+    u16(width), u16(height);
+    gif.append("\x80\0\0\0\0\0\xFF\xFF\xFF", 9);
     for (const GifFrame &f : frames) {
-        gif += "\x2C" + u16(f.left) + u16(f.top) + u16(f.width) + u16(f.height) + std::string(1, '\0');
+        gif += '\x2C';
+        u16(f.left), u16(f.top), u16(f.width), u16(f.height);
+        gif += '\0';
         std::string data;
         std::uint32_t value = 0;
         int bits = 0;
@@ -115,41 +119,43 @@ std::string gifWithFrames(int width, int height, const std::vector<GifFrame> &fr
         put(5);
         if (bits > 0)
             data += char(value & 0xFF);
-        gif += std::string("\x02", 1);
-        for (std::size_t at = 0; at < data.size(); at += 255)
-            gif += char(std::min<std::size_t>(255, data.size() - at)) + data.substr(at, 255);
-        gif += std::string(1, '\0');
+        gif += '\x02';
+        for (std::size_t at = 0; at < data.size(); at += 255) {
+            gif += char(std::min<std::size_t>(255, data.size() - at));
+            gif.append(data, at, 255);
+        }
+        gif += '\0';
     }
-    return gif + ";";
+    gif += ';';
+    return gif;
 }
 
 } // namespace
 
-// A screen is only a canvas, and no data fills what no frame covers: the picture is the part of the screen
-// the frames cover. The 133-byte fixture declares a screen of 10768 x 8076 around one pixel, which made
-// a picture of 87 million pixels.
-TEST(GifLoad, PictureIsThePartOfTheScreenItsFramesCover)
+// The first frame is shown on the screen, unless the screen is mostly background: the 133-byte fixture
+// declares a screen of 10768 x 8076 around one pixel, which made a picture of 87 million pixels.
+TEST(GifLoad, FirstFrameIsOnTheScreenUnlessTheScreenIsMostlyBackground)
 {
     Loaded screenOfOnePixel = loadFixture(gif_load_image, "gif-screen-10768x8076.gif");
     ASSERT_EQ(screenOfOnePixel.code, kOk);
     EXPECT_EQ(std::make_tuple(screenOfOnePixel.record.width, screenOfOnePixel.record.height), std::make_tuple(1, 1));
 
-    // One white frame of 2 x 2 at (3, 4) on a 10 x 10 screen: the frame alone.
-    INFOSTR single;
-    const std::string offsetFrame = gifWithFrames(10, 10, {{3, 4, 2, 2, 1}});
-    ASSERT_EQ(decodeGif(zelicon::asBytes(offsetFrame), single), kOk);
-    EXPECT_EQ(std::make_tuple(single.width, single.height), std::make_tuple(2, 2));
-    EXPECT_EQ(pictureOf(single).at(1, 1) & 0xFFFFFF, 0xFFFFFFu);
+    // A white frame of 2 x 2 at (3, 4) on a 10 x 10 screen: the screen, black around the frame.
+    INFOSTR small;
+    const std::string onAScreen = gifWithFrames(10, 10, {{3, 4, 2, 2, 1}});
+    ASSERT_EQ(decodeGif(zelicon::asBytes(onAScreen), small), kOk);
+    EXPECT_EQ(std::make_tuple(small.width, small.height), std::make_tuple(10, 10));
+    EXPECT_EQ(pictureOf(small).at(4, 5) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(pictureOf(small).at(0, 0) & 0xFFFFFF, 0u);
 
-    // Black 2 x 2 at (2, 3), then white 2 x 2 at (4, 5): a canvas of 4 x 4 from (2, 3), the first frame in
-    // its corner, the second frame at (2, 2) on it.
-    INFOSTR two;
-    const std::string twoFrames = gifWithFrames(10, 10, {{2, 3, 2, 2, 0}, {4, 5, 2, 2, 1}});
-    ASSERT_EQ(decodeGif(zelicon::asBytes(twoFrames), two), kOk);
-    EXPECT_EQ(std::make_tuple(two.width, two.height), std::make_tuple(4, 4));
-    EXPECT_EQ(pictureOf(two).at(0, 0) & 0xFFFFFF, 0u);
-    ASSERT_EQ(two.subImages.size(), 1u);
-    EXPECT_EQ(std::make_tuple(two.subImages[0].left, two.subImages[0].top), std::make_tuple(2, 2));
+    // Frames of 2 x 2 at (10, 20) and at (4000, 3000) of a 5000 x 5000 screen, 25 million pixels of
+    // background: the first frame alone, the second placed relative to it.
+    INFOSTR corners;
+    const std::string farApart = gifWithFrames(5000, 5000, {{10, 20, 2, 2, 0}, {4000, 3000, 2, 2, 1}});
+    ASSERT_EQ(decodeGif(zelicon::asBytes(farApart), corners), kOk);
+    EXPECT_EQ(std::make_tuple(corners.width, corners.height), std::make_tuple(2, 2));
+    ASSERT_EQ(corners.subImages.size(), 1u);
+    EXPECT_EQ(std::make_tuple(corners.subImages[0].left, corners.subImages[0].top), std::make_tuple(3990, 2980));
 }
 
 // A graphic control block whose reserved bits are set: the disposal method is its three bits alone, read
