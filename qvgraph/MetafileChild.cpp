@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +52,8 @@ using zelicon::retryOnInterrupt;
 namespace {
 
 constexpr const char *kReaderProgram = "MetafileReader";
+// The reader's descriptor of its socket to the caller.
+constexpr int kChannel = 3;
 // The byte a reader sends once its libraries are set up.
 constexpr std::byte kReady {0x52};
 // The answer: the code, then for a drawing the body's fields, its whole palette and its pixels.
@@ -116,10 +120,14 @@ int readMetafileAnswer(ByteView answer, INFOSTR &record)
     for (std::uint32_t &entry : drawn.palette)
         if (!in.u32le(entry))
             return kBadImage;
+    // The pixels must be all that is left, as many as the size says, before anything is allocated.
     std::uint64_t pixelBytes = 0;
-    if (!in.u64le(pixelBytes) || checkImageSize(width, height) != kOk || !drawn.allocate(width, height, bitCount) ||
-        pixelBytes != drawn.pixels.size() || !in.copy(std::as_writable_bytes(std::span(drawn.pixels))) || !in.atEnd())
+    ByteView pixels;
+    if (!in.u64le(pixelBytes) || checkImageSize(width, height) != kOk ||
+        pixelBytes != std::uint64_t(rowBytes(width, bitCount)) * std::uint64_t(height) ||
+        !in.bytes(std::size_t(pixelBytes), pixels) || !in.atEnd() || !drawn.allocate(width, height, bitCount))
         return kBadImage;
+    std::memcpy(drawn.pixels.data(), pixels.data(), pixels.size());
     drawn.rowOrder = rowOrder;
     drawn.redMask = masks[0], drawn.greenMask = masks[1], drawn.blueMask = masks[2], drawn.alphaMask = masks[3];
     drawn.transparentColour = transparent;
@@ -182,6 +190,8 @@ void stopOnSanitizerFault(int status)
     std::abort();
 }
 
+std::atomic<std::uint64_t> readersStarted {0};
+
 // One thread's reader: started when a metafile comes and none runs, ended with the thread.
 class Reader {
 public:
@@ -213,6 +223,7 @@ public:
         const pid_t pid = spawnReader(theirs.get());
         if (pid < 0)
             return false;
+        ++readersStarted;
         m_pid = pid;
         m_socket = std::move(mine);
         m_ended = UniqueFd(processEndDescriptor(pid));
@@ -281,9 +292,12 @@ private:
         if (program.empty())
             return -1;
         SpawnActions files;
-        posix_spawn_file_actions_adddup2(&files.actions, socket, STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&files.actions, socket, STDOUT_FILENO);
-        posix_spawn_file_actions_addclosefrom_np(&files.actions, STDERR_FILENO + 1);
+        // The libraries print on the standard output (libwmf does, on damaged records): the reader's
+        // standard output is its standard error, and the socket has a descriptor of its own.
+        posix_spawn_file_actions_adddup2(&files.actions, socket, kChannel);
+        posix_spawn_file_actions_addopen(&files.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&files.actions, STDERR_FILENO, STDOUT_FILENO);
+        posix_spawn_file_actions_addclosefrom_np(&files.actions, kChannel + 1);
         // The reader starts with no signal blocked or ignored, whatever the calling thread had.
         SpawnAttributes attributes;
         sigset_t none, all;
@@ -367,7 +381,7 @@ void setProcessorTimer(int seconds)
 bool readExactly(std::span<std::byte> bytes)
 {
     for (std::size_t got = 0; got < bytes.size();) {
-        const ssize_t n = retryOnInterrupt([&] { return ::read(STDIN_FILENO, bytes.data() + got, bytes.size() - got); });
+        const ssize_t n = retryOnInterrupt([&] { return ::read(kChannel, bytes.data() + got, bytes.size() - got); });
         if (n <= 0)
             return false;
         got += std::size_t(n);
@@ -379,7 +393,7 @@ bool writeAll(ByteView bytes)
 {
     for (std::size_t written = 0; written < bytes.size();) {
         const ssize_t n = retryOnInterrupt(
-            [&] { return ::send(STDOUT_FILENO, bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL); });
+            [&] { return ::send(kChannel, bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL); });
         if (n <= 0)
             return false;
         written += std::size_t(n);
@@ -396,7 +410,7 @@ struct Request {
 // something that is not a request.
 bool nextRequest(Request &request)
 {
-    pollfd waiting {STDIN_FILENO, POLLIN, 0};
+    pollfd waiting {kChannel, POLLIN, 0};
     if (retryOnInterrupt([&] { return ::poll(&waiting, 1, kMetafileIdleSeconds * 1000); }) <= 0)
         return false;
     std::byte head[12];
@@ -414,6 +428,8 @@ bool nextRequest(Request &request)
 }
 
 } // namespace
+
+std::uint64_t metafileReadersStarted() { return readersStarted.load(); }
 
 int drawInChild(ByteView file, MetafileKind kind, INFOSTR &record)
 {

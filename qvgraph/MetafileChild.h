@@ -42,13 +42,17 @@ enum class MetafileKind : std::uint32_t { Windows = 1, Enhanced = 2 };
 // reader could be started.
 int drawInChild(zelicon::ByteView file, MetafileKind kind, INFOSTR &record);
 
+// How many readers this process has started (a reader goes on after a file it could not draw).
+std::uint64_t metafileReadersStarted();
+
 // The reader's answer as it travels: the drawing's code, then for a drawing the body. The caller reads it
 // as outside bytes: kBadImage for anything malformed, the record untouched then.
 zelicon::Bytes metafileAnswer(int code, const ImageBody &body);
 int readMetafileAnswer(zelicon::ByteView answer, INFOSTR &record);
 
-// The reader's side, MetafileReader's main: serves metafiles on its standard input and output until the
-// caller closes them, or one of the ends above. The exit code is 0 unless the caller spoke out of turn.
+// The reader's side, MetafileReader's main: serves metafiles on descriptor 3, a socket to the caller,
+// until the caller closes it, or one of the ends above. The exit code is 0 unless the caller spoke out of
+// turn.
 int runMetafileReader(int argc, char **argv);
 
 } // namespace qvgraph

@@ -41,6 +41,21 @@ TEST(MetafileChild, NewReadersTakeOverFromStoppedAndWornOutOnes)
     }
 }
 
+// libwmf prints on the standard output when it meets a record larger than the largest it was told of (a
+// file found by fuzzing): the reader's answers travel apart from that, and the same reader goes on.
+TEST(MetafileChild, LibraryTextOnTheStandardOutputLeavesTheReaderAnswering)
+{
+    const std::string good = readFile(imageFixture("wmf-halves.wmf"));
+    INFOSTR first;
+    ASSERT_EQ(decodeWmf(zelicon::asBytes(good), first), kOk);
+    const std::uint64_t started = metafileReadersStarted();
+    INFOSTR damaged;
+    EXPECT_EQ(decodeWmf(zelicon::asBytes(readFile(imageFixture("wmf-record-size-on-stdout.wmf"))), damaged), kBadImage);
+    INFOSTR after;
+    EXPECT_EQ(decodeWmf(zelicon::asBytes(good), after), kOk);
+    EXPECT_EQ(metafileReadersStarted(), started);
+}
+
 // Threads that draw at once each have a reader of their own.
 TEST(MetafileChild, ThreadsDrawAtOnce)
 {

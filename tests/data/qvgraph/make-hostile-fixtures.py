@@ -113,3 +113,13 @@ write("wmf-bitmap-record.wmf", metafile([
     record(0x041B, 100, 100, 0, 0),                                    # RECTANGLE bottom right top left
     record(0x0F43, 0x0020, 0x00CC, 0, 8, 8, 0, 0, 100, 100, 0, 0, *words),  # STRETCHDIB SRCCOPY
 ]))
+
+# wmf-record-size-on-stdout: found by fuzzing. libwmf meets a record of 6553600 words where the largest is
+# 34, prints both sizes on the standard output and gives up: a reader that answered on its standard output
+# lost its answer to that text.
+write("wmf-record-size-on-stdout.wmf", bytes.fromhex(
+    "010009000003350000000100220000000000070000001b04640080360000e060000064000000000000070000001b0464"
+    "0080360000e060000064000000000000000022430f2000cc000000000000000022430f2000cc00000008000800000000"
+    "000000280000000800000008000000010018000000000000000000000000000000000000000000000000000300000000"
+    "00"
+))
