@@ -329,8 +329,6 @@ private:
     int previewHeight() const;
     void applyNavWidth();
     void applyPreviewHeight();
-    // Starts a program of the program folder detached; a failure is logged, not reported.
-    void startCompanion(const char *program, const std::vector<std::string> &arguments = {}) const;
     void buildFileActions();
     void translateFileActions();
     // The texts of the window's own parts and of its panes in the selected language.
