@@ -542,8 +542,8 @@ void TfrmGraph::AddIconToLibrary(const QString &libraryPath)
         showMessage(QString::fromStdString(result.error), MessageKind::Error, this);
         return;
     }
-    showMessage(QStringLiteral("The icon has saved to icon library [%1]").arg(libraryPath), MessageKind::Information,
-                this);
+    showMessage(TranslateFormatQ("The icon has saved to icon library [%s]", {libraryPath.toStdString()}),
+                MessageKind::Information, this);
 }
 
 QString TfrmGraph::captionFor(const std::string &imageFileName)

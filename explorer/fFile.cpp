@@ -498,7 +498,7 @@ void TfrmFile::finishAddToLibrary(const QString &libraryPath, bool ok, const QSt
         showMessage(error, MessageKind::Error, this);
     } else {
         // The icons saved, and then which images of their files are not among them.
-        QString text = QStringLiteral("%1 icons has saved to icon library [%2]").arg(added).arg(libraryPath);
+        QString text = TranslateFormatQ("%d icons has saved to icon library [%s]", {added, libraryPath.toStdString()});
         if (!notice.isEmpty())
             text += QStringLiteral("\n\n") + notice;
         showMessage(text, notice.isEmpty() ? MessageKind::Information : MessageKind::Warning, this);

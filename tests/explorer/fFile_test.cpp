@@ -657,6 +657,17 @@ protected:
     ScratchFolder files;
 };
 
+TEST_F(AddToLibrary, TheSavedMessageIsInTheUsersLanguage)
+{
+    const test::ScopedLanguage language("%d icons has saved to icon library [%s]=%d Symbole in [%s] gespeichert\n");
+    const std::string library = copyOf("library/three-icons.icl", "three.icl");
+    list(library);
+    fs::copy_file(test::dataPath("convertor/position-100x100.png"), files.file("picture.png"));
+    scan(files.path());
+    select({"picture.png"});
+    EXPECT_EQ(addThroughMenu(), std::vector<QString>{q("1 Symbole in [" + library + "] gespeichert")});
+}
+
 TEST_F(AddToLibrary, IconsOfTheSelectedFilesFollowTheLibrarysOwn)
 {
     ZELICON_REQUIRE_TOOL("wrestool");
