@@ -390,6 +390,8 @@ private:
     std::unique_ptr<TIconShellEdit> m_shellEdit;
     // The favourites file existed but could not be read: it is kept as a backup before it is replaced.
     bool m_favoritesUnreadable = false;
+    // Some icons of the favourites file could not be read: the file is never replaced.
+    bool m_favoritesDamaged = false;
 
     std::unique_ptr<LibraryDocument> m_document;
     // An open's read runs, and the pane's path when the pane asked for it.
