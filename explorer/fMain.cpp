@@ -117,16 +117,6 @@ constexpr Picture kProductPictures[] = {
     {4, "accessories-text-editor", QStyle::SP_FileIcon},
 };
 
-// The product launchers, each with the program it starts.
-std::array<Launcher, 5> productLaunchers(const TfrmMainWidgets &ui)
-{
-    return {{{ui.atProduct_Librarian, kLibrarianProgram},
-             {ui.atProduct_Explorer, kExplorerProgram},
-             {ui.atProduct_Editor, kEditorProgram},
-             {ui.atProduct_Convertor, kConvertorProgram},
-             {ui.atProduct_Netpick, kNetpickProgram}}};
-}
-
 // The picture each view style shows on its actions and on tbtnViewStyle.
 int styleImage(TFileViewStyle style)
 {

@@ -5,6 +5,9 @@
 // A program that cannot be started is reported through the dialog hook: a command that silently does
 // nothing leaves the user clicking it again. UI thread only.
 
+#include "core/ui/Product.h"
+
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +24,18 @@ struct Launcher {
     QAction *action;
     const char *program;
 };
+
+// The product launchers of a window whose widgets carry the five atProduct_ actions, each with the program
+// it starts.
+template <class Widgets>
+std::array<Launcher, 5> productLaunchers(const Widgets &ui)
+{
+    return {{{ui.atProduct_Librarian, kLibrarianProgram},
+             {ui.atProduct_Explorer, kExplorerProgram},
+             {ui.atProduct_Editor, kEditorProgram},
+             {ui.atProduct_Convertor, kConvertorProgram},
+             {ui.atProduct_Netpick, kNetpickProgram}}};
+}
 
 // Starts `program` of the program folder with `arguments`, without waiting for it. When it cannot be
 // started, the user is told "Create process [<file>] failed" over `owner`, and false is returned.

@@ -44,7 +44,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <string_view>
 
@@ -88,16 +87,6 @@ const std::pair<QAction *TfrmMainWidgets::*, QStyle::StandardPixmap> kToolbarPic
     {&TfrmMainWidgets::atView_Windows, QStyle::SP_ComputerIcon},
     {&TfrmMainWidgets::atTool_Export, QStyle::SP_ArrowRight},
 };
-
-// The product launchers (ActionListProducts), each with the program it starts.
-std::array<Launcher, 5> productLaunchers(const TfrmMainWidgets &ui)
-{
-    return {{{ui.atProduct_Librarian, kLibrarianProgram},
-             {ui.atProduct_Explorer, kExplorerProgram},
-             {ui.atProduct_Editor, kEditorProgram},
-             {ui.atProduct_Convertor, kConvertorProgram},
-             {ui.atProduct_Netpick, kNetpickProgram}}};
-}
 
 // The group of `bar` among a row's places; -1 when the row is not on it.
 int groupOn(const MainActionRow &row, MainBar bar)
