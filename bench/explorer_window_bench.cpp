@@ -29,7 +29,7 @@ struct Folders {
     {
         setenv("ZELICON_HOME", data.path().toLocal8Bit().constData(), 1);
         std::vector<std::string> keys;
-        for (const ActionRow<TfrmMain> &row : TfrmMain::actionRows()) {
+        for (const ActionRow<TfrmMainWidgets> &row : TfrmMain::actionRows()) {
             for (const char *key : {row.caption, row.hint})
                 if (key && *key)
                     keys.emplace_back(key);

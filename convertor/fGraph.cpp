@@ -154,51 +154,52 @@ void TfrmGraph::centreOnScreen()
 
 void TfrmGraph::buildActions()
 {
-    const auto make = [this](const char *caption, const char *hint, const QKeySequence &shortcut = {}) {
-        return makeAction(this, caption, hint, shortcut);
+    enum Picture { kOpenPicture, kCapturePicture, kPastePicture, kSavePicture, kExitPicture };
+    // The Help menu's texts are ApplyLanguage's.
+    static const ActionRow<TfrmGraph> rows[] = {
+        {&TfrmGraph::atFile_Open, "&Open...", "Opens an existing image file", "Ctrl+O", kOpenPicture},
+        {&TfrmGraph::atFile_ScreenCapture, "&Capture Screen...", "Captures screen", "", kCapturePicture},
+        {&TfrmGraph::atFile_Paste, "&Paste From Clipboard", "Inserts the contents of the Clipboard", "Ctrl+V",
+         kPastePicture},
+        {&TfrmGraph::atFile_SaveIconFile, "Save to &Icon File...", "Saves the active icon to Icon File", "Ctrl+S",
+         kSavePicture},
+        {&TfrmGraph::atFile_AddToLib, "Add to Icon &Library >>", "Adds the active icon to Icon Library"},
+        {&TfrmGraph::atFile_Exit, "E&xit", "Quits Zel Image Icon Convertor", "Alt+F4", kExitPicture},
+        {&TfrmGraph::atView_Toolbar, "&Toolbar", "Shows or hides toolbar"},
+        {&TfrmGraph::atView_StatusBar, "&Status Bar", "Shows or hides statusbar"},
+        {&TfrmGraph::atHelp_Help, "", "", "F1"},
+        {&TfrmGraph::atHelp_CheckNew, "", ""},
+        {&TfrmGraph::atHelp_SendEmail, "", ""},
+        {&TfrmGraph::atHelp_Home, "", ""},
+        {&TfrmGraph::atHelp_About, "", ""},
     };
-    atFile_Open = make("&Open...", "Opens an existing image file", QKeySequence(Qt::CTRL | Qt::Key_O));
-    atFile_Open->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
-    connect(atFile_Open, &QAction::triggered, this, &TfrmGraph::atFile_OpenExecute);
-    atFile_ScreenCapture = make("&Capture Screen...", "Captures screen");
-    atFile_ScreenCapture->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
-    connect(atFile_ScreenCapture, &QAction::triggered, this, &TfrmGraph::atFile_ScreenCaptureExecute);
-    atFile_Paste = make("&Paste From Clipboard", "Inserts the contents of the Clipboard",
-                        QKeySequence(Qt::CTRL | Qt::Key_V));
-    atFile_Paste->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    connect(atFile_Paste, &QAction::triggered, this, &TfrmGraph::atFile_PasteExecute);
+    makeActions(*this, rows, [this](int picture) {
+        const QStyle::StandardPixmap pictures[] = {QStyle::SP_DialogOpenButton, QStyle::SP_ComputerIcon,
+                                                   QStyle::SP_FileDialogContentsView, QStyle::SP_DialogSaveButton,
+                                                   QStyle::SP_DialogCloseButton};
+        return style()->standardIcon(pictures[picture]);
+    });
     for (int tag = 0; tag < kRecentCount; ++tag) {
         QAction *action = atFile_Recent[std::size_t(tag)] = new QAction(this);
         action->setData(tag);
         action->setVisible(false);
         connect(action, &QAction::triggered, this, [this, tag] { atFile_RecentExecute(tag); });
     }
-    atFile_SaveIconFile = make("Save to &Icon File...", "Saves the active icon to Icon File",
-                               QKeySequence(Qt::CTRL | Qt::Key_S));
-    atFile_SaveIconFile->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    connect(atFile_SaveIconFile, &QAction::triggered, this, &TfrmGraph::atFile_SaveIconFileExecute);
-    atFile_AddToLib = make("Add to Icon &Library >>", "Adds the active icon to Icon Library");
-    connect(atFile_AddToLib, &QAction::triggered, this, &TfrmGraph::atFile_AddToLibExecute);
-    atFile_Exit = make("E&xit", "Quits Zel Image Icon Convertor", QKeySequence(Qt::ALT | Qt::Key_F4));
-    atFile_Exit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    connect(atFile_Exit, &QAction::triggered, this, &QWidget::close);
-
-    atView_Toolbar = make("&Toolbar", "Shows or hides toolbar");
     atView_Toolbar->setCheckable(true);
-    connect(atView_Toolbar, &QAction::triggered, this, &TfrmGraph::atView_ToolbarExecute);
-    atView_StatusBar = make("&Status Bar", "Shows or hides statusbar");
     atView_StatusBar->setCheckable(true);
-    connect(atView_StatusBar, &QAction::triggered, this, &TfrmGraph::atView_StatusBarExecute);
 
-    atHelp_Help = make("", "", QKeySequence(Qt::Key_F1));
+    connect(atFile_Open, &QAction::triggered, this, &TfrmGraph::atFile_OpenExecute);
+    connect(atFile_ScreenCapture, &QAction::triggered, this, &TfrmGraph::atFile_ScreenCaptureExecute);
+    connect(atFile_Paste, &QAction::triggered, this, &TfrmGraph::atFile_PasteExecute);
+    connect(atFile_SaveIconFile, &QAction::triggered, this, &TfrmGraph::atFile_SaveIconFileExecute);
+    connect(atFile_AddToLib, &QAction::triggered, this, &TfrmGraph::atFile_AddToLibExecute);
+    connect(atFile_Exit, &QAction::triggered, this, &QWidget::close);
+    connect(atView_Toolbar, &QAction::triggered, this, &TfrmGraph::atView_ToolbarExecute);
+    connect(atView_StatusBar, &QAction::triggered, this, &TfrmGraph::atView_StatusBarExecute);
     connect(atHelp_Help, &QAction::triggered, this, &TfrmGraph::atHelpExecute);
-    atHelp_CheckNew = make("", "");
     connect(atHelp_CheckNew, &QAction::triggered, this, [] { ShowCheckNew(); });
-    atHelp_SendEmail = make("", "");
     connect(atHelp_SendEmail, &QAction::triggered, this, &TfrmGraph::atSendMailExecute);
-    atHelp_Home = make("", "");
     connect(atHelp_Home, &QAction::triggered, this, &TfrmGraph::atHelp_HomeExecute);
-    atHelp_About = make("", "");
     connect(atHelp_About, &QAction::triggered, this, [] { ShowAbout(); });
 
     view->atTool_ZoomIn->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
@@ -541,8 +542,8 @@ void TfrmGraph::AddIconToLibrary(const QString &libraryPath)
         showMessage(QString::fromStdString(result.error), MessageKind::Error, this);
         return;
     }
-    showMessage(QStringLiteral("The icon has saved to icon library [%1]").arg(libraryPath), MessageKind::Information,
-                this);
+    showMessage(TranslateFormatQ("The icon has saved to icon library [%s]", {libraryPath.toStdString()}),
+                MessageKind::Information, this);
 }
 
 QString TfrmGraph::captionFor(const std::string &imageFileName)

@@ -364,13 +364,13 @@ void TfrmFile::atOpenExecute()
         const QString path = rowPath(Folder, rows.front()->RowName);
         if (rows.front()->isFolder())
             SetFolder(path);
-        else if (m_routes)
-            m_routes->startProgram(programForFile(rows.front()->RowName), path);
+        else
+            emit openRequested(programForFile(rows.front()->RowName), path);
         return;
     }
     const QStringList paths = selectedFilePaths();
-    if (!paths.isEmpty() && m_routes)
-        m_routes->sendToLibrarian(paths);
+    if (!paths.isEmpty())
+        emit handOverRequested(paths);
 }
 
 void TfrmFile::atOpenUpdate()
@@ -385,8 +385,8 @@ void TfrmFile::atOpenUpdate()
 void TfrmFile::atExtractFolderExecute()
 {
     const std::vector<const TIconFileRow *> rows = selection();
-    if (rows.size() == 1 && rows.front()->isFolder() && m_routes)
-        m_routes->sendToLibrarian({rowPath(Folder, rows.front()->RowName)});
+    if (rows.size() == 1 && rows.front()->isFolder())
+        emit handOverRequested({rowPath(Folder, rows.front()->RowName)});
 }
 
 void TfrmFile::atExtractFolderUpdate()
@@ -498,7 +498,7 @@ void TfrmFile::finishAddToLibrary(const QString &libraryPath, bool ok, const QSt
         showMessage(error, MessageKind::Error, this);
     } else {
         // The icons saved, and then which images of their files are not among them.
-        QString text = QStringLiteral("%1 icons has saved to icon library [%2]").arg(added).arg(libraryPath);
+        QString text = TranslateFormatQ("%d icons has saved to icon library [%s]", {added, libraryPath.toStdString()});
         if (!notice.isEmpty())
             text += QStringLiteral("\n\n") + notice;
         showMessage(text, notice.isEmpty() ? MessageKind::Information : MessageKind::Warning, this);

@@ -2,12 +2,12 @@
 // TfrmFile: Explorer's file pane. A strip with the folder history above the list of the current folder's
 // sub-folders and of the files whose extension passes the filter, each file with its icon count. The list
 // is one table model shown by a report view or an icon view (setViewStyle), sharing one selection. Opening
-// the selection and extracting a folder go through routes the owner gives; adding the selection's icons to
-// a library runs on a worker behind a progress box.
+// the selection and extracting a folder are said by signals, which the owner carries out (the pane knows
+// no program); adding the selection's icons to a library runs on a worker behind a progress box.
 //
 // Scans run on TGetIconFilesThread; only the newest scan's rows reach the list, and nothing here waits for
 // a worker except closing, which waits at most a second. The owner (Explorer's main window) creates the
-// pane, sets its routes and filter, navigates it and frees it. User-interface thread only.
+// pane, follows its signals, sets its filter, navigates it and frees it. User-interface thread only.
 
 #include "core/jobs/WorkerJob.h"
 #include "explorer/FileRules.h"
@@ -34,16 +34,6 @@ class TAddLibEx;
 namespace zelicon::explorer {
 
 class TFileListModel;
-
-// Where the pane sends what it opens. Paths are absolute.
-class TFileRoutes {
-public:
-    virtual ~TFileRoutes() = default;
-    // Starts the program with one file.
-    virtual void startProgram(TargetProgram program, const QString &path) = 0;
-    // Hands lines (several files, or one folder) to Librarian.
-    virtual void sendToLibrarian(const QStringList &lines) = 0;
-};
 
 // The main window's four list styles.
 enum class TFileViewStyle { Icon, SmallIcon, List, Report };
@@ -73,7 +63,6 @@ public:
     std::unique_ptr<TGetIconFilesThread> ScanThread;  // retired by the next scan
     TAddLibEx *AddLib = nullptr;                // a child
 
-    void setRoutes(TFileRoutes *routes) { m_routes = routes; }
     // The counter the next scans use (tests and benchmarks block or time it).
     void setIconCounter(IconCounter counter) { m_counter = std::move(counter); }
     void setViewStyle(TFileViewStyle style);
@@ -116,6 +105,11 @@ public:
     void updateActions();
 
 signals:
+    // The user opened one file, which `program` is to be started with. The path is absolute.
+    void openRequested(zelicon::explorer::TargetProgram program, const QString &path);
+    // The user opened several files, or extracts the icons of a folder: the lines (absolute paths) are to
+    // be handed to Librarian.
+    void handOverRequested(const QStringList &lines);
     void folderChanged(const QString &folder);
     void selectionChanged();
     // Rows of the current scan arrived.
@@ -141,7 +135,6 @@ private:
 
     TFileListModel *m_model = nullptr;
     QItemSelectionModel *m_selection = nullptr;
-    TFileRoutes *m_routes = nullptr;
     IconCounter m_counter = countFileIcons;
     TFileViewStyle m_style = TFileViewStyle::Report;
     std::uint64_t m_generation = 0;

@@ -1,6 +1,5 @@
 #include "explorer/fMain.h"
 
-#include "base/AppPaths.h"
 #include "base/UserHome.h"
 #include "core/config/uConf.h"
 #include "core/config/uLanguage.h"
@@ -8,13 +7,13 @@
 #include "core/library/uCommon.h"
 #include "core/app/HelpLinks.h"
 #include "core/app/IdleUpdater.h"
+#include "core/app/Launchers.h"
 #include "core/ui/Product.h"
 #include "core/ui/fAbout.h"
 #include "core/ui/fCheckNew.h"
 #include "explorer/ExplorerRules.h"
 #include "explorer/fDDEClientExplorer.h"
 #include "platform/NativePath.h"
-#include "platform/ProgramStarter.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -26,7 +25,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -44,8 +42,6 @@
 #include <algorithm>
 
 namespace zelicon::explorer {
-
-Q_LOGGING_CATEGORY(lcExplorerMain, "zelicon.explorer.main")
 
 namespace {
 
@@ -112,26 +108,13 @@ QPixmap drawStyleShape(StyleShape shape, int side, const QColor &ink)
     return picture;
 }
 
-// The companions of the Tools menu, with captions and hints as stored with the form (not translated).
-struct ProductRow {
-    QAction *TfrmMain::*action;
-    const char *caption;
-    const char *hint;
-    const char *program;
-    const char *themeName;
-    QStyle::StandardPixmap fallback;
-};
-const ProductRow kProducts[] = {
-    {&TfrmMain::atProduct_Librarian, "Icon &Library Manager", "Launch Zel Icon Library Manager", kLibrarianProgram,
-     "folder-pictures", QStyle::SP_DirIcon},
-    {&TfrmMain::atProduct_Explorer, "&Glyphscout", "Launch Zel Glyphscout", kExplorerProgram, "system-search",
-     QStyle::SP_FileDialogContentsView},
-    {&TfrmMain::atProduct_Editor, "Icon E&ditor", "Launch Zel Icon Editor", kEditorProgram, "accessories-text-editor",
-     QStyle::SP_FileIcon},
-    {&TfrmMain::atProduct_Convertor, "Image Icon &Convertor", "Launch Zel Image Icon Convertor", kConvertorProgram,
-     "image-x-generic", QStyle::SP_FileIcon},
-    {&TfrmMain::atProduct_Netpick, "&Web Icon Extractor", "Launch Zel Web Icon Extractor", kNetpickProgram,
-     "web-browser", QStyle::SP_DriveNetIcon},
+// The product image list's pictures of the companions: a theme icon, else the style's own.
+constexpr Picture kProductPictures[] = {
+    {0, "system-search", QStyle::SP_FileDialogContentsView},
+    {1, "folder-pictures", QStyle::SP_DirIcon},
+    {2, "web-browser", QStyle::SP_DriveNetIcon},
+    {3, "image-x-generic", QStyle::SP_FileIcon},
+    {4, "accessories-text-editor", QStyle::SP_FileIcon},
 };
 
 // The picture each view style shows on its actions and on tbtnViewStyle.
@@ -148,28 +131,42 @@ int styleImage(TFileViewStyle style)
 
 } // namespace
 
-std::span<const ActionRow<TfrmMain>> TfrmMain::actionRows()
+std::span<const ActionRow<TfrmMainWidgets>> TfrmMain::actionRows()
 {
-    static const ActionRow<TfrmMain> rows[] = {
-        {&TfrmMain::atFile_Exit, "E&xit", "Closes the application", "Alt+F4", 12},
-        {&TfrmMain::atFolder_Up, "Up", "Goes up one level", "", 0},
-        {&TfrmMain::atView_Folders, "&Folders pane", "Shows or hides folder pane", "", 11},
-        {&TfrmMain::atView_Icons, "&Icons", "Displays items by using large icons", "", 10},
-        {&TfrmMain::atView_SmallIcons, "&Small icons", "Displays items by using  small icons", "", 7},
-        {&TfrmMain::atView_List, "&List", "Displays items in a list", "", 9},
-        {&TfrmMain::atView_Details, "&Details", "Displays information about each item in the window", "", 8},
-        {&TfrmMain::atView_SortName, "&Name", "Arrange items in the window by Name", ""},
-        {&TfrmMain::atView_SortType, "&Type", "Arrange items in the window by Type", ""},
-        {&TfrmMain::atView_SortIconCount, "Icon &Count", "Arrange items in the window by Icon Count", ""},
-        {&TfrmMain::atView_ToolBar, "&Toolbar", "Shows or hides toolbar", ""},
-        {&TfrmMain::atView_StatusBar, "&Status Bar", "Shows or hides status bar", ""},
-        {&TfrmMain::atView_Refresh, "&Refresh", "Refreshes the contents of the current page", "F5"},
-        {&TfrmMain::atHelp_Help, "&Help", "Displays the Help Topics dialog box", "F1"},
-        {&TfrmMain::atHelp_CheckNew, "Check for a &New Version...", "Check for the newest version", ""},
-        {&TfrmMain::atHelp_SendEmail, "Send &E-mail to Author...", "Send an email to author", ""},
+    using W = TfrmMainWidgets;
+    static const ActionRow<W> rows[] = {
+        {&W::atFile_Exit, "E&xit", "Closes the application", "Alt+F4", 12},
+        {&W::atFolder_Up, "Up", "Goes up one level", "", 0},
+        {&W::atView_Folders, "&Folders pane", "Shows or hides folder pane", "", 11},
+        {&W::atView_Icons, "&Icons", "Displays items by using large icons", "", 10},
+        {&W::atView_SmallIcons, "&Small icons", "Displays items by using  small icons", "", 7},
+        {&W::atView_List, "&List", "Displays items in a list", "", 9},
+        {&W::atView_Details, "&Details", "Displays information about each item in the window", "", 8},
+        {&W::atView_SortName, "&Name", "Arrange items in the window by Name", ""},
+        {&W::atView_SortType, "&Type", "Arrange items in the window by Type", ""},
+        {&W::atView_SortIconCount, "Icon &Count", "Arrange items in the window by Icon Count", ""},
+        {&W::atView_ToolBar, "&Toolbar", "Shows or hides toolbar", ""},
+        {&W::atView_StatusBar, "&Status Bar", "Shows or hides status bar", ""},
+        {&W::atView_Refresh, "&Refresh", "Refreshes the contents of the current page", "F5"},
+        {&W::atHelp_Help, "&Help", "Displays the Help Topics dialog box", "F1"},
+        {&W::atHelp_CheckNew, "Check for a &New Version...", "Check for the newest version", ""},
+        {&W::atHelp_SendEmail, "Send &E-mail to Author...", "Send an email to author", ""},
         // The home page's hint is "Go to" and the address (ApplyLanguage).
-        {&TfrmMain::atHelp_Home, "ZelIcon Pro &Home Page", nullptr, ""},
-        {&TfrmMain::atHelp_About, "&About...", "Displays program information, version number and copyright", ""},
+        {&W::atHelp_Home, "ZelIcon Pro &Home Page", nullptr, ""},
+        {&W::atHelp_About, "&About...", "Displays program information, version number and copyright", ""},
+    };
+    return rows;
+}
+
+std::span<const ActionRow<TfrmMainWidgets>> TfrmMain::productRows()
+{
+    using W = TfrmMainWidgets;
+    static const ActionRow<W> rows[] = {
+        {&W::atProduct_Librarian, "Icon &Library Manager", "Launch Zel Icon Library Manager", "", 1},
+        {&W::atProduct_Explorer, "&Glyphscout", "Launch Zel Glyphscout", "", 0},
+        {&W::atProduct_Editor, "Icon E&ditor", "Launch Zel Icon Editor", "", 4},
+        {&W::atProduct_Convertor, "Image Icon &Convertor", "Launch Zel Image Icon Convertor", "", 3},
+        {&W::atProduct_Netpick, "&Web Icon Extractor", "Launch Zel Web Icon Extractor", "", 2},
     };
     return rows;
 }
@@ -182,7 +179,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     IconIO().Init(Config().FileName());
 
     FilePane = new TfrmFile;
-    FilePane->setRoutes(this);
+    connect(FilePane, &TfrmFile::openRequested, this, &TfrmMain::openInProgram);
+    connect(FilePane, &TfrmFile::handOverRequested, this, &TfrmMain::sendToLibrarian);
     buildActions();
     buildPanes();
     buildToolBar();
@@ -227,16 +225,20 @@ QIcon TfrmMain::picture(int image) const
     return {};
 }
 
+QIcon TfrmMain::productPicture(int image) const
+{
+    for (const Picture &entry : kProductPictures) {
+        if (entry.image == image)
+            return QIcon::fromTheme(QString::fromLatin1(entry.themeName), style()->standardIcon(entry.fallback));
+    }
+    return {};
+}
+
 void TfrmMain::buildActions()
 {
-    addActions(makeActions(*this, actionRows(), [this](int image) { return picture(image); }));
-    for (const ProductRow &row : kProducts) {
-        QAction *action = makeAction(this, row.caption, row.hint, "",
-                                     QIcon::fromTheme(QString::fromLatin1(row.themeName), style()->standardIcon(row.fallback)));
-        const char *program = row.program;
-        connect(action, &QAction::triggered, this, [this, program] { startCompanion(program, {}); });
-        this->*row.action = action;
-    }
+    addActions(makeActions(*this, ui(), actionRows(), [this](int image) { return picture(image); }));
+    makeActions(*this, ui(), productRows(), [this](int image) { return productPicture(image); });
+    connectLaunchers(this, productLaunchers(ui()));
 
     m_viewStyles = new QActionGroup(this);
     const std::pair<QAction *, TFileViewStyle> styles[] = {{atView_Icons, TFileViewStyle::Icon},
@@ -291,7 +293,7 @@ void TfrmMain::buildMenus()
     mvLanguage = mfView->addMenu(QString());
 
     mTools = menuBar()->addMenu(QString());
-    for (const ProductRow &row : kProducts)
+    for (const ActionRow<TfrmMainWidgets> &row : productRows())
         mTools->addAction(this->*row.action);
 
     mHelp = menuBar()->addMenu(QString());
@@ -456,7 +458,7 @@ void TfrmMain::ApplyLanguage()
     mHelp->setTitle(Translate(QStringLiteral("&Help")));
     mfSortby->setTitle(Translate(QStringLiteral("Arrange Icons by")));
     mvLanguage->setTitle(Translate(QStringLiteral("&Language")));
-    for (const ActionRow<TfrmMain> &row : actionRows()) {
+    for (const ActionRow<TfrmMainWidgets> &row : actionRows()) {
         QAction *action = this->*row.action;
         const QString hint = row.hint ? Translate(QString::fromLatin1(row.hint))
                                       : Translate(QStringLiteral("Go to")) + QLatin1Char(' ') +
@@ -473,13 +475,7 @@ void TfrmMain::ApplyLanguage()
     combFilterCloseUp();
 }
 
-void TfrmMain::UpdateProductActions()
-{
-    const std::string folder = AppPaths::programFolder();
-    for (const ProductRow &row : kProducts)
-        (this->*row.action)->setVisible(row.action != &TfrmMain::atProduct_Explorer &&
-                                        isRunnableFile(folder + "/" + row.program));
-}
+void TfrmMain::UpdateProductActions() { showPresentLaunchers(productLaunchers(ui()), kExplorerProgram); }
 
 void TfrmMain::combFilterCloseUp() { FilePane->SetFilter(filterPatternsFor(combFilter->currentIndex())); }
 
@@ -598,18 +594,12 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TfrmMain::startProgram(TargetProgram program, const QString &path)
+void TfrmMain::openInProgram(TargetProgram program, const QString &path)
 {
-    startCompanion(program == TargetProgram::Librarian ? kLibrarianProgram : kConvertorProgram, {pathToNative(path)});
+    startCompanion(this, program == TargetProgram::Librarian ? kLibrarianProgram : kConvertorProgram,
+                   {pathToNative(path)});
 }
 
 void TfrmMain::sendToLibrarian(const QStringList &lines) { (new TfrmDDEClientExplorer(this))->SendToLibrarian(lines); }
-
-void TfrmMain::startCompanion(const char *program, const std::vector<std::string> &arguments) const
-{
-    std::string error;
-    if (!zelicon::startProgram(AppPaths::programFolder() + "/" + program, arguments, error))
-        qCWarning(lcExplorerMain) << "not started:" << error.c_str();
-}
 
 } // namespace zelicon::explorer

@@ -1,8 +1,9 @@
 #pragma once
 // TfrmMain: Explorer's main window. A folder tree on the left, the file pane (TfrmFile) on the right, the
 // filter box and view-style button on the tool bar, the File, View, Tools and Help menus and a status
-// bar with the hints. The window gives the pane its routes: starting Librarian or Convertor with one file,
-// and handing several files or a folder to Librarian (TfrmDDEClientExplorer).
+// bar with the hints. The window carries out what the pane asks: starting Librarian or Convertor with one
+// file, and handing several files or a folder to Librarian (TfrmDDEClientExplorer). A program that cannot
+// be started is reported (core/app/Launchers).
 //
 // The window is the program's main window and lives for the whole run; it owns the pane. Settings are read
 // once when the window is made and written once when it closes; the language is chosen once, at creation.
@@ -34,11 +35,9 @@ class TLanguages;
 
 namespace zelicon::explorer {
 
-class TfrmMain final : public QMainWindow, private TFileRoutes {
-public:
-    explicit TfrmMain(QWidget *parent = nullptr);  // FormCreate
-    ~TfrmMain() override;
-
+// The main window's widgets, menus and actions. The window alone uses them; tests reach them through
+// TfrmMain::ui().
+struct TfrmMainWidgets {
     // Components.
     QToolBar *ToolBar1 = nullptr;
     QWidget *Panel1 = nullptr;
@@ -84,10 +83,23 @@ public:
     QAction *atProduct_Editor = nullptr;
     QAction *atProduct_Convertor = nullptr;
     QAction *atProduct_Netpick = nullptr;
+};
+
+class TfrmMain final : public QMainWindow, private TfrmMainWidgets {
+public:
+    explicit TfrmMain(QWidget *parent = nullptr);  // FormCreate
+    ~TfrmMain() override;
+
+    // The window's widgets, menus and actions (for tests).
+    TfrmMainWidgets &ui() { return *this; }
+    const TfrmMainWidgets &ui() const { return *this; }
 
     // The action table: each action with its English caption and hint (translation keys), shortcut and
     // picture.
-    static std::span<const ActionRow<TfrmMain>> actionRows();
+    static std::span<const ActionRow<TfrmMainWidgets>> actionRows();
+    // The companions' launchers of the Tools menu, with captions and hints as stored with the form (not
+    // translated).
+    static std::span<const ActionRow<TfrmMainWidgets>> productRows();
 
     // Operations.
     void LoadSettings();
@@ -116,8 +128,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void startProgram(TargetProgram program, const QString &path) override;
-    void sendToLibrarian(const QStringList &lines) override;
+    // The pane's requests: one file opened in its program, lines handed to Librarian.
+    void openInProgram(TargetProgram program, const QString &path);
+    void sendToLibrarian(const QStringList &lines);
 
     void buildActions();
     void buildMenus();
@@ -125,8 +138,8 @@ private:
     void buildPanes();
     void buildTree();
     void buildStatusBar();
-    void startCompanion(const char *program, const std::vector<std::string> &arguments) const;
     QIcon picture(int image) const;
+    QIcon productPicture(int image) const;
 
     std::unique_ptr<TLanguages> m_languages;
     QActionGroup *m_viewStyles = nullptr;

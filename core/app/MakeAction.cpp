@@ -21,4 +21,10 @@ QAction *makeAction(QObject *owner, const char *caption, const char *hint, const
     return action;
 }
 
+void nameAction(QAction *action, const char *name)
+{
+    if (name)
+        action->setObjectName(QString::fromLatin1(name));
+}
+
 } // namespace zelicon

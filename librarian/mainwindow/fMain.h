@@ -334,8 +334,6 @@ private:
     int previewHeight() const;
     void applyNavWidth();
     void applyPreviewHeight();
-    // Starts a program of the program folder detached; a failure is logged, not reported.
-    void startCompanion(const char *program, const std::vector<std::string> &arguments = {}) const;
     void buildFileActions();
     void translateFileActions();
     // The texts of the window's own parts and of its panes in the selected language.
@@ -403,6 +401,8 @@ private:
     std::unique_ptr<TIconShellEdit> m_shellEdit;
     // The favourites file existed but could not be read: it is kept as a backup before it is replaced.
     bool m_favoritesUnreadable = false;
+    // Some icons of the favourites file could not be read: the file is never replaced.
+    bool m_favoritesDamaged = false;
 
     std::unique_ptr<LibraryDocument> m_document;
     // An open's read runs, and the pane's path when the pane asked for it.

@@ -1,6 +1,6 @@
 // The Favorites commands of the main window and the favourites file: the second icon list on the
-// navigation side's Favorites page, read at start and written at close, its popup menu, and copying its
-// icons into the document.
+// navigation side's Favorites page, read at start and written at close (never over a file of which some
+// icons could not be read), its popup menu, and copying its icons into the document.
 
 #include "fMain.h"
 #include "fMain_Bars.h"
@@ -10,13 +10,13 @@
 
 #include "base/AppPaths.h"
 #include "core/config/uLanguage.h"
-#include "core/formats/uIconIO.h"
 #include "core/library/uICL.h"
 #include "core/ui/DialogHook.h"
 #include "core/app/IdleUpdater.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -57,17 +57,28 @@ void TfrmMain::buildFavoriteCommands()
 void TfrmMain::readFavorites()
 {
     m_favoritesUnreadable = false;
+    m_favoritesDamaged = false;
     const std::string file = AppPaths::dataFile(kFavoritesFile);
     std::error_code error;
     if (!std::filesystem::exists(file, error))
         return;
     // Read apart and adopted whole: a file that cannot be read leaves the favourites empty, and is not
-    // overwritten with them unless they change.
+    // overwritten with them unless they change. The library reader itself, not its importer, says whether
+    // some icons could not be read.
     TQVIconList read;
     int count = 0;
-    if (!IconIO().ImportFile(read, file, count)) {
+    TQVIcl reader;
+    if (!reader.LoadFromFile(file, read, count)) {
         m_favoritesUnreadable = true;
         return;
+    }
+    if (reader.Damaged) {
+        // Written back, the file would lose the icons that could not be read: it is never saved over, and
+        // the user is told so once the window shows.
+        m_favoritesDamaged = true;
+        QTimer::singleShot(0, this, [this, file] {
+            showMessage(QString::fromStdString(damagedLibraryText(file)), MessageKind::Warning, this);
+        });
     }
     while (read.Count() > 0)
         m_favorites.Add(read.Take(0));
@@ -77,7 +88,7 @@ void TfrmMain::readFavorites()
 
 void TfrmMain::writeFavorites()
 {
-    if (!m_favorites.IsModified())
+    if (!m_favorites.IsModified() || m_favoritesDamaged)
         return;
     const std::string file = AppPaths::dataFile(kFavoritesFile);
     std::error_code error;

@@ -24,17 +24,16 @@
 #include "core/formats/uIconIO.h"
 #include "core/ui/DialogHook.h"
 #include "core/app/IdleUpdater.h"
+#include "core/app/Launchers.h"
 #include "core/app/MakeAction.h"
 #include "core/ui/Product.h"
 #include "core/ui/fAbout.h"
 #include "core/ui/fCheckNew.h"
-#include "platform/ProgramStarter.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
@@ -49,8 +48,6 @@
 #include <string_view>
 
 namespace zelicon::librarian {
-
-Q_LOGGING_CATEGORY(lcMainWindow, "zelicon.librarian.main")
 
 namespace {
 
@@ -105,16 +102,17 @@ int groupOn(const MainActionRow &row, MainBar bar)
 
 void TfrmMain::buildActions()
 {
-    for (const MainActionRow &row : mainActionRows()) {
-        QAction *action = makeAction(this, row.caption, row.hint, row.shortcut);
+    std::vector<ActionRow<TfrmMainWidgets>> rows;
+    for (const MainActionRow &row : mainActionRows())
+        rows.push_back({row.action, row.caption, row.hint, row.shortcut, kNoPicture, row.name});
+    const QList<QAction *> made = makeActions(*this, ui(), rows);
+    for (qsizetype i = 0; i < made.size(); ++i) {
         // The tooltips are applyActionTexts' own: a runtime action's follows its caption.
-        action->setToolTip(QString());
-        action->setObjectName(QString::fromLatin1(row.name));
-        action->setProperty("category", QString::fromLatin1(row.category));
-        this->*row.action = action;
-        // Shortcuts work while the side or a bar is hidden.
-        addAction(action);
+        made[i]->setToolTip(QString());
+        made[i]->setProperty("category", QString::fromLatin1(mainActionRows()[std::size_t(i)].category));
     }
+    // Shortcuts work while the side or a bar is hidden.
+    addActions(made);
 }
 
 void TfrmMain::connectShellActions()
@@ -125,9 +123,9 @@ void TfrmMain::connectShellActions()
     connect(atView_Preview, &QAction::triggered, this, &TfrmMain::atView_PreviewExecute);
     connect(atTool_Files, &QAction::triggered, this, &TfrmMain::atTool_FilesExecute);
     connect(atTool_Folders, &QAction::triggered, this, &TfrmMain::atTool_FoldersExecute);
-    connect(atTool_FromImage, &QAction::triggered, this, [this] { startCompanion(kConvertorProgram, {"-o"}); });
-    connect(atTool_FromScnCap, &QAction::triggered, this, [this] { startCompanion(kConvertorProgram, {"-sc"}); });
-    connect(atTool_FromWebPages, &QAction::triggered, this, [this] { startCompanion(kNetpickProgram); });
+    connect(atTool_FromImage, &QAction::triggered, this, [this] { startCompanion(this, kConvertorProgram, {"-o"}); });
+    connect(atTool_FromScnCap, &QAction::triggered, this, [this] { startCompanion(this, kConvertorProgram, {"-sc"}); });
+    connect(atTool_FromWebPages, &QAction::triggered, this, [this] { startCompanion(this, kNetpickProgram); });
     connect(atFile_ImpHardDisk, &QAction::triggered, this, [this] { ShowSearchLibraries(*frmLibs); });
     for (QAction *adding : {atFile_ImpFiles, atDown_Import})
         connect(adding, &QAction::triggered, this, [this] { ShowAddLibraries(*frmLibs, this); });
@@ -137,11 +135,7 @@ void TfrmMain::connectShellActions()
     connect(atHelp_SendEmail, &QAction::triggered, this, &TfrmMain::atHelp_SendEmailExecute);
     connect(atHelp_Home, &QAction::triggered, this, &TfrmMain::atHelp_HomeExecute);
     connect(atHelp_About, &QAction::triggered, this, [] { ShowAbout(); });
-    const std::pair<QAction *, const char *> launchers[] = {
-        {atProduct_Librarian, kLibrarianProgram}, {atProduct_Explorer, kExplorerProgram}, {atProduct_Editor, kEditorProgram},
-        {atProduct_Convertor, kConvertorProgram}, {atProduct_Netpick, kNetpickProgram}};
-    for (const auto &[action, program] : launchers)
-        connect(action, &QAction::triggered, this, [this, program = program] { startCompanion(program); });
+    connectLaunchers(this, productLaunchers(ui()));
 }
 
 void TfrmMain::buildBars()
@@ -284,24 +278,7 @@ void TfrmMain::applyActionTexts()
     }
 }
 
-void TfrmMain::UpdateProductActions()
-{
-    const std::pair<QAction *, const char *> launchers[] = {{atProduct_Explorer, kExplorerProgram},
-                                                            {atProduct_Editor, kEditorProgram},
-                                                            {atProduct_Convertor, kConvertorProgram},
-                                                            {atProduct_Netpick, kNetpickProgram}};
-    atProduct_Librarian->setVisible(false);
-    const std::string folder = AppPaths::programFolder();
-    for (const auto &[action, program] : launchers)
-        action->setVisible(isRunnableFile(folder + "/" + program));
-}
-
-void TfrmMain::startCompanion(const char *program, const std::vector<std::string> &arguments) const
-{
-    std::string error;
-    if (!startProgram(AppPaths::programFolder() + "/" + program, arguments, error))
-        qCWarning(lcMainWindow) << "not started:" << error.c_str();
-}
+void TfrmMain::UpdateProductActions() { showPresentLaunchers(productLaunchers(ui()), kLibrarianProgram); }
 
 void TfrmMain::LoadSettings()
 {

@@ -4,6 +4,7 @@
 #include "librarian/model/uImageFormats.h"
 #include "librarian/model/uSaveIconAs.h"
 
+#include "core/app/MakeAction.h"
 #include "core/config/uLanguage.h"
 #include "core/formats/uIconIO.h"
 #include "core/icon/uIconList.h"
@@ -29,13 +30,6 @@ namespace zelicon::librarian {
 
 namespace {
 
-QAction *makeAction(QWidget *owner, const char *name, const char *caption)
-{
-    auto *action = new QAction(QString::fromUtf8(caption), owner);
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
-}
-
 // A chequerboard, the usual sign of transparent pixels.
 QIcon transparencyPicture()
 {
@@ -51,6 +45,17 @@ QIcon transparencyPicture()
     painter.drawRect(0, 0, kSide - 1, kSide - 1);
     return QIcon(picture);
 }
+
+// The pictures of the pane's bar.
+enum Picture { kTrashPicture, kNewPicture, kTransparentPicture, kSavePicture };
+
+// The bar's commands: their English captions, untranslated; the hints are ApplyLanguage's.
+const ActionRow<TfrmIconPreview> kActionRows[] = {
+    {&TfrmIconPreview::atDeleteFormat, "&Delete Image Format", nullptr, "", kTrashPicture, "atDeleteFormat"},
+    {&TfrmIconPreview::atNewFormat, "&New Image Format", nullptr, "", kNewPicture, "atNewFormat"},
+    {&TfrmIconPreview::atTrasparent, "Make &Transparent", nullptr, "", kTransparentPicture, "atTrasparent"},
+    {&TfrmIconPreview::atSave, "&Save to File...", nullptr, "", kSavePicture, "atSave"},
+};
 
 // The save dialog's extension for its filter entry (counted from 1).
 const char *saveExtension(int entry)
@@ -73,16 +78,14 @@ TfrmIconPreview::TfrmIconPreview(QWidget *parent) : QWidget(parent)
     // Pictures with their hints: the four captions side by side need far more than the pane's usual
     // width, and the bar would hide all but the first behind its overflow button.
     tlb1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    atDeleteFormat = makeAction(this, "atDeleteFormat", "&Delete Image Format");
-    atNewFormat = makeAction(this, "atNewFormat", "&New Image Format");
-    atTrasparent = makeAction(this, "atTrasparent", "Make &Transparent");
-    atSave = makeAction(this, "atSave", "&Save to File...");
-    atDeleteFormat->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    atNewFormat->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
-    atTrasparent->setIcon(transparencyPicture());
-    atSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    for (QAction *action : {atDeleteFormat, atNewFormat, atTrasparent, atSave})
-        tlb1->addAction(action);
+    tlb1->addActions(makeActions(*this, kActionRows, [this](int picture) {
+        switch (picture) {
+        case kTrashPicture: return style()->standardIcon(QStyle::SP_TrashIcon);
+        case kNewPicture: return style()->standardIcon(QStyle::SP_FileIcon);
+        case kTransparentPicture: return transparencyPicture();
+        default: return style()->standardIcon(QStyle::SP_DialogSaveButton);
+        }
+    }));
     connect(atDeleteFormat, &QAction::triggered, this, &TfrmIconPreview::atDeleteFormatExecute);
     connect(atNewFormat, &QAction::triggered, this, &TfrmIconPreview::sbtnConvertClick);
     connect(atTrasparent, &QAction::triggered, this, &TfrmIconPreview::sbtnTransparentClick);

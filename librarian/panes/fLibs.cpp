@@ -7,6 +7,7 @@
 #include "librarian/document/LibraryDocument.h"
 
 #include "base/TextUtil.h"
+#include "core/app/MakeAction.h"
 #include "core/config/uLanguage.h"
 #include "core/ui/DialogHook.h"
 
@@ -26,18 +27,12 @@ namespace zelicon::librarian {
 
 namespace {
 
-struct ActionText {
-    QAction *TfrmLibs::*action;
-    const char *caption;
-    const char *hint;
-};
-
-// The English captions and hints, which are also the translation keys.
-const ActionText kActionTexts[] = {
+// The English captions and hints, which are also the translation keys, and the shortcuts.
+const ActionRow<TfrmLibs> kActionRows[] = {
     {&TfrmLibs::atLib_CreateFolder, "&Create folder..", "Create a new folder"},
     {&TfrmLibs::atLib_Insert, "&Insert exist icon libraries...", "Insert exists icon libraries into currently folder"},
-    {&TfrmLibs::atLib_Rename, "&Rename", "Rename currently slected folder or icon library"},
-    {&TfrmLibs::atLib_Delete, "&Delete", "Remove currently selected icon libraries or folders"},
+    {&TfrmLibs::atLib_Rename, "&Rename", "Rename currently slected folder or icon library", "F2"},
+    {&TfrmLibs::atLib_Delete, "&Delete", "Remove currently selected icon libraries or folders", "Del"},
     {&TfrmLibs::atSendTo_Mail, "Mail Receiptor", "Send currently selected icon library to Mail Receiptor"},
     {&TfrmLibs::atSendTo_Desktop, "Desktop (create shortcut)",
      "Send currently selected icon library to Desktop (create shortcut)"},
@@ -92,9 +87,13 @@ TfrmLibs::TfrmLibs(QWidget *parent)
     treevLib->header()->setSortIndicator(-1, Qt::AscendingOrder);
     connect(treevLib->header(), &QHeaderView::sortIndicatorChanged, m_model, &LibraryTreeModel::sort);
 
-    const char *keys[] = {nullptr, nullptr, "F2", "Del", nullptr, nullptr, nullptr, nullptr};
-    for (std::size_t i = 0; i < std::size(kActionTexts); ++i)
-        makeAction(this->*kActionTexts[i].action, keys[i]);
+    for (QAction *action : makeActions(*this, kActionRows)) {
+        if (action->shortcut().isEmpty())
+            continue;
+        // F2 and Del act on the pane only, not on the main window's icon grid.
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+    }
     connect(atLib_CreateFolder, &QAction::triggered, this, &TfrmLibs::atLib_CreateFolderExecute);
     connect(atLib_Insert, &QAction::triggered, this, &TfrmLibs::atLib_InsertExecute);
     connect(atLib_Rename, &QAction::triggered, this, &TfrmLibs::atLib_RenameExecute);
@@ -142,24 +141,12 @@ TfrmLibs::~TfrmLibs()
     delete m_model;
 }
 
-QAction *TfrmLibs::makeAction(QAction *&action, const char *key)
-{
-    action = new QAction(this);
-    if (key) {
-        action->setShortcut(QKeySequence(QString::fromLatin1(key)));
-        // F2 and Del act on the pane only, not on the main window's icon grid.
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(action);
-    }
-    return action;
-}
-
 void TfrmLibs::ApplyLanguage()
 {
-    for (const ActionText &text : kActionTexts) {
-        QAction *action = this->*text.action;
-        action->setText(Translate(QString::fromUtf8(text.caption)));
-        action->setToolTip(Translate(QString::fromUtf8(text.hint)));
+    for (const ActionRow<TfrmLibs> &row : kActionRows) {
+        QAction *action = this->*row.action;
+        action->setText(Translate(QString::fromUtf8(row.caption)));
+        action->setToolTip(Translate(QString::fromUtf8(row.hint)));
         action->setStatusTip(action->toolTip());
     }
     m_model->setHeaders({Translate(QStringLiteral("Name")), Translate(QStringLiteral("Icons"))});

@@ -93,7 +93,6 @@ signals:
     void libraryRenamed(const QString &oldPath, const QString &newPath);
 
 private:
-    QAction *makeAction(QAction *&action, const char *key);
     // Asks whether to remove a library that cannot be opened from the list, and does so on Yes.
     void offerRemoval(LibraryNode *node);
     void sendFinished(const QString &kind, const QString &fileName, const QString &errorText);

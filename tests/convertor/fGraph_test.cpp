@@ -817,6 +817,23 @@ TEST_F(AddToLibrary, AppendsOneIconThroughTheMenu)
     EXPECT_NE(test::readFile(library), before);
 }
 
+TEST_F(AddToLibrary, TheSavedMessageIsInTheUsersLanguage)
+{
+    ScratchFolder programs;
+    fs::create_directories(programs.file("Language"));
+    test::writeFile(programs.file("Language/test.lan"),
+                    "[General]\nLanguageName=Test\n[Strings]\n"
+                    "The icon has saved to icon library [%s]=Das Symbol ist in [%s] gespeichert\n");
+    const test::ScopedProgramFolder programFolder(programs.path());
+    Config().SetString("General", "Language", "test.lan");
+    const std::string library = copyOf("library/three-icons.icl", "three.icl");
+    list(library);
+    TfrmGraph &w = make({QString::fromStdString(dataPath("convertor/position-100x100.png"))});
+    Config().SetString("General", "Language", "");
+    w.AddIconToLibrary(QString::fromStdString(library));
+    EXPECT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString("Das Symbol ist in [" + library + "] gespeichert")});
+}
+
 TEST_F(AddToLibrary, AMissingLibraryShowsTheReadersTextAndMakesNoFile)
 {
     const std::string library = home.file("gone.icl");

@@ -48,13 +48,17 @@ using test::ScratchFolder;
 
 QString q(const std::string &text) { return QString::fromStdString(text); }
 
-struct RecordingRoutes final : TFileRoutes {
+// What the pane asked its owner for, as its signals said it.
+struct RecordingRoutes {
     std::vector<QStringList> calls;  // the program's name, then the paths or lines
-    void startProgram(TargetProgram program, const QString &path) override
+    void follow(TfrmFile &pane)
     {
-        calls.push_back({program == TargetProgram::Librarian ? "Librarian" : "Convertor", path});
+        QObject::connect(&pane, &TfrmFile::openRequested, [this](TargetProgram program, const QString &path) {
+            calls.push_back({program == TargetProgram::Librarian ? "Librarian" : "Convertor", path});
+        });
+        QObject::connect(&pane, &TfrmFile::handOverRequested,
+                         [this](const QStringList &lines) { calls.push_back(QStringList{"lines"} + lines); });
     }
-    void sendToLibrarian(const QStringList &lines) override { calls.push_back(QStringList{"lines"} + lines); }
 };
 
 // A counter that blocks until the test opens it; shared, so a worker that outlives the test still finds it.
@@ -95,7 +99,7 @@ protected:
     void make()
     {
         pane = std::make_unique<TfrmFile>();
-        pane->setRoutes(&routes);
+        routes.follow(*pane);
         QObject::connect(pane.get(), &TfrmFile::scanFinished, [this] { ++finished; });
         QObject::connect(pane.get(), &TfrmFile::rowsAdded, [this](int count) { added += count; });
     }
@@ -652,6 +656,17 @@ protected:
 
     ScratchFolder files;
 };
+
+TEST_F(AddToLibrary, TheSavedMessageIsInTheUsersLanguage)
+{
+    const test::ScopedLanguage language("%d icons has saved to icon library [%s]=%d Symbole in [%s] gespeichert\n");
+    const std::string library = copyOf("library/three-icons.icl", "three.icl");
+    list(library);
+    fs::copy_file(test::dataPath("convertor/position-100x100.png"), files.file("picture.png"));
+    scan(files.path());
+    select({"picture.png"});
+    EXPECT_EQ(addThroughMenu(), std::vector<QString>{q("1 Symbole in [" + library + "] gespeichert")});
+}
 
 TEST_F(AddToLibrary, IconsOfTheSelectedFilesFollowTheLibrarysOwn)
 {

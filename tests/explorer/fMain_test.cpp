@@ -79,7 +79,7 @@ protected:
     void start()
     {
         window = std::make_unique<TfrmMain>();
-        window->FilePane->setIconCounter([counted = counted](const std::string &) -> std::size_t {
+        window->ui().FilePane->setIconCounter([counted = counted](const std::string &) -> std::size_t {
             ++*counted;
             return 1;
         });
@@ -97,14 +97,14 @@ protected:
     }
     void waitForScan()
     {
-        ASSERT_TRUE(test::waitUntil([&] { return window->FilePane->ScanThread && window->FilePane->ScanThread->isFinished(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return window->ui().FilePane->ScanThread && window->ui().FilePane->ScanThread->isFinished(); }));
         QApplication::processEvents();
     }
     QStringList history() const
     {
         QStringList entries;
-        for (int i = 0; i < window->FilePane->combFolder->count(); ++i)
-            entries.append(window->FilePane->combFolder->itemText(i));
+        for (int i = 0; i < window->ui().FilePane->combFolder->count(); ++i)
+            entries.append(window->ui().FilePane->combFolder->itemText(i));
         return entries;
     }
     // The program folder with the given files: executable ones and plain ones.
@@ -162,9 +162,9 @@ TEST_F(ExplorerWindow, TheSavedFilterIsSelectedAndGivenToThePane)
         SCOPED_TRACE(c.fault);
         Config().SetInt("FileForm", "Filter", c.stored);
         start();
-        EXPECT_EQ(window->combFilter->currentIndex(), c.selected);
-        EXPECT_EQ(window->combFilter->currentText(), filterEntries()[std::size_t(c.selected)].text);
-        EXPECT_EQ(window->FilePane->Filter, c.paneFilter);
+        EXPECT_EQ(window->ui().combFilter->currentIndex(), c.selected);
+        EXPECT_EQ(window->ui().combFilter->currentText(), filterEntries()[std::size_t(c.selected)].text);
+        EXPECT_EQ(window->ui().FilePane->Filter, c.paneFilter);
         window->close();
         window.reset();
     }
@@ -173,9 +173,9 @@ TEST_F(ExplorerWindow, TheSavedFilterIsSelectedAndGivenToThePane)
 TEST_F(ExplorerWindow, NoFilterEntryListsFoldersOnly)
 {
     start();
-    window->combFilter->setCurrentIndex(-1);
+    window->ui().combFilter->setCurrentIndex(-1);
     window->combFilterCloseUp();
-    EXPECT_EQ(window->FilePane->Filter, ";");
+    EXPECT_EQ(window->ui().FilePane->Filter, ";");
 }
 
 TEST_F(ExplorerWindow, ToolsOffersTheRunnableCompanionsButNeverItself)
@@ -183,14 +183,14 @@ TEST_F(ExplorerWindow, ToolsOffersTheRunnableCompanionsButNeverItself)
     const test::ScopedProgramFolder programFolder(this->programFolder({"Librarian", "Convertor", "Explorer"}, {"Editor"}));
     start();
     std::vector<std::string> shown;
-    for (QAction *action : window->mTools->actions()) {
+    for (QAction *action : window->ui().mTools->actions()) {
         if (action->isVisible())
             shown.push_back(action->text().toStdString());
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"Icon &Library Manager", "Image Icon &Convertor"}));
-    EXPECT_EQ(window->atProduct_Convertor->statusTip(), "Launch Zel Image Icon Convertor");
-    window->atProduct_Convertor->trigger();
-    window->atProduct_Librarian->trigger();
+    EXPECT_EQ(window->ui().atProduct_Convertor->statusTip(), "Launch Zel Image Icon Convertor");
+    window->ui().atProduct_Convertor->trigger();
+    window->ui().atProduct_Librarian->trigger();
     EXPECT_EQ(programs.started, (std::vector<std::string>{"Convertor", "Librarian"}));
 }
 
@@ -204,24 +204,24 @@ TEST_F(ExplorerWindow, ActionTextsWithoutALanguageFile)
         const char *shortcut;
     };
     const Row rows[] = {
-        {window->atFile_Exit, "E&xit", "Closes the application", "Alt+F4"},
-        {window->atFolder_Up, "Up", "Goes up one level", ""},
-        {window->atView_Folders, "&Folders pane", "Shows or hides folder pane", ""},
-        {window->atView_Icons, "&Icons", "Displays items by using large icons", ""},
-        {window->atView_SmallIcons, "&Small icons", "Displays items by using  small icons", ""},
-        {window->atView_List, "&List", "Displays items in a list", ""},
-        {window->atView_Details, "&Details", "Displays information about each item in the window", ""},
-        {window->atView_SortName, "&Name", "Arrange items in the window by Name", ""},
-        {window->atView_SortType, "&Type", "Arrange items in the window by Type", ""},
-        {window->atView_SortIconCount, "Icon &Count", "Arrange items in the window by Icon Count", ""},
-        {window->atView_ToolBar, "&Toolbar", "Shows or hides toolbar", ""},
-        {window->atView_StatusBar, "&Status Bar", "Shows or hides status bar", ""},
-        {window->atView_Refresh, "&Refresh", "Refreshes the contents of the current page", "F5"},
-        {window->atHelp_Help, "&Help", "Displays the Help Topics dialog box", "F1"},
-        {window->atHelp_CheckNew, "Check for a &New Version...", "Check for the newest version", ""},
-        {window->atHelp_SendEmail, "Send &E-mail to Author...", "Send an email to author", ""},
-        {window->atHelp_Home, "ZelIcon Pro &Home Page", "Go to https://www.zelicon.example/", ""},
-        {window->atHelp_About, "&About...", "Displays program information, version number and copyright", ""},
+        {window->ui().atFile_Exit, "E&xit", "Closes the application", "Alt+F4"},
+        {window->ui().atFolder_Up, "Up", "Goes up one level", ""},
+        {window->ui().atView_Folders, "&Folders pane", "Shows or hides folder pane", ""},
+        {window->ui().atView_Icons, "&Icons", "Displays items by using large icons", ""},
+        {window->ui().atView_SmallIcons, "&Small icons", "Displays items by using  small icons", ""},
+        {window->ui().atView_List, "&List", "Displays items in a list", ""},
+        {window->ui().atView_Details, "&Details", "Displays information about each item in the window", ""},
+        {window->ui().atView_SortName, "&Name", "Arrange items in the window by Name", ""},
+        {window->ui().atView_SortType, "&Type", "Arrange items in the window by Type", ""},
+        {window->ui().atView_SortIconCount, "Icon &Count", "Arrange items in the window by Icon Count", ""},
+        {window->ui().atView_ToolBar, "&Toolbar", "Shows or hides toolbar", ""},
+        {window->ui().atView_StatusBar, "&Status Bar", "Shows or hides status bar", ""},
+        {window->ui().atView_Refresh, "&Refresh", "Refreshes the contents of the current page", "F5"},
+        {window->ui().atHelp_Help, "&Help", "Displays the Help Topics dialog box", "F1"},
+        {window->ui().atHelp_CheckNew, "Check for a &New Version...", "Check for the newest version", ""},
+        {window->ui().atHelp_SendEmail, "Send &E-mail to Author...", "Send an email to author", ""},
+        {window->ui().atHelp_Home, "ZelIcon Pro &Home Page", "Go to https://www.zelicon.example/", ""},
+        {window->ui().atHelp_About, "&About...", "Displays program information, version number and copyright", ""},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.caption);
@@ -229,61 +229,61 @@ TEST_F(ExplorerWindow, ActionTextsWithoutALanguageFile)
         EXPECT_EQ(row.action->statusTip(), row.hint);
         EXPECT_EQ(row.action->shortcut(), QKeySequence(QString::fromLatin1(row.shortcut)));
     }
-    EXPECT_EQ(window->mfSortby->title(), "Arrange Icons by");
-    EXPECT_FALSE(window->mvLanguage->menuAction()->isVisible());
-    EXPECT_EQ(window->paneFolder->text(), "Folders");
-    EXPECT_EQ(window->paneFile->text(), "Files");
+    EXPECT_EQ(window->ui().mfSortby->title(), "Arrange Icons by");
+    EXPECT_FALSE(window->ui().mvLanguage->menuAction()->isVisible());
+    EXPECT_EQ(window->ui().paneFolder->text(), "Folders");
+    EXPECT_EQ(window->ui().paneFile->text(), "Files");
 }
 
 TEST_F(ExplorerWindow, CaptionAndStatusPanel)
 {
     start();
     EXPECT_EQ(window->windowTitle(), "Zel Glyphscout 5 - ");
-    EXPECT_EQ(window->StatusPanels[0]->text(), "For Help, press F1");
-    window->FilePane->SetFolder("/x/y");
+    EXPECT_EQ(window->ui().StatusPanels[0]->text(), "For Help, press F1");
+    window->ui().FilePane->SetFolder("/x/y");
     update();
     EXPECT_EQ(window->windowTitle(), "Zel Glyphscout 5 - /x/y");
 
     // A hint shows in panel 0; when it goes, the idle update puts the F1 text back.
-    QStatusTipEvent hint(window->atFolder_Up->statusTip());
+    QStatusTipEvent hint(window->ui().atFolder_Up->statusTip());
     QApplication::sendEvent(window.get(), &hint);
-    EXPECT_EQ(window->StatusPanels[0]->text(), "Goes up one level");
+    EXPECT_EQ(window->ui().StatusPanels[0]->text(), "Goes up one level");
     QStatusTipEvent none{QString()};
     QApplication::sendEvent(window.get(), &none);
     update();
-    EXPECT_EQ(window->StatusPanels[0]->text(), "For Help, press F1");
+    EXPECT_EQ(window->ui().StatusPanels[0]->text(), "For Help, press F1");
 }
 
 TEST_F(ExplorerWindow, StatusPanelZeroLeavesTheOthers150Pixels)
 {
     start();
     window->statusBar()->resize(400, window->statusBar()->height());
-    EXPECT_EQ(window->StatusPanels[0]->maximumWidth(), 250);
+    EXPECT_EQ(window->ui().StatusPanels[0]->maximumWidth(), 250);
     window->statusBar()->resize(150, window->statusBar()->height());
-    EXPECT_EQ(window->StatusPanels[0]->maximumWidth(), 250);
+    EXPECT_EQ(window->ui().StatusPanels[0]->maximumWidth(), 250);
 }
 
 TEST_F(ExplorerWindow, ATreeSelectionReachesThePaneAndTheFilter)
 {
     const std::string shown = folder("shown", {"a.icl", "b.txt"});
     start();
-    const QModelIndex index = window->folderModel->index(q(shown));
+    const QModelIndex index = window->ui().folderModel->index(q(shown));
     ASSERT_TRUE(index.isValid());
-    window->StShellTreeView1->setCurrentIndex(index);
-    EXPECT_EQ(window->FilePane->Folder, q(shown));
-    EXPECT_EQ(window->FilePane->combFolder->currentText(), q(shown));
+    window->ui().StShellTreeView1->setCurrentIndex(index);
+    EXPECT_EQ(window->ui().FilePane->Folder, q(shown));
+    EXPECT_EQ(window->ui().FilePane->combFolder->currentText(), q(shown));
     waitForScan();
     // The filter did not change, so the folder was scanned once.
     EXPECT_EQ(counted->load(), 1);
-    ASSERT_EQ(window->FilePane->model()->rowCount(), 1);
-    EXPECT_EQ(window->FilePane->model()->row(0).RowName, "a.icl");
+    ASSERT_EQ(window->ui().FilePane->model()->rowCount(), 1);
+    EXPECT_EQ(window->ui().FilePane->model()->row(0).RowName, "a.icl");
 
     // A filter chosen but not yet applied is applied with the next folder.
-    window->combFilter->setCurrentIndex(3);
+    window->ui().combFilter->setCurrentIndex(3);
     window->StShellTreeView1FolderSelected(q(shown));
-    EXPECT_EQ(window->FilePane->Filter, "*.dll;*.exe;*.cpl;*.ocx;");
+    EXPECT_EQ(window->ui().FilePane->Filter, "*.dll;*.exe;*.cpl;*.ocx;");
     waitForScan();
-    EXPECT_EQ(window->FilePane->model()->rowCount(), 0);
+    EXPECT_EQ(window->ui().FilePane->model()->rowCount(), 0);
 }
 
 TEST_F(ExplorerWindow, TheTreeSelectsAndShowsTheFolderTheListShows)
@@ -292,14 +292,14 @@ TEST_F(ExplorerWindow, TheTreeSelectsAndShowsTheFolderTheListShows)
     const std::string typed = folder("a/b/c/d/e/typed");
     start();
     window->resize(400, 200);
-    QTreeView *tree = window->StShellTreeView1;
-    tree->setCurrentIndex(window->folderModel->index(q(clicked)));
-    ASSERT_EQ(window->FilePane->Folder, q(clicked));
+    QTreeView *tree = window->ui().StShellTreeView1;
+    tree->setCurrentIndex(window->ui().folderModel->index(q(clicked)));
+    ASSERT_EQ(window->ui().FilePane->Folder, q(clicked));
     waitForScan();
 
     const auto selectedFolder = [&] {
         const QModelIndexList rows = tree->selectionModel()->selectedRows();
-        return rows.size() == 1 ? window->folderModel->filePath(rows.front()) : QString();
+        return rows.size() == 1 ? window->ui().folderModel->filePath(rows.front()) : QString();
     };
     // Scrolled to vertically: deep folders may reach past the right edge.
     const auto inSight = [&] {
@@ -309,22 +309,22 @@ TEST_F(ExplorerWindow, TheTreeSelectsAndShowsTheFolderTheListShows)
     struct Case { const char *how; std::function<void()> go; std::string shown; };
     const Case cases[] = {
         {"typed into the folder box", [&] {
-             window->FilePane->combFolder->lineEdit()->setText(q(typed));
-             QTest::keyClick(window->FilePane->combFolder->lineEdit(), Qt::Key_Return);
+             window->ui().FilePane->combFolder->lineEdit()->setText(q(typed));
+             QTest::keyClick(window->ui().FilePane->combFolder->lineEdit(), Qt::Key_Return);
          }, typed},
-        {"Up", [&] { window->atFolder_Up->trigger(); }, dir.file("a/b/c/d/e")},
+        {"Up", [&] { window->ui().atFolder_Up->trigger(); }, dir.file("a/b/c/d/e")},
         {"a history entry", [&] {
-             window->FilePane->combFolder->setCurrentIndex(window->FilePane->combFolder->findText(q(clicked)));
-             emit window->FilePane->combFolder->activated(window->FilePane->combFolder->currentIndex());
+             window->ui().FilePane->combFolder->setCurrentIndex(window->ui().FilePane->combFolder->findText(q(clicked)));
+             emit window->ui().FilePane->combFolder->activated(window->ui().FilePane->combFolder->currentIndex());
          }, clicked},
     };
     int opened = 0;
-    QObject::connect(window->FilePane, &TfrmFile::folderChanged, [&opened] { ++opened; });
+    QObject::connect(window->ui().FilePane, &TfrmFile::folderChanged, [&opened] { ++opened; });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.how);
         opened = 0;
         c.go();
-        EXPECT_EQ(window->FilePane->Folder, q(c.shown));
+        EXPECT_EQ(window->ui().FilePane->Folder, q(c.shown));
         EXPECT_TRUE(test::waitUntil([&] { return selectedFolder() == q(c.shown) && inSight(); }))
             << selectedFolder().toStdString() << " at " << tree->visualRect(tree->currentIndex()).top() << " of "
             << tree->viewport()->height();
@@ -338,7 +338,7 @@ TEST_F(ExplorerWindow, TheTreeShowsTheNameOfADeepFolder)
     const std::string deep = folder("first level/second level/third level/fourth level/the fifth level");
     start();
     window->resize(700, 400);
-    QTreeView *tree = window->StShellTreeView1;
+    QTreeView *tree = window->ui().StShellTreeView1;
     ASSERT_LT(tree->viewport()->width(), 200) << "the tree as narrow as it starts";
     // The name's own width, from the left edge of its picture.
     const auto nameInSight = [&](const QModelIndex &index) {
@@ -347,16 +347,16 @@ TEST_F(ExplorerWindow, TheTreeShowsTheNameOfADeepFolder)
         return item.width() >= nameWidth && item.left() >= 0 && item.left() + nameWidth <= tree->viewport()->width();
     };
     const auto check = [&](const std::string &shown) {
-        const QModelIndex index = window->folderModel->index(q(shown));
+        const QModelIndex index = window->ui().folderModel->index(q(shown));
         EXPECT_TRUE(test::waitUntil([&] { return tree->currentIndex() == index && nameInSight(index); }))
             << shown << ": the name at " << tree->visualRect(index).left() << ", " << tree->visualRect(index).width()
             << " of " << tree->sizeHintForIndex(index).width() << " wide, in a view " << tree->viewport()->width()
             << " wide";
     };
-    window->FilePane->SetFolder(q(deep));
+    window->ui().FilePane->SetFolder(q(deep));
     check(deep);
     // Back up, to a shallow folder: its name comes back into sight too.
-    window->FilePane->SetFolder(q(dir.path()));
+    window->ui().FilePane->SetFolder(q(dir.path()));
     check(dir.path());
 }
 
@@ -366,19 +366,19 @@ TEST_F(ExplorerWindow, TheTreeKeepsTheWidthItWasDraggedTo)
     start();
     window->resize(800, 400);
     QApplication::processEvents();
-    EXPECT_EQ(window->paneTree->width(), 260) << "the stored width";
+    EXPECT_EQ(window->ui().paneTree->width(), 260) << "the stored width";
     window->resize(900, 400);
     QApplication::processEvents();
-    EXPECT_EQ(window->paneTree->width(), 260) << "a wider window widens only the list";
+    EXPECT_EQ(window->ui().paneTree->width(), 260) << "a wider window widens only the list";
 
     // Dragged by its handle, as a user would.
-    QSplitterHandle *handle = window->splitterTree->handle(1);
+    QSplitterHandle *handle = window->ui().splitterTree->handle(1);
     const QPoint grip = handle->rect().center();
     QTest::mousePress(handle, Qt::LeftButton, {}, grip);
     QTest::mouseMove(handle, grip + QPoint(90, 0));
     QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(90, 0));
     QApplication::processEvents();
-    const int dragged = window->paneTree->width();
+    const int dragged = window->ui().paneTree->width();
     EXPECT_NEAR(dragged, 350, 2);
     window->close();
     EXPECT_EQ(Config().GetInt("FileForm", "TreeWidth"), dragged);
@@ -388,11 +388,11 @@ TEST_F(ExplorerWindow, EachViewStyleHasAPictureOfItsOwn)
 {
     start();
     std::vector<QImage> pictures;
-    for (QAction *action : {window->atView_Icons, window->atView_SmallIcons, window->atView_List, window->atView_Details}) {
+    for (QAction *action : {window->ui().atView_Icons, window->ui().atView_SmallIcons, window->ui().atView_List, window->ui().atView_Details}) {
         SCOPED_TRACE(action->text().toStdString());
         action->trigger();
         update();
-        const QImage shown = window->tbtnViewStyle->icon().pixmap(16).toImage();
+        const QImage shown = window->ui().tbtnViewStyle->icon().pixmap(16).toImage();
         EXPECT_EQ(shown, action->icon().pixmap(16).toImage()) << "the button shows the style's picture";
         for (const QImage &other : pictures)
             EXPECT_NE(shown, other);
@@ -404,13 +404,13 @@ TEST_F(ExplorerWindow, UpGoesToTheParentAndStaysAtTheRoot)
 {
     const std::string inner = folder("x/y");
     start();
-    window->FilePane->SetFolder(q(inner));
-    window->atFolder_Up->trigger();
-    EXPECT_EQ(window->FilePane->Folder, q(dir.file("x")));
-    EXPECT_EQ(window->FilePane->combFolder->currentText(), q(dir.file("x")));
-    window->FilePane->SetFolder("/");
-    window->atFolder_Up->trigger();
-    EXPECT_EQ(window->FilePane->Folder, "/");
+    window->ui().FilePane->SetFolder(q(inner));
+    window->ui().atFolder_Up->trigger();
+    EXPECT_EQ(window->ui().FilePane->Folder, q(dir.file("x")));
+    EXPECT_EQ(window->ui().FilePane->combFolder->currentText(), q(dir.file("x")));
+    window->ui().FilePane->SetFolder("/");
+    window->ui().atFolder_Up->trigger();
+    EXPECT_EQ(window->ui().FilePane->Folder, "/");
 }
 
 TEST_F(ExplorerWindow, RefreshKeepsTheHistoryOrderAndScansAgain)
@@ -418,44 +418,44 @@ TEST_F(ExplorerWindow, RefreshKeepsTheHistoryOrderAndScansAgain)
     const std::string first = folder("first", {"a.ico"});
     const std::string second = folder("second", {"b.ico"});
     start();
-    window->FilePane->SetFolder(q(first));
-    window->FilePane->SetFolder(q(second));
-    window->FilePane->SetFolder(q(first));
+    window->ui().FilePane->SetFolder(q(first));
+    window->ui().FilePane->SetFolder(q(second));
+    window->ui().FilePane->SetFolder(q(first));
     waitForScan();
     const QStringList before = history();
     EXPECT_EQ(before, (QStringList{q(second), q(first)}));
     int finished = 0;
-    QObject::connect(window->FilePane, &TfrmFile::scanFinished, [&finished] { ++finished; });
+    QObject::connect(window->ui().FilePane, &TfrmFile::scanFinished, [&finished] { ++finished; });
     test::writeFile(first + "/new.ico", "");
-    window->atView_Refresh->trigger();
+    window->ui().atView_Refresh->trigger();
     ASSERT_TRUE(test::waitUntil([&] { return finished == 1; }));
     EXPECT_EQ(history(), before);
-    EXPECT_EQ(window->FilePane->model()->rowCount(), 2);
+    EXPECT_EQ(window->ui().FilePane->model()->rowCount(), 2);
 }
 
 TEST_F(ExplorerWindow, TheTreeToggleTakesTheSplitterWithIt)
 {
     start();
-    QSplitterHandle *handle = window->splitterTree->handle(1);
+    QSplitterHandle *handle = window->ui().splitterTree->handle(1);
     ASSERT_TRUE(handle->isVisible());
-    window->atView_Folders->trigger();
+    window->ui().atView_Folders->trigger();
     update();
     QApplication::processEvents();
-    EXPECT_FALSE(window->paneTree->isVisible());
+    EXPECT_FALSE(window->ui().paneTree->isVisible());
     EXPECT_FALSE(handle->isVisible());
-    EXPECT_FALSE(window->atView_Folders->isChecked());
-    window->atView_Folders->trigger();
+    EXPECT_FALSE(window->ui().atView_Folders->isChecked());
+    window->ui().atView_Folders->trigger();
     update();
     QApplication::processEvents();
-    EXPECT_TRUE(window->paneTree->isVisible());
+    EXPECT_TRUE(window->ui().paneTree->isVisible());
     EXPECT_TRUE(handle->isVisible());
-    EXPECT_TRUE(window->atView_Folders->isChecked());
+    EXPECT_TRUE(window->ui().atView_Folders->isChecked());
     // The handle touches the tree's right edge.
-    EXPECT_LE(handle->geometry().left(), window->paneTree->geometry().right() + 1);
-    EXPECT_GE(handle->geometry().right(), window->paneTree->geometry().right());
+    EXPECT_LE(handle->geometry().left(), window->ui().paneTree->geometry().right() + 1);
+    EXPECT_GE(handle->geometry().right(), window->ui().paneTree->geometry().right());
     // The close button on the strip hides it too.
-    window->sbtnCloseTree->click();
-    EXPECT_FALSE(window->paneTree->isVisible());
+    window->ui().sbtnCloseTree->click();
+    EXPECT_FALSE(window->ui().paneTree->isVisible());
 }
 
 TEST_F(ExplorerWindow, ViewStylesAndArrangeReachThePane)
@@ -466,23 +466,23 @@ TEST_F(ExplorerWindow, ViewStylesAndArrangeReachThePane)
         TFileViewStyle style;
         int image;
     };
-    const Case cases[] = {{window->atView_Icons, TFileViewStyle::Icon, 10},
-                          {window->atView_SmallIcons, TFileViewStyle::SmallIcon, 7},
-                          {window->atView_List, TFileViewStyle::List, 9},
-                          {window->atView_Details, TFileViewStyle::Report, 8}};
+    const Case cases[] = {{window->ui().atView_Icons, TFileViewStyle::Icon, 10},
+                          {window->ui().atView_SmallIcons, TFileViewStyle::SmallIcon, 7},
+                          {window->ui().atView_List, TFileViewStyle::List, 9},
+                          {window->ui().atView_Details, TFileViewStyle::Report, 8}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.image);
         c.action->trigger();
         update();
-        EXPECT_EQ(window->FilePane->viewStyle(), c.style);
+        EXPECT_EQ(window->ui().FilePane->viewStyle(), c.style);
         EXPECT_TRUE(c.action->isChecked());
-        EXPECT_EQ(window->tbtnViewStyle->property("image").toInt(), c.image);
+        EXPECT_EQ(window->ui().tbtnViewStyle->property("image").toInt(), c.image);
     }
-    EXPECT_EQ(window->pmViewType->actions().size(), 4);
-    window->atView_SortType->trigger();
-    EXPECT_EQ(window->FilePane->SortColumn, kColumnType);
-    window->atView_SortIconCount->trigger();
-    EXPECT_EQ(window->FilePane->SortColumn, kColumnIcons);
+    EXPECT_EQ(window->ui().pmViewType->actions().size(), 4);
+    window->ui().atView_SortType->trigger();
+    EXPECT_EQ(window->ui().FilePane->SortColumn, kColumnType);
+    window->ui().atView_SortIconCount->trigger();
+    EXPECT_EQ(window->ui().FilePane->SortColumn, kColumnIcons);
 }
 
 TEST_F(ExplorerWindow, ThePaneOpensFilesInTheirPrograms)
@@ -490,25 +490,52 @@ TEST_F(ExplorerWindow, ThePaneOpensFilesInTheirPrograms)
     const test::ScopedProgramFolder programFolder(this->programFolder({"Librarian", "Convertor"}));
     const std::string files = folder("files", {"one.ico", "pic.png"});
     start();
-    window->combFilter->setCurrentIndex(0);
-    window->FilePane->SetFolder(q(files));
+    window->ui().combFilter->setCurrentIndex(0);
+    window->ui().FilePane->SetFolder(q(files));
     waitForScan();
-    for (int row = 0; row < window->FilePane->model()->rowCount(); ++row) {
-        window->FilePane->selectionModel()->select(window->FilePane->model()->index(row, 0),
+    for (int row = 0; row < window->ui().FilePane->model()->rowCount(); ++row) {
+        window->ui().FilePane->selectionModel()->select(window->ui().FilePane->model()->index(row, 0),
                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        window->FilePane->atOpen->trigger();
+        window->ui().FilePane->atOpen->trigger();
     }
     EXPECT_EQ(programs.started,
               (std::vector<std::string>{"Librarian " + files + "/one.ico", "Convertor " + files + "/pic.png"}));
+}
+
+TEST_F(ExplorerWindow, AProgramThatCannotBeStartedIsReported)
+{
+    const std::string companions = programFolder({"Librarian", "Convertor"});
+    const test::ScopedProgramFolder programFolder(companions);
+    const std::string files = folder("files", {"one.ico"});
+    start();
+    // Gone, and no longer runnable, after the window showed their launchers.
+    fs::remove(companions + "/Librarian");
+    ::chmod((companions + "/Convertor").c_str(), 0644);
+    window->ui().atProduct_Librarian->trigger();
+    window->ui().atProduct_Convertor->trigger();
+    window->ui().FilePane->SetFolder(q(files));
+    waitForScan();
+    window->ui().FilePane->selectionModel()->select(window->ui().FilePane->model()->index(0, 0),
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    window->ui().FilePane->atOpen->trigger();
+    EXPECT_TRUE(programs.started.empty());
+    std::vector<std::string> texts;
+    for (const MessageRequest &request : hook.messages) {
+        EXPECT_EQ(request.kind, MessageKind::Error);
+        texts.push_back(request.text.toStdString());
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"Create process [" + companions + "/Librarian] failed",
+                                               "Create process [" + companions + "/Convertor] failed",
+                                               "Create process [" + companions + "/Librarian] failed"}));
 }
 
 TEST_F(ExplorerWindow, HelpMailAndHomePage)
 {
     const test::ScopedProgramFolder programFolder(this->programFolder({}, {"brill35.chm"}));
     start();
-    window->atHelp_Help->trigger();
-    window->atHelp_SendEmail->trigger();
-    window->atHelp_Home->trigger();
+    window->ui().atHelp_Help->trigger();
+    window->ui().atHelp_SendEmail->trigger();
+    window->ui().atHelp_Home->trigger();
     EXPECT_EQ(links.started, (std::vector<std::string>{dir.file("programs/brill35.chm"),
                                                        "mailto:support@zelicon.example?subject=About%20ZelIcon%20Pro%205",
                                                        "https://www.zelicon.example/"}));
@@ -518,8 +545,8 @@ TEST_F(ExplorerWindow, ALanguageFileCannotOpenAnythingButWebAndMail)
 {
     const test::ScopedLanguage language("About=Ab%out\n", "[URLs]\nhttps://www.zelicon.example/=file:///etc/passwd\n");
     start();
-    window->atHelp_Home->trigger();
-    window->atHelp_SendEmail->trigger();
+    window->ui().atHelp_Home->trigger();
+    window->ui().atHelp_SendEmail->trigger();
     EXPECT_EQ(links.started,
               std::vector<std::string>{"mailto:support@zelicon.example?subject=Ab=out%20ZelIcon%20Pro%205"});
 }
@@ -528,9 +555,9 @@ TEST_F(ExplorerWindow, ClosingWritesTheFilterAndTheHistory)
 {
     const std::string shown = folder("shown");
     start();
-    window->combFilter->setCurrentIndex(2);
+    window->ui().combFilter->setCurrentIndex(2);
     window->combFilterCloseUp();
-    window->FilePane->SetFolder(q(shown));
+    window->ui().FilePane->SetFolder(q(shown));
     window->close();
     EXPECT_EQ(Config().GetInt("FileForm", "Filter"), 2);
     EXPECT_EQ(Config().GetString("FileForm", "HistFolder1"), shown);

@@ -70,6 +70,34 @@ TEST(MakeActions, EachRowFillsItsMemberInTableOrder)
     EXPECT_TRUE(window.atHome->shortcut().isEmpty());
 }
 
+// A window that keeps its actions apart from itself, behind ui().
+struct Widgets {
+    QAction *atOpen = nullptr;
+    QAction *atExit = nullptr;
+};
+
+TEST(MakeActions, AWindowOwnsTheActionsItKeepsApartAndEachHasItsRowsName)
+{
+    const ActionRow<Widgets> rows[] = {
+        {&Widgets::atOpen, "&Open...", "Opens a file", "Ctrl+O", kNoPicture, "atOpen"},
+        {&Widgets::atExit, "E&xit", "Closes the application"},
+    };
+    QPointer<QAction> open;
+    {
+        QObject owner;
+        Widgets widgets;
+        const QList<QAction *> made = makeActions(owner, widgets, rows);
+        EXPECT_EQ(made, (QList<QAction *>{widgets.atOpen, widgets.atExit}));
+        EXPECT_EQ(owner.findChildren<QAction *>(), made);
+        EXPECT_EQ(widgets.atOpen->objectName(), QStringLiteral("atOpen"));
+        EXPECT_TRUE(widgets.atExit->objectName().isEmpty()) << "a row without a name";
+        EXPECT_EQ(widgets.atOpen->statusTip(), QStringLiteral("Opens a file"));
+        EXPECT_EQ(widgets.atOpen->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+        open = widgets.atOpen;
+    }
+    EXPECT_TRUE(open.isNull()) << "the owner frees them";
+}
+
 TEST(MakeActions, ShortcutTextsMeanTheirKeys)
 {
     const struct {

@@ -534,6 +534,26 @@ TEST_F(MainWindowIcons, UnreadableFavouritesSurviveUntilTheyChange)
     EXPECT_EQ(names(back), std::vector<std::string>{"Colour 1"});
 }
 
+TEST_F(MainWindowIcons, FavouritesCutShortAreToldOnceAndNeverSavedOver)
+{
+    const std::string file = dir.file("Favorties.icl");
+    fs::copy_file(test::dataPath("library/favourites-cut-short.icl"), file);
+    const std::string before = test::readFile(file);
+    start({library("a.icl", 2)});
+    ASSERT_TRUE(test::waitUntil([&] { return !hook.messages.empty(); }));
+    EXPECT_EQ(messages(), std::vector<QString>{"Some icons of Favorties.icl could not be read; the file may be damaged."});
+    EXPECT_EQ(hook.messages[0].kind, MessageKind::Warning);
+    EXPECT_EQ(window->Favorites().Count(), 1) << "what could be read is shown: the first of three icons";
+    select({0});
+    run(window->ui().atIcon_AddFav);
+    EXPECT_EQ(window->Favorites().Count(), 2);
+    window->close();
+    window.reset();
+    EXPECT_EQ(test::readFile(file), before) << "the icons that could not be read would be lost";
+    EXPECT_FALSE(fs::exists(file + ".bak"));
+    EXPECT_EQ(hook.messages.size(), 1u) << "told once";
+}
+
 TEST_F(MainWindowIcons, SaveAsWritesTheDerivedNamesAndReportsFailures)
 {
     ZELICON_REQUIRE_TOOL("icotool");

@@ -507,6 +507,28 @@ TEST_F(MainShell, LaunchersFollowTheProgramFolderAndToolsStartCompanions)
     EXPECT_TRUE(starts.started.empty());
 }
 
+TEST_F(MainShell, ACompanionThatCannotBeStartedIsReported)
+{
+    program("Librarian");
+    program("Explorer");
+    start();
+    // Explorer's file goes after the window showed its launcher; Convertor and Netpick were never there.
+    fs::remove(programs.file("Explorer"));
+    for (Qt::Key key : {Qt::Key_F4, Qt::Key_F6, Qt::Key_F7})
+        QTest::keyClick(window.get(), key);
+    window->ui().atProduct_Explorer->trigger();
+    EXPECT_TRUE(starts.started.empty());
+    std::vector<std::string> texts;
+    for (const MessageRequest &request : hook.messages) {
+        EXPECT_EQ(request.kind, MessageKind::Error);
+        texts.push_back(request.text.toStdString());
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"Create process [" + programs.file("Convertor") + "] failed",
+                                               "Create process [" + programs.file("Convertor") + "] failed",
+                                               "Create process [" + programs.file("Netpick") + "] failed",
+                                               "Create process [" + programs.file("Explorer") + "] failed"}));
+}
+
 TEST_F(MainShell, ExtractFromFilesAddsEveryChosenFilesIcons)
 {
     test::writeSolidLibrary(dir.file("a.icl"), 3);
