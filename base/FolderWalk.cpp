@@ -5,6 +5,7 @@
 #include "UniqueFd.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,13 +19,17 @@ bool stopped(const std::atomic<bool> *stop) { return stop && stop->load(std::mem
 // Builds the entry for `name` of the folder open as `dirFd`, or false when it is not a listed kind. The
 // calls take the name relative to the open folder, so the kernel does not walk the whole path again for
 // every entry.
-bool describe(int dirFd, const std::string &folder, const char *name, const ListOptions &options, FolderEntry &entry)
+// `statError` is the errno when the entry itself could not be looked at.
+bool describe(int dirFd, const std::string &folder, const char *name, const ListOptions &options, FolderEntry &entry,
+              int &statError)
 {
     entry.name = name;
     entry.path = joinPath(folder, entry.name);
     struct stat link {};
-    if (fstatat(dirFd, name, &link, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(dirFd, name, &link, AT_SYMLINK_NOFOLLOW) != 0) {
+        statError = errno;
         return false;
+    }
     struct stat st = link;
     if (S_ISLNK(link.st_mode)) {
         if (fstatat(dirFd, name, &st, 0) != 0)
@@ -65,11 +70,26 @@ bool pathExists(const std::string &path)
 std::vector<FolderEntry> listFolder(const std::string &folder, const std::atomic<bool> *stop,
                                     const ListOptions &options)
 {
-    std::vector<FolderEntry> entries;
+    return readFolder(folder, stop, options).entries;
+}
+
+FolderListing readFolder(const std::string &folder, const std::atomic<bool> *stop, const ListOptions &options)
+{
+    FolderListing listing;
+    std::vector<FolderEntry> &entries = listing.entries;
     const UniqueDir dir(opendir(folder.c_str()));
-    if (!dir)
-        return entries;
-    while (const dirent *d = readdir(dir.get())) {
+    if (!dir) {
+        listing.error = errno;
+        return listing;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent *d = readdir(dir.get());
+        if (!d) {
+            if (errno != 0)
+                listing.error = errno;  // else the end of the listing
+            break;
+        }
         if (stopped(stop)) {
             entries.clear();
             break;
@@ -78,11 +98,14 @@ std::vector<FolderEntry> listFolder(const std::string &folder, const std::atomic
         if (name == "." || name == "..")
             continue;
         FolderEntry entry;
-        if (describe(dirfd(dir.get()), folder, d->d_name, options, entry))
+        int statError = 0;
+        if (describe(dirfd(dir.get()), folder, d->d_name, options, entry, statError))
             entries.push_back(std::move(entry));
+        else if (statError == EACCES && listing.error == 0)
+            listing.error = EACCES;  // names that can be read, in a folder that may not be searched
     }
     std::sort(entries.begin(), entries.end(), byName);
-    return entries;
+    return listing;
 }
 
 bool walkFolder(const std::string &folder, const WalkOptions &options,

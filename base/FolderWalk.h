@@ -61,6 +61,16 @@ struct ListOptions {
 std::vector<FolderEntry> listFolder(const std::string &folder, const std::atomic<bool> *stop = nullptr,
                                     const ListOptions &options = {});
 
+// One folder's listing and why it could not be read whole: `error` is 0, or the errno of opening or reading
+// it, or EACCES when its entries cannot be looked at (a folder that may be read but not searched). The
+// entries are those that could be read, sorted; none when `stop` is set.
+struct FolderListing {
+    std::vector<FolderEntry> entries;
+    int error = 0;
+};
+FolderListing readFolder(const std::string &folder, const std::atomic<bool> *stop = nullptr,
+                         const ListOptions &options = {});
+
 enum class WalkStep { Continue, SkipFolder, Stop };
 
 struct WalkOptions {

@@ -9,13 +9,18 @@ constexpr std::size_t kMaxWarningText = 512;
 
 } // namespace
 
-PngRead::PngRead(ByteView file) : m_source(file)
+PngRead::PngRead(ByteView file, std::uint32_t maxSide) : m_source(file)
 {
     m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, onError, onWarning);
     if (!m_png)
         return;
     m_info = png_create_info_struct(m_png);
     png_set_read_fn(m_png, &m_source, readBytes);
+    // A negative count names every chunk libpng knows besides the header, palette, transparency, image
+    // data and end, and every chunk it does not know: all are skipped as they are read past.
+    png_set_keep_unknown_chunks(m_png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_chunk_malloc_max(m_png, kMaxPngChunkBytes);
+    png_set_user_limits(m_png, maxSide, maxSide);
 }
 
 PngRead::~PngRead() { png_destroy_read_struct(&m_png, m_info ? &m_info : nullptr, nullptr); }

@@ -7,18 +7,33 @@
 // libpng's read and info structures and frees them however the read ended; it borrows the bytes, which must
 // outlive it. libpng reports errors with longjmp, which skips destructors: the caller keeps each setjmp in a
 // small function that holds no C++ object with a destructor. One thread at a time.
+//
+// The read takes only what a picture needs: the header, the palette, the transparency and the image data.
+// Every other chunk (text, colour profiles, ancillary chunks libpng does not know) is skipped unread, as
+// libpng reads a text chunk into a buffer of the size its header claims, cleared in full before a byte is
+// read: a file of a few hundred bytes claiming a gigabyte of text cost a gigabyte and seconds. A chunk
+// libpng still allocates for is held to kMaxPngChunkBytes, and images wider or taller than the reader's
+// limit stop at the header.
 
 #include "base/ByteReader.h"
 
 #include <png.h>
 
+#include <cstddef>
+#include <cstdint>
+
 #include <string>
 
 namespace zelicon {
 
+// The largest chunk libpng may allocate for (the palette and transparency need a kilobyte; image data is
+// streamed, not held).
+constexpr std::size_t kMaxPngChunkBytes = 1024 * 1024;
+
 class PngRead {
 public:
-    explicit PngRead(ByteView file);
+    // `maxSide`: the widest and tallest image the reader takes (libpng's own limit otherwise).
+    PngRead(ByteView file, std::uint32_t maxSide);
     ~PngRead();
     PngRead(const PngRead &) = delete;
     PngRead &operator=(const PngRead &) = delete;

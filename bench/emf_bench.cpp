@@ -91,7 +91,7 @@ void BM_TenThousandTextMetafiles(benchmark::State &state)
     auto draw = [](int n) {
         const std::string file = textMetafile(n);
         qvgraph::INFOSTR record;
-        return qvgraph::decodeEmf(zelicon::asBytes(file), record) == 0;
+        return qvgraph::drawEmf(zelicon::asBytes(file), record) == 0;
     };
     for (int n = 0; n < 500; ++n) {
         if (!draw(n)) {

@@ -1,6 +1,7 @@
 #pragma once
-// The zoom cursors' files: a cursor file (.cur) is read as a type-2 icon directory, and its first entry
-// gives the picture (an icon image block, validated and drawn by the icon code) and the hot spot.
+// The zoom cursors' files: a cursor file (.cur) is read as a type-2 icon directory (base/IconDirectory),
+// and its first entry that reads gives the picture (an icon image block, validated and drawn by the icon
+// code) and the hot spot.
 // readCursorFile is pure and runs on any thread; LoadCursorFile makes the cursor and needs the GUI thread.
 
 #include "base/ByteReader.h"
@@ -19,8 +20,9 @@ struct CursorPicture {
     QPoint hotSpot;
 };
 
-// The first image of a cursor file and its hot spot. Fails on anything but a type-2 directory with at
-// least one entry whose block lies in the file and draws, and whose hot spot lies on the picture.
+// The first image of a cursor file that reads, and its hot spot. Fails on anything but a type-2 directory
+// with at least one entry whose block lies in the file and draws, and whose hot spot lies on the picture;
+// when no entry reads, with the first entry's failure.
 ReadResult<CursorPicture> readCursorFile(ByteView file);
 
 // The cursor of a cursor file; none when the file is missing or unreadable, so the caller keeps its default.

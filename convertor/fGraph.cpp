@@ -5,6 +5,7 @@
 #include "core/bitmap/uBitmap.h"
 #include "core/config/uConf.h"
 #include "core/config/uLanguage.h"
+#include "core/formats/ISee.h"
 #include "core/formats/uIconIO.h"
 #include "core/formats/uPlugInImp.h"
 #include "core/icon/uIcon.h"
@@ -374,6 +375,8 @@ bool TfrmGraph::showLoaded(const std::string &fileName, std::shared_ptr<TISeeBit
         return false;
     }
     QCursor::setPos(view->paneImage->mapToGlobal(QPoint(-1, -1)));
+    const int leftOut = loaded->LeftOutImages();
+    const int images = leftOut + 1 + loaded->SubImages().Count();
     m_image.setPicture(std::move(loaded));
     ImageFileName = fileName.empty() ? std::string() : fileNameOf(fileName);
     if (!fileName.empty())
@@ -384,6 +387,8 @@ bool TfrmGraph::showLoaded(const std::string &fileName, std::shared_ptr<TISeeBit
     view->imageMain->viewport()->update();
     view->InitWorkingImage();
     idleUpdater().schedule();
+    if (leftOut > 0)
+        showMessage(QString::fromStdString(leftOutImagesText(leftOut, images, fileName)), MessageKind::Warning, this);
     return true;
 }
 

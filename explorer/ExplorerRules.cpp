@@ -1,5 +1,8 @@
 #include "explorer/ExplorerRules.h"
 
+#include "platform/HandoverWire.h"
+#include "platform/NativePath.h"
+
 namespace zelicon::explorer {
 
 namespace {
@@ -38,7 +41,7 @@ HandoverLines splitHandoverLines(const QStringList &paths)
 {
     HandoverLines lines;
     for (const QString &path : paths) {
-        if (path.contains(QLatin1Char('\r')) || path.contains(QLatin1Char('\n')))
+        if (!handover::canCarryLine(pathToNative(path)))
             lines.refused.append(path);
         else
             lines.sendable.append(path);

@@ -26,8 +26,8 @@ int filterIndexFor(int stored);
 // index out of range) gives ";" alone, which lists folders only.
 QString filterPatternsFor(int index);
 
-// The paths of a hand-over split by whether they can travel as lines: a path holding CR or LF would
-// arrive as two lines naming other files, so it is refused.
+// The paths of a hand-over split by whether they can travel as lines (handover::canCarryLine): a line
+// break travels escaped, but a NUL would end the text there, so a path holding one is refused.
 struct HandoverLines {
     QStringList sendable;
     QStringList refused;

@@ -1,10 +1,16 @@
 #include "explorer/FileRules.h"
 
+#include "base/FolderWalk.h"
 #include "base/TextUtil.h"
 #include "core/config/uLanguage.h"
 #include "platform/NativePath.h"
+#include "platform/UserFolders.h"
+
+#include <QDir>
 
 #include <sys/stat.h>
+
+#include <system_error>
 
 namespace zelicon::explorer {
 
@@ -66,6 +72,12 @@ QString folderBoxProblem(const QString &folder)
     return {};
 }
 
+QString folderReadProblem(const QString &folder, int error)
+{
+    const std::string reason = std::error_code(error, std::generic_category()).message();
+    return TranslateFormatQ("The folder [%s] cannot be read: %s.", {pathToNative(folder), reason});
+}
+
 TargetProgram programForFile(const QString &fileName)
 {
     const QByteArray name = fileName.toUtf8();
@@ -112,27 +124,17 @@ bool visitHistory(QStringList &history, const QString &folder)
     return true;
 }
 
-QStringList historyFromValues(const QStringList &values)
+QString typedFolderToOpen(const QString &typed)
 {
-    QStringList history;
-    for (const QString &value : values) {
-        const QString entry = value.trimmed();
-        if (!entry.isEmpty() && !history.contains(entry))
-            history.append(entry);
-    }
-    return history;
-}
-
-QStringList historyToValues(const QStringList &history)
-{
-    QStringList values;
-    for (const QString &entry : history) {
-        if (values.size() == kMaxHistory)
-            break;
-        if (!entry.trimmed().isEmpty())
-            values.append(entry.trimmed());
-    }
-    return values;
+    if (typed.trimmed().isEmpty())
+        return {};
+    const auto absolute = [](const QString &path) {
+        return QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path);
+    };
+    const QString exact = absolute(pathFromNative(expandHomeFolder(pathToNative(typed))));
+    if (pathExists(pathToNative(exact)))
+        return exact;
+    return absolute(typedFolder(typed));
 }
 
 } // namespace zelicon::explorer

@@ -49,14 +49,20 @@ QString rowPath(const QString &folder, const QString &name);
 // exists at `folder` (an absolute path), or that it is a file; empty for a folder.
 QString folderBoxProblem(const QString &folder);
 
+// What the pane tells the user when the scan of `folder` could not read it: the folder and the system's
+// reason for `error` (an errno value).
+QString folderReadProblem(const QString &folder, int error);
+
 // The folder history holds at most this many entries, newest first.
 constexpr int kMaxHistory = 10;
-// Visiting `folder`: when no entry equals it exactly it goes first, the last entry dropping out when the
-// history is full; true then. A known folder changes nothing (false).
+// Visiting `folder` (in its normal form, as the history keeps it: normalFolder): when no entry equals it
+// exactly it goes first, the last entry dropping out when the history is full; true then. A known folder
+// changes nothing (false).
 bool visitHistory(QStringList &history, const QString &folder);
-// The history read back from stored values in key order: each trimmed; blank ones and repeats skipped.
-QStringList historyFromValues(const QStringList &values);
-// The values to store: the entries trimmed, blank ones skipped, at most kMaxHistory.
-QStringList historyToValues(const QStringList &history);
+
+// The folder the folder box's text names, absolute (a relative one taken from the working folder): the
+// text as typed, a leading "~" meaning the home folder, when anything of that name exists (a name may end
+// in a blank); else the text without the blanks around it, typed there by mistake. Empty for blank text.
+QString typedFolderToOpen(const QString &typed);
 
 } // namespace zelicon::explorer

@@ -52,13 +52,14 @@ void TGetIconFilesThread::run(JobControl &control)
         flushIfDue();  // rows found before a slow count are not held back by it
         return m_counter(path);
     };
-    const bool scanned = ScanIconFiles(pathToNative(Folder), Filter.toStdString(), control.stopFlag(), count,
-                                       [this](TIconFileRow &&row) { AddRow(std::move(row)); });
-    if (!scanned)
+    const ScanResult result = ScanIconFiles(pathToNative(Folder), Filter.toStdString(), control.stopFlag(), count,
+                                            [this](TIconFileRow &&row) { AddRow(std::move(row)); });
+    if (!result.scanned)
         return;  // no folder or no filter: no rows and no end step
     flush();
     const std::uint64_t generation = Generation;
-    post([generation](IconFileReceiver &receiver) { receiver.deliverEnd(generation); });
+    const int listError = result.listError;
+    post([generation, listError](IconFileReceiver &receiver) { receiver.deliverEnd(generation, listError); });
 }
 
 void TGetIconFilesThread::AddRow(TIconFileRow &&row)

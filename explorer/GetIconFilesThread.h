@@ -29,7 +29,8 @@ class IconFileReceiver {
 public:
     virtual ~IconFileReceiver() = default;
     virtual void deliverRows(std::uint64_t generation, std::vector<TIconFileRow> rows) = 0;
-    virtual void deliverEnd(std::uint64_t generation) = 0;
+    // The listing is done; `listError`: why the folder could not be read (an errno value), 0 when it was.
+    virtual void deliverEnd(std::uint64_t generation, int listError) = 0;
 };
 
 class TGetIconFilesThread final : public QObject {

@@ -63,24 +63,26 @@ bool countsIconResources(std::string_view extension)
     return ext == ".exe" || ext == ".dll" || ext == ".cpl" || ext == ".ocx" || ext == ".icl";
 }
 
-bool ScanIconFiles(const std::string &folder, const std::string &filter, const std::atomic<bool> &stop,
-                   const IconCounter &count, const IconFileSink &sink)
+ScanResult ScanIconFiles(const std::string &folder, const std::string &filter, const std::atomic<bool> &stop,
+                         const IconCounter &count, const IconFileSink &sink)
 {
     if (trimmedView(folder).empty() || trimmedView(filter).empty())
-        return false;
-    const std::vector<FolderEntry> entries = listFolder(folder, &stop, {.folderLinksAsFolders = true});
+        return {};
+    const FolderListing listing = readFolder(folder, &stop, {.folderLinksAsFolders = true});
+    const ScanResult result{true, listing.error};
+    const std::vector<FolderEntry> &entries = listing.entries;
     TypeCache types;
     const auto stopped = [&stop] { return stop.load(std::memory_order_relaxed); };
     // A Linux folder carries the folder bit alone, so every folder is a folder row.
     for (const FolderEntry &entry : entries) {
         if (stopped())
-            return true;
+            return result;
         if (hasOnlyKnownAttributes(entry.attributes) && entry.isFolder())
             sink(rowFor(entry, 0, types));
     }
     for (const FolderEntry &entry : entries) {
         if (stopped())
-            return true;
+            return result;
         if (!hasOnlyKnownAttributes(entry.attributes) || entry.isFolder())
             continue;
         const std::string_view extension = fileExtension(entry.name);
@@ -90,7 +92,7 @@ bool ScanIconFiles(const std::string &folder, const std::string &filter, const s
         if (icons != 0)
             sink(rowFor(entry, static_cast<std::uint32_t>(std::min<std::size_t>(icons, UINT32_MAX)), types));
     }
-    return true;
+    return result;
 }
 
 } // namespace zelicon::explorer

@@ -43,10 +43,18 @@ bool passesFilter(std::string_view extension, std::string_view filter);
 // Whether files of the extension are counted by the counter: ".exe", ".dll", ".cpl", ".ocx", ".icl".
 bool countsIconResources(std::string_view extension);
 
-// Scans `folder`: nothing when the folder or the filter, trimmed, is empty (false), else every row in order
-// until `stop` is set (true when the listing was scanned to its end or stopped; the caller tells which by
-// `stop`). A folder that cannot be listed gives no rows and true.
-bool ScanIconFiles(const std::string &folder, const std::string &filter, const std::atomic<bool> &stop,
-                   const IconCounter &count, const IconFileSink &sink);
+// How a scan ended. `scanned`: the folder was listed to its end or the scan was stopped (the caller tells
+// which by its stop flag); false when the folder or the filter was empty. `listError`: why the folder
+// could not be read (an errno value, FolderListing's), 0 when it was.
+struct ScanResult {
+    bool scanned = false;
+    int listError = 0;
+};
+
+// Scans `folder`: nothing when the folder or the filter, trimmed, is empty, else every row in order until
+// `stop` is set. A folder that cannot be read gives the rows of what could be read (usually none) and
+// says why.
+ScanResult ScanIconFiles(const std::string &folder, const std::string &filter, const std::atomic<bool> &stop,
+                         const IconCounter &count, const IconFileSink &sink);
 
 } // namespace zelicon::explorer

@@ -26,7 +26,7 @@ public:
     explicit TfrmDDEClientExplorer(QWidget *owner);
     ~TfrmDDEClientExplorer() override;
 
-    // Hands `lines` to Librarian: paths holding a line break are named in a message and left out, the
+    // Hands `lines` to Librarian: paths that cannot travel as lines are named in a message and left out, the
     // others go as one poke. Returns at once; `finished` follows, then the object frees itself.
     void SendToLibrarian(const QStringList &lines);
 

@@ -1,6 +1,7 @@
 #include "explorer/fFile.h"
 
 #include "base/AppPaths.h"
+#include "core/config/FolderHistory.h"
 #include "core/config/uConf.h"
 #include "core/config/uLanguage.h"
 #include "core/formats/uIconIO.h"
@@ -42,7 +43,7 @@ constexpr int kCloseWaitMs = 1000;
 constexpr int kProgressDelayMs = 300;
 constexpr char kHistorySection[] = "FileForm";
 
-QString historyKey(int n) { return QStringLiteral("HistFolder%1").arg(n); }
+constexpr char kHistoryPrefix[] = "HistFolder";
 
 // The folder history as the folder box lists it, newest first.
 QStringList historyIn(const QComboBox &box)
@@ -51,12 +52,6 @@ QStringList historyIn(const QComboBox &box)
     for (int i = 0; i < box.count(); ++i)
         history.append(box.itemText(i));
     return history;
-}
-
-// Whether the folder box's `text` names a folder other than the shown `folder`.
-bool namesAnotherFolder(const QString &text, const QString &folder)
-{
-    return !text.trimmed().isEmpty() && text.trimmed() != folder.trimmed();
 }
 
 } // namespace
@@ -219,8 +214,12 @@ QStringList TfrmFile::selectedFilePaths() const
 
 void TfrmFile::SetFolder(const QString &path)
 {
-    // A typed relative folder is taken from the working folder, so every path handed on is absolute.
-    Folder = path.trimmed().isEmpty() || QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path);
+    // A typed relative folder is taken from the working folder, so every path handed on is absolute; the
+    // history keeps each folder once, however it was spelled.
+    if (path.trimmed().isEmpty())
+        Folder = path;
+    else
+        Folder = normalFolder(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
     QStringList history = historyIn(*combFolder);
     if (visitHistory(history, Folder)) {
         while (combFolder->count() >= kMaxHistory)
@@ -265,11 +264,14 @@ void TfrmFile::deliverRows(std::uint64_t generation, std::vector<TIconFileRow> r
     emit rowsAdded(count);
 }
 
-void TfrmFile::deliverEnd(std::uint64_t generation)
+void TfrmFile::deliverEnd(std::uint64_t generation, int listError)
 {
     if (generation != m_generation)
         return;
     endScan();
+    // An empty list alone would look like an empty folder.
+    if (listError != 0)
+        showMessage(folderReadProblem(Folder, listError), MessageKind::Warning, this);
     emit scanFinished();
 }
 
@@ -312,11 +314,9 @@ void TfrmFile::combFolderKeyUp() { enterTypedFolder(combFolder->lineEdit()->text
 
 void TfrmFile::enterTypedFolder(const QString &typed)
 {
-    QString folder = typedFolder(typed);
-    if (!namesAnotherFolder(folder, Folder))
+    const QString folder = typedFolderToOpen(typed);
+    if (folder.isEmpty() || normalFolder(folder) == Folder)
         return;
-    if (!QDir::isAbsolutePath(folder))
-        folder = QDir::current().absoluteFilePath(folder);
     if (const QString problem = folderBoxProblem(folder); !problem.isEmpty()) {
         showMessage(problem, MessageKind::Warning, this);
         return;
@@ -423,19 +423,14 @@ void TfrmFile::LoadHistory()
 {
     combFolder->clear();
     combFolder->setEditText(QString());
-    QStringList values;
-    for (int n = 1; n <= kMaxHistory; ++n)
-        values.append(QString::fromStdString(Config().GetString(kHistorySection, historyKey(n).toStdString())));
-    combFolder->addItems(historyFromValues(values));
+    combFolder->addItems(readFolderList(Config(), kHistorySection, kHistoryPrefix, kMaxHistory));
     combFolder->setCurrentIndex(-1);
     combFolder->setEditText(QString());
 }
 
 void TfrmFile::SaveHistory()
 {
-    const QStringList values = historyToValues(historyIn(*combFolder));
-    for (int i = 0; i < values.size(); ++i)
-        Config().SetString(kHistorySection, historyKey(i + 1).toStdString(), values.at(i).toStdString());
+    writeFolderList(Config(), kHistorySection, kHistoryPrefix, historyIn(*combFolder), kMaxHistory);
 }
 
 void TfrmFile::ApplyLanguage()
@@ -463,6 +458,7 @@ void TfrmFile::AddToLibrary(const QString &libraryPath)
     const std::string optionsFile = Config().FileName();
     const std::string library = libraryPath.toStdString();
     auto result = std::make_shared<LibraryAppendResult>();
+    auto notice = std::make_shared<std::string>();
     m_addJob = std::make_unique<WorkerJob>();
     // A run that throws ends as a refused one.
     connect(m_addJob.get(), &WorkerJob::failed, this, [result](const QString &error) {
@@ -472,33 +468,41 @@ void TfrmFile::AddToLibrary(const QString &libraryPath)
     // Queued: the call that ends the job frees it.
     connect(
         m_addJob.get(), &WorkerJob::finished, this,
-        [this, libraryPath, result, progress] {
+        [this, libraryPath, result, notice, progress] {
             delete progress;
-            finishAddToLibrary(libraryPath, result->ok, QString::fromStdString(result->error), result->added);
+            finishAddToLibrary(libraryPath, result->ok, QString::fromStdString(result->error), result->added,
+                               QString::fromStdString(*notice));
         },
         Qt::QueuedConnection);
-    m_addJob->start([files, optionsFile, library, result](JobControl &) {
+    m_addJob->start([files, optionsFile, library, result, notice](JobControl &) {
         // The worker's own registry: the program's one belongs to the user-interface thread.
         TIconIO io;
         io.Init(optionsFile);
         TQVIconList icons;
         int total = 0;
-        if (!io.ImportFiles(icons, files, total))
+        if (!io.ImportFiles(icons, files, total)) {
             result->error = io.LastError;
-        else
-            *result = AppendIconsToLibrary(library, icons);
+            return;
+        }
+        *result = AppendIconsToLibrary(library, icons);
+        *notice = io.Notice;
     });
 }
 
-void TfrmFile::finishAddToLibrary(const QString &libraryPath, bool ok, const QString &error, int added)
+void TfrmFile::finishAddToLibrary(const QString &libraryPath, bool ok, const QString &error, int added,
+                                  const QString &notice)
 {
     m_adding = false;
     m_addJob.reset();
-    if (ok)
-        showMessage(QStringLiteral("%1 icons has saved to icon library [%2]").arg(added).arg(libraryPath),
-                    MessageKind::Information, this);
-    else
+    if (!ok) {
         showMessage(error, MessageKind::Error, this);
+    } else {
+        // The icons saved, and then which images of their files are not among them.
+        QString text = QStringLiteral("%1 icons has saved to icon library [%2]").arg(added).arg(libraryPath);
+        if (!notice.isEmpty())
+            text += QStringLiteral("\n\n") + notice;
+        showMessage(text, notice.isEmpty() ? MessageKind::Information : MessageKind::Warning, this);
+    }
     emit addToLibraryFinished();
 }
 

@@ -102,9 +102,9 @@ public:
     void listvFileResize();
     void combFolderCloseUp(int index);
     void combFolderKeyUp();
-    // Opens the folder the box names (its text, or a history entry): a leading "~" is the home folder and
-    // a relative one is taken from the working folder. A path naming a file, or nothing, changes nothing:
-    // the user is told why.
+    // Opens the folder the box names (its text, or a history entry), as typedFolderToOpen reads it: a
+    // leading "~" is the home folder and a relative one is taken from the working folder. A path naming a
+    // file, or nothing, changes nothing: the user is told why.
     void enterTypedFolder(const QString &typed);
     void paneFolderResize();
     void atOpenExecute();
@@ -129,12 +129,14 @@ protected:
 
 private:
     void deliverRows(std::uint64_t generation, std::vector<TIconFileRow> rows) override;
-    void deliverEnd(std::uint64_t generation) override;
+    void deliverEnd(std::uint64_t generation, int listError) override;
     void buildWidgets();
     void buildActions();
     void showContextMenu(QWidget *view, const QPoint &at);
     std::vector<const TIconFileRow *> selection() const;
-    void finishAddToLibrary(const QString &libraryPath, bool ok, const QString &error, int added);
+    // `notice`: what the imports said of images they left out of their files.
+    void finishAddToLibrary(const QString &libraryPath, bool ok, const QString &error, int added,
+                            const QString &notice);
     void endScan();
 
     TFileListModel *m_model = nullptr;

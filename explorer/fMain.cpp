@@ -31,6 +31,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -39,6 +40,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zelicon::explorer {
 
@@ -54,6 +57,7 @@ constexpr int kStripHeight = 21;
 constexpr int kFixedPanelsWidth = 150;
 constexpr char kCaption[] = "Zel Glyphscout";
 constexpr char kFilterKey[] = "Filter";
+constexpr char kTreeWidthKey[] = "TreeWidth";
 constexpr char kFormSection[] = "FileForm";
 
 // The tool bar's and menus' pictures by the image list's index: a theme icon, else the style's own.
@@ -363,6 +367,9 @@ void TfrmMain::buildPanes()
     splitterTree->addWidget(paneMain);
     splitterTree->setStretchFactor(1, 1);
     splitterTree->setSizes({kTreeWidth, kInitialSize.width() - kTreeWidth});
+    m_treeWidth = kTreeWidth;
+    // The width the user drags the tree to is the one kept; a resized window leaves it as it is.
+    connect(splitterTree, &QSplitter::splitterMoved, this, [this] { m_treeWidth = splitterTree->sizes().front(); });
     setCentralWidget(splitterTree);
 }
 
@@ -378,6 +385,11 @@ void TfrmMain::buildTree()
     StShellTreeView1->setHeaderHidden(true);
     for (int column = 1; column < folderModel->columnCount(); ++column)
         StShellTreeView1->hideColumn(column);
+    // The names column is as wide as its names: deep folders are scrolled to sideways, never cut to
+    // nothing at the pane's edge.
+    StShellTreeView1->header()->setStretchLastSection(false);
+    StShellTreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    StShellTreeView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     StShellTreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
     StShellTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StShellTreeView1->setAutoScroll(true);
@@ -396,7 +408,7 @@ void TfrmMain::buildTree()
     // The model reads folders on its own thread: rows read later can push the selected one out of sight.
     connect(folderModel, &QFileSystemModel::directoryLoaded, this, [this] {
         if (const QModelIndex current = StShellTreeView1->currentIndex(); current.isValid())
-            StShellTreeView1->scrollTo(current);
+            revealInTree(current);
     });
     // "/" open, and the branch down to the home folder, with nothing selected.
     StShellTreeView1->expand(folderModel->index(QStringLiteral("/")));
@@ -419,12 +431,17 @@ void TfrmMain::buildStatusBar()
 void TfrmMain::LoadSettings()
 {
     m_savedFilter = Config().GetInt(kFormSection, kFilterKey);
+    if (const int width = Config().GetInt(kFormSection, kTreeWidthKey); width > 0) {
+        m_treeWidth = width;
+        splitterTree->setSizes({width, std::max(kInitialSize.width() - width, 1)});
+    }
     FilePane->LoadHistory();
 }
 
 void TfrmMain::SaveSettings()
 {
     Config().SetInt(kFormSection, kFilterKey, combFilter->currentIndex());
+    Config().SetInt(kFormSection, kTreeWidthKey, m_treeWidth);
     FilePane->SaveHistory();
 }
 
@@ -521,7 +538,23 @@ void TfrmMain::showFolderInTree(const QString &folder)
     }
     m_followingPane = false;
     if (index.isValid())
-        StShellTreeView1->scrollTo(index);
+        revealInTree(index);
+}
+
+void TfrmMain::revealInTree(const QModelIndex &index)
+{
+    StShellTreeView1->scrollTo(index);
+    // scrollTo puts a column wider than the view back at its left edge: the name is brought into sight
+    // here, with the branch sign before it.
+    StShellTreeView1->header()->resizeSections(QHeaderView::ResizeToContents);
+    const QRect item = StShellTreeView1->visualRect(index);
+    const int nameWidth = StShellTreeView1->sizeHintForIndex(index).width();
+    const int viewWidth = StShellTreeView1->viewport()->width();
+    if (item.isEmpty() || (item.left() >= 0 && item.left() + nameWidth <= viewWidth))
+        return;
+    QScrollBar *bar = StShellTreeView1->horizontalScrollBar();
+    const int lead = std::min(StShellTreeView1->indentation(), std::max(viewWidth - nameWidth, 0));
+    bar->setValue(bar->value() + item.left() - lead);
 }
 
 void TfrmMain::atFolder_UpExecute()

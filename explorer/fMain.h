@@ -104,6 +104,8 @@ public:
     // Selects `folder` in the tree, opening the branch down to it, and scrolls it into sight; a folder the
     // tree cannot show leaves nothing selected. The list is not asked to show it again.
     void showFolderInTree(const QString &folder);
+    // Scrolls the tree down and sideways until the folder's name is in sight.
+    void revealInTree(const QModelIndex &index);
     void atFolder_UpExecute();
     void atView_RefreshExecute();
     void setViewStyle(TFileViewStyle style);
@@ -129,6 +131,7 @@ private:
     std::unique_ptr<TLanguages> m_languages;
     QActionGroup *m_viewStyles = nullptr;
     int m_savedFilter = 0;
+    int m_treeWidth = 0;  // as the user last dragged the splitter (or as stored), kept in the settings
     bool m_closed = false;
     bool m_followingPane = false;  // the tree's selection follows the list; not a user's choice
 };

@@ -4,13 +4,24 @@
 #include "core/config/uLanguage.h"
 #include "core/ui/DialogHook.h"
 
-#include <QEventLoop>
+#include <QBuffer>
+#include <QFutureWatcher>
 #include <QPageSetupDialog>
+#include <QPainter>
+#include <QPaintEngine>
+#include <QPdfDocument>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <optional>
+#include <vector>
 
 namespace zelicon::netpick {
 
@@ -20,6 +31,133 @@ bool printsToPdfFile(const QPrinter &printer)
 {
     return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
 }
+
+// The preview asks for its pages on a printer whose paint engine records pictures; its Print button asks
+// on the printer itself.
+bool drawsForThePreview(QPrinter &printer)
+{
+    return printer.paintEngine() && printer.paintEngine()->type() == QPaintEngine::Picture;
+}
+
+// What a print from the preview takes to the window's printer.
+void takeSettings(const QPrinter &from, QPrinter &to)
+{
+    to.setOutputFormat(from.outputFormat());
+    to.setPrinterName(from.printerName());
+    to.setOutputFileName(from.outputFileName());
+    to.setPageLayout(from.pageLayout());
+    to.setCopyCount(from.copyCount());
+    to.setCollateCopies(from.collateCopies());
+    to.setColorMode(from.colorMode());
+    to.setDuplex(from.duplex());
+    to.setPageOrder(from.pageOrder());
+    to.setPrintRange(from.printRange());
+    to.setPageRanges(from.pageRanges());
+}
+
+// The pages of a PDF as pictures at `dotsPerInch`; none when it cannot be read. Runs on a worker.
+std::vector<QImage> pdfPictures(const QByteArray &pdf, int dotsPerInch)
+{
+    std::vector<QImage> pictures;
+    QBuffer buffer;
+    buffer.setData(pdf);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return pictures;
+    QPdfDocument document;
+    document.load(&buffer);
+    if (document.status() != QPdfDocument::Status::Ready)
+        return pictures;
+    for (int page = 0; page < document.pageCount(); ++page)
+        pictures.push_back(document.render(page, (document.pagePointSize(page) * dotsPerInch / 72.0).toSize()));
+    return pictures;
+}
+
+// The preview's pages. The preview asks for them whenever its layout changes and has to have them when the
+// request returns, while the engine prints only asynchronously: a wait for the engine inside the request
+// let a second request start inside the first (a button pressed meanwhile), which the preview does not
+// survive. So a request draws the pictures made for the layout it asks for and returns; when there are
+// none, it draws nothing and has them made: the engine prints the page as a PDF of that layout, a worker
+// draws its pages, and the preview asks again once they are there. One set is made at a time; the requests
+// meanwhile wait for it, and then the layout the preview has by then is made, once.
+class PreviewPages final : public QObject {
+public:
+    // Has the engine print the page as a PDF of a layout, and hands the PDF (empty when it failed) over.
+    using PrintPdf = std::function<void(const QPageLayout &, std::function<void(const QByteArray &)>)>;
+
+    PreviewPages(PrintPdf printPdf, QPrinter &printer, QPrintPreviewWidget *preview)
+        : m_printPdf(std::move(printPdf)), m_printer(printer), m_preview(preview),
+          m_self(std::make_shared<PreviewPages *>(this))
+    {
+    }
+
+    void paint(QPrinter &printer)
+    {
+        const QPageLayout layout = printer.pageLayout();
+        if (m_layout && *m_layout == layout) {
+            draw(printer);
+            return;
+        }
+        if (!m_making)
+            make(layout);
+    }
+
+private:
+    void make(const QPageLayout &layout)
+    {
+        m_making = true;
+        const std::weak_ptr<PreviewPages *> alive = m_self;
+        const int dotsPerInch = m_printer.resolution();
+        m_printPdf(layout, [alive, layout, dotsPerInch](const QByteArray &pdf) {
+            const auto self = alive.lock();
+            if (!self)
+                return;
+            PreviewPages *pages = *self;
+            auto *watcher = new QFutureWatcher<std::vector<QImage>>(pages);
+            QObject::connect(watcher, &QFutureWatcherBase::finished, pages, [pages, watcher, layout] {
+                watcher->deleteLater();
+                pages->made(layout, watcher->result());
+            });
+            watcher->setFuture(QtConcurrent::run(pdfPictures, pdf, dotsPerInch));
+        });
+    }
+
+    void made(const QPageLayout &layout, std::vector<QImage> pictures)
+    {
+        m_making = false;
+        m_layout = layout;
+        m_pictures = std::move(pictures);
+        if (m_printer.pageLayout() != layout)
+            make(m_printer.pageLayout());
+        else if (m_preview)
+            m_preview->updatePreview();
+    }
+
+    void draw(QPrinter &printer) const
+    {
+        if (m_pictures.empty())
+            return;
+        QPainter painter;
+        if (!painter.begin(&printer))
+            return;
+        // A PDF page is the whole sheet; the painter starts at the corner of the printable area.
+        const QRectF sheet = printer.paperRect(QPrinter::DevicePixel)
+                                 .translated(-printer.pageRect(QPrinter::DevicePixel).topLeft());
+        for (std::size_t page = 0; page < m_pictures.size(); ++page) {
+            if (page > 0)
+                printer.newPage();
+            painter.drawImage(sheet, m_pictures[page]);
+        }
+    }
+
+    PrintPdf m_printPdf;
+    QPrinter &m_printer;
+    QPointer<QPrintPreviewWidget> m_preview;
+    bool m_making = false;
+    std::optional<QPageLayout> m_layout; // the layout m_pictures were made for
+    std::vector<QImage> m_pictures;
+    // Lives as long as this object: the engine's answer after it has gone is dropped.
+    std::shared_ptr<PreviewPages *> m_self;
+};
 
 } // namespace
 
@@ -56,19 +194,53 @@ void PagePrinter::preview(QWebEngineView *view)
     QPrinter screen(QPrinter::ScreenResolution);
     screen.setPageLayout(m_printer->pageLayout());
     QPrintPreviewDialog dialog(&screen, view->window());
-    // The preview draws while it asks; the engine prints asynchronously, so the request waits for it. Its
-    // own Print button to a PDF file starts a job of the engine's PDF writer instead.
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, view, [this, view](QPrinter *printer) {
-        if (printsToPdfFile(*printer)) {
-            startPdfJob(view, *printer);
+    const QPointer<QWebEngineView> page(view);
+    PreviewPages pages([this, page](const QPageLayout &layout,
+                                    std::function<void(const QByteArray &)> done) { printForPreview(page, layout, done); },
+                       screen, dialog.findChild<QPrintPreviewWidget *>());
+    // Its own Print button takes its settings to the window's printer, whose job starts once the engine is
+    // free.
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, view, [this, view, &pages](QPrinter *printer) {
+        if (drawsForThePreview(*printer)) {
+            pages.paint(*printer);
             return;
         }
-        QEventLoop loop;
-        QObject::connect(view, &QWebEngineView::printFinished, &loop, &QEventLoop::quit);
-        view->print(printer);
-        loop.exec();
+        takeSettings(*printer, *m_printer);
+        m_jobAfterPreview = view;
+        QTimer::singleShot(0, this, &PagePrinter::startJobAfterPreview);
     });
     dialog.exec();
+}
+
+void PagePrinter::printForPreview(QWebEngineView *view, const QPageLayout &layout,
+                                  const std::function<void(const QByteArray &)> &done)
+{
+    if (!view) {
+        done(QByteArray());
+        return;
+    }
+    // The engine prints one page at a time: the preview's print counts as a job, also once the preview has
+    // closed, until the engine answers.
+    setPrinting(true);
+    const std::weak_ptr<PagePrinter *> alive = m_self;
+    view->page()->printToPdf(
+        [alive, done](const QByteArray &pdf) {
+            const auto self = alive.lock();
+            if (!self)
+                return;
+            (*self)->setPrinting(false);
+            done(pdf);
+        },
+        layout);
+}
+
+void PagePrinter::startJobAfterPreview()
+{
+    if (m_printing || !m_jobAfterPreview)
+        return;
+    QWebEngineView *view = m_jobAfterPreview;
+    m_jobAfterPreview = nullptr;
+    startJob(view);
 }
 
 void PagePrinter::startJob(QWebEngineView *view)
@@ -129,6 +301,9 @@ void PagePrinter::setPrinting(bool printing)
 {
     m_printing = printing;
     emit jobChanged();
+    // A job from the preview waits for the engine's preview print; it starts outside the engine's answer.
+    if (!printing && m_jobAfterPreview)
+        QTimer::singleShot(0, this, &PagePrinter::startJobAfterPreview);
 }
 
 } // namespace zelicon::netpick

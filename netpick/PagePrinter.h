@@ -6,13 +6,20 @@
 //
 // One print job runs at a time: while one runs, print and preview start nothing, and the window disables
 // their commands. A PDF file is made by the engine's own PDF writer (text stays text) and saved
-// atomically, so a failed job leaves no partial file; a printer gets the page at its own resolution, the
-// preview at the screen's. A failed job is reported through the dialog hook. UI thread only.
+// atomically, so a failed job leaves no partial file; a printer gets the page at its own resolution. The
+// preview shows pictures of the engine's PDF of the page at the screen's resolution, made without a wait
+// inside the preview's request; the engine's print for it counts as a job until the engine answers, also
+// after the preview has closed. The preview's own Print takes its settings to this printer's and starts the
+// job once the engine is free. A failed job is reported through the dialog hook. UI thread only.
 
 #include <QObject>
+#include <QPointer>
 
+#include <functional>
 #include <memory>
 
+class QByteArray;
+class QPageLayout;
 class QPrinter;
 class QString;
 class QWebEngineView;
@@ -48,11 +55,18 @@ protected:
 private:
     // The job for a PDF file, with the file, layout and pages of `target` as they are now.
     void startPdfJob(QWebEngineView *view, const QPrinter &target);
+    // Has the engine print the view's page as a PDF of `layout` for the preview; `done` gets the PDF (empty
+    // when the engine failed or the view has gone) unless this printer has gone.
+    void printForPreview(QWebEngineView *view, const QPageLayout &layout,
+                         const std::function<void(const QByteArray &)> &done);
+    void startJobAfterPreview();
     void endJob(QWidget *window, bool succeeded, const QString &reason);
     void setPrinting(bool printing);
 
     std::unique_ptr<QPrinter> m_printer;
     bool m_printing = false;
+    // The view whose page the preview's Print asked for, until its job starts.
+    QPointer<QWebEngineView> m_jobAfterPreview;
     // Lives as long as this printer: an engine's answer after it has gone is dropped.
     std::shared_ptr<PagePrinter *> m_self;
 };

@@ -11,6 +11,7 @@
 #include "core/ui/fAbout.h"
 #include "core/ui/fCheckNew.h"
 #include "core/app/fDDEClient.h"
+#include "core/ui/DialogHook.h"
 #include "core/ui/Product.h"
 #include "netpick/BrowserRules.h"
 #include "netpick/PageCollection.h"
@@ -34,6 +35,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -467,6 +469,10 @@ void TfrmIconBrow::connectBrowser()
     connect(page, &QWebEnginePage::loadProgress, this, &TfrmIconBrow::WebBrowser1ProgressChange);
     connect(page, &QWebEnginePage::loadStarted, this, &TfrmIconBrow::WebBrowser1DownloadBegin);
     connect(page, &QWebEnginePage::loadFinished, this, &TfrmIconBrow::WebBrowser1DownloadComplete);
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                WebBrowser1RendererGone(int(status), exitCode);
+            });
     connect(m_profile, &QWebEngineProfile::downloadRequested, this, &TfrmIconBrow::downloadRequested);
 }
 
@@ -543,6 +549,10 @@ void TfrmIconBrow::WebBrowser1ProgressChange(int percent) { meterProgress->setVa
 
 void TfrmIconBrow::WebBrowser1DownloadBegin()
 {
+    if (m_pageStopped) {
+        m_pageStopped = false;
+        StatusPanel0->setText(QString());
+    }
     m_loading = true;
     meterProgress->show();
     idleUpdater().schedule();
@@ -555,6 +565,39 @@ void TfrmIconBrow::WebBrowser1DownloadComplete()
     meterProgress->hide();
     idleUpdater().schedule();
     m_pages->pageLoadEnded();
+}
+
+// The page's renderer has died (out of memory, crashed or killed): the view shows nothing any more, so the
+// window says so, in the status bar until the next load and in a message once the engine's signal has
+// returned; the load that ran has ended with it, and the commands on the document wait for the next page.
+void TfrmIconBrow::WebBrowser1RendererGone(int status, int exitCode)
+{
+    if (m_destroying)
+        return;
+    QString reason;
+    switch (QWebEnginePage::RenderProcessTerminationStatus(status)) {
+    case QWebEnginePage::KilledTerminationStatus:
+        reason = Translate(QStringLiteral("its renderer was killed, perhaps for want of memory"));
+        break;
+    case QWebEnginePage::CrashedTerminationStatus:
+        reason = Translate(QStringLiteral("its renderer crashed"));
+        break;
+    case QWebEnginePage::AbnormalTerminationStatus:
+        reason = TranslateFormatQ("its renderer ended with the code %d", {exitCode});
+        break;
+    case QWebEnginePage::NormalTerminationStatus:
+        reason = Translate(QStringLiteral("its renderer ended"));
+        break;
+    }
+    const QString text =
+        TranslateFormatQ("The page %s has stopped: %s.", {WebBrowser1->url().toString().toStdString(), reason.toStdString()});
+    m_pageStopped = true;
+    m_hasDocument = false;
+    m_loading = false;
+    meterProgress->hide();
+    StatusPanel0->setText(Translate(QStringLiteral("The page has stopped")));
+    idleUpdater().schedule();
+    QTimer::singleShot(0, this, [this, text] { showMessage(text, MessageKind::Error, this); });
 }
 
 void TfrmIconBrow::MainStatusBarResize()

@@ -166,6 +166,7 @@ private:
     void WebBrowser1ProgressChange(int percent);
     void WebBrowser1DownloadBegin();
     void WebBrowser1DownloadComplete();
+    void WebBrowser1RendererGone(int status, int exitCode);
     void MainStatusBarResize();
     void treevFavoritesClick(QTreeWidgetItem *item);
     void LinksToolButtonClick(int tag);
@@ -199,6 +200,7 @@ private:
     void listPageImages();
     void savePageCopy(const QString &path, bool isImagePage);
     void downloadRequested(QWebEngineDownloadRequest *download);
+    void savePageStarting();
     void pageCopySaved(QWebEngineDownloadRequest *download, const QString &copyPath);
     void collectionStateChanged();
     void collectionFailed(const QString &message);
@@ -206,6 +208,9 @@ private:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // A close while the engine prints waits for the print's end: the engine does not survive its page going
+    // meanwhile.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     std::unique_ptr<TLanguages> m_languages;
@@ -218,6 +223,11 @@ private:
     bool m_destroying = false;
     bool m_hasDocument = false;
     bool m_loading = false;
+    bool m_closeAfterPrint = false;
+    // The page's renderer has died since the last load began.
+    bool m_pageStopped = false;
+    // The user's download folder when it was missing as the engine began to save a page.
+    QString m_missingDownloadFolder;
 };
 
 } // namespace zelicon::netpick

@@ -10,8 +10,10 @@
 #include "platform/UrlOpener.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QWebEngineScript>
 #include <QWebEnginePage>
@@ -40,7 +42,11 @@ void TfrmIconBrow::atFile_OpenExecute()
         Navigate(QUrl::fromLocalFile(file));
 }
 
-void TfrmIconBrow::atFile_SaveExecute() { WebBrowser1->page()->triggerAction(QWebEnginePage::SavePage); }
+void TfrmIconBrow::atFile_SaveExecute()
+{
+    savePageStarting();
+    WebBrowser1->page()->triggerAction(QWebEnginePage::SavePage);
+}
 
 void TfrmIconBrow::setPagePrinter(std::unique_ptr<PagePrinter> printer)
 {
@@ -54,6 +60,20 @@ void TfrmIconBrow::printingChanged()
 {
     StatusPanel0->setText(isPrinting() ? Translate(QStringLiteral("Printing the page...")) : QString());
     updateActions();
+    if (!isPrinting() && m_closeAfterPrint) {
+        m_closeAfterPrint = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+void TfrmIconBrow::closeEvent(QCloseEvent *event)
+{
+    if (isPrinting()) {
+        m_closeAfterPrint = true;
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 // One print job at a time: the commands are off while one runs, and a late trigger starts nothing.

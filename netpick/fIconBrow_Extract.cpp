@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <QStandardPaths>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -126,14 +127,30 @@ void TfrmIconBrow::listPageImages()
 void TfrmIconBrow::savePageCopy(const QString &path, bool isImagePage)
 {
     // The engine does not save a page that is itself an image; that one is fetched as a plain download.
-    if (isImagePage)
+    if (isImagePage) {
         WebBrowser1->page()->download(WebBrowser1->url(), path);
-    else
+    } else {
+        savePageStarting();
         WebBrowser1->page()->save(path, QWebEngineDownloadRequest::MimeHtmlSaveFormat);
+    }
+}
+
+// The engine's page saver makes the user's download folder when it is missing, before it asks where the
+// page goes, although each save here names its own file: the folder it made goes again when the request
+// comes, if it is still empty.
+void TfrmIconBrow::savePageStarting()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!folder.isEmpty() && !QFileInfo::exists(folder))
+        m_missingDownloadFolder = folder;
 }
 
 void TfrmIconBrow::downloadRequested(QWebEngineDownloadRequest *download)
 {
+    if (download->isSavePageDownload() && !m_missingDownloadFolder.isEmpty()) {
+        QDir().rmdir(m_missingDownloadFolder);
+        m_missingDownloadFolder.clear();
+    }
     const QString path = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
     // The copy of a collection, known by its path; a page that is itself an image comes as a plain download
     // of its address, which goes to the same place.

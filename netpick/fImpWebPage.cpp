@@ -410,7 +410,10 @@ void TfrmImpWebPage::exportIcons(const Target &target, TQVIconList &icons)
     int exported = 0;
     if (!exporter->Export(icons, positions, false, 0, 0, target.folder.toStdString(), PageTitle.toStdString(),
                           exported)) {
-        showError(this, QString::fromStdString(exporter->LastError));
+        // One message for the batch: the export stops at the first icon it cannot write, and every icon from
+        // there on is not saved.
+        showError(this, TranslateFormatQ("%d of %d icons were not saved in %s:\n%s",
+                                         {made - exported, made, target.folder.toStdString(), exporter->LastError}));
         return;
     }
     QStringList history = target.history;

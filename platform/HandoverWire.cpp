@@ -65,6 +65,53 @@ bool readPayload(ByteReader in, Frame &frame)
     return false;
 }
 
+// A line's CR, LF and escape-like ED travel as U+DC00 + the byte in UTF-8's three bytes (HandoverWire.h).
+constexpr char kEscapeLead = char(0xED);
+constexpr char kCrEscape[] = "\xED\xB0\x8D";
+constexpr char kLfEscape[] = "\xED\xB0\x8A";
+constexpr char kLeadEscape[] = "\xED\xB3\xAD";
+constexpr std::size_t kEscapeBytes = 3;
+
+// Whether the byte after an ED would make it read as the start of an escape: a lone surrogate's second
+// byte (B0..BF), which valid UTF-8 never has after ED.
+bool startsEscape(std::string_view text, std::size_t at)
+{
+    if (text[at] != kEscapeLead || at + 1 >= text.size())
+        return false;
+    const auto next = static_cast<unsigned char>(text[at + 1]);
+    return next >= 0xB0 && next <= 0xBF;
+}
+
+void appendEscaped(std::string &out, std::string_view line)
+{
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\r')
+            out += kCrEscape;
+        else if (line[i] == '\n')
+            out += kLfEscape;
+        else if (startsEscape(line, i))
+            out += kLeadEscape;
+        else
+            out += line[i];
+    }
+}
+
+std::string unescaped(std::string_view line)
+{
+    std::string out;
+    out.reserve(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const std::string_view rest = line.substr(i, kEscapeBytes);
+        if (rest == kCrEscape || rest == kLfEscape || rest == kLeadEscape) {
+            out += rest == kCrEscape ? '\r' : rest == kLfEscape ? '\n' : kEscapeLead;
+            i += kEscapeBytes - 1;
+        } else {
+            out += line[i];
+        }
+    }
+    return out;
+}
+
 bool isKnownKind(std::uint8_t kind)
 {
     return kind >= static_cast<std::uint8_t>(FrameKind::Connect) && kind <= static_cast<std::uint8_t>(FrameKind::Ack);
@@ -133,7 +180,7 @@ std::vector<std::string> splitTextLines(std::string_view data)
         std::size_t end = start;
         while (end < data.size() && data[end] != '\r' && data[end] != '\n')
             ++end;
-        lines.emplace_back(data.substr(start, end - start));
+        lines.push_back(unescaped(data.substr(start, end - start)));
         if (end < data.size()) {
             const bool crLf = data[end] == '\r' && end + 1 < data.size() && data[end + 1] == '\n';
             end += crLf ? 2 : 1;
@@ -146,10 +193,14 @@ std::vector<std::string> splitTextLines(std::string_view data)
 std::string joinTextLines(const std::vector<std::string> &lines)
 {
     std::string out;
-    for (const std::string &line : lines)
-        out += line + "\r\n";
+    for (const std::string &line : lines) {
+        appendEscaped(out, line);
+        out += "\r\n";
+    }
     out += '\0';
     return out;
 }
+
+bool canCarryLine(std::string_view line) { return line.find('\0') == std::string_view::npos; }
 
 } // namespace zelicon::handover

@@ -7,6 +7,12 @@
 // Texts inside a payload are a u16le byte count and UTF-8 bytes; data runs to the end of the payload.
 // Text data is CF_TEXT as the old system had it: lines ended by CR LF, the whole ended by one NUL.
 //
+// A line may itself hold CR or LF (a Linux file name may). Such a byte travels escaped as base/PathCodec
+// keeps a byte that is not UTF-8: as the lone surrogate U+DC00 + byte, here in the three bytes UTF-8 would
+// give it (CR as ED B0 8D, LF as ED B0 8A). Valid UTF-8 never holds those, so an older sender's plain lines
+// read as they always did. A byte ED of the line itself that would start such a sequence travels as
+// ED B3 AD (U+DCED), so that every line reads back byte for byte. A NUL cannot travel: the text ends there.
+//
 // Pure functions over byte buffers; any thread. Frames come from other processes, so decoding checks
 // every size against what it has and caps the payload before anything waits for it.
 
@@ -54,9 +60,13 @@ Bytes encodePoke(std::string_view item, std::uint16_t format, std::string_view d
 ReadResult<Frame> decodeFrame(ByteView bytes);
 
 // The lines of text data by the old string-list rules: a line ends at CR LF, LF or CR; the text ends at
-// the first NUL; a break at the very end adds no empty line.
+// the first NUL; a break at the very end adds no empty line. Each line's escapes are turned back into
+// their bytes.
 std::vector<std::string> splitTextLines(std::string_view data);
-// Each line followed by CR LF, the whole followed by one NUL.
+// Each line escaped and followed by CR LF, the whole followed by one NUL. Lines holding a NUL are not
+// for this (see canCarryLine): the receiver's text would end there.
 std::string joinTextLines(const std::vector<std::string> &lines);
+// Whether `line` reaches the receiver whole as one line of text data: it holds no NUL.
+bool canCarryLine(std::string_view line);
 
 } // namespace zelicon::handover

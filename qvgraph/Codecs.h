@@ -47,7 +47,10 @@ int decodeUtahRle(zelicon::ByteView file, INFOSTR &record);
 int decodePnm(zelicon::ByteView file, INFOSTR &record);
 int decodeRla(zelicon::ByteView file, INFOSTR &record);
 int decodePcd(zelicon::ByteView file, INFOSTR &record);  // the 768 x 512 base image
-int decodeWmf(zelicon::ByteView file, INFOSTR &record);  // drawn at 96 dots per inch
+// Drawn at 96 dots per inch, in a child process with a deadline (MetafileChild.h): after its header check,
+// decodeWmf hands the file to the child, which draws it with drawWmf.
+int decodeWmf(zelicon::ByteView file, INFOSTR &record);
+int drawWmf(zelicon::ByteView file, INFOSTR &record);
 
 // Own readers where no library here reads a format (or GraphicsMagick misreads it).
 int decodePix(zelicon::ByteView file, INFOSTR &record);  // Alias PIX: 24-bit images, 8-bit mattes
@@ -66,8 +69,10 @@ int encodeUtahRle(const INFOSTR &record, zelicon::Bytes &out);             // 8 
 // Through jbigkit.
 int decodeJbig(zelicon::ByteView file, INFOSTR &record);
 
-// Through libemf2svg and Qt Svg.
+// Through libemf2svg and Qt Svg; decodeEmf checks the header and draws in a child process, as decodeWmf.
+// drawEmf draws in this process, and wants a QGuiApplication for the fonts of text records.
 int decodeEmf(zelicon::ByteView file, INFOSTR &record);
+int drawEmf(zelicon::ByteView file, INFOSTR &record);
 
 // How many blobs were handed to GraphicsMagick in this process: refused files must not add to it.
 std::uint64_t magickBlobsDecoded();

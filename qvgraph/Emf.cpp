@@ -1,5 +1,6 @@
 // Enhanced metafiles: libemf2svg turns the records into SVG and Qt Svg draws it, on white, at the size
-// of the picture frame the header gives (in 0.01 mm) taken at 96 dots per inch.
+// of the picture frame the header gives (in 0.01 mm) taken at 96 dots per inch. The header is checked
+// here; the drawing runs in a child process (MetafileChild.h).
 //
 // libemf2svg is opened at run time in a link-map namespace of its own: its helper library exports functions
 // named like libwmf's (wmf_free, ...), which GraphicsMagick brings into the process. Linked in, those
@@ -8,6 +9,7 @@
 // apart before, but the sanitizer runtimes refuse it; a namespace of its own keeps them apart in every
 // build. That namespace has its own C library, so the SVG text it returns goes back to that library's free.
 #include "qvgraph/Codecs.h"
+#include "qvgraph/MetafileChild.h"
 #include "qvgraph/Pixels.h"
 
 #include <emf2svg.h>
@@ -91,6 +93,14 @@ int readEmfSize(ByteView file, int &width, int &height)
 } // namespace
 
 int decodeEmf(ByteView file, INFOSTR &record)
+{
+    int width = 0, height = 0;
+    if (const int result = readEmfSize(file, width, height); result != kOk)
+        return result;
+    return drawInChild(file, MetafileKind::Enhanced, record);
+}
+
+int drawEmf(ByteView file, INFOSTR &record)
 {
     int width = 0, height = 0;
     if (const int result = readEmfSize(file, width, height); result != kOk)

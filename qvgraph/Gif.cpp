@@ -32,16 +32,38 @@ int readGifScreen(ByteView file, GifScreen &screen)
     return checkImageSize(width, height);
 }
 
-// The first frame on the whole screen: where it does not cover the screen, the transparent colour shows
-// when there is one, else the background colour.
-void placeOnScreen(ImageBody &frame, int left, int top, const GifScreen &screen)
+// The first frame is placed on the logical screen, as viewers show a GIF (an optimised animation leaves
+// transparent margins that belong to its picture), unless the screen is mostly background: what no frame
+// covers holds no data, and a file of 133 bytes declared a screen of 87 million pixels around one pixel.
+// A screen whose background would pass kMaxGifBackground pixels is no canvas: the picture is the first
+// frame, and the further frames are placed relative to it.
+constexpr std::int64_t kMaxGifBackground = std::int64_t(16) * 1024 * 1024;
+
+struct Canvas {
+    int left = 0, top = 0, width = 0, height = 0;  // on the screen
+};
+
+Canvas canvasFor(const ::Image *frames, const GifScreen &screen)
 {
-    if (left == 0 && top == 0 && frame.width == screen.width && frame.height == screen.height)
+    std::int64_t framePixels = 0;
+    for (const ::Image *frame = frames; frame; frame = frame->next)
+        framePixels += std::int64_t(frame->columns) * std::int64_t(frame->rows);
+    if (std::int64_t(screen.width) * screen.height - framePixels <= kMaxGifBackground)
+        return {0, 0, screen.width, screen.height};
+    return {int(frames->page.x), int(frames->page.y), int(frames->columns), int(frames->rows)};
+}
+
+// The first frame on the canvas: where it does not cover the canvas, the transparent colour shows when
+// there is one, else the background colour.
+void placeOnCanvas(ImageBody &frame, int left, int top, const Canvas &canvasArea, int background)
+{
+    left -= canvasArea.left, top -= canvasArea.top;
+    if (left == 0 && top == 0 && frame.width == canvasArea.width && frame.height == canvasArea.height)
         return;
     ImageBody canvas = frame;
-    if (!canvas.allocate(screen.width, screen.height, 8))
+    if (!canvas.allocate(canvasArea.width, canvasArea.height, 8))
         return;
-    int fill = screen.background < frame.paletteCount ? screen.background : 0;
+    int fill = background < frame.paletteCount ? background : 0;
     for (int i = 0; i < frame.paletteCount; ++i)
         if (frame.transparentColour != kNoTransparentColour && frame.palette[std::size_t(i)] == std::uint32_t(frame.transparentColour))
             fill = i;
@@ -77,6 +99,7 @@ int decodeGif(ByteView file, INFOSTR &record)
         return result;
     INFOSTR loaded;
     PixelBudget budget;
+    const Canvas canvas = canvasFor(images.get(), screen);
     int number = 0;
     for (const ::Image *frame = images.get(); frame; frame = frame->next, ++number) {
         if (std::size_t(number) >= kMaxImagesPerFile)
@@ -89,14 +112,14 @@ int decodeGif(ByteView file, INFOSTR &record)
         const std::int32_t delayMs = std::int32_t(std::min<unsigned long>(frame->delay, 0x7FFFFFF) * 10);
         if (number == 0) {
             if (body.bitCount <= 8)
-                placeOnScreen(body, int(frame->page.x), int(frame->page.y), screen);
+                placeOnCanvas(body, int(frame->page.x), int(frame->page.y), canvas, screen.background);
             static_cast<ImageBody &>(loaded) = std::move(body);
             loaded.frameDelay = delayMs;
         } else {
             SUBIMGBLOCK block = isirw_alloc_SUBIMGBLOCK();
             static_cast<ImageBody &>(block) = std::move(body);
-            block.left = std::int32_t(frame->page.x);
-            block.top = std::int32_t(frame->page.y);
+            block.left = std::int32_t(frame->page.x) - canvas.left;
+            block.top = std::int32_t(frame->page.y) - canvas.top;
             block.disposal = disposalOf(frame);
             block.delayMs = delayMs;
             loaded.subImages.push_back(std::move(block));

@@ -1,7 +1,8 @@
 // Icon, cursor and animated cursor files: our own readers.
 //
-// An icon or cursor file is a directory of image blocks, each a bitmap (colour rows followed by a 1-bit
-// AND mask) or a whole PNG file. The first block becomes the main image and the others sub-images. A bitmap
+// An icon or cursor file is a directory of image blocks (base/IconDirectory), each a bitmap (colour rows
+// followed by a 1-bit AND mask) or a whole PNG file. The first block that decodes becomes the main image
+// and the others sub-images; the blocks that do not are counted in the record's leftOut. A bitmap
 // block whose mask hides any pixel becomes 32 bits with alpha (alpha 0 where the mask hides), so the
 // transparency survives without a palette trick; a block with a clear mask keeps its own depth and palette.
 // An animated cursor is a RIFF file whose frames are icon or cursor files and whose "seq " chunk gives the
@@ -10,6 +11,8 @@
 #include "qvgraph/Codecs.h"
 #include "qvgraph/Pixels.h"
 #include "qvgraph/Png.h"
+
+#include "base/IconDirectory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,36 +25,21 @@ namespace {
 using zelicon::ByteReader;
 using zelicon::ByteView;
 
-constexpr std::uint16_t kIconType = 1;
-constexpr std::uint16_t kCursorType = 2;
 constexpr std::size_t kMaxAniSteps = 65536;
 
-struct IconEntry {
-    std::uint32_t size = 0;
-    std::uint32_t offset = 0;
-};
-
-int readDirectory(ByteView file, std::uint16_t wantedType, std::vector<IconEntry> &entries)
+// The directory's entries, or the code of a file whose header or directory is wrong.
+int readDirectory(ByteView file, std::uint16_t wantedType, zelicon::IconDirectory &directory)
 {
-    ByteReader in(file);
-    std::uint16_t reserved = 0, type = 0, count = 0;
-    if (!in.u16le(reserved) || !in.u16le(type) || !in.u16le(count))
-        return kNotThisFormat;
-    if (reserved != 0 || (wantedType != 0 && type != wantedType) || (type != kIconType && type != kCursorType))
-        return kNotThisFormat;
-    if (count == 0)
-        return kBadImage;
-    if (count > kMaxImagesPerFile)
-        return kOutOfResources;
-    entries.clear();
-    for (std::uint16_t i = 0; i < count; ++i) {
-        IconEntry entry;
-        if (!in.skip(8) || !in.u32le(entry.size) || !in.u32le(entry.offset))
-            return kBadImage;
-        if (!zelicon::fits(entry.offset, entry.size, file.size()))
-            return kBadImage;
-        entries.push_back(entry);
+    zelicon::ReadResult<zelicon::IconDirectory> read = zelicon::readIconDirectory(file, wantedType, kMaxImagesPerFile);
+    switch (read.error()) {
+    case zelicon::ReadError::None: break;
+    case zelicon::ReadError::NotThisFormat: return kNotThisFormat;
+    case zelicon::ReadError::TooLarge: return kOutOfResources;
+    default: return kBadImage;
     }
+    if (read->entries.empty())
+        return kBadImage;
+    directory = std::move(read.value());
     return kOk;
 }
 
@@ -143,28 +131,31 @@ int decodeBlock(ByteView block, ImageBody &body, PixelBudget &budget)
 // Every image of an icon or cursor file: the first as the main image, the rest as sub-images.
 int decodeIconFile(ByteView file, std::uint16_t type, INFOSTR &record, PixelBudget &budget, bool firstOnly)
 {
-    std::vector<IconEntry> entries;
-    if (const int result = readDirectory(file, type, entries); result != kOk)
+    zelicon::IconDirectory directory;
+    if (const int result = readDirectory(file, type, directory); result != kOk)
         return result;
     INFOSTR loaded;
-    // A damaged image does not cost the file its other images: it is left out, and the file fails only
-    // when no image decodes.
+    // A damaged image does not cost the file its other images: it is left out and counted, and the file
+    // fails only when no image decodes.
     int firstFailure = kOk;
     bool any = false;
-    for (std::size_t i = 0; i < entries.size() && !(firstOnly && any); ++i) {
+    for (std::size_t i = 0; i < directory.entries.size() && !(firstOnly && any); ++i) {
+        const std::optional<ByteView> &block = directory.entries[i].block;
         ImageBody body;
-        if (const int result = decodeBlock(file.subspan(entries[i].offset, entries[i].size), body, budget); result != kOk) {
+        const int result = block ? decodeBlock(*block, body, budget) : kBadImage;
+        if (result != kOk) {
             if (firstFailure == kOk)
                 firstFailure = result;
+            ++loaded.leftOut;
             continue;
         }
         if (!any) {
             any = true;
             static_cast<ImageBody &>(loaded) = std::move(body);
         } else {
-            SUBIMGBLOCK block = isirw_alloc_SUBIMGBLOCK();
-            static_cast<ImageBody &>(block) = std::move(body);
-            loaded.subImages.push_back(std::move(block));
+            SUBIMGBLOCK sub = isirw_alloc_SUBIMGBLOCK();
+            static_cast<ImageBody &>(sub) = std::move(body);
+            loaded.subImages.push_back(std::move(sub));
         }
     }
     if (!any)
@@ -298,13 +289,13 @@ std::vector<std::int32_t> frameDelays(const AniContent &content)
 int decodeIco(ByteView file, INFOSTR &record)
 {
     PixelBudget budget;
-    return decodeIconFile(file, kIconType, record, budget, false);
+    return decodeIconFile(file, zelicon::kIconFileType, record, budget, false);
 }
 
 int decodeCur(ByteView file, INFOSTR &record)
 {
     PixelBudget budget;
-    return decodeIconFile(file, kCursorType, record, budget, false);
+    return decodeIconFile(file, zelicon::kCursorFileType, record, budget, false);
 }
 
 int decodeAni(ByteView file, INFOSTR &record)

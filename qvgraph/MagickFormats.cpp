@@ -2,6 +2,7 @@
 // size) before the named coder sees the bytes. Palette images keep their palette, the others come as 24
 // or 32 bits. RAS, SGI and XBM are also written by GraphicsMagick; XPM is in Xpm.cpp, RLA in Rla.cpp.
 #include "qvgraph/MagickSupport.h"
+#include "qvgraph/MetafileChild.h"
 #include "qvgraph/Pixels.h"
 
 #include <cctype>
@@ -329,6 +330,13 @@ int decodePcd(ByteView file, INFOSTR &record)
 }
 
 int decodeWmf(ByteView file, INFOSTR &record)
+{
+    if (const int result = checkWmf(file); result != kOk)
+        return result;
+    return drawInChild(file, MetafileKind::Windows, record);
+}
+
+int drawWmf(ByteView file, INFOSTR &record)
 {
     return decodeWithMagick(file, record, "WMF", checkWmf, BlobOptions {"96x96", 0});
 }

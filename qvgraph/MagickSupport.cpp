@@ -19,6 +19,8 @@ void initialiseMagick()
         SetMagickResourceLimit(WidthResource, kMaxSide);
         SetMagickResourceLimit(HeightResource, kMaxSide);
         SetMagickResourceLimit(PixelsResource, kMaxPixels);
+        SetMagickResourceLimit(MemoryResource, kMagickMemoryBytes);
+        SetMagickResourceLimit(MapResource, kMagickMemoryBytes);
         SetMagickResourceLimit(ThreadsResource, 1);
         SetMagickResourceLimit(DiskResource, 0);  // no pixel cache on disk
     });

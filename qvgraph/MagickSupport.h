@@ -4,9 +4,14 @@
 //
 // GraphicsMagick guesses formats from content and was seen to run PostScript through Ghostscript even with
 // a coder named, so every codec checks its format's signature and declared size itself before it calls
-// decodeBlob. The library is set up once per process with width, height and pixel limits, no pixel cache
-// on disk and a single worker thread; after that its functions may be called from any thread, each call
-// with its own images.
+// decodeBlob. The library is set up once per process with width, height and pixel limits, a memory limit,
+// no pixel cache on disk and a single worker thread; after that its functions may be called from any
+// thread, each call with its own images.
+//
+// The memory limit holds the pixels of every image GraphicsMagick keeps at once in the process, at its
+// eight bytes a pixel: a picture frame of 8192 x 8192 that a PICT file of 676 bytes declares would take
+// half a gigabyte, filled with the background, before the file turned out to draw nothing. Images above it
+// fail with the resource code, as do the decodes that meet others holding most of it.
 
 #include "qvgraph/Codecs.h"
 
@@ -15,6 +20,10 @@
 #include <memory>
 
 namespace qvgraph {
+
+// 256 MiB: 32 million pixels (a picture of 5600 x 5600) at GraphicsMagick's eight bytes a pixel. JPEG and PNG
+// files, the large ones in practice, have readers of their own.
+constexpr std::int64_t kMagickMemoryBytes = std::int64_t(256) * 1024 * 1024;
 
 void initialiseMagick();
 

@@ -24,8 +24,6 @@ namespace qvgraph {
 
 namespace {
 
-constexpr png_alloc_size_t kMaxChunkBytes = 16u * 1024 * 1024;
-
 // The writer's callbacks: nothing is printed, and an error ends the write.
 [[noreturn]] void onWriteError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void onWriteWarning(png_structp, png_const_charp) {}
@@ -175,11 +173,9 @@ int decodePng(zelicon::ByteView file, INFOSTR &record)
     if (const int size = checkImageSize(declaredWidth, declaredHeight); size != kOk)
         return size;
 
-    zelicon::PngRead read(file);
+    zelicon::PngRead read(file, std::uint32_t(kMaxSide));
     if (!read.ready())
         return kOutOfResources;
-    png_set_user_limits(read.png(), kMaxSide, kMaxSide);
-    png_set_chunk_malloc_max(read.png(), kMaxChunkBytes);
 
     PngLayout layout;
     if (!readHeader(read.png(), read.info(), &layout))

@@ -88,6 +88,7 @@ struct INFOSTR : ImageBody {
     std::uint16_t state = 0;      // 1 after a load, 2 when filled for a save
     std::vector<std::int32_t> playOrder;  // 0-based image numbers (0 = main image)
     std::int32_t frameDelay = 0;  // the fourth carried value: the main image's delay in milliseconds
+    std::int32_t leftOut = 0;     // images of the file that could not be read and were left out
 };
 
 using InfoPtr = std::unique_ptr<INFOSTR>;

@@ -28,9 +28,10 @@ enum ErrorCode : int {
     kFileTypeNotSupported = 8,  // "Not support this file type."
 };
 
-// Images larger than these fail with kOutOfResources before any pixel memory is taken.
-constexpr int kMaxSide = 16384;
+// Images larger than these fail with kOutOfResources before any pixel memory is taken. A side may be
+// anything within the pixel cap: a strip of 30000 x 100 pixels holds less than a photograph.
 constexpr std::int64_t kMaxPixels = std::int64_t(128) * 1024 * 1024;  // per file, all images together
+constexpr int kMaxSide = int(kMaxPixels);
 constexpr std::size_t kMaxFileBytes = std::size_t(512) * 1024 * 1024;
 // Images per file (main image and sub-images); a file with more fails with kOutOfResources.
 constexpr std::size_t kMaxImagesPerFile = 4096;

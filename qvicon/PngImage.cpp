@@ -45,7 +45,7 @@ ReadResult<QImage> readPngImage(ByteView bytes)
     std::vector<png_bytep> rows(std::size_t(image.height()));
     for (int y = 0; y < image.height(); ++y)
         rows[std::size_t(y)] = image.scanLine(y);
-    zelicon::PngRead read(bytes);
+    zelicon::PngRead read(bytes, std::uint32_t(kMaxIconSide));
     if (!read.ready())
         return ReadFailure::tooLarge(0);
     if (!readArgbRows(read.png(), read.info(), png_uint_32(size->width), png_uint_32(size->height), rows.data()))

@@ -10,8 +10,9 @@ program_packages=(
     # build
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev
-    # the web browser of Netpick (Debian supports it for trusted content only; see the README)
-    qt6-webengine-dev
+    # the web browser of Netpick (Debian supports it for trusted content only; see the README), and the
+    # engine's PDF reader that draws its print preview
+    qt6-webengine-dev qt6-pdf-dev
     libgraphicsmagick++1-dev libpng-dev libjpeg62-turbo-dev libjbig-dev libarchive-dev libemf2svg-dev libwmf-dev
     # run time: the desktop's mail program, user folders, links and documents opened in their programs
     xdg-utils

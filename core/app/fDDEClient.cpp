@@ -36,8 +36,10 @@ std::vector<std::string> forwardedLines(const std::vector<std::string> &argument
 {
     std::vector<std::string> lines;
     for (const std::string &argument : arguments) {
-        if (argument.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+        if (!handover::canCarryLine(argument)) {
+            qCWarning(lcHandoverSender) << "an argument that cannot be handed over was left out";
             continue;
+        }
         std::error_code error;
         const std::filesystem::path path(argument);
         const std::filesystem::path there = std::filesystem::path(workingFolder) / path;

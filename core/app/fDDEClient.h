@@ -28,7 +28,8 @@ std::string ownServiceName();
 
 // The lines a second instance sends for its arguments: a relative argument naming a file that exists in
 // `workingFolder` is made absolute there (the running instance has another working folder); any other
-// argument stays as typed; one holding CR, LF or NUL is left out, since it would break the lines.
+// argument stays as typed. A line break in an argument travels escaped (HandoverWire.h); one that cannot
+// travel at all (a NUL, which no command line holds) is left out.
 std::vector<std::string> forwardedLines(const std::vector<std::string> &arguments, const std::string &workingFolder);
 
 class TfrmDDEClient {

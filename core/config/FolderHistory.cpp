@@ -2,6 +2,8 @@
 
 #include "core/config/uConf.h"
 
+#include <QDir>
+
 #include <string>
 
 namespace zelicon {
@@ -9,6 +11,21 @@ namespace zelicon {
 namespace {
 
 std::string historyKey(int number) { return "HistPath" + std::to_string(number); }
+
+std::string numberedKey(std::string_view prefix, int number) { return std::string(prefix) + std::to_string(number); }
+
+// `folders` in their normal forms, each once, blank ones skipped.
+QStringList normalFolders(const QStringList &folders)
+{
+    QStringList normal;
+    for (const QString &folder : folders) {
+        if (folder.trimmed().isEmpty())
+            continue;
+        if (const QString entry = normalFolder(folder); !normal.contains(entry))
+            normal.append(entry);
+    }
+    return normal;
+}
 
 } // namespace
 
@@ -58,6 +75,31 @@ void writeFolderHistory(TConfig &config, std::string_view section, const QString
     config.SetInt(section, "HistPathCount", int(history.size()));
     for (int i = 0; i < history.size(); ++i)
         config.SetString(section, historyKey(i), history.at(i).toStdString());
+}
+
+QString normalFolder(const QString &folder)
+{
+    QString normal = QDir::cleanPath(folder);
+    // cleanPath leaves ".." above the root as it stands; the root's parent is the root.
+    while (normal == QLatin1String("/..") || normal.startsWith(QLatin1String("/../")))
+        normal = normal.size() == 3 ? QStringLiteral("/") : normal.mid(3);
+    return normal;
+}
+
+QStringList readFolderList(const TConfig &config, std::string_view section, std::string_view prefix, int maxEntries)
+{
+    QStringList stored;
+    for (int n = 1; n <= maxEntries; ++n)
+        stored.append(QString::fromStdString(config.GetString(section, numberedKey(prefix, n))));
+    return normalFolders(stored);
+}
+
+void writeFolderList(TConfig &config, std::string_view section, std::string_view prefix, const QStringList &folders,
+                     int maxEntries)
+{
+    const QStringList normal = normalFolders(folders).mid(0, maxEntries);
+    for (int n = 1; n <= maxEntries; ++n)
+        config.SetString(section, numberedKey(prefix, n), n <= normal.size() ? normal.at(n - 1).toStdString() : "");
 }
 
 } // namespace zelicon

@@ -123,6 +123,7 @@ void TConfig::registerKeys()
     AddString("Shell", "EditWithCaption", "");
     AddInt("FileForm", "Filter", 0);
     addStringRun("FileForm", "HistFolder", 1, 10);
+    AddInt("FileForm", "TreeWidth", 153);
 
     // The readers walk HistPath0.., HistURL0.. up to the count; a count beyond the run would walk off it.
     limitCount("IconExport", "HistPathCount", 10);

@@ -1,5 +1,5 @@
 #pragma once
-// The shared settings of the suite: TConfig holds every setting of every program (181 keys in 20
+// The shared settings of the suite: TConfig holds every setting of every program (182 keys in 20
 // sections) with its kind and default, reads them from "zeliconpro.ini" in the data folder when the
 // program starts and writes all of them back when it ends. Each program has its own TConfig, Config();
 // the programs share only the file, and the program that ends last decides its content. Other sections

@@ -331,6 +331,7 @@ void TISeeBitmap::Assign(const TBitmap *source)
             m_imageKind = other->m_imageKind;
             m_userValue = other->m_userValue;
             m_frameDelay = other->m_frameDelay;
+            m_leftOut = other->m_leftOut;
             for (const std::int32_t frame : other->m_playOrder.Frames())
                 m_playOrder.Add(frame);
             for (int i = 0; i < other->m_subImages.Count(); ++i)
@@ -345,7 +346,7 @@ void TISeeBitmap::clearContent()
 {
     m_subImages.Clear();
     m_playOrder.Clear();
-    m_bitCount = m_formatCode = m_imageKind = m_userValue = m_frameDelay = 0;
+    m_bitCount = m_formatCode = m_imageKind = m_userValue = m_frameDelay = m_leftOut = 0;
     static_cast<TBitmap &>(*this) = TBitmap();
 }
 
@@ -384,6 +385,7 @@ void TISeeBitmap::loadRecord(const std::string &fileName)
     m_userValue = record->userValue;
     m_bitCount = record->bitCount;
     m_frameDelay = record->frameDelay;
+    m_leftOut = record->leftOut;
     for (const std::int32_t frame : record->playOrder)
         m_playOrder.Add(frame);
     static_cast<TBitmap &>(*this) = drawnImage(*record);

@@ -115,6 +115,8 @@ public:
     std::int32_t ImageKind() const { return m_imageKind; }
     std::int32_t UserValue() const { return m_userValue; }
     std::int32_t FrameDelay() const { return m_frameDelay; }
+    // The images of the file that could not be read and were left out of a load that succeeded.
+    std::int32_t LeftOutImages() const { return m_leftOut; }
 
     TISeePlayOrder &PlayOrder() { return m_playOrder; }
     const TISeePlayOrder &PlayOrder() const { return m_playOrder; }
@@ -162,6 +164,7 @@ private:
     TISeePlayOrder m_playOrder;
     TISeeSubImageList m_subImages;
     std::int32_t m_frameDelay = 0;
+    std::int32_t m_leftOut = 0;
     int m_updateCount = 0;
 };
 

@@ -90,14 +90,17 @@ TIconExport *TIconIO::FindExporter(std::string_view extension) const
 bool TIconIO::ImportFile(TQVIconList &list, const std::string &fileName, int &count)
 {
     count = 0;
+    Notice.clear();
     TIconImport *importer = FindImporter(fileExtension(fileName));
     if (!importer) {
         LastError = Translate("Not support this file.");
         return false;
     }
     if ((importer->Flags & TIconImport::kPaged) == 0) {
-        if (importer->Import(list, fileName, count))
+        if (importer->Import(list, fileName, count)) {
+            Notice = importer->Notice;
             return true;
+        }
         LastError = importer->LastError;
         return false;
     }
@@ -124,11 +127,16 @@ bool TIconIO::ImportFile(TQVIconList &list, const std::string &fileName, int &co
 bool TIconIO::ImportFiles(TQVIconList &list, const std::vector<std::string> &fileNames, int &total)
 {
     total = 0;
+    std::string notices;
     for (const std::string &fileName : fileNames) {
         int count = 0;
-        if (ImportFile(list, fileName, count))
-            total += count;
+        if (!ImportFile(list, fileName, count))
+            continue;
+        total += count;
+        if (!Notice.empty())
+            notices += (notices.empty() ? "" : "\n") + Notice;
     }
+    Notice = std::move(notices);
     return true;
 }
 

@@ -25,6 +25,9 @@ public:
 
     std::string OptionsFile;
     std::string LastError;
+    // What the last ImportFile or ImportFiles says of images it left out, one line per file; empty when
+    // every file gave all its images.
+    std::string Notice;
     TIconImport_ScnCap *ScreenCaptureImporter = nullptr;
     TIconImport_Icl *IclImporter = nullptr;
     TIconImport_Ilb *IlbImporter = nullptr;

@@ -64,6 +64,17 @@ bool TIconImport::LoadPages(const std::string &fileName, std::vector<TBitmap> &p
     return true;
 }
 
+std::string leftOutImagesText(int leftOut, int total, std::string_view path)
+{
+    return TranslateFormat("%d of the %d images in %s could not be read and were left out.",
+                           {leftOut, total, fileName(path)});
+}
+
+std::string noImageReadText(std::string_view path)
+{
+    return TranslateFormat("No image in %s could be read.", {fileName(path)});
+}
+
 bool TIconImport::Serves(std::string_view extension) const
 {
     if (!extension.empty() && extension.front() == '.')

@@ -29,6 +29,9 @@ public:
     std::vector<std::string> Extras;  // further extensions
     std::string Description;
     std::string LastError;
+    // What an import that succeeded says of images it left out because they could not be read; empty
+    // when it took them all. Each Import of an importer that can leave images out sets it afresh.
+    std::string Notice;
     std::uint8_t Flags = 0;
 
     virtual void Options() {}
@@ -72,6 +75,11 @@ protected:
     // The icon at `index` of `list`, or null with LastError set when the list no longer holds it.
     const TQVIcon *iconAt(const TQVIconList &list, int index);
 };
+
+// What a reader of a file of several images says when `leftOut` of its `total` images could not be read,
+// and when none could; both name the file (`path` without its folder).
+std::string leftOutImagesText(int leftOut, int total, std::string_view path);
+std::string noImageReadText(std::string_view path);
 
 constexpr std::size_t kMaxFileNameBytes = 255;  // one path component on Linux file systems
 

@@ -4,6 +4,7 @@
 #include "ISee.h"
 
 #include "base/AtomicFile.h"
+#include "base/IconDirectory.h"
 #include "base/MappedFile.h"
 #include "base/TextUtil.h"
 #include "core/config/IniFile.h"
@@ -13,6 +14,7 @@
 #include "core/library/UResourceFunction.h"
 #include "core/library/uICL.h"
 #include "core/library/uQVIlb.h"
+#include "qvicon/DibLayout.h"
 #include "qvicon/DrawableIcon.h"
 #include "qvicon/LastError.h"
 #include "qvicon/QVIcon.h"
@@ -61,37 +63,31 @@ TIconImport_Icon::TIconImport_Icon()
 bool TIconImport_Icon::Import(TQVIconList &list, const std::string &fileName, int &count)
 {
     count = 0;
+    Notice.clear();
     Bytes file;
     if (!readWholeFile(fileName, file, LastError))
         return false;
-    const std::string notIconFile = Translate("The file is not icon file.");
-    ByteReader in(file);
-    std::uint16_t reserved = 0, type = 0, images = 0;
-    if (!in.u16le(reserved) || !in.u16le(type) || !in.u16le(images) || reserved != 0 || (type != 1 && type != 2)) {
-        LastError = notIconFile;
+    const ReadResult<IconDirectory> directory = readIconDirectory(file);
+    if (!directory) {
+        LastError = Translate("The file is not icon file.");
         return false;
     }
-    auto icon = std::make_unique<TQVIcon>();
-    // The images of a real file never share bytes, so together they fit in the file. Without this budget
-    // thousands of entries naming one block would each be copied.
-    std::uint64_t copied = 0;
-    for (std::uint16_t i = 0; i < images; ++i) {
-        std::uint32_t size = 0, offset = 0;
-        ByteView block;
-        const bool read = in.skip(8) && in.u32le(size) && in.u32le(offset) && in.sub(offset, size).bytes(size, block);
-        copied += size;
-        if (!read || copied > file.size()) {
-            LastError = notIconFile;  // a directory or an image past the end of the file, or shared blocks
-            return false;
-        }
-        // Every block is kept as the icon library reader keeps it: one that fails the check stays byte for
-        // byte and draws as nothing.
-        icon->AddImage(block);
-    }
-    if (icon->ImageCount() == 0) {
+    if (directory->entries.empty()) {
         LastError = Translate("The file holds no icon images.");
         return false;
     }
+    auto icon = std::make_unique<TQVIcon>();
+    for (const IconDirectoryEntry &entry : directory->entries) {
+        if (entry.block && qvicon::inspectBlock(*entry.block).kind != qvicon::BlockKind::Invalid)
+            icon->AddImage(*entry.block);
+    }
+    const int images = static_cast<int>(directory->entries.size());
+    if (icon->ImageCount() == 0) {
+        LastError = noImageReadText(fileName);
+        return false;
+    }
+    if (icon->ImageCount() < images)
+        Notice = leftOutImagesText(images - icon->ImageCount(), images, fileName);
     icon->SetName(fileStem(fileName));
     list.Add(std::move(icon));
     count = 1;

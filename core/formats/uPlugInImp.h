@@ -23,8 +23,10 @@ public:
     bool LoadPage(const std::string &fileName, int &page, TBitmap *bitmap) override;
 };
 
-// Icon and cursor files: one icon of every image the directory names, each block kept as it stands (as
-// the icon library reader keeps it). A file that gives no image at all fails with its text.
+// Icon and cursor files: one icon of every image block that reads (a bitmap that passes the icon code's
+// check, or a PNG image). The blocks that do not, or that do not lie in the file, are left out and told in
+// Notice; a file whose directory names images but none reads fails with a text naming it. Unlike a
+// library's, the blocks need not be kept byte for byte: the import never writes the file back.
 class TIconImport_Icon : public TIconImport {
 public:
     TIconImport_Icon();

@@ -22,6 +22,10 @@ LibraryAppendResult AppendIconsToLibrary(const std::string &libraryPath, TQVIcon
         result.error = library.LastError;
         return result;
     }
+    if (library.Damaged) {
+        result.error = damagedLibraryText(libraryPath);
+        return result;
+    }
     if (icons.Count() == 0) {
         result.ok = true;
         return result;

@@ -2,8 +2,9 @@
 // Appending icons to an existing icon library: the one rule behind every "Add to library" menu.
 //
 // Only a file named *.icl is rewritten as a library. One TQVIcl reads and writes it, so the catalogue text
-// survives; the save replaces the file atomically. Nothing is written when there is nothing to add, so a
-// library whose icons could not all be read is never rewritten without them for nothing.
+// survives; the save replaces the file atomically. Nothing is written when there is nothing to add. A
+// library whose icons could not all be read (TQVIcl::Damaged) is refused with damagedLibraryText and left
+// as it is: written back, it would lose them, and no caller here can ask the user first.
 
 #include <string>
 

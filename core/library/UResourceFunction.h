@@ -17,13 +17,13 @@
 
 namespace zelicon {
 
-// The icon library reader's failure texts. The open failure is an English pattern filled with the file's
-// path through TranslateFormat, so that it reads wherever no CJK font is installed; the others are shown as
-// they stand, never translated.
+// The icon library reader's failure texts: English patterns, which TQVIcl fills with the file's path
+// through TranslateFormat, so that a user learns which file failed in a text that reads wherever no CJK
+// font is installed. The PE reader's failures carry the pattern alone (it knows bytes, not files).
 inline constexpr const char *kPeCannotOpen = "Cannot open file: %s";
-inline constexpr const char *kPeNotRecognised = "未能识识的文件格式";
-inline constexpr const char *kPeNotWin32 = "非Win32可执行文件";
-inline constexpr const char *kPeNoResources = "没找到PE文件的资源";
+inline constexpr const char *kPeNotRecognised = "The format of %s is not recognised.";
+inline constexpr const char *kPeNotWin32 = "%s is not a Win32 executable file.";
+inline constexpr const char *kPeNoResources = "No resources were found in %s.";
 
 // One icon group found in an executable: its images as icon image blocks, in group order. The blocks are
 // views into the bytes read, which the caller keeps alive as long as it uses them.
@@ -49,12 +49,12 @@ enum class ReadDepth { CountGroups, NameBlock, Everything };
 using GroupFilter = std::function<bool(std::size_t groupIndex)>;
 
 // Reads the icon groups of a PE file; only the groups `wanted` takes have their images read. A failure
-// carries one of the kPe… texts.
+// carries one of the kPe… patterns as its message, the file's name still to be filled in.
 ReadResult<ExecutableIcons> readPeIcons(ByteView file, ReadDepth depth = ReadDepth::Everything,
                                         const GroupFilter &wanted = {});
 // Reads the icon groups of an NE file; its name block is the resident-name table, ordinals skipped.
 ReadResult<ExecutableIcons> readNeIcons(ByteView file, ReadDepth depth = ReadDepth::Everything);
-// The PE read, and when it fails the NE read; `peFailure` gets the PE read's text when it failed.
+// The PE read, and when it fails the NE read; `peFailure` gets the PE read's pattern when it failed.
 ReadResult<ExecutableIcons> readExecutableIcons(ByteView file, std::string &peFailure);
 // The number of icon groups of a PE or NE file, walking only the resource directory; 0 for other files.
 std::size_t countIconGroups(ByteView file);

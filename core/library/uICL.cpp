@@ -270,12 +270,17 @@ bool TQVIcl::LoadFromFile(const std::string &fileName, TQVIconList &list, int &c
     std::string peFailure;
     const ReadResult<ExecutableIcons> found = readExecutableIcons(file.view(), peFailure);
     if (!peFailure.empty())
-        LastError = peFailure;  // kept after a successful 16-bit read, as the callers expect
+        LastError = TranslateFormat(peFailure, {fileName});  // kept after a successful 16-bit read, as the callers expect
     if (!found)
         return false;
     Damaged = found->damaged;
     appendIcons(file, found.value(), list, count);
     return true;
+}
+
+std::string damagedLibraryText(std::string_view path)
+{
+    return TranslateFormat("Some icons of %s could not be read; the file may be damaged.", {fileName(path)});
 }
 
 bool TQVIcl::SaveToFile(const std::string &fileName, const TQVIconList &list)

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace zelicon {
 
@@ -41,5 +42,9 @@ public:
 private:
     void appendIcons(const SharedBytes &file, const ExecutableIcons &found, TQVIconList &list, int &count);
 };
+
+// What a program says of a library whose load set Damaged, naming the file (`path` without its folder).
+// Such a library is never written over without the user's consent: what could not be read would be lost.
+std::string damagedLibraryText(std::string_view path);
 
 } // namespace zelicon

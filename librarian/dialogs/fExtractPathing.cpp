@@ -7,6 +7,7 @@
 #include "core/jobs/WorkerJob.h"
 #include "core/config/uLanguage.h"
 #include "core/formats/uIconIO.h"
+#include "core/ui/DialogHook.h"
 #include "core/icon/uIcon.h"
 #include "core/icon/uIconList.h"
 #include "platform/NativePath.h"
@@ -143,10 +144,14 @@ void TfrmSearch::startJob()
     m_running = true;
     atCancel->setText(Translate(QStringLiteral("&Cancel")));
     // The job reads through a registry of its own, set up like the program's.
-    auto job = std::make_shared<IconJob>(m_spec, IconIO().OptionsFile);
+    m_job = std::make_shared<IconJob>(m_spec, IconIO().OptionsFile);
+    m_failure.clear();
     m_worker = std::make_unique<WorkerJob>();
+    connect(m_worker.get(), &WorkerJob::failed, this, [this](const QString &error) { m_failure = error; });
     connect(m_worker.get(), &WorkerJob::finished, this, &TfrmSearch::jobEnded);
-    m_worker->start([job, mailbox = m_mailbox.get()](JobControl &control) { job->run(control.stopFlag(), *mailbox); });
+    m_worker->start([job = m_job, mailbox = m_mailbox.get()](JobControl &control) {
+        job->run(control.stopFlag(), *mailbox);
+    });
 }
 
 void TfrmSearch::takeOver()
@@ -181,6 +186,11 @@ void TfrmSearch::jobEnded()
     bold.setBold(true);
     lbPath->setFont(bold);
     atCancel->setText(Translate(QStringLiteral("&Close")));
+    // The job has ended, so its counters are the user-interface thread's to read. What a failure or a file
+    // that could not be read cost is said before the dialog may close.
+    const std::string report = iconJobReport(m_job->counters(), m_failure.toStdString());
+    if (!report.empty())
+        showMessage(QString::fromStdString(report), MessageKind::Warning, this);
     if (m_closeWhenEnded)
         done(QDialog::Rejected);
     else if (m_spec.kind == IconJobKind::Files)

@@ -5,8 +5,9 @@
 // The job (IconJob) runs on a worker of the dialog's own, into icons it owns; the dialog takes them over
 // on the user-interface thread at most ten times a second and appends them to the caller's list in job
 // order, together with the counters and the picture of the last icon. Cancel and Escape stop a running job
-// (what was appended stays); the close box stops it too and closes once the worker has ended. The dialog
-// never lets its worker outlive it. User-interface thread.
+// (what was appended stays); the close box stops it too and closes once the worker has ended. When the job
+// has ended, a failure that ended it and the files it skipped are told in a message (iconJobReport). The
+// dialog never lets its worker outlive it. User-interface thread.
 
 #include "librarian/model/IconJobs.h"
 
@@ -66,6 +67,10 @@ private:
     void drawLastIcon();
 
     IconJobSpec m_spec;
+    // The job's engine: its worker's alone while the work runs, the dialog's once it has ended.
+    std::shared_ptr<IconJob> m_job;
+    // The text of a failure that ended the job; empty when none did.
+    QString m_failure;
     TQVIconList *m_target = nullptr;
     PacedTakeOver *m_pacer;  // a child
     std::unique_ptr<Mailbox> m_mailbox;

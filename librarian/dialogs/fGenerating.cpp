@@ -3,18 +3,82 @@
 #include "core/config/uLanguage.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace zelicon::librarian {
+
+namespace {
+
+// A label whose text is broken into lines at blanks and, where one word is wider than a line, anywhere in
+// that word: a failure names a folder, whose path may hold no blank and be wider than the dialog. It is as
+// wide as its minimum width and as high as its lines.
+class WrappingLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QMargins margins = contentsMargins();
+        QTextLayout lines;
+        return layOut(lines, width - margins.left() - margins.right()) + margins.top() + margins.bottom();
+    }
+    QSize sizeHint() const override
+    {
+        const int width = std::max(minimumWidth(), 1);
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QRect room = contentsRect();
+        QTextLayout lines;
+        const int height = layOut(lines, room.width());
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const int top = alignment() & Qt::AlignVCenter ? (room.height() - height) / 2 : 0;
+        lines.draw(&painter, QPointF(room.left(), room.top() + std::max(top, 0)));
+    }
+
+private:
+    // Lays the text out in lines `width` wide; the height they take.
+    int layOut(QTextLayout &lines, int width) const
+    {
+        QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        lines.setText(text());
+        lines.setFont(font());
+        lines.setTextOption(option);
+        const qreal leading = fontMetrics().leading();
+        qreal height = 0;
+        lines.beginLayout();
+        for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine()) {
+            line.setLineWidth(std::max(width, 1));
+            line.setPosition(QPointF(0, height));
+            height += line.height() + leading;
+        }
+        lines.endLayout();
+        return int(std::ceil(height));
+    }
+};
+
+} // namespace
 
 TfrmGenerating::TfrmGenerating(GallerySettings settings, std::vector<GalleryItem> items, QWidget *parent)
     : QDialog(parent), m_worker(std::make_unique<THTMLGenThread>(std::move(settings), std::move(items)))
 {
     setObjectName(QStringLiteral("frmGenerating"));
     setWindowTitle(Translate(QStringLiteral("HTML Generating")));
-    lbMsg = new QLabel(this);
+    lbMsg = new WrappingLabel(this);
     lbMsg->setAlignment(Qt::AlignCenter);
     lbMsg->setMinimumWidth(320);
     meterProgress = new QProgressBar(this);
@@ -61,8 +125,12 @@ void TfrmGenerating::workerDone(bool success, const QString &error, const QStrin
         accept();
         return;
     }
+    // A failure names its folder and its reason, far wider than the dialog: the label breaks it into lines
+    // and the dialog grows to hold them all.
     lbMsg->setText(error);
     btnCancel->setText(Translate(QStringLiteral("&Close")));
+    layout()->activate();
+    resize(width(), std::max(height(), layout()->totalHeightForWidth(width())));
 }
 
 void TfrmGenerating::cancelClicked()

@@ -1,8 +1,8 @@
 #pragma once
 // TfrmGenerating: the modal progress dialog of the HTML gallery. It owns the worker, starts it when first
 // shown and shows its reports. Cancel asks the worker to stop and never waits; the dialog closes when the
-// worker reports its end, unless the run failed: then it shows the failure text with its button reading
-// "&Close". UI thread.
+// worker reports its end, unless the run failed: then it shows the whole failure text, broken into lines
+// and growing the dialog downwards, with its button reading "&Close". UI thread.
 
 #include "librarian/dialogs/uHTMLGenThread.h"
 

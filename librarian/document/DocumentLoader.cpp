@@ -43,6 +43,7 @@ DocumentRead readDocumentFile(const QString &file, const std::string &optionsFil
     const std::string path = pathToNative(file);
     if (importDocument(io, path, read)) {
         read.ok = true;
+        read.notice = QString::fromStdString(io.Notice);
         return read;
     }
     read.icons->Clear();
@@ -82,6 +83,11 @@ void DocumentLoader::start(const QString &file)
     m_current = job;
     auto worker = std::make_unique<WorkerJob>();
     const WorkerJob *const started = worker.get();
+    connect(started, &WorkerJob::failed, this, [job](const QString &error) {
+        job->result = DocumentRead {};
+        job->result.file = job->file;
+        job->result.error = error;
+    });
     connect(started, &WorkerJob::finished, this, [this, started, job] { finished(started, job); }, Qt::QueuedConnection);
     worker->start([job, reader = m_reader](JobControl &) {
         DocumentRead read = reader(job->file);
@@ -110,8 +116,7 @@ void DocumentLoader::finished(const WorkerJob *worker, const std::shared_ptr<Job
     if (job != m_current)
         return;
     m_current.reset();
-    if (OnLoaded)
-        OnLoaded(job->result);
+    emit loaded(job->result);
 }
 
 } // namespace zelicon::librarian

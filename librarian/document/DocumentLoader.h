@@ -7,8 +7,9 @@
 //
 // DocumentLoader runs reads for the user-interface thread, one that counts at a time: start() begins a
 // read on a worker of its own and drops a read still running, whose worker then ends by itself and frees
-// what it read. The result of the read that counts reaches OnLoaded on the user-interface thread.
-// Destroying the loader waits for the reads still running. Created and used on the user-interface thread.
+// what it read. The result of the read that counts is handed on by `loaded` on the user-interface thread;
+// a reader that throws gives a failed read with the exception's text. Destroying the loader waits for the
+// reads still running. Created and used on the user-interface thread.
 
 #include "core/icon/uIconList.h"
 
@@ -35,6 +36,7 @@ struct DocumentRead {
     bool ok = false;
     bool legacy = false;  // read by the legacy library reader
     bool damaged = false; // a library of which some icons could not be read; the icons that read are here
+    QString notice;       // what the importer says of images it left out, when it left some out
     QString error;        // the message of a failure
 };
 
@@ -44,6 +46,7 @@ struct DocumentRead {
 DocumentRead readDocumentFile(const QString &file, const std::string &optionsFile);
 
 class DocumentLoader final : public QObject {
+    Q_OBJECT
 public:
     using Reader = std::function<DocumentRead(const QString &file)>;
 
@@ -54,14 +57,16 @@ public:
 
     // Starts reading `file`, dropping the read that ran.
     void start(const QString &file);
-    // Drops the read that runs; OnLoaded is not told.
+    // Drops the read that runs; `loaded` does not tell it.
     void cancel();
     bool isLoading() const { return m_current != nullptr; }
     // The file of the read that runs; empty when none runs.
     QString file() const;
 
-    // Told the result of each read that was not dropped, on the user-interface thread.
-    std::function<void(DocumentRead &read)> OnLoaded;
+signals:
+    // The result of each read that was not dropped, on the user-interface thread. Connect directly: the
+    // read is lent to the slot, which may move what it holds out of it.
+    void loaded(zelicon::librarian::DocumentRead &read);
 
 private:
     struct Job;

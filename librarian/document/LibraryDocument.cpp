@@ -2,7 +2,6 @@
 
 #include "core/formats/uIconIO.h"
 #include "core/library/uICL.h"
-#include "platform/NativePath.h"
 
 #include <algorithm>
 #include <exception>
@@ -11,16 +10,39 @@
 
 namespace zelicon::librarian {
 
-LibraryDocument::LibraryDocument(DocumentLoader::Reader reader, QObject *parent)
-    : QObject(parent), m_loader(std::move(reader))
+namespace {
+
+DocumentImporter::Reader defaultImportReader()
 {
-    m_loader.OnLoaded = [this](DocumentRead &read) {
+    return [optionsFile = IconIO().OptionsFile](const QStringList &files) { return readImportFiles(files, optionsFile); };
+}
+
+// Moves every icon out of `list` in one pass, in order; nothing is copied.
+std::vector<std::unique_ptr<TQVIcon>> takeAll(TQVIconList &list)
+{
+    return list.TakeMarked(std::vector<bool>(std::size_t(list.Count()), true));
+}
+
+void appendAll(TQVIconList &to, std::vector<std::unique_ptr<TQVIcon>> icons)
+{
+    for (std::unique_ptr<TQVIcon> &icon : icons)
+        to.Add(std::move(icon));
+}
+
+} // namespace
+
+LibraryDocument::LibraryDocument(DocumentLoader::Reader reader, DocumentImporter::Reader importReader, QObject *parent)
+    : QObject(parent), m_loader(std::move(reader)),
+      m_importer(importReader ? std::move(importReader) : defaultImportReader())
+{
+    connect(&m_loader, &DocumentLoader::loaded, this, [this](DocumentRead &read) {
         if (!m_readAhead.isEmpty()) {
             m_heldRead = std::move(read);  // the open that takes it has not been asked for yet
             return;
         }
         readEnded(read);
-    };
+    });
+    connect(&m_importer, &DocumentImporter::imported, this, &LibraryDocument::importEnded);
 }
 
 LibraryDocument::~LibraryDocument() = default;
@@ -30,6 +52,7 @@ void LibraryDocument::open(const QString &file, OpenSource source)
     // The document shown was settled before an open began: a legacy library has been rewritten.
     m_legacy = false;
     m_loadSource = source;
+    dropImports();
     const bool readAlready = !m_readAhead.isEmpty() && m_readAhead == file;
     m_readAhead.clear();
     if (!readAlready) {
@@ -105,18 +128,19 @@ void LibraryDocument::replace(DocumentRead &read)
 {
     m_legacy = read.legacy;
     m_icons.Clear();
-    // The read icons move into the document; nothing is copied.
-    TQVIconList &from = *read.icons;
-    std::vector<std::unique_ptr<TQVIcon>> taken;
-    taken.reserve(static_cast<std::size_t>(from.Count()));
-    for (int i = from.Count() - 1; i >= 0; --i)
-        taken.push_back(from.Take(i));
-    for (auto it = taken.rbegin(); it != taken.rend(); ++it)
-        m_icons.Add(std::move(*it));
+    m_undeleteList.Clear();
+    appendAll(m_icons, takeAll(*read.icons));
     m_path = isLibraryFile(read.file) ? read.file : QString();
     m_damagedFile = read.damaged ? read.file : QString();
-    if (!m_path.isEmpty())
+    m_openNotice = read.notice;
+    // A library of which nothing could be read is none to come back to from Recent; the history still
+    // leads back and forth through it.
+    if (!m_path.isEmpty() && read.damaged && m_icons.Count() == 0) {
+        m_recent.removeAll(m_path);
+        addHistory(m_history, m_path);
+    } else if (!m_path.isEmpty()) {
         notePath(m_path);
+    }
     m_icons.SetModified(false);
     emit opened(m_path, read.count, m_loadSource);
 }
@@ -132,6 +156,7 @@ bool LibraryDocument::save(const QString &target, const QString &catalogue)
         return false;
     }
     m_icons.SetModified(false);
+    m_undeleteList.Clear();
     m_path = target;
     if (target == m_damagedFile)
         m_damagedFile.clear();
@@ -144,9 +169,12 @@ void LibraryDocument::close()
 {
     dropReadAhead();
     cancelOpen();
+    dropImports();
     m_path.clear();
     m_damagedFile.clear();
+    m_openNotice.clear();
     m_icons.Clear();
+    m_undeleteList.Clear();
     m_icons.SetModified(false);
     emit closed();
 }
@@ -159,17 +187,33 @@ void LibraryDocument::add(const std::function<void(TQVIconList &)> &fill)
         emit iconsAdded(before, m_icons.Count() - 1);
 }
 
-bool LibraryDocument::importFiles(const QStringList &files)
+void LibraryDocument::importFiles(const QStringList &files)
 {
-    const std::vector<std::string> paths = pathsToNative(files);
-    bool ok = true;
-    add([&](TQVIconList &icons) {
-        int added = 0;
-        ok = IconIO().ImportFiles(icons, paths, added);
-    });
-    if (!ok)
-        emit failed(QString::fromStdString(IconIO().LastError));
-    return ok;
+    const bool wasImporting = isImporting();
+    m_importer.start(files);
+    if (!wasImporting)
+        emit importingChanged(true);
+}
+
+void LibraryDocument::importEnded(ImportRead &read)
+{
+    if (!read.ok) {
+        emit failed(read.error);
+    } else {
+        const int before = m_icons.Count();
+        add([&read](TQVIconList &icons) { appendAll(icons, takeAll(*read.icons)); });
+        emit filesImported(m_icons.Count() - before);
+    }
+    if (!isImporting())
+        emit importingChanged(false);
+}
+
+void LibraryDocument::dropImports()
+{
+    if (!isImporting())
+        return;
+    m_importer.cancel();
+    emit importingChanged(false);
 }
 
 int LibraryDocument::removeDuplicates()
@@ -179,6 +223,79 @@ int LibraryDocument::removeDuplicates()
     if (removed > 0)
         emit iconsRemoved();
     return removed;
+}
+
+int LibraryDocument::deleteIcons(const std::vector<int> &positions, bool discard)
+{
+    m_undeleteList.Clear();
+    std::vector<bool> marked(std::size_t(m_icons.Count()), false);
+    std::vector<int> deleted;
+    deleted.reserve(positions.size());
+    for (const int position : positions) {
+        if (!holds(position) || marked[std::size_t(position)])
+            break;
+        marked[std::size_t(position)] = true;
+        deleted.push_back(position);
+    }
+    if (deleted.empty())
+        return 0;
+    // The list hands the marked icons over in one pass, and the undelete list keeps them themselves
+    // rather than copies of them.
+    std::vector<std::unique_ptr<TQVIcon>> taken = m_icons.TakeMarked(marked);
+    if (!discard) {
+        for (const int position : deleted) {
+            std::unique_ptr<TQVIcon> &icon = taken[std::size_t(position)];
+            icon->SetModified(true);
+            m_undeleteList.Add(std::move(icon));
+        }
+    }
+    // Those discarded live until the followers have let go of them: no new icon can take their address
+    // while a follower still compares it.
+    emit iconsRemoved();
+    return int(deleted.size());
+}
+
+void LibraryDocument::undelete()
+{
+    if (m_undeleteList.Count() == 0)
+        return;
+    add([this](TQVIconList &icons) { appendAll(icons, takeAll(m_undeleteList)); });
+}
+
+void LibraryDocument::clearUndelete() { m_undeleteList.Clear(); }
+
+void LibraryDocument::makeTransparent(const std::vector<int> &positions)
+{
+    bool changed = false;
+    for (const int position : positions) {
+        if (!holds(position))
+            continue;
+        TQVIcon &icon = *m_icons.Icon(position);
+        for (int image = 0; image < icon.ImageCount(); ++image)
+            icon.SetTransparentPixel(image, QPoint(0, 0));
+        changed = true;
+    }
+    if (changed)
+        emit iconsChanged();
+}
+
+void LibraryDocument::renameIcon(int position, const std::string &name)
+{
+    if (!holds(position))
+        return;
+    m_icons.Icon(position)->SetName(name);
+    emit iconsChanged();
+}
+
+void LibraryDocument::replaceImages(int position, const TQVIcon &from)
+{
+    if (!holds(position))
+        return;
+    TQVIcon &icon = *m_icons.Icon(position);
+    const std::string name = icon.Name();
+    icon.Assign(from);
+    icon.SetName(name);
+    emit iconsChanged();
 }
 
 void LibraryDocument::renameFile(const QString &oldPath, const QString &newPath)

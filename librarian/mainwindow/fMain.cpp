@@ -113,7 +113,9 @@ void TfrmMain::FormCreate(const QStringList &arguments)
     // that read.
     if (const QString given = arguments.isEmpty() ? QString() : documentPath(arguments.first()); !given.isEmpty())
         m_document->readAhead(given);
-    m_model.SetIconList(&m_document->icons());
+    // The grid's source follows the document before anyone else does: the window's own followers find the
+    // entries already up to date.
+    m_model.SetDocument(m_document.get());
     m_favModel.SetIconList(&m_favorites);
     readFavorites();
     buildFrame();
@@ -332,12 +334,12 @@ void TfrmMain::ActionList2Update()
     if (windowTitle() != title)
         setWindowTitle(title);
     setTextIfChanged(lblLibTitle, DocumentName());
-    combFormats->setEnabled(m_model.ViewMode() == TVNIconList2::kSpecificMode && !IsLoading());
+    combFormats->setEnabled(m_model.ViewMode() == TVNIconList2::kSpecificMode && !isDocumentBusy());
     if (IsLoading())
         setTextIfChanged(StatusPanels[0], loadingText());
     else if (StatusPanels[0]->text().trimmed().isEmpty())
         StatusPanels[0]->setText(Translate(QStringLiteral("For Help, press F1")));
-    sbtnCloseFile->setEnabled((m_model.Count() > 0 || IsModified()) && !IsLoading());
+    sbtnCloseFile->setEnabled((m_model.Count() > 0 || IsModified()) && !isDocumentBusy());
     updateFileActions();
     updateIconCommands();
     updateShellActions();
@@ -360,6 +362,14 @@ void TfrmMain::RefreshView(bool RebuildFormats, bool ScrollToTop, TQVImageListVi
     view->Refresh();
     if (ScrollToTop)
         view->ScrollToEdge(0);
+}
+
+void TfrmMain::showFormats()
+{
+    FillFormatCombo();
+    // In Specific mode the combo's choice decides the layout.
+    if (m_model.ViewMode() == TVNIconList2::kSpecificMode)
+        applyFormatSelection();
 }
 
 void TfrmMain::FillFormatCombo()
@@ -408,6 +418,7 @@ void TfrmMain::bringToFront()
 
 void TfrmMain::serveHandovers(HandoverGate &gate)
 {
+    m_handoverGate = &gate;
     connect(&gate, &HandoverGate::executeDelivered, this,
             [this](const QString &, quint16, const QByteArray &data) {
                 ddeServerExecuteMacro(handedOverPaths(std::string_view(data.constData(), data.size())));

@@ -22,9 +22,9 @@
 #include "core/icon/uIconList.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,6 +184,9 @@ public:
     void OpenFile(const QString &Path);
     // A read begun by an open has not ended yet.
     bool IsLoading() const;
+    // A read, or an import of dropped or handed-over files, runs: the commands that act on the document
+    // wait for it.
+    bool isDocumentBusy() const;
     // Writes the document as a library; with `Prompt` it asks first. False on Cancel, a cancelled save
     // dialog or a failure.
     bool SaveLibrary(bool Prompt);
@@ -215,6 +218,8 @@ public:
     const QStringList &History() const;
     TQVIconList &Library();
     const TQVIconList &Library() const;
+    // The document (for tests: its test seams).
+    LibraryDocument &Document() { return *m_document; }
     TVNIconList2 &MainModel() { return m_model; }
     TVNIconList2 &FavoritesModel() { return m_favModel; }
 
@@ -352,8 +357,14 @@ private:
     // The window while a read runs: the grid takes no input, the status bar shows the work.
     void showLoading(bool loading);
     QString loadingText() const;
-    // The grid shows the document's icons anew, from the top.
+    // The document's icons replaced: the grid shows them from the top, the preview nothing.
     void showDocumentIcons();
+    // The grid collected its formats anew: the format combo lists them, and in Specific mode its choice
+    // applies again.
+    void showFormats();
+    // While an import runs the grid takes no drops and hand-overs wait.
+    void showImporting(bool importing);
+    void filesImported(int count);
     void documentOpened();
     void documentFailed(const QString &message);
     void openQueued();
@@ -399,6 +410,9 @@ private:
     QString m_loadPanePath;
     // The hand-over's files still to open.
     QStringList m_openQueue;
+    // The gate the hand-overs come through (main() wires it), held while an import runs.
+    QPointer<HandoverGate> m_handoverGate;
+    bool m_handoversHeld = false;
     QProgressBar *m_loadProgress = nullptr;
     bool m_formatGuard = false;
     bool m_activated = false;
@@ -411,10 +425,6 @@ private:
     int m_navWidth = 0;
     int m_previewHeight = 0;
 
-public:
-    // A test seam: runs on the read's result after a file was read and before the document is replaced;
-    // an exception thrown from it fails the open.
-    std::function<void(DocumentRead &)> afterReadForTesting;
 };
 
 } // namespace zelicon::librarian

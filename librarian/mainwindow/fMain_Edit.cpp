@@ -169,7 +169,7 @@ void TfrmMain::buildPopupMenus()
 IconCommandState TfrmMain::iconCommandState() const
 {
     IconCommandState state;
-    state.loading = IsLoading();
+    state.loading = isDocumentBusy();
     state.count = m_model.Count();
     state.iconCount = Library().Count();
     state.selectedCount = m_model.SelectedCount();
@@ -178,7 +178,7 @@ IconCommandState TfrmMain::iconCommandState() const
     const int sole = soleSelectedEntry(m_model);
     state.selectedVisible = sole >= 0 && View->GetItemPos(sole, x, y);
     state.selectedHasPaletteImage = hasPaletteImage(FirstSelectedIcon());
-    state.undeleteCount = m_model.UndeleteCount();
+    state.undeleteCount = m_document->undeleteCount();
     state.clipboardCount = m_clipboard.Count();
     state.viewMode = m_model.ViewMode();
     state.hasPaintBitmap = View->isVisible() && !View->size().isEmpty();
@@ -332,20 +332,23 @@ void TfrmMain::atIcon_DeleteExecute(bool Favorites)
                     DialogButton::Yes | DialogButton::No | DialogButton::Cancel, DialogButton::Yes, this);
     if (answer != DialogButton::Yes)
         return;
-    frmPreview->ShowIcon(nullptr);
-    model.DeleteSelected(false);
-    RefreshView(true, false, viewOf(Favorites));
-    if (!Favorites)
+    if (Favorites) {
+        m_favModel.DeleteSelected(false);
+        RefreshView(true, false, FavView);
+    } else {
+        // The preview shows an icon of the library, never a favourite; the grid follows the document.
+        frmPreview->ShowIcon(nullptr);
+        m_document->deleteIcons(m_model.GetSelectedIndices(), false);
         ViewSelectedChange();
+    }
     idleUpdater().schedule();
 }
 
 void TfrmMain::atIcon_UndeleteExecute()
 {
-    if (m_model.UndeleteCount() == 0)
+    if (m_document->undeleteCount() == 0)
         return;
-    m_model.Undelete();
-    RefreshView(true, false);
+    m_document->undelete();
     idleUpdater().schedule();
 }
 
@@ -364,8 +367,7 @@ void TfrmMain::atIcon_CutExecute()
         return;
     atIcon_CopyExecute();
     frmPreview->ShowIcon(nullptr);
-    m_model.DeleteSelected(false);
-    RefreshView(true, false);
+    m_document->deleteIcons(m_model.GetSelectedIndices(), false);
     ViewSelectedChange();
 }
 
@@ -379,15 +381,7 @@ void TfrmMain::atIcon_PasteExecute()
 
 void TfrmMain::atIcon_TransparentExecute()
 {
-    const std::vector<ViewEntry> &entries = m_model.Entries();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (!entries[i].Selected)
-            continue;
-        TQVIcon &icon = *entries[i].Icon;
-        for (int image = 0; image < icon.ImageCount(); ++image)
-            icon.SetTransparentPixel(image, QPoint(0, 0));
-        View->InvalidateItem(static_cast<int>(i));
-    }
+    m_document->makeTransparent(m_model.GetSelectedIndices());
     idleUpdater().schedule();
 }
 
@@ -436,6 +430,7 @@ void TfrmMain::EditIconExternally(const QString &CommandLine)
     TQVIcon *icon = FirstSelectedIcon();
     if (!icon)
         return;
+    const int position = m_model.GetSelectedIndices().front();
     const std::string name = icon->Name();
     try {
         const std::string file = ExportFileName(*icon, TempFolder::path(), exportBaseName(false).toStdString(), "ico", 0, -1);
@@ -450,11 +445,9 @@ void TfrmMain::EditIconExternally(const QString &CommandLine)
         if (!IconIO().ImportFile(edited, file, count))
             throw std::runtime_error(IconIO().LastError);
         if (count > 0 && edited.Count() > 0) {
-            icon->Assign(*edited.Icon(0));
-            icon->SetName(name);
+            m_document->replaceImages(position, *edited.Icon(0));
             if (frmPreview->Icon() == icon)
                 frmPreview->ShowIcon(icon);
-            RefreshView(true, false);
         }
     } catch (const std::exception &e) {
         const QString text = QString::fromUtf8(e.what());

@@ -18,7 +18,9 @@
 #include "core/config/uLanguage.h"
 #include "core/formats/uIconIO.h"
 #include "core/formats/uPlugInImp.h"
+#include "core/library/uICL.h"
 #include "core/ui/DialogHook.h"
+#include "core/app/HandoverGate.h"
 #include "core/app/IdleUpdater.h"
 #include "platform/NativePath.h"
 
@@ -68,8 +70,8 @@ void TfrmMain::translateFileActions()
 
 void TfrmMain::updateFileActions()
 {
-    // While a read runs, the commands that act on the document or add to it wait for the new one.
-    const bool loading = IsLoading();
+    // While a read or an import runs, the commands that act on the document or add to it wait for it.
+    const bool loading = isDocumentBusy();
     const bool hasItems = m_model.Count() > 0 && !loading;
     atFile_Close->setEnabled(hasItems || (IsModified() && !loading));
     atFile_Save->setEnabled(IsModified() && !loading);
@@ -148,29 +150,25 @@ bool TfrmMain::IsLoading() const
     return m_document->isLoading();
 }
 
+bool TfrmMain::isDocumentBusy() const
+{
+    return IsLoading() || m_document->isImporting();
+}
+
 void TfrmMain::followDocument()
 {
     const LibraryDocument *document = m_document.get();
     connect(document, &LibraryDocument::loadingChanged, this, &TfrmMain::showLoading);
     connect(document, &LibraryDocument::failed, this, &TfrmMain::documentFailed);
-    // The grid follows the icon list; the pane follows the library shown.
+    // The grid follows the document by itself (TVNIconList2::SetDocument); the window shows its new icons
+    // from the top and lists their formats, and the pane follows the library shown.
     connect(document, &LibraryDocument::opened, this, &TfrmMain::showDocumentIcons);
     connect(document, &LibraryDocument::closed, this, &TfrmMain::showDocumentIcons);
-    connect(document, &LibraryDocument::iconsAdded, this, [this](int first, int last) {
-        m_model.AddItems(first, last);
-        RefreshView(true, false);
-    });
-    connect(document, &LibraryDocument::iconsRemoved, this, [this] {
-        m_model.Sort(0);
-        RefreshView(true, true);
-    });
-    connect(document, &LibraryDocument::saved, this, [this] { m_model.ClearUndelete(); });
+    connect(&m_model, &TVNIconList2::formatsChanged, this, &TfrmMain::showFormats);
+    connect(document, &LibraryDocument::importingChanged, this, &TfrmMain::showImporting);
+    connect(document, &LibraryDocument::filesImported, this, &TfrmMain::filesImported);
     frmLibs->followDocument(*document);
     connect(document, &LibraryDocument::opened, this, &TfrmMain::documentOpened);
-    m_document->afterReadForTesting = [this](DocumentRead &read) {
-        if (afterReadForTesting)
-            afterReadForTesting(read);
-    };
 }
 
 void TfrmMain::OpenFile(const QString &Path)
@@ -236,8 +234,28 @@ void TfrmMain::showLoading(bool loading)
 void TfrmMain::showDocumentIcons()
 {
     frmPreview->ShowIcon(nullptr);
-    m_model.SetIconList(&m_document->icons());
-    RefreshView(true, true);
+    View->ScrollToEdge(0);
+}
+
+void TfrmMain::showImporting(bool importing)
+{
+    // The icons of files dropped meanwhile, and hand-overs, would join before those still being read.
+    View->setAcceptDrops(!importing);
+    if (m_handoverGate && importing != m_handoversHeld) {
+        m_handoversHeld = importing;
+        if (importing)
+            m_handoverGate->beginLongJob();
+        else
+            m_handoverGate->endLongJob();
+    }
+    idleUpdater().schedule();
+}
+
+void TfrmMain::filesImported(int count)
+{
+    if (count > 0)
+        View->ScrollToEdge(1);
+    idleUpdater().schedule();
 }
 
 void TfrmMain::documentOpened()
@@ -245,9 +263,10 @@ void TfrmMain::documentOpened()
     m_openRunning = false;
     m_loadPanePath.clear();
     if (const QString &damaged = m_document->damagedFile(); !damaged.isEmpty())
-        showMessage(TranslateFormatQ("Some icons of %s could not be read; the file may be damaged.",
-                                     {QFileInfo(damaged).fileName().toStdString()}),
+        showMessage(QString::fromStdString(damagedLibraryText(QFileInfo(damaged).fileName().toStdString())),
                     MessageKind::Warning, this);
+    if (const QString &notice = m_document->openNotice(); !notice.isEmpty())
+        showMessage(notice, MessageKind::Warning, this);
     idleUpdater().schedule();
     openQueued();
 }
@@ -390,13 +409,15 @@ void TfrmMain::AddFiles(const QStringList &Files, TQVImageListView2 *view)
         addFavoriteFiles(Files);
         return;
     }
-    const int before = Library().Count();
-    if (Files.size() > 1)
+    if (Files.size() > 1) {
+        const int before = Library().Count();
         m_document->add([&Files](TQVIconList &icons) { ExtractIconsFromFiles(icons, Files); });
-    else if (!m_document->importFiles(Files))
-        return;
-    if (Library().Count() > before)
-        View->ScrollToEdge(1);
+        if (Library().Count() > before)
+            View->ScrollToEdge(1);
+    } else {
+        // Read on a worker: its icons join, and the grid shows its last rows, when the read ends.
+        m_document->importFiles(Files);
+    }
     idleUpdater().schedule();
 }
 

@@ -80,6 +80,12 @@ void TfrmMain::atTool_CleanExecute(bool Favorites)
     } else {
         frmPreview->ShowIcon(nullptr);
         removed = m_document->removeDuplicates();
+        // The grid has followed the document; removing duplicates also shows the list in its own order.
+        if (removed > 0) {
+            m_model.Sort(0);
+            View->Refresh();
+            View->ScrollToEdge(0);
+        }
         ViewSelectedChange();
     }
     showMessage(TranslateFormatQ("%d duplicate icons has deleted", {removed}), MessageKind::Information, this);

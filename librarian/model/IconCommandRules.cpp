@@ -49,8 +49,8 @@ void favoriteStates(const IconCommandState &state, IconCommandStates &out)
 
 IconCommandStates iconCommandStates(const IconCommandState &given)
 {
-    // While a document is read, the main view's commands act as on an empty view; the favourites' own
-    // commands stay, but Copy To, which adds to the document, waits too.
+    // While a document (or files to add to it) is read, the main view's commands act as on an empty view;
+    // the favourites' own commands stay, but Copy To, which adds to the document, waits too.
     IconCommandState state = given;
     if (state.loading)
         state.count = state.iconCount = state.selectedCount = state.undeleteCount = state.clipboardCount = 0;

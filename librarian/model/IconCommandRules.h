@@ -19,7 +19,7 @@ namespace zelicon::librarian {
 
 // What the icon commands' states depend on.
 struct IconCommandState {
-    // A document is being read: the main view's commands wait for it.
+    // A document, or files to add to it, are being read: the main view's commands wait for them.
     bool loading = false;
     // The main view.
     int count = 0;                        // entries of its model

@@ -4,6 +4,7 @@
 #include "base/FolderWalk.h"
 #include "base/MappedFile.h"
 #include "base/TextUtil.h"
+#include "core/config/uLanguage.h"
 #include "core/formats/uIconIO.h"
 #include "core/formats/uPlugInImp.h"
 #include "core/icon/uIcon.h"
@@ -13,6 +14,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <exception>
 
 namespace zelicon::librarian {
 
@@ -21,6 +23,29 @@ Q_LOGGING_CATEGORY(lcIconJobs, "zelicon.librarian.iconjobs")
 namespace {
 
 bool stopped(const std::atomic<bool> &stop) { return stop.load(std::memory_order_relaxed); }
+
+// Held while a job reads one file of its list (or one entry of its walk): when a failure leaves the job
+// meanwhile, that file and the `left` - 1 after it count as skipped. The failure itself goes on to the
+// worker, which reports it.
+class SkippedOnFailure {
+public:
+    SkippedOnFailure(IconJobCounters &counters, int left)
+        : m_counters(counters), m_left(left), m_failuresBefore(std::uncaught_exceptions())
+    {
+    }
+    ~SkippedOnFailure()
+    {
+        if (std::uncaught_exceptions() > m_failuresBefore)
+            m_counters.skipped += m_left;
+    }
+    SkippedOnFailure(const SkippedOnFailure &) = delete;
+    SkippedOnFailure &operator=(const SkippedOnFailure &) = delete;
+
+private:
+    IconJobCounters &m_counters;
+    const int m_left;
+    const int m_failuresBefore;
+};
 
 // Moves every icon out of `list`, in order.
 std::vector<std::unique_ptr<TQVIcon>> takeAll(TQVIconList &list)
@@ -128,6 +153,7 @@ void IconJob::runFolder(const std::atomic<bool> &stop, IconJobSink &sink)
         }
         // Without sub-folders a folder, and a hidden folder always, is handled as a file: counted, never
         // descended into.
+        const SkippedOnFailure skipped(m_counters, 1);
         ++m_counters.files;
         sink.entryStarted(entry.path, m_counters);
         if (!entry.isFolder())
@@ -152,66 +178,79 @@ void IconJob::extractEntry(const std::string &path, IconJobSink &sink)
         if (importer->Import(found, path, count))
             deliver(takeAll(found), sink);
     } catch (...) {
-        // One entry that cannot be read does not end the walk.
+        // One entry that cannot be read does not end the walk; the user is told how many were skipped.
+        ++m_counters.skipped;
         qCWarning(lcIconJobs) << "not read:" << path.c_str() << "-" << currentExceptionText().c_str();
     }
 }
 
 void IconJob::runFiles(const std::atomic<bool> &stop, IconJobSink &sink)
 {
-    try {
-        for (const std::string &path : m_spec.paths) {
-            if (stopped(stop))
-                return;
-            ++m_counters.files;
-            sink.entryStarted(path, m_counters);
-            TQVIconList found;
-            int count = 0;
-            if (m_io->ImportFile(found, path, count))
-                deliver(takeAll(found), sink);
-        }
-    } catch (...) {
-        // A failure ends the job; what was delivered stays.
-        qCWarning(lcIconJobs) << "the file job ended:" << currentExceptionText().c_str();
+    const std::vector<std::string> &paths = m_spec.paths;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (stopped(stop))
+            return;
+        const SkippedOnFailure skipped(m_counters, int(paths.size() - i));
+        ++m_counters.files;
+        sink.entryStarted(paths[i], m_counters);
+        TQVIconList found;
+        int count = 0;
+        if (m_io->ImportFile(found, paths[i], count))
+            deliver(takeAll(found), sink);
     }
 }
 
 void IconJob::runLibrarySearch(const std::atomic<bool> &stop, IconJobSink &sink)
 {
-    try {
-        TQVIconList scratch;
-        for (const std::string &path : m_spec.paths) {
-            if (stopped(stop))
-                return;
-            ++m_counters.files;
-            sink.entryStarted(path, m_counters);
-            if (m_io->FindImporter(fileExtension(path)) == m_io->IclImporter) {
-                std::vector<std::unique_ptr<TQVIcon>> matches;
-                if (searchLibraryByNames(path, m_spec.search, stop, matches) == FastRead::Done) {
-                    deliver(std::move(matches), sink);
-                    continue;
-                }
-            }
-            scratch.Clear();
-            int count = 0;
-            if (!m_io->ImportFile(scratch, path, count)) {
-                scratch.Clear();
-                if (!m_io->IlbImporter->Import(scratch, path, count))
-                    continue;
-            }
-            std::vector<int> matches;
-            for (int i = 0; i < scratch.Count(); ++i) {
-                if (stopped(stop))
-                    break;
-                if (iconMatches(*scratch.Icon(i), m_spec.search))
-                    matches.push_back(i);
-            }
-            deliver(takeAt(scratch, matches), sink);
-        }
-    } catch (...) {
-        // A failure ends the job; the matches delivered so far stay.
-        qCWarning(lcIconJobs) << "the library search ended:" << currentExceptionText().c_str();
+    const std::vector<std::string> &paths = m_spec.paths;
+    TQVIconList scratch;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (stopped(stop))
+            return;
+        const SkippedOnFailure skipped(m_counters, int(paths.size() - i));
+        ++m_counters.files;
+        sink.entryStarted(paths[i], m_counters);
+        searchLibrary(paths[i], stop, scratch, sink);
     }
+}
+
+void IconJob::searchLibrary(const std::string &path, const std::atomic<bool> &stop, TQVIconList &scratch,
+                            IconJobSink &sink)
+{
+    if (m_io->FindImporter(fileExtension(path)) == m_io->IclImporter) {
+        std::vector<std::unique_ptr<TQVIcon>> matches;
+        if (searchLibraryByNames(path, m_spec.search, stop, matches) == FastRead::Done) {
+            deliver(std::move(matches), sink);
+            return;
+        }
+    }
+    scratch.Clear();
+    int count = 0;
+    if (!m_io->ImportFile(scratch, path, count)) {
+        scratch.Clear();
+        if (!m_io->IlbImporter->Import(scratch, path, count))
+            return;
+    }
+    std::vector<int> matches;
+    for (int i = 0; i < scratch.Count(); ++i) {
+        if (stopped(stop))
+            break;
+        if (iconMatches(*scratch.Icon(i), m_spec.search))
+            matches.push_back(i);
+    }
+    deliver(takeAt(scratch, matches), sink);
+}
+
+std::string iconJobReport(const IconJobCounters &counters, const std::string &failure)
+{
+    if (failure.empty()) {
+        if (counters.skipped == 0)
+            return {};
+        return TranslateFormat("%d files could not be read and were skipped.", {counters.skipped});
+    }
+    if (counters.skipped == 0)
+        return failure;
+    return failure + "\n" + TranslateFormat("%d files were skipped.", {counters.skipped});
 }
 
 bool isIconLibraryName(const std::string &path)

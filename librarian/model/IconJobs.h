@@ -6,6 +6,11 @@
 // (the importers keep LastError, which no two threads may share) into icons it owns, and hands them to its
 // sink in job order. It checks the stop flag before every entry and every icon. A sink is called on the
 // engine's thread; the dialogs' sink queues what it gets for the user-interface thread.
+//
+// A failure raised while a folder entry is handled skips that entry, and the walk goes on. A failure raised
+// in the file job or the library search ends the job: it leaves run() for the worker to report, and the
+// file it was on and those it did not come to count as skipped. Either way the user is told
+// (iconJobReport), so that what a job found is never taken for all there was.
 
 #include "librarian/model/IconSearchRules.h"
 
@@ -17,6 +22,7 @@
 namespace zelicon {
 class TIconIO;
 class TQVIcon;
+class TQVIconList;
 } // namespace zelicon
 
 namespace zelicon::librarian {
@@ -35,6 +41,9 @@ struct IconJobCounters {
     int folders = 0;
     int files = 0;
     int icons = 0;
+    // Files a failure kept from being read: the entries a folder walk skipped, and those a failure ending
+    // the job kept it from reading (the one it was on included).
+    int skipped = 0;
     friend bool operator==(const IconJobCounters &, const IconJobCounters &) = default;
 };
 
@@ -55,7 +64,8 @@ public:
     IconJob(const IconJob &) = delete;
     IconJob &operator=(const IconJob &) = delete;
 
-    // Runs the job to its end or until `stop` is set.
+    // Runs the job to its end or until `stop` is set. A failure that ends the job leaves as its exception,
+    // with counters() telling what was skipped.
     void run(const std::atomic<bool> &stop, IconJobSink &sink);
     const IconJobCounters &counters() const { return m_counters; }
     const IconJobSpec &spec() const { return m_spec; }
@@ -65,12 +75,18 @@ private:
     void extractEntry(const std::string &path, IconJobSink &sink);
     void runFiles(const std::atomic<bool> &stop, IconJobSink &sink);
     void runLibrarySearch(const std::atomic<bool> &stop, IconJobSink &sink);
+    void searchLibrary(const std::string &path, const std::atomic<bool> &stop, TQVIconList &scratch,
+                       IconJobSink &sink);
     void deliver(std::vector<std::unique_ptr<TQVIcon>> icons, IconJobSink &sink);
 
     IconJobSpec m_spec;
     std::unique_ptr<TIconIO> m_io;
     IconJobCounters m_counters;
 };
+
+// What the user is told when a job has ended: the text of the failure that ended it (`failure`, empty when
+// none did) and how many files were skipped; empty when there is nothing to tell.
+std::string iconJobReport(const IconJobCounters &counters, const std::string &failure);
 
 // Whether a file name is an icon library the finder takes: its extension, upper-cased, is ".ICL".
 bool isIconLibraryName(const std::string &path);

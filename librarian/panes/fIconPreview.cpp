@@ -122,8 +122,12 @@ void TfrmIconPreview::ShowIcon(TQVIcon *icon)
 {
     m_icon = icon;
     combFormats->clear();
-    if (m_icon)
+    if (m_icon) {
         FillFormats();
+    } else {
+        m_picture = QImage();
+        imgFormat->clear();
+    }
     updateActions();
 }
 

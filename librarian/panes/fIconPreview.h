@@ -32,7 +32,7 @@ public:
     explicit TfrmIconPreview(QWidget *parent = nullptr);
 
     // Remembers the icon (null: none) and empties the list; with an icon lists its images and draws the
-    // first. With none the picture stays as it is.
+    // first. With none the picture goes too: the icon it showed may be gone.
     void ShowIcon(TQVIcon *icon);
     TQVIcon *Icon() const { return m_icon; }
     void FillFormats();

@@ -3,9 +3,11 @@
 // placement object through which a source puts the rename box over a caption.
 //
 // The grid knows nothing of icons: every item's cell size, caption, picture and selected flag come from a
-// TQVImageList2 that a concrete source derives from. The grid never owns its source. UI thread only.
+// TQVImageList2 that a concrete source derives from. The grid never owns its source; a source that follows
+// what it shows by itself tells the grid by `changed`. UI thread only.
 
 #include <QColor>
+#include <QObject>
 #include <QPainter>
 #include <QRect>
 #include <QString>
@@ -69,10 +71,11 @@ private:
 
 // The grid's abstract data source. Each virtual operation does nothing in this base: functions answer 0 or
 // false and out-parameters are left as they are.
-class TQVImageList2 {
+class TQVImageList2 : public QObject {
+    Q_OBJECT
 public:
     TQVImageList2();
-    virtual ~TQVImageList2();
+    ~TQVImageList2() override;
     TQVImageList2(const TQVImageList2 &) = delete;
     TQVImageList2 &operator=(const TQVImageList2 &) = delete;
 
@@ -107,6 +110,11 @@ public:
     // Takes a Windows colour value (0x00BBGGRR); captions are white on colours whose lightness is 50 or
     // less, black on lighter ones.
     void SetBackColor(std::uint32_t Color);
+
+signals:
+    // The items, their order, their sizes or their pictures changed by themselves (not by a call of the
+    // grid's owner, who refreshes the grid after its own calls): the grid lays out again and repaints.
+    void changed();
 };
 
 } // namespace zelicon::librarian

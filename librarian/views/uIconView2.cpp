@@ -1,5 +1,7 @@
 #include "uIconView2.h"
 
+#include "librarian/document/LibraryDocument.h"
+
 #include "base/TextUtil.h"
 
 #include <QFontMetrics>
@@ -131,7 +133,14 @@ TVNIconList2::TVNIconList2() = default;
 TVNIconList2::~TVNIconList2() = default;
 
 int TVNIconList2::Count() const { return int(m_entries.size()); }
-int TVNIconList2::UndeleteCount() const { return m_undeleteList.Count(); }
+int TVNIconList2::UndeleteCount() const { return UndeleteList().Count(); }
+
+LibraryDocument *TVNIconList2::Document() const { return m_document; }
+
+const TQVIconList &TVNIconList2::UndeleteList() const
+{
+    return m_document ? m_document->undeleteList() : m_undeleteList;
+}
 int TVNIconList2::SelectedCount() const { return m_selectedCount; }
 
 bool TVNIconList2::GetSelected(int Index) const { return isEntry(Index) && m_entries[std::size_t(Index)].Selected; }
@@ -155,8 +164,26 @@ void TVNIconList2::GetCaption(int Index, QString &S) const
 
 void TVNIconList2::SetCaption(int Index, const QString &S)
 {
-    if (isEntry(Index))
+    if (!isEntry(Index))
+        return;
+    if (m_document) {
+        // The grid repaints the cell it renamed by itself: the document's word of the change is not its.
+        m_renaming = true;
+        m_document->renameIcon(positionOf(Index), S.toStdString());
+        m_renaming = false;
+    } else {
         m_entries[std::size_t(Index)].Icon->SetName(S.toStdString());
+    }
+}
+
+int TVNIconList2::positionOf(int index) const
+{
+    const TQVIcon *icon = m_entries[std::size_t(index)].Icon;
+    for (int i = 0; i < m_iconList->Count(); ++i) {
+        if (m_iconList->Icon(i) == icon)
+            return i;
+    }
+    return -1;
 }
 
 std::uint8_t TVNIconList2::ViewMode() const { return m_viewMode; }
@@ -315,6 +342,10 @@ void TVNIconList2::InvertSelection()
 
 void TVNIconList2::DeleteSelected(bool Discard)
 {
+    if (m_document) {
+        m_document->deleteIcons(GetSelectedIndices(), Discard);
+        return;
+    }
     m_undeleteList.Clear();
     if (!m_iconList)
         return;
@@ -358,6 +389,10 @@ void TVNIconList2::DeleteSelected(bool Discard)
 
 void TVNIconList2::Undelete()
 {
+    if (m_document) {
+        m_document->undelete();
+        return;
+    }
     if (!m_iconList || m_undeleteList.Count() == 0)
         return;
     std::vector<std::unique_ptr<TQVIcon>> kept =
@@ -369,10 +404,20 @@ void TVNIconList2::Undelete()
     }
 }
 
-void TVNIconList2::ClearUndelete() { m_undeleteList.Clear(); }
+void TVNIconList2::ClearUndelete()
+{
+    if (m_document)
+        m_document->clearUndelete();
+    else
+        m_undeleteList.Clear();
+}
 
 void TVNIconList2::SetIconList(TQVIconList *List)
 {
+    if (m_document) {
+        disconnect(m_document, nullptr, this, nullptr);
+        m_document = nullptr;
+    }
     ClearFormats();
     ClearItems();
     m_undeleteList.Clear();
@@ -380,6 +425,68 @@ void TVNIconList2::SetIconList(TQVIconList *List)
     if (List)
         AddItems(0, List->Count() - 1);
     RebuildFormats();
+}
+
+void TVNIconList2::SetDocument(LibraryDocument *document)
+{
+    SetIconList(document ? &document->icons() : nullptr);
+    m_document = document;
+    if (!document)
+        return;
+    connect(document, &LibraryDocument::opened, this, &TVNIconList2::documentReplaced);
+    connect(document, &LibraryDocument::closed, this, &TVNIconList2::documentReplaced);
+    connect(document, &LibraryDocument::iconsAdded, this, &TVNIconList2::documentIconsAdded);
+    connect(document, &LibraryDocument::iconsRemoved, this, &TVNIconList2::documentIconsRemoved);
+    connect(document, &LibraryDocument::iconsChanged, this, &TVNIconList2::documentIconsChanged);
+}
+
+void TVNIconList2::documentReplaced()
+{
+    ClearItems();
+    m_entries.reserve(std::size_t(m_iconList->Count()));
+    AddItems(0, m_iconList->Count() - 1);
+    RebuildFormats();
+    emit formatsChanged();
+    emit changed();
+}
+
+void TVNIconList2::documentIconsAdded(int first, int last)
+{
+    AddItems(first, last);
+    RebuildFormats();
+    emit formatsChanged();
+    emit changed();
+}
+
+void TVNIconList2::documentIconsRemoved()
+{
+    // The entries of the icons that went are found by address alone: the icons a deletion discarded are
+    // freed once the document's signal has returned.
+    const IconPositions positions(*m_iconList);
+    std::size_t kept = 0;
+    int selected = 0;
+    for (const ViewEntry &entry : m_entries) {
+        if (positions.find(entry.Icon) < 0)
+            continue;
+        selected += entry.Selected ? 1 : 0;
+        m_entries[kept++] = entry;
+    }
+    m_entries.resize(kept);
+    m_selectedCount = selected;
+    RebuildFormats();
+    emit formatsChanged();
+    emit changed();
+}
+
+void TVNIconList2::documentIconsChanged()
+{
+    if (m_renaming)
+        return;
+    const std::vector<ImageFormat> before = m_formats;
+    RebuildFormats();
+    if (m_formats != before)
+        emit formatsChanged();
+    emit changed();
 }
 
 void TVNIconList2::AddItems(int First, int Last)

@@ -47,7 +47,11 @@ TQVImageListView2::~TQVImageListView2() = default;
 
 void TQVImageListView2::SetSource(TQVImageList2 *source)
 {
+    // Through the connection's handle: the old source may already be gone.
+    disconnect(m_sourceChanged);
     m_engine.setSource(source);
+    if (source)
+        m_sourceChanged = connect(source, &TQVImageList2::changed, this, &TQVImageListView2::Refresh);
     Refresh();
 }
 

@@ -30,7 +30,8 @@ public:
     ~TQVImageListView2() override;
 
     TQVImageList2 *Source() const { return m_engine.source(); }
-    // Setting the source refreshes the grid.
+    // Setting the source refreshes the grid; from then on the grid refreshes itself when the source says it
+    // changed.
     void SetSource(TQVImageList2 *source);
     int CurrentSelected() const { return m_engine.currentSelected(); }
     bool DisablePaint() const { return m_engine.disablePaint(); }
@@ -115,6 +116,7 @@ private:
 
     QLineEdit *m_renameEdit; // child, owned by this widget
     bool m_editShown = false;
+    QMetaObject::Connection m_sourceChanged;
 };
 
 } // namespace zelicon::librarian

@@ -3,10 +3,15 @@
 #include "TestSupport.h"
 
 #include <filesystem>
+#include <grp.h>
+#include <optional>
+#include <cerrno>
 #include <map>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace zelicon;
@@ -32,6 +37,38 @@ void makeSocket(const std::string &path)
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
     ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     close(fd);
+}
+
+// What readFolder says of `folder` to a user other than root, who reads any folder: as root it runs in a
+// child process that has become "nobody". The errno, and whether any entry was listed; nothing when no
+// such user can be had.
+struct ListingSeen {
+    int error = 0;
+    bool anyEntry = false;
+    bool operator==(const ListingSeen &) const = default;
+};
+std::optional<ListingSeen> listingAsAUser(const std::string &folder)
+{
+    if (geteuid() != 0) {
+        const FolderListing listing = readFolder(folder);
+        return ListingSeen{listing.error, !listing.entries.empty()};
+    }
+    const passwd *nobody = getpwnam("nobody");
+    if (!nobody)
+        return std::nullopt;
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+            _exit(0x7F);
+        const FolderListing listing = readFolder(folder);
+        _exit((listing.error & 0x3F) | (listing.entries.empty() ? 0 : 0x40));
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 0x7F)
+        return std::nullopt;
+    return ListingSeen{WEXITSTATUS(status) & 0x3F, (WEXITSTATUS(status) & 0x40) != 0};
 }
 
 } // namespace
@@ -155,4 +192,38 @@ TEST(FolderWalk, UnreadableOrMissingFolderGivesNothing)
 {
     EXPECT_TRUE(listFolder("/nonexistent-zelicon").empty());
     EXPECT_TRUE(walkFolder("/nonexistent-zelicon", {}, [](const FolderEntry &) { return WalkStep::Continue; }));
+}
+
+TEST(FolderWalk, AListingSaysWhyItsFolderCouldNotBeRead)
+{
+    ScratchFolder dir;
+    ::chmod(dir.path().c_str(), 0755);  // another user may reach what lies in it
+    for (const char *folder : {"open", "closed", "names only"}) {
+        std::filesystem::create_directory(dir.file(folder));
+        test::writeFile(dir.file(folder) + "/a.ico", "x");
+    }
+    ::chmod(dir.file("open").c_str(), 0755);
+    ::chmod(dir.file("closed").c_str(), 0000);      // no rights at all
+    ::chmod(dir.file("names only").c_str(), 0444);  // names may be read, the entries not looked at
+    struct Case {
+        const char *fault;
+        std::string folder;
+        ListingSeen seen;
+    };
+    const Case cases[] = {
+        {"a folder that may be read", dir.file("open"), {0, true}},
+        {"no rights to the folder", dir.file("closed"), {EACCES, false}},
+        {"names without the right to search", dir.file("names only"), {EACCES, false}},
+        {"no such folder", dir.file("gone"), {ENOENT, false}},
+        {"a file, not a folder", dir.file("open/a.ico"), {ENOTDIR, false}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        const std::optional<ListingSeen> seen = listingAsAUser(c.folder);
+        if (!seen)
+            GTEST_SKIP() << "as root, the listing of another user needs the user \"nobody\"";
+        EXPECT_EQ(*seen, c.seen);
+    }
+    ::chmod(dir.file("closed").c_str(), 0755);
+    ::chmod(dir.file("names only").c_str(), 0755);
 }

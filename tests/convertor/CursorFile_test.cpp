@@ -72,6 +72,35 @@ TEST(CursorFile, BrokenFilesGiveNoCursor)
     EXPECT_FALSE(LoadCursorFile(kSourceCursors + "Missing.cur"));
 }
 
+TEST(CursorFile, AnEntryThatDoesNotReadGivesWayToTheNextOne)
+{
+    // The shipped cursor with a second entry before its own: one past the end, or one that does not draw.
+    const std::string good = test::readFile(kSourceCursors + "ZoomIn.cur");
+    const auto withEntryBefore = [&good](std::uint32_t size, std::uint32_t offset) {
+        std::string entry = good.substr(6, 16);
+        for (int i = 0; i < 4; ++i) {
+            entry[8 + i] = char((size >> (8 * i)) & 0xFF);
+            entry[12 + i] = char((offset >> (8 * i)) & 0xFF);
+        }
+        std::string own = good.substr(6, 16);
+        const std::uint32_t moved = 22 + 16;  // the block, 16 bytes further on
+        for (int i = 0; i < 4; ++i)
+            own[12 + i] = char((moved >> (8 * i)) & 0xFF);
+        return good.substr(0, 4) + std::string("\2\0", 2) + entry + own + good.substr(22);
+    };
+    const struct { const char *fault; std::uint32_t size, offset; } cases[] = {
+        {"past the end", 326, 0x7FFFFF00u},
+        {"the file's own first bytes, no picture", 8, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault);
+        const ReadResult<CursorPicture> read = readCursorFile(asBytes(withEntryBefore(c.size, c.offset)));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->hotSpot, QPoint(11, 11));
+        EXPECT_EQ(read->image, readCursorFile(asBytes(good))->image);
+    }
+}
+
 TEST(CursorFile, ViewTakesTheZoomCursorsFromTheProgramFolder)
 {
     struct Restore { ~Restore() { AppPaths::setProgramFolderForTesting({}); } } restore;

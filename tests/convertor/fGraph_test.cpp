@@ -840,5 +840,87 @@ TEST_F(AddToLibrary, AFileThatIsNoLibraryStaysUntouched)
     EXPECT_EQ(test::readFile(dll), before);
 }
 
+TEST_F(AddToLibrary, ADamagedLibraryIsLeftAsItWasAndTheUserToldWhy)
+{
+    const std::string library = copyOf("library/three-icons.icl", "cut.icl");
+    {
+        const std::string whole = test::readFile(library);
+        test::writeFile(library, whole.substr(0, whole.size() / 3));
+    }
+    const std::string before = test::readFile(library);
+    TQVIcl reader;
+    TQVIconList icons;
+    int count = 0;
+    ASSERT_TRUE(reader.LoadFromFile(library, icons, count));
+    ASSERT_TRUE(reader.Damaged);
+    list(library);
+    TfrmGraph &w = make({QString::fromStdString(dataPath("convertor/position-100x100.png"))});
+    w.atFile_AddToLib->trigger();
+    const QList<QAction *> entries = w.pmLibs->actions();
+    const auto entry = std::find_if(entries.begin(), entries.end(), [](QAction *a) { return a->text().contains("cut"); });
+    ASSERT_NE(entry, entries.end());
+    w.pmLibs->hide();
+    (*entry)->trigger();
+    EXPECT_EQ(messageTexts(), std::vector<QString>{QStringLiteral("Some icons of cut.icl could not be read; the file may be damaged.")});
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(test::readFile(library), before);
+}
+
+TEST_F(AddToLibrary, AFileOfRandomBytesIsNamedInEnglish)
+{
+    const std::string library = home.file("noise.icl");
+    test::writeFile(library, std::string("\x91\x07\xe3\x5a\x00\xff random bytes", 19));
+    TfrmGraph &w = make({QString::fromStdString(dataPath("convertor/position-100x100.png"))});
+    w.AddIconToLibrary(QString::fromStdString(library));
+    EXPECT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString("The format of " + library + " is not recognised.")});
+}
+
+// An icon file naming `blocks` in order; an empty block stands for an entry pointing past the end.
+std::string iconFileOf(const std::vector<std::string> &blocks)
+{
+    std::string file = std::string("\0\0\1\0", 4) + char(blocks.size()) + '\0';
+    std::uint32_t offset = std::uint32_t(6 + 16 * blocks.size());
+    std::string data;
+    for (const std::string &block : blocks) {
+        const std::uint32_t size = block.empty() ? 100 : std::uint32_t(block.size());
+        const std::uint32_t at = block.empty() ? 0x7FFFFF00u : offset;
+        file += std::string("\x10\x10\0\0\1\0\x20\0", 8);
+        for (const std::uint32_t v : {size, at})
+            for (int i = 0; i < 4; ++i)
+                file += char((v >> (8 * i)) & 0xFF);
+        if (!block.empty())
+            offset += size;
+        data += block;
+    }
+    return file + data;
+}
+
+TEST_F(Graph, AnIconFileOpensWithTheImagesThatReadAndSaysHowManyWereLeftOut)
+{
+    // Three images: a 16 x 16 PNG, a block of random bytes, and an entry past the end of the file.
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(qRgba(20, 120, 220, 255));
+    const std::string png = home.file("p.png");
+    ASSERT_TRUE(picture.save(QString::fromStdString(png), "PNG"));
+    const std::string noise = std::string("\x13\x9a\x00\x7f", 4) + std::string(596, '\x5c');
+    const std::string ico = home.file("three.ico");
+    test::writeFile(ico, iconFileOf({test::readFile(png), noise, ""}));
+    TfrmGraph &w = make();
+    ASSERT_TRUE(w.LoadImage(ico));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("2 of the 3 images in three.ico could not be read and were left out."));
+    EXPECT_EQ(dialogs.messages[0].kind, MessageKind::Warning);
+    EXPECT_EQ(w.combPage->count(), 1);
+    EXPECT_EQ(w.SourceImage().width(), 16);
+
+    // Of one whose one image is random bytes, nothing: the file named, as any picture that fails.
+    test::writeFile(ico, iconFileOf({noise}));
+    dialogs.messages.clear();
+    EXPECT_FALSE(w.LoadImage(ico));
+    EXPECT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString("The image file [" + ico +
+                                                                          "] cannot be opened: The file is bad image.")});
+}
+
 } // namespace
 } // namespace zelicon::convertor

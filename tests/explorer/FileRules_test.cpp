@@ -1,6 +1,13 @@
 #include "explorer/FileRules.h"
 
+#include "ScopedOverrides.h"
+#include "TestSupport.h"
+
+#include <QDir>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace zelicon;
 using namespace zelicon::explorer;
@@ -54,7 +61,35 @@ TEST(FileRules, HistoryKeepsTenNewestFirstAndNeverReorders)
     EXPECT_FALSE(visitHistory(history, "/f/5"));
     EXPECT_EQ(history, before);
     EXPECT_TRUE(visitHistory(history, "/F/5")) << "paths compare exactly";
+}
 
-    EXPECT_EQ(historyFromValues({" /a ", "", "/b", "/a", "  ", "/c"}), (QStringList{"/a", "/b", "/c"}));
-    EXPECT_EQ(historyToValues({" /a ", " ", "/b"}), (QStringList{"/a", "/b"}));
+TEST(FileRules, ATypedFolderIsTakenAsTypedWhenItIsThere)
+{
+    test::ScratchFolder dir;
+    for (const char *name : {"plain", "ends in a blank ", " leads", "both", "both "})
+        std::filesystem::create_directory(dir.file(name));
+    const test::ScopedEnv home("HOME", dir.path().c_str());
+    const QString working = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(dir.path()));
+    const auto at = [&](const std::string &name) { return QString::fromStdString(dir.file(name)); };
+    struct Case {
+        const char *fault;
+        QString typed;
+        QString folder;
+    };
+    const Case cases[] = {
+        {"a name ending in a blank", at("ends in a blank "), at("ends in a blank ")},
+        {"a relative name starting with a blank", " leads", at(" leads")},
+        {"with and without the blank: as typed", at("both "), at("both ")},
+        {"blanks typed by mistake around a folder", "  " + at("plain") + "  ", at("plain")},
+        {"nothing there either way: without the blanks", at("none "), at("none")},
+        {"the home folder", "~/plain", at("plain")},
+        {"relative, from the working folder", "plain", at("plain")},
+        {"blank text", "   ", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        EXPECT_EQ(typedFolderToOpen(c.typed), c.folder);
+    }
+    QDir::setCurrent(working);
 }

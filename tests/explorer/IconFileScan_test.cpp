@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -102,8 +103,37 @@ TEST_F(ScanFolder, StopEndsTheScanBeforeTheNextEntry)
     EXPECT_TRUE(ScanIconFiles(dir.path(), kAll, stop, countFileIcons, [&](TIconFileRow &&row) {
         rows.push_back(row.RowName.toStdString());
         stop = true;
-    }));
+    }).scanned);
     EXPECT_EQ(rows, std::vector<std::string>{"link"});
+}
+
+TEST(IconFileScan, AFolderThatCannotBeReadSaysWhy)
+{
+    ScratchFolder dir;
+    test::writeFile(dir.file("a.ico"), "");
+    std::atomic<bool> stop{false};
+    const auto scan = [&](const std::string &folder, const std::string &filter) {
+        return ScanIconFiles(folder, filter, stop, countFileIcons, [](TIconFileRow &&) {});
+    };
+    struct Case {
+        const char *fault;
+        std::string folder;
+        std::string filter;
+        bool scanned;
+        int listError;
+    };
+    const Case cases[] = {
+        {"a folder read", dir.path(), "*.ico;", true, 0},
+        {"a folder gone meanwhile", dir.file("gone"), "*.ico;", true, ENOENT},
+        {"a file, not a folder", dir.file("a.ico"), "*.ico;", true, ENOTDIR},
+        {"no filter: no scan", dir.file("gone"), " ", false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        const ScanResult result = scan(c.folder, c.filter);
+        EXPECT_EQ(result.scanned, c.scanned);
+        EXPECT_EQ(result.listError, c.listError);
+    }
 }
 
 TEST(IconFileScan, RowsCarryTypeNamesAndIconNames)

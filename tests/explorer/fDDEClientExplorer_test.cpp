@@ -185,18 +185,33 @@ TEST_F(HandOver, NoLibrarianAfterTheRetriesIsReportedAndNothingIsSent)
     EXPECT_EQ(messages(), std::vector<std::string>{"The files could not be handed to Zel Icon Library Manager."});
 }
 
-TEST_F(HandOver, PathsWithALineBreakAreNamedAndLeftOut)
+TEST_F(HandOver, PathsWithALineBreakTravelEscapedInTheirLine)
 {
     Peer server(standIn(makeFolder("running", 0755)), {"--peer-serve"}, runtime);
     ASSERT_TRUE(server.waitForLine("listening"));
 
-    EXPECT_TRUE(send({"/x\ny.ico", "/z.ico"}));
+    // The stand-in prints the data as it came: each break inside a name as its escape, U+DC0A or U+DC0D
+    // in UTF-8, and only the ends of the lines as CR LF.
+    EXPECT_TRUE(send({"/x\ny.ico", "/z\r.ico"}));
+    ASSERT_TRUE(server.waitForLine("poke"));
+    EXPECT_EQ(pokesOf(server.lines()),
+              std::vector<std::string>{"poke ddeServer ddeServerItem 1 /x\xED\xB0\x8Ay.ico\\r\\n/z\xED\xB0\x8D.ico\\r\\n\\0"});
+    EXPECT_TRUE(hook.messages.empty());
+}
+
+TEST_F(HandOver, PathsThatCannotTravelAreNamedAndLeftOut)
+{
+    Peer server(standIn(makeFolder("running", 0755)), {"--peer-serve"}, runtime);
+    ASSERT_TRUE(server.waitForLine("listening"));
+
+    const QString withNul = QStringLiteral("/x") + QChar(0) + QStringLiteral("y.ico");
+    EXPECT_TRUE(send({withNul, "/z.ico"}));
     ASSERT_TRUE(server.waitForLine("poke"));
     EXPECT_EQ(pokesOf(server.lines()), std::vector<std::string>{"poke ddeServer ddeServerItem 1 /z.ico\\r\\n\\0"});
-    EXPECT_EQ(messages(), std::vector<std::string>{"These files cannot be handed over: /x\ny.ico"});
+    EXPECT_EQ(messages(), std::vector<std::string>{"These files cannot be handed over: " + withNul.toStdString()});
 
     // Nothing left to send: no conversation, and no Librarian started.
-    EXPECT_FALSE(send({"/only\rone.ico"}));
+    EXPECT_FALSE(send({withNul}));
     EXPECT_EQ(messages().size(), 2u);
     EXPECT_EQ(starts(), 0u);
 }

@@ -173,12 +173,38 @@ TEST_F(FilePane, HistoryKeepsTenAndIsStoredAndLoaded)
     for (int n = 1; n <= 10; ++n)
         EXPECT_EQ(q(Config().GetString("FileForm", "HistFolder" + std::to_string(n))), expected.at(n - 1)) << n;
 
-    const char *stored[] = {" /b ", "", "/a", "/b", " ", "/c", "", "", "", ""};
+    const char *stored[] = {"/b/", "", "/a", "/b", " ", "/c/./d/..", "/e ", "", "", ""};
     for (int n = 1; n <= 10; ++n)
         Config().SetString("FileForm", "HistFolder" + std::to_string(n), stored[n - 1]);
     make();
-    EXPECT_EQ(historyItems(), (QStringList{"/b", "/a", "/c"})) << "trimmed, blanks and repeats skipped";
+    EXPECT_EQ(historyItems(), (QStringList{"/b", "/a", "/c", "/e "}))
+        << "in their normal forms, blank values and repeats skipped, a blank of a name kept";
     EXPECT_TRUE(pane->combFolder->currentText().isEmpty());
+}
+
+TEST_F(FilePane, AFolderReachedTwoWaysIsOneHistoryEntry)
+{
+    ScratchFolder dir;
+    fill(dir, {"a/", "a/sub/", "a/sub/x.ico"});
+    QLineEdit *box = pane->combFolder->lineEdit();
+    const auto type = [&](const std::string &text) {
+        const int before = finished;
+        box->setText(q(text));
+        QTest::keyClick(box, Qt::Key_Return);
+        ASSERT_TRUE(test::waitUntil([&] { return finished > before; }));
+    };
+    pane->SetFilter("*.ico;");
+    type(dir.file("a/sub"));
+    type(dir.path());
+    type(dir.file("a/../a/sub/"));
+    EXPECT_EQ(pane->Folder, q(dir.file("a/sub")));
+    EXPECT_EQ(box->text(), q(dir.file("a/sub"))) << "the box shows the folder as the history keeps it";
+    EXPECT_EQ(names(), std::vector<QString>{"x.ico"});
+    EXPECT_EQ(historyItems(), (QStringList{q(dir.path()), q(dir.file("a/sub"))}));
+    pane.reset();
+    EXPECT_EQ(Config().GetString("FileForm", "HistFolder2"), dir.file("a/sub"));
+    EXPECT_EQ(Config().GetString("FileForm", "HistFolder3"), "");
+    EXPECT_TRUE(hook.messages.empty());
 }
 
 TEST_F(FilePane, OpenRoutesTheSelection)
@@ -261,7 +287,8 @@ TEST_F(FilePane, KeysAndClicksReachTheCommands)
 TEST_F(FilePane, EnterInTheFolderBoxTakesExactlyWhatWasTyped)
 {
     ScratchFolder dir;
-    fill(dir, {"lib/", "lib/deep/", "lib/deep/er/", "Lib2/", "lib/marker.png"});
+    fill(dir, {"lib/", "lib/deep/", "lib/deep/er/", "Lib2/", "lib/marker.png", "lib/ends in a blank /",
+               "lib/ends in a blank /x.png"});
     pane->resize(600, 400);
     pane->show();
     scan(dir.file("lib/deep/er"));
@@ -279,15 +306,18 @@ TEST_F(FilePane, EnterInTheFolderBoxTakesExactlyWhatWasTyped)
         {"a history entry differing only in case is not taken", dir.file("LIB/DEEP"), dir.file("lib"),
          dir.file("LIB/DEEP"), 1},
         {"blanks around the text are dropped", "  " + dir.file("Lib2") + " ", dir.file("Lib2"), dir.file("Lib2"), 1},
+        {"a blank that ends the folder's name is kept", dir.file("lib/ends in a blank "),
+         dir.file("lib/ends in a blank "), dir.file("lib/ends in a blank "), 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
         const int before = finished;
+        const QString was = pane->Folder;
         type(c.typed);
         EXPECT_EQ(pane->Folder, q(c.opened));
         EXPECT_EQ(box->text(), q(c.boxText));
         EXPECT_EQ(hook.messages.size(), c.messages);
-        if (c.messages == 0 || c.typed.front() == ' ')
+        if (pane->Folder != was)
             ASSERT_TRUE(test::waitUntil([&] { return finished > before; }));
     }
 }
@@ -318,6 +348,36 @@ TEST_F(FilePane, AFolderBoxPathNamingNoFolderChangesNothingAndSaysWhy)
     pane.reset();
     EXPECT_EQ(Config().GetString("FileForm", "HistFolder1"), dir.path());
     EXPECT_EQ(Config().GetString("FileForm", "HistFolder2"), "");
+}
+
+TEST_F(FilePane, AFolderThatCannotBeReadSaysSoAndWhy)
+{
+    ScratchFolder dir;
+    fill(dir, {"open/", "open/a.ico", "closed/", "closed/b.ico"});
+    struct Case { const char *fault; std::string folder; std::string reason; };
+    std::vector<Case> cases = {
+        {"a folder read", dir.file("open"), ""},
+        {"a folder gone since the tree listed it", dir.file("gone"), "No such file or directory"},
+    };
+    // Root reads any folder: the listing's own test covers the case for him as another user.
+    if (::geteuid() != 0)
+        cases.push_back({"no rights to the folder", dir.file("closed"), "Permission denied"});
+    ::chmod(dir.file("closed").c_str(), 0000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        hook.messages.clear();
+        scan(c.folder);
+        if (c.reason.empty()) {
+            EXPECT_EQ(names(), std::vector<QString>{"a.ico"});
+            EXPECT_TRUE(hook.messages.empty());
+            continue;
+        }
+        EXPECT_TRUE(names().empty());
+        ASSERT_EQ(hook.messages.size(), 1u);
+        EXPECT_EQ(hook.messages[0].text, q("The folder [" + c.folder + "] cannot be read: " + c.reason + "."));
+        EXPECT_EQ(hook.messages[0].kind, MessageKind::Warning);
+    }
+    ::chmod(dir.file("closed").c_str(), 0755);
 }
 
 TEST_F(FilePane, ALeadingTildeInTheFolderBoxIsTheHomeFolder)
@@ -612,6 +672,32 @@ TEST_F(AddToLibrary, IconsOfTheSelectedFilesFollowTheLibrarysOwn)
     int count = 0;
     ASSERT_TRUE(reader.LoadFromFile(library, icons, count));
     EXPECT_EQ(reader.Catalogue, "\\Games");
+}
+
+TEST_F(AddToLibrary, ImagesLeftOutOfAnIconFileAreToldWithTheIconsSaved)
+{
+    if (!fs::exists("/usr/share/nsis/Contrib/Graphics/Icons/box-install.ico"))
+        GTEST_SKIP() << "nsis-common's icons are not installed (scripts/setup-debian.sh)";
+    const std::string library = copyOf("library/three-icons.icl", "three.icl");
+    list(library);
+    // Debian's icon with its last directory entry pointing past the end of the file.
+    std::string icon = test::readFile("/usr/share/nsis/Contrib/Graphics/Icons/box-install.ico");
+    const int images = static_cast<unsigned char>(icon[4]) | static_cast<unsigned char>(icon[5]) << 8;
+    ASSERT_GE(images, 2);
+    icon.replace(std::size_t(6 + 16 * (images - 1) + 12), 4, std::string("\0\0\0\x7f", 4));
+    test::writeFile(files.file("half.ico"), icon);
+    scan(files.path());
+    select({"half.ico"});
+    EXPECT_EQ(addThroughMenu(),
+              std::vector<QString>{q("1 icons has saved to icon library [" + library + "]\n\n1 of the " +
+                                     std::to_string(images) + " images in half.ico could not be read and were left out.")});
+    EXPECT_EQ(hook.messages.size(), 0u);
+    TQVIcl reader;
+    TQVIconList icons;
+    int count = 0;
+    ASSERT_TRUE(reader.LoadFromFile(library, icons, count));
+    ASSERT_EQ(count, 4);
+    EXPECT_EQ(icons.Icon(3)->ImageCount(), images - 1);
 }
 
 TEST_F(AddToLibrary, APaneThatGoesMeanwhileWaitsForTheLibraryAndSaysNothing)

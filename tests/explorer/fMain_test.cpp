@@ -67,6 +67,7 @@ protected:
     void SetUp() override
     {
         Config().SetInt("FileForm", "Filter", 0);
+        Config().SetInt("FileForm", "TreeWidth", 153);
         for (int n = 1; n <= 10; ++n)
             Config().SetString("FileForm", "HistFolder" + std::to_string(n), "");
     }
@@ -330,6 +331,57 @@ TEST_F(ExplorerWindow, TheTreeSelectsAndShowsTheFolderTheListShows)
         waitForScan();
         EXPECT_EQ(opened, 1) << "the tree's selection does not open the folder again";
     }
+}
+
+TEST_F(ExplorerWindow, TheTreeShowsTheNameOfADeepFolder)
+{
+    const std::string deep = folder("first level/second level/third level/fourth level/the fifth level");
+    start();
+    window->resize(700, 400);
+    QTreeView *tree = window->StShellTreeView1;
+    ASSERT_LT(tree->viewport()->width(), 200) << "the tree as narrow as it starts";
+    // The name's own width, from the left edge of its picture.
+    const auto nameInSight = [&](const QModelIndex &index) {
+        const QRect item = tree->visualRect(index);
+        const int nameWidth = tree->sizeHintForIndex(index).width();
+        return item.width() >= nameWidth && item.left() >= 0 && item.left() + nameWidth <= tree->viewport()->width();
+    };
+    const auto check = [&](const std::string &shown) {
+        const QModelIndex index = window->folderModel->index(q(shown));
+        EXPECT_TRUE(test::waitUntil([&] { return tree->currentIndex() == index && nameInSight(index); }))
+            << shown << ": the name at " << tree->visualRect(index).left() << ", " << tree->visualRect(index).width()
+            << " of " << tree->sizeHintForIndex(index).width() << " wide, in a view " << tree->viewport()->width()
+            << " wide";
+    };
+    window->FilePane->SetFolder(q(deep));
+    check(deep);
+    // Back up, to a shallow folder: its name comes back into sight too.
+    window->FilePane->SetFolder(q(dir.path()));
+    check(dir.path());
+}
+
+TEST_F(ExplorerWindow, TheTreeKeepsTheWidthItWasDraggedTo)
+{
+    Config().SetInt("FileForm", "TreeWidth", 260);
+    start();
+    window->resize(800, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(window->paneTree->width(), 260) << "the stored width";
+    window->resize(900, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(window->paneTree->width(), 260) << "a wider window widens only the list";
+
+    // Dragged by its handle, as a user would.
+    QSplitterHandle *handle = window->splitterTree->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip + QPoint(90, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(90, 0));
+    QApplication::processEvents();
+    const int dragged = window->paneTree->width();
+    EXPECT_NEAR(dragged, 350, 2);
+    window->close();
+    EXPECT_EQ(Config().GetInt("FileForm", "TreeWidth"), dragged);
 }
 
 TEST_F(ExplorerWindow, EachViewStyleHasAPictureOfItsOwn)

@@ -36,6 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!worthDrawing(file))
         return 0;
     qvgraph::INFOSTR record;
-    (void)qvgraph::decodeEmf(file, record);
+    (void)qvgraph::drawEmf(file, record);
     return 0;
 }

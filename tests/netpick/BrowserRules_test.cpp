@@ -79,6 +79,9 @@ TEST(BrowserRules, PokedTextIsSplitIntoUtf8Lines)
     EXPECT_EQ(pokedLines("Gr\xc3\xbc\xc3\x9f\xe4\xb8\xad\r\n\r\n"sv),
               (QStringList{QString::fromUtf8("Gr\u00fc\u00df\u4e2d"), ""}));
     EXPECT_TRUE(pokedLines(""sv).isEmpty());
+    // A break inside a line travels escaped and comes back in its line.
+    EXPECT_EQ(pokedLines("Two\xED\xB0\x8Alines\r\n/x/a\xED\xB0\x8D.png\r\n"sv),
+              (QStringList{"Two\nlines", "/x/a\r.png"}));
 }
 
 TEST(BrowserRules, PokedLinesPairAddressesWithNames)

@@ -37,7 +37,13 @@ protected:
         m_window->activateWindow();
         ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == m_window.get(); }, kEngineCeilingMs));
     }
-    void TearDown() override { m_window.reset(); }
+    void TearDown() override
+    {
+        // The engine does not survive its page going while it prints, and a preview's print may still run
+        // after the preview closed (the program's window waits for it when closed).
+        waitUntil([&] { return !m_window || !m_window->isPrinting(); }, kEngineCeilingMs);
+        m_window.reset();
+    }
 
     netpick::TfrmIconBrow &w() { return *m_window; }
 

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <filesystem>
 #include <set>
 
 namespace zelicon::netpick {
@@ -111,6 +112,43 @@ TEST_P(CollectWhileLoading, F2LetsThePageLoadToItsEnd)
 INSTANTIATE_TEST_SUITE_P(CollectedOrCancelled, CollectWhileLoading, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool> &info) {
                              return std::string(info.param ? "Cancelled" : "Collected");
+                         });
+
+// The first Create icons after the start makes nothing in the home folder: the engine's copy of the page
+// goes into the collection's own folder, and no download folder is left on the way; for a page of HTML, and
+// for a page that is itself an image (fetched as a plain download).
+class CreateIconsAtStart : public test::BrowserWindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CreateIconsAtStart, F2MakesNothingInTheHomeFolder)
+{
+    const bool imagePage = GetParam();
+    const std::string home = qEnvironmentVariable("HOME").toStdString();
+    ASSERT_FALSE(home.empty());
+    const auto entries = [&] {
+        std::set<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(home))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    const std::string png = m_folder.file("one.png");
+    ASSERT_TRUE(QImage::fromData(pngOf(1)).save(QString::fromStdString(png)));
+    ASSERT_TRUE(load(imagePage ? QUrl::fromLocalFile(QString::fromStdString(png))
+                               : localPage("images.html", "Images", "<img src='one.png'>")));
+    const std::set<std::string> before = entries();
+    ASSERT_FALSE(before.count("Downloads"));
+    bool shown = false;
+    w().showCreateIcons = [&](const QString &) { shown = true; };
+    w().updateActions();
+    QTest::keyClick(&w(), Qt::Key_F2);
+    ASSERT_TRUE(test::waitUntil([&] { return shown || !w().isCollecting(); }, kEngineCeilingMs));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(w().ImageList->Items.size(), 1u);
+    EXPECT_EQ(entries(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(HtmlOrImage, CreateIconsAtStart, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "ImagePage" : "HtmlPage");
                          });
 
 } // namespace

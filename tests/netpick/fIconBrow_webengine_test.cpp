@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolBar>
@@ -39,6 +40,7 @@
 #include <memory>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <sys/stat.h>
 #include <thread>
@@ -82,6 +84,40 @@ protected:
     ScratchFolder m_folder;
     std::unique_ptr<TfrmIconBrow> m_window;
 };
+
+// A renderer that dies (here killed, as the system does when memory runs out) leaves a page that says so,
+// and the next address typed loads at the first try.
+TEST_F(IconBrow, APageWhoseRendererDiesSaysSoAndTheNextAddressLoads)
+{
+    test::ScriptedDialogHook hook;
+    ScopedDialogHook installed(hook);
+    writeFile(m_folder.file("next.html"), "<html><head><title>Next page</title></head><body>Next</body></html>");
+    const QString first = QUrl::fromLocalFile(QString::fromStdString(redPage())).toString();
+    const QString next = QUrl::fromLocalFile(QString::fromStdString(m_folder.file("next.html"))).toString();
+    ASSERT_TRUE(typeAndLoad(first));
+    const qint64 renderer = w().WebBrowser1->page()->renderProcessPid();
+    ASSERT_GT(renderer, 0);
+
+    QSignalSpy ended(w().WebBrowser1->page(), &QWebEnginePage::renderProcessTerminated);
+    ASSERT_EQ(::kill(pid_t(renderer), SIGKILL), 0);
+    ASSERT_TRUE(waitUntil([&] { return !ended.isEmpty() && !hook.messages.empty(); }));
+    ASSERT_EQ(hook.messages.size(), 1u);
+    EXPECT_EQ(hook.messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(hook.messages[0].text.toStdString(),
+              "The page " + first.toStdString() + " has stopped: its renderer was killed, perhaps for want of memory.");
+    EXPECT_EQ(w().StatusPanel0->text(), QStringLiteral("The page has stopped"));
+    // No command works on a page that has gone.
+    w().updateActions();
+    EXPECT_FALSE(w().atExtract_Icon->isEnabled());
+    EXPECT_FALSE(w().atFile_Preview->isEnabled());
+
+    ASSERT_TRUE(typeAndLoad(next)) << "the first address typed after the renderer died";
+    EXPECT_EQ(w().WebBrowser1->title(), QStringLiteral("Next page"));
+    EXPECT_EQ(w().StatusPanel0->text(), QString());
+    EXPECT_EQ(hook.messages.size(), 1u);
+    w().updateActions();
+    EXPECT_TRUE(w().atExtract_Icon->isEnabled());
+}
 
 TEST_F(IconBrow, ActionsMatchTheirTable)
 {

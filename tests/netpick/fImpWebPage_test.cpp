@@ -597,25 +597,34 @@ TEST_F(CreateIcons, CancelInTheFolderDialogWritesNothing)
     EXPECT_TRUE(staysOpen());
 }
 
-TEST_F(CreateIcons, ErrorsAreShownAndTheDialogStaysOpen)
+// Six icons that cannot be saved give one message for all of them, naming the folder, the reason and how
+// many were not saved.
+TEST_F(CreateIcons, IconsThatCannotBeSavedGiveOneMessageForTheBatch)
 {
     REQUIRE_PICTURES();
     const std::string blocker = home.file("a file");
     test::writeFile(blocker, "x");
-    const std::string unwritable = blocker + "/icons";
+    const std::string folder = blocker + "/icons";
+    const std::vector<std::string> pngs = copiedPngs("48x48", 6);
+    ASSERT_EQ(pngs.size(), 6u);
+    for (int i = 0; i < 6; ++i)
+        add(pngs[std::size_t(i)], "icon" + std::to_string(i + 1));
+    open();
+    save(QString::fromStdString(folder));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(dialogs.messages[0].text.toStdString(),
+              "6 of 6 icons were not saved in " + folder + ":\nError Opening File for Writing\nCannot save \"" + folder
+                  + "/icon1.ico\": Not a directory");
+    EXPECT_TRUE(staysOpen());
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_EQ(Config().GetString(kImpNetpickSection, "HistPath0"), "") << "no failed folder is recorded";
+}
+
+TEST_F(CreateIcons, ErrorsAreShownAndTheDialogStaysOpen)
+{
+    REQUIRE_PICTURES();
     const std::vector<std::string> pngs = copiedPngs("48x48", 2);
-
-    // The exporter's own text for that folder.
-    TQVIconList one;
-    one.Add(makeIconFromFile(pngs[0], fs::path(pngs[0]).stem().string())); // named as the dialog names it
-    TIconExport *exporter = IconIO().FindExporter("ico");
-    ASSERT_NE(exporter, nullptr);
-    int exported = 0;
-    const std::vector<int> first {0};
-    ASSERT_FALSE(exporter->Export(one, first, false, 0, 0, unwritable, "Page", exported));
-    const QString exporterText = QString::fromStdString(exporter->LastError);
-    ASSERT_FALSE(exporterText.isEmpty());
-
     struct Case {
         const char *fault;
         std::function<void()> prepare;
@@ -633,15 +642,6 @@ TEST_F(CreateIcons, ErrorsAreShownAndTheDialogStaysOpen)
     };
     for (const std::string &png : pngs)
         add(png, fs::path(png).stem().string());
-    {
-        SCOPED_TRACE("an unwritable folder");
-        open();
-        save(QString::fromStdString(unwritable));
-        EXPECT_EQ(messageTexts(), std::vector<QString>{exporterText});
-        EXPECT_EQ(dialogs.messages.back().kind, MessageKind::Error);
-        EXPECT_TRUE(staysOpen());
-        EXPECT_FALSE(fs::exists(unwritable));
-    }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
         dialogs.messages.clear();

@@ -131,3 +131,44 @@ TEST(HandoverWire, JoinedLinesEndInCrLfAndOneNul)
     EXPECT_EQ(joinTextLines({}), std::string("\0", 1));
     EXPECT_EQ(splitTextLines(joinTextLines({"x", "", "y"})), (std::vector<std::string>{"x", "", "y"}));
 }
+
+TEST(HandoverWire, LinesHoldingBreaksTravelEscapedAndReadBackByteForByte)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char *line;
+        std::string text;
+        std::string wire;  // the line as joinTextLines writes it, before its CR LF
+    };
+    const Case cases[] = {
+        {"line feed", "/x/a\nb.ico", "/x/a\xED\xB0\x8A" "b.ico"},
+        {"carriage return", "/x/a\rb.ico", "/x/a\xED\xB0\x8D" "b.ico"},
+        {"CR LF in the name", "a\r\nb", "a\xED\xB0\x8D\xED\xB0\x8A" "b"},
+        {"only a break", "\n", "\xED\xB0\x8A"},
+        {"the escape's own bytes", "a\xED\xB0\x8A" "b", "a\xED\xB3\xAD\xB0\x8A" "b"},
+        {"the lead's escape itself", "\xED\xB3\xAD", "\xED\xB3\xAD\xB3\xAD"},
+        {"ED before a break", "\xED\n", "\xED\xED\xB0\x8A"},
+        {"ED at the end", "x\xED", "x\xED"},
+        {"ED of valid UTF-8 (Hangul)", "\xED\x95\x9C", "\xED\x95\x9C"},
+        {"bytes that are not UTF-8", "/x/caf\xE9 \xFF", "/x/caf\xE9 \xFF"},
+        {"plain", "/a b/x.icl", "/a b/x.icl"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(joinTextLines({c.text}), c.wire + "\r\n\0"s);
+        EXPECT_EQ(splitTextLines(joinTextLines({c.text, "next"})), (std::vector<std::string>{c.text, "next"}));
+        EXPECT_TRUE(canCarryLine(c.text));
+    }
+    EXPECT_FALSE(canCarryLine("a\0b"s));
+}
+
+TEST(HandoverWire, AnOlderSendersPlainLinesReadAsTheyWere)
+{
+    // Lines as a sender that escapes nothing writes them: valid UTF-8, and names that are not UTF-8.
+    const std::vector<std::string> lines = {"/home/u/Gr\xC3\xBC\xC3\x9F.icl", "/x/caf\xE9.ico", "/x/\xED\x9F\xBF",
+                                            "/x/\xED" "a"};
+    std::string text;
+    for (const std::string &line : lines)
+        text += line + "\r\n";
+    EXPECT_EQ(splitTextLines(text), lines);
+}

@@ -412,6 +412,66 @@ TEST(DecodingPaths, IconFileWithABrokenFirstImageKeepsTheNextOne)
 
 namespace {
 
+// An icon or cursor file naming `blocks` in order; the entry `pastTheEnd` points beyond the file's end.
+std::string iconFileOf(const std::vector<std::string> &blocks, int type, int pastTheEnd = -1)
+{
+    std::string file;
+    for (const std::size_t v : {std::size_t(0), std::size_t(type), blocks.size()})
+        putLe(file, std::uint32_t(v), 2);
+    std::uint32_t offset = 6 + 16 * std::uint32_t(blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        file += bytesOf({2, 2, 0, 0, 1, 0, 32, 0});
+        putLe(file, std::uint32_t(blocks[i].size()), 4);
+        putLe(file, int(i) == pastTheEnd ? 0x7FFFFF00u : offset, 4);
+        if (int(i) != pastTheEnd)
+            offset += std::uint32_t(blocks[i].size());
+    }
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        if (int(i) != pastTheEnd)
+            file += blocks[i];
+    return file;
+}
+
+} // namespace
+
+// Every image that decodes is kept and the others are counted, whether a block fails to decode or lies
+// past the end of the file; the file fails only when none decodes.
+TEST(DecodingPaths, IconFilesKeepEveryImageThatDecodesAndCountTheOthers)
+{
+    const std::string good = iconBlock32(2, 2, kFourPixels);
+    std::string broken = good;
+    broken[14] = 7;  // seven bits per pixel
+    INFOSTR alone;
+    ASSERT_EQ(decodeIco(zelicon::asBytes(iconFileOf({good}, 1)), alone), kOk);
+    const struct {
+        const char *fault;
+        std::string file;
+        int expected;
+        int images;
+        int leftOut;
+    } cases[] = {
+        {"one good image", iconFileOf({good}, 1), kOk, 1, 0},
+        {"a good image and one past the end", iconFileOf({good, good}, 1, 1), kOk, 1, 1},
+        {"one past the end before two good ones", iconFileOf({good, good, good}, 1, 0), kOk, 2, 1},
+        {"a cursor: a broken image, one past the end, a good one", iconFileOf({broken, good, good}, 2, 1), kOk, 1, 2},
+        {"only an image past the end", iconFileOf({good}, 1, 0), kBadImage, 0, 0},
+        {"only a broken image", iconFileOf({broken}, 2), kBadImage, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault);
+        const auto decode = c.file[2] == 2 ? decodeCur : decodeIco;
+        INFOSTR record;
+        ASSERT_EQ(decode(zelicon::asBytes(c.file), record), c.expected);
+        if (c.expected != kOk)
+            continue;
+        EXPECT_EQ(int(1 + record.subImages.size()), c.images);
+        EXPECT_EQ(record.leftOut, c.leftOut);
+        EXPECT_EQ(comparePictures(pictureOf(alone), pictureOf(record), 0, true), "");
+    }
+}
+
+namespace {
+
 // A Photoshop file with empty sections and the composite `data` (compression word included).
 std::string psdFile(int mode, int channels, int width, int height, const std::string &data)
 {

@@ -122,6 +122,30 @@ TEST(Hostile, HeadersClaimingHugeImagesFailWithTheResourceCode)
     EXPECT_EQ(magickBlobsDecoded(), handedOver);
 }
 
+// Files of a few hundred bytes that asked a decoder for seconds and hundreds of megabytes, or for minutes
+// (make-hostile-fixtures.py): each ends with its code, at once or, for the metafile, at the deadline of its
+// drawing.
+TEST(Hostile, SmallFilesThatAskForMuchEndWithTheirCode)
+{
+    struct Case {
+        const char *file;
+        Decoder decode;
+        int expected;
+    };
+    const Case cases[] = {
+        {"png-text-claims-1g.png", decodePng, kBadImage},  // text chunks are skipped: the file ends inside one
+        {"png-ztxt-claims-1g.png", decodePng, kBadImage},
+        {"pict-frame-8192.pct", decodePict, kOutOfResources},  // half a gigabyte of GraphicsMagick's pixels
+        {"wmf-dotted-fat-pen.wmf", decodeWmf, kBadImage},     // drawn for minutes: stopped at the deadline
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        INFOSTR record;
+        EXPECT_EQ(c.decode(zelicon::asBytes(readFile(imageFixture(c.file))), record), c.expected);
+        EXPECT_FALSE(record.hasPixels());
+    }
+}
+
 TEST(Hostile, SoftImagePictureItsDataCannotHoldIsRefusedBeforeAllocating)
 {
     // pic-mixed.pic's header made to claim 16384 × 8192 pixels over the same few hundred bytes.
@@ -147,7 +171,7 @@ TEST(Hostile, HugeHeadersOfLibraryFormatsFailBeforeTheLibrary)
         {"RAS 100000 x 100000", decodeRas, patchedFixture("ras-24.ras", 4, std::string("\0\1\x86\xA0\0\1\x86\xA0", 8))},
         {"XBM 100000 x 100000", decodeXbm, "#define x_width 100000\n#define x_height 100000\nstatic char x_bits[] = {0};\n"},
         {"XPM 100000 x 100000", decodeXpm, "/* XPM */\nstatic char *x[] = {\"100000 100000 1 1\", \"a c #000000\"};\n"},
-        {"PCX 60000 wide", decodePcx, patchedFixture("pcx-24.pcx", 8, "\x60\xEA")},
+        {"PCX 60000 x 60000", decodePcx, patchedFixture("pcx-24.pcx", 8, "\x60\xEA\x60\xEA")},
         {"TGA 60000 x 60000", decodeTga, patchedFixture("tga-rgb.tga", 12, "\x60\xEA\x60\xEA")},
         {"Utah RLE 60000 x 60000", decodeUtahRle, patchedFixture("rle-rgb.rle", 6, "\x60\xEA\x60\xEA")},
         {"PNM 100000 x 100000", decodePnm, "P6\n100000 100000\n255\n"},

@@ -3,8 +3,10 @@
 #include "qvgraph/Codecs.h"
 #include "qvgraph/Pixels.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -83,6 +85,77 @@ TEST(GifLoad, ThreeFramesGiveSubImagesWithOffsetsAndPlayOrder)
               std::make_tuple(2, 4, 0, 2, 3, 400));
     EXPECT_EQ(pictureOf(second).at(2, 1) & 0xFFFFFF, 0x0A141Eu);
     EXPECT_EQ(pictureOf(third).at(1, 0) & 0xFFFFFF, 0xC86400u);
+}
+
+namespace {
+
+struct GifFrame {
+    int left, top, width, height;
+    std::uint8_t index;  // every pixel's colour: 0 black, 1 white
+};
+
+// A GIF of a `width` x `height` screen with a black-and-white table and the frames given, each pixel
+// coded on its own after a clear code (three bits a code).
+std::string gifWithFrames(int width, int height, const std::vector<GifFrame> &frames)
+{
+    std::string gif = "GIF89a";
+    const auto u16 = [&gif](int v) { gif += char(v & 0xFF), gif += char(v >> 8); };
+    u16(width), u16(height);
+    gif.append("\x80\0\0\0\0\0\xFF\xFF\xFF", 9);
+    for (const GifFrame &f : frames) {
+        gif += '\x2C';
+        u16(f.left), u16(f.top), u16(f.width), u16(f.height);
+        gif += '\0';
+        std::string data;
+        std::uint32_t value = 0;
+        int bits = 0;
+        const auto put = [&](std::uint32_t code) {
+            value |= code << bits;
+            for (bits += 3; bits >= 8; bits -= 8, value >>= 8)
+                data += char(value & 0xFF);
+        };
+        for (int i = 0; i < f.width * f.height; ++i)
+            put(4), put(f.index);
+        put(5);
+        if (bits > 0)
+            data += char(value & 0xFF);
+        gif += '\x02';
+        for (std::size_t at = 0; at < data.size(); at += 255) {
+            gif += char(std::min<std::size_t>(255, data.size() - at));
+            gif.append(data, at, 255);
+        }
+        gif += '\0';
+    }
+    gif += ';';
+    return gif;
+}
+
+} // namespace
+
+// The first frame is shown on the screen, unless the screen is mostly background: the 133-byte fixture
+// declares a screen of 10768 x 8076 around one pixel, which made a picture of 87 million pixels.
+TEST(GifLoad, FirstFrameIsOnTheScreenUnlessTheScreenIsMostlyBackground)
+{
+    Loaded screenOfOnePixel = loadFixture(gif_load_image, "gif-screen-10768x8076.gif");
+    ASSERT_EQ(screenOfOnePixel.code, kOk);
+    EXPECT_EQ(std::make_tuple(screenOfOnePixel.record.width, screenOfOnePixel.record.height), std::make_tuple(1, 1));
+
+    // A white frame of 2 x 2 at (3, 4) on a 10 x 10 screen: the screen, black around the frame.
+    INFOSTR small;
+    const std::string onAScreen = gifWithFrames(10, 10, {{3, 4, 2, 2, 1}});
+    ASSERT_EQ(decodeGif(zelicon::asBytes(onAScreen), small), kOk);
+    EXPECT_EQ(std::make_tuple(small.width, small.height), std::make_tuple(10, 10));
+    EXPECT_EQ(pictureOf(small).at(4, 5) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(pictureOf(small).at(0, 0) & 0xFFFFFF, 0u);
+
+    // Frames of 2 x 2 at (10, 20) and at (4000, 3000) of a 5000 x 5000 screen, 25 million pixels of
+    // background: the first frame alone, the second placed relative to it.
+    INFOSTR corners;
+    const std::string farApart = gifWithFrames(5000, 5000, {{10, 20, 2, 2, 0}, {4000, 3000, 2, 2, 1}});
+    ASSERT_EQ(decodeGif(zelicon::asBytes(farApart), corners), kOk);
+    EXPECT_EQ(std::make_tuple(corners.width, corners.height), std::make_tuple(2, 2));
+    ASSERT_EQ(corners.subImages.size(), 1u);
+    EXPECT_EQ(std::make_tuple(corners.subImages[0].left, corners.subImages[0].top), std::make_tuple(3990, 2980));
 }
 
 // A graphic control block whose reserved bits are set: the disposal method is its three bits alone, read

@@ -147,3 +147,15 @@ TEST(PngLoad, DamagedFilesFailWithoutPrinting)
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
 }
+
+// A side may be anything within the pixel cap: a strip of 30000 x 100 (3 million pixels) was refused as
+// "Out of system resource." by a limit of 16384 a side. Its bands of 1000 columns, each a shade darker,
+// come out where netpbm reads them, past column 16384 too.
+TEST(PngLoad, StripWiderThan16384PixelsLoads)
+{
+    Loaded loaded = loadFixture(png_load_image, "png-strip-30000x100.png");
+    ASSERT_EQ(loaded.code, kOk);
+    EXPECT_EQ(std::make_tuple(loaded.record.width, loaded.record.height, loaded.record.bitCount), std::make_tuple(30000, 100, 8));
+    ZELICON_REQUIRE_TOOL("pngtopnm");
+    EXPECT_EQ(comparePictures(netpbmReading("pngtopnm", imageFixture("png-strip-30000x100.png")), pictureOf(loaded.record)), "");
+}

@@ -79,6 +79,16 @@ TEST(WmfLoad, HeadersAreCheckedBeforeTheLibrarySeesThem)
     EXPECT_EQ(magickBlobsDecoded(), handedOver);
 }
 
+// A bitmap record whose bitmap GraphicsMagick cannot read (it claims 8 x 8 pixels of 24 bits and holds
+// none) fails the load. GraphicsMagick's reader loses the failure's texts on the way (49 to 60 bytes a
+// record, its own leak: scripts/lsan-suppressions.txt sets it aside).
+TEST(WmfLoad, BitmapRecordWhoseBitmapCannotBeReadFailsTheLoad)
+{
+    Loaded loaded = loadFixture(wmf_load_image, "wmf-bitmap-record.wmf");
+    EXPECT_EQ(loaded.code, kBadImage);
+    EXPECT_FALSE(loaded.record.hasPixels());
+}
+
 TEST(EmfLoad, FrameGivesTheSizeAt96DotsPerInch)
 {
     Loaded loaded = loadFixture(emf_load_image, "emf-halves.emf");
@@ -96,7 +106,8 @@ TEST(EmfLoad, BrokenHeadersAreRefused)
         {"no signature", patchedFixture("emf-halves.emf", 40, "XEMF"), kNotThisFormat},
         {"header longer than the file", patchedFixture("emf-halves.emf", 4, std::string("\0\1\0\0", 4)), kBadImage},
         {"empty frame", patchedFixture("emf-halves.emf", 32, std::string("\0\0\0\0", 4)), kBadImage},
-        {"a frame of 100 metres", patchedFixture("emf-halves.emf", 32, std::string("\x80\x96\x98\0", 4)), kOutOfResources},
+        {"a frame of 100 metres square", patchedFixture("emf-halves.emf", 32, std::string("\x80\x96\x98\0\x80\x96\x98\0", 8)),
+         kOutOfResources},
         {"cut inside the header", emf.substr(0, 60), kBadImage},
     };
     for (const BrokenFile &c : cases) {

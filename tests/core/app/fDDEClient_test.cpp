@@ -94,6 +94,7 @@ TEST(fDDEClient, RelativeArgumentsNamingFilesHereBecomeAbsolute)
     test::writeFile(here.file("bare.icl"), "");
     fs::create_directories(here.file("sub"));
     test::writeFile(here.file("sub/in sub.icl"), "");
+    test::writeFile(here.file("line\nfeed.icl"), "");
     struct Case {
         const char *fault;
         std::string argument;
@@ -106,8 +107,9 @@ TEST(fDDEClient, RelativeArgumentsNamingFilesHereBecomeAbsolute)
         {"absolute path stays", "/no/such/x.icl", {"/no/such/x.icl"}},
         {"switch stays", "-sc", {"-sc"}},
         {"empty argument stays", "", {""}},
-        {"line feed would split the line", "a\nb.icl", {}},
-        {"carriage return would split the line", "a\rb.icl", {}},
+        {"line feed travels in its line", "/x/a\nb.icl", {"/x/a\nb.icl"}},
+        {"carriage return travels in its line", "/x/a\rb.icl", {"/x/a\rb.icl"}},
+        {"relative name with a line feed", "line\nfeed.icl", {here.file("line\nfeed.icl")}},
         {"NUL would end the text", std::string("a\0b", 3), {}},
     };
     for (const Case &c : cases) {

@@ -1,4 +1,5 @@
-// The folder history shared by the export dialogs: inserting, starting a dialog, and what reaches the file.
+// The folder histories: the export dialogs' (inserting, starting a dialog, what reaches the file) and
+// the numbered folder lists (the normal form, what reaches the file and comes back).
 
 #include "core/config/FolderHistory.h"
 #include "core/config/uConf.h"
@@ -90,6 +91,57 @@ TEST(FolderHistory, TheKeyTableDecidesHowManyEntriesReachTheFile)
     const FolderHistoryStart start = readFolderHistory(again, "ImpNetpick", "/data/");
     EXPECT_EQ(start.history, numbered(10));
     EXPECT_EQ(start.target, "/out/0");
+}
+
+TEST(FolderHistory, AFolderHasOneNormalForm)
+{
+    struct Case {
+        const char *fault;
+        QString folder;
+        QString normal;
+    };
+    const Case cases[] = {
+        {"already normal", "/a/sub", "/a/sub"},
+        {"a slash at the end", "/a/sub/", "/a/sub"},
+        {"back up and down again", "/a/../a/sub/", "/a/sub"},
+        {"dots and doubled slashes", "/a//./sub/.", "/a/sub"},
+        {"a leading double slash", "//a", "/a"},
+        {"above the root", "/../a", "/a"},
+        {"the root's parent", "/..", "/"},
+        {"the root", "/", "/"},
+        {"a blank at the end of a name stays", "/a/ends in a blank /", "/a/ends in a blank "},
+        {"a blank at the start of a name stays", "/a/ leads", "/a/ leads"},
+        {"case stays", "/A/Sub", "/A/Sub"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        EXPECT_EQ(normalFolder(c.folder), c.normal);
+    }
+}
+
+TEST(FolderHistory, ANumberedListKeepsEachFolderOnceAndItsBlanks)
+{
+    test::ScratchFolder dir;
+    const std::string file = dir.file("zeliconpro.ini");
+    {
+        TConfig config(file);
+        const char *stored[] = {"/a/sub", "/a/../a/sub/", "", "/b /", " ", "/b ", "/c", "/c/.", "", "/d"};
+        for (int n = 1; n <= 10; ++n)
+            config.SetString("FileForm", "HistFolder" + std::to_string(n), stored[n - 1]);
+        const QStringList read = readFolderList(config, "FileForm", "HistFolder", 10);
+        EXPECT_EQ(read, (QStringList{"/a/sub", "/b ", "/c", "/d"}));
+        writeFolderList(config, "FileForm", "HistFolder", QStringList{"/new/"} + read + QStringList{"/c/"}, 10);
+        ASSERT_TRUE(config.Save()) << config.LastError();
+    }
+    const std::string ini = test::readFile(file);
+    for (const char *line : {"HistFolder1=/new\n", "HistFolder2=/a/sub\n", "HistFolder3=\"/b \"\n", "HistFolder4=/c\n",
+                             "HistFolder5=/d\n", "HistFolder6=\n", "HistFolder10=\n"})
+        EXPECT_NE(ini.find(line), std::string::npos) << line << " in\n" << ini;
+
+    TConfig again(file);
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(readFolderList(again, "FileForm", "HistFolder", 10), (QStringList{"/new", "/a/sub", "/b ", "/c", "/d"}));
+    EXPECT_EQ(readFolderList(again, "FileForm", "HistFolder", 2), (QStringList{"/new", "/a/sub"}));
 }
 
 } // namespace

@@ -37,7 +37,7 @@ TEST_F(ConfigTest, WritesTheWholeKeyTableFromNothing)
 {
     {
         TConfig config(m_path);
-        EXPECT_EQ(config.Items().size(), 181u);
+        EXPECT_EQ(config.Items().size(), 182u);
         EXPECT_TRUE(config.LastError().empty());
     }  // written when it goes, as at program end
     EXPECT_EQ(readFile(m_path), readFile(dataPath("config/default.ini")));

@@ -13,10 +13,12 @@
 #include "core/library/uICL.h"
 #include "qvicon/DibLayout.h"
 
+#include <QBuffer>
 #include <QImage>
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <set>
 
 using namespace zelicon;
@@ -206,14 +208,15 @@ TEST_F(RegistryTest, BrokenIconFiles)
     const std::string sharedBlocks = asText(shared.buffer());
     const std::string notIcon = "The file is not icon file.";
     const std::string noImages = "The file holds no icon images.";
+    const std::string noneRead = "No image in broken.ico could be read.";
     struct Case { const char *fault; std::string bytes; std::string error; };
     const Case cases[] = {
         {"type 3", std::string("\0\0\3\0\1\0", 6), notIcon},
         {"directory shorter than its count", std::string("\0\0\1\0\2\0", 6) + std::string(16, '\0'), notIcon},
-        {"image past the end", std::string("\0\0\1\0\1\0", 6) + std::string("\x10\x10\0\0\1\0\x20\0\xff\xff\0\0\x16\0\0\0", 16), notIcon},
         {"entries sharing one block", sharedBlocks, notIcon},
         {"no images", std::string("\0\0\1\0\0\0", 6), noImages},
-        {"only empty images", std::string("\0\0\1\0\2\0", 6) + std::string(32, '\0'), noImages},
+        {"its one image past the end", std::string("\0\0\1\0\1\0", 6) + std::string("\x10\x10\0\0\1\0\x20\0\xff\xff\0\0\x16\0\0\0", 16), noneRead},
+        {"only empty images", std::string("\0\0\1\0\2\0", 6) + std::string(32, '\0'), noneRead},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
@@ -234,60 +237,105 @@ TEST_F(RegistryTest, BrokenIconFiles)
     }
 }
 
-TEST_F(RegistryTest, IconFilesKeepWhatTheLibraryReaderKeeps)
+namespace {
+
+// An icon (type 1) or cursor (type 2) file whose directory names `blocks` in order, each at its place in
+// the file; an entry given `pastTheEnd` points its block beyond the file's end instead.
+std::string iconFileOf(const std::vector<Bytes> &blocks, std::uint16_t type = 1, int pastTheEnd = -1)
 {
-    // A block that fails the check (bit count 3) next to a good one, and a file made of the bad one alone.
+    ByteWriter out;
+    out.u16le(0), out.u16le(type), out.u16le(static_cast<std::uint16_t>(blocks.size()));
+    std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        out.bytes(asBytes("\x10\x10\0\0\1\0\x20\0", 8));
+        out.u32le(static_cast<std::uint32_t>(blocks[i].size()));
+        out.u32le(int(i) == pastTheEnd ? 0x7FFFFF00u : offset);
+        if (int(i) != pastTheEnd)
+            offset += static_cast<std::uint32_t>(blocks[i].size());
+    }
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        if (int(i) != pastTheEnd)
+            out.bytes(blocks[i]);
+    return asText(out.buffer());
+}
+
+Bytes pngOf(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return Bytes(reinterpret_cast<const std::byte *>(bytes.constData()),
+                 reinterpret_cast<const std::byte *>(bytes.constData()) + bytes.size());
+}
+
+} // namespace
+
+TEST_F(RegistryTest, IconFilesTakeEveryImageThatReadsAndSayHowManyWereLeftOut)
+{
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(qRgba(200, 40, 40, 255));
+    const Bytes png = pngOf(picture);
     const Bytes good = committedBlock();
-    Bytes bad = good;
-    bad[14] = std::byte {3};
-    ASSERT_EQ(qvicon::inspectBlock(bad).kind, qvicon::BlockKind::Invalid);
-    const auto icoOf = [](const std::vector<Bytes> &blocks) {
-        ByteWriter out;
-        out.u16le(0), out.u16le(1), out.u16le(static_cast<std::uint16_t>(blocks.size()));
-        std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(blocks.size());
-        for (const Bytes &block : blocks) {
-            out.bytes(asBytes("\x10\x10\0\0\1\0\x04\0", 8));
-            out.u32le(static_cast<std::uint32_t>(block.size())), out.u32le(offset);
-            offset += static_cast<std::uint32_t>(block.size());
-        }
-        for (const Bytes &block : blocks)
-            out.bytes(block);
-        return asText(out.buffer());
+    Bytes badDepth = good;
+    badDepth[14] = std::byte {3};  // three bits per pixel: fails the icon code's check
+    std::mt19937 random(600);
+    Bytes noise(600);
+    for (std::byte &b : noise)
+        b = std::byte(random() & 0xFF);
+    struct Case {
+        const char *fault;
+        std::string file;
+        std::vector<Bytes> kept;  // the images imported, in order; none: the import fails
+        std::string text;         // the notice, or the failure's text
     };
-    struct Case { const char *fault; std::vector<Bytes> blocks; };
     const Case cases[] = {
-        {"a bad block beside a good one", {bad, good}},
-        {"only a bad block", {bad}},
+        {"every image reads", iconFileOf({png, good}), {png, good}, ""},
+        {"a PNG image and an entry past the end", iconFileOf({png, good}, 1, 1), {png},
+         "1 of the 2 images in x.ico could not be read and were left out."},
+        {"a bad block between two good ones", iconFileOf({good, badDepth, png}), {good, png},
+         "1 of the 3 images in x.ico could not be read and were left out."},
+        {"a cursor with one good image of three", iconFileOf({noise, good, badDepth}, 2), {good},
+         "2 of the 3 images in x.ico could not be read and were left out."},
+        {"600 random bytes as its one image", iconFileOf({noise}), {}, "No image in x.ico could be read."},
+        {"a bad block and one past the end", iconFileOf({badDepth, good}, 2, 1), {}, "No image in x.ico could be read."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
-        test::writeFile(dir.file("kept.ico"), icoOf(c.blocks));
-        TQVIconList imported;
-        int count = 0;
-        ASSERT_TRUE(io.ImportFile(imported, dir.file("kept.ico"), count)) << io.LastError;
+        test::writeFile(dir.file("x.ico"), c.file);
+        TQVIconList list;
+        int count = -1;
+        const bool ok = io.ImportFile(list, dir.file("x.ico"), count);
+        ASSERT_EQ(ok, !c.kept.empty()) << io.LastError;
+        if (!ok) {
+            EXPECT_EQ(io.LastError, c.text);
+            EXPECT_EQ(io.Notice, "");
+            EXPECT_EQ(list.Count(), 0);
+            EXPECT_EQ(count, 0);
+            continue;
+        }
+        EXPECT_EQ(io.Notice, c.text);
         ASSERT_EQ(count, 1);
-
-        // The same blocks in a library, read back by the library reader.
-        TQVIconList source;
-        source.Add(std::make_unique<TQVIcon>());
-        for (const Bytes &block : c.blocks)
-            source.Icon(0)->AddImage(block);
-        TQVIcl writer;
-        ASSERT_TRUE(writer.SaveToFile(dir.file("kept.icl"), source)) << writer.LastError;
-        TQVIconList read;
-        ASSERT_TRUE(io.ImportFile(read, dir.file("kept.icl"), count)) << io.LastError;
-        ASSERT_EQ(count, 1);
-
-        const TQVIcon &fromIco = *imported.Icon(0);
-        const TQVIcon &fromIcl = *read.Icon(0);
-        ASSERT_EQ(fromIco.ImageCount(), static_cast<int>(c.blocks.size()));
-        ASSERT_EQ(fromIcl.ImageCount(), fromIco.ImageCount());
-        for (int i = 0; i < fromIco.ImageCount(); ++i) {
-            const Bytes &block = c.blocks[static_cast<std::size_t>(i)];
-            EXPECT_TRUE(std::ranges::equal(fromIco.Image(i), block)) << "image " << i << " kept byte for byte";
-            EXPECT_TRUE(std::ranges::equal(fromIcl.Image(i), block)) << "image " << i;
+        const TQVIcon &icon = *list.Icon(0);
+        ASSERT_EQ(icon.ImageCount(), static_cast<int>(c.kept.size()));
+        for (int i = 0; i < icon.ImageCount(); ++i) {
+            EXPECT_TRUE(std::ranges::equal(icon.Image(i), c.kept[std::size_t(i)])) << "image " << i << " byte for byte";
+            EXPECT_NE(icon.Entry(i)->Kind, qvicon::BlockKind::Invalid) << "image " << i;
         }
     }
+
+    // Several files: each one's word on what it left out, and nothing of an earlier import.
+    test::writeFile(dir.file("whole.ico"), iconFileOf({good}));
+    test::writeFile(dir.file("half.cur"), iconFileOf({good, badDepth}, 2));
+    test::writeFile(dir.file("none.ico"), iconFileOf({badDepth}));
+    TQVIconList list;
+    int total = 0;
+    ASSERT_TRUE(io.ImportFiles(list, {dir.file("half.cur"), dir.file("whole.ico"), dir.file("none.ico"), dir.file("x.ico")}, total));
+    EXPECT_EQ(total, 2);
+    EXPECT_EQ(io.Notice, "1 of the 2 images in half.cur could not be read and were left out.");
+    int count = 0;
+    ASSERT_TRUE(io.ImportFile(list, dir.file("whole.ico"), count));
+    EXPECT_EQ(io.Notice, "");
 }
 
 TEST_F(RegistryTest, ImportsImagesExecutablesAndLibraries)

@@ -74,9 +74,12 @@ TEST_F(LibraryAppendTest, RefusalsWriteNothing)
         std::string path;
         std::string error;
     };
+    const std::string noise = dir.file("noise.icl");
+    test::writeFile(noise, std::string("\x91\x07\xe3\x5a random bytes, no library \x00\xff", 32));
     const Case cases[] = {
         {dll, "The file [" + dll + "] is not an icon library."},
         {dir.file("missing.icl"), "Cannot open file: " + dir.file("missing.icl")},
+        {noise, "The format of " + noise + " is not recognised."},
     };
     for (const Case &c : cases) {
         TQVIconList icons;
@@ -97,6 +100,46 @@ TEST_F(LibraryAppendTest, RefusalsWriteNothing)
     EXPECT_EQ(empty.added, 0);
     EXPECT_EQ(test::readBytes(library), before);
     EXPECT_EQ(std::filesystem::last_write_time(library), stamp);
+}
+
+// A library whose icons could not all be read is refused whole: written back, it would lose them.
+TEST_F(LibraryAppendTest, ADamagedLibraryIsRefusedAndLeftAsItWas)
+{
+    const Bytes whole = test::readBytes(library);
+    TQVIconList read;
+    int count = 0;
+    ASSERT_TRUE(TQVIcl().LoadFromFile(library, read, count));
+    int images = 0;
+    for (int i = 0; i < read.Count(); ++i)
+        images += read.Icon(i)->ImageCount();
+    // The suite's writer puts the data entries of the images first after 352 bytes of headers and
+    // 88 + 32 × (groups + images + 1) bytes of directories; the last image's address is made to point past
+    // the end of the file.
+    Bytes lastImagePastTheEnd = whole;
+    const std::size_t entries = 352 + 88 + 32 * std::size_t(read.Count() + images + 1);
+    for (int i = 0; i < 4; ++i)
+        lastImagePastTheEnd[entries + 16 * std::size_t(images - 1) + std::size_t(i)] = std::byte((0x7FFFFF00u >> (8 * i)) & 0xFF);
+    struct Case { const char *fault; Bytes bytes; };
+    const Case cases[] = {
+        {"cut to its first third", Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 3))},
+        {"its last image past the end", lastImagePastTheEnd},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        test::writeFile(library, std::string(reinterpret_cast<const char *>(c.bytes.data()), c.bytes.size()));
+        TQVIcl reader;
+        TQVIconList before;
+        ASSERT_TRUE(reader.LoadFromFile(library, before, count));
+        ASSERT_TRUE(reader.Damaged) << "the fixture is one the reader reads in part";
+        TQVIconList icons;
+        addTwoIcons(icons);
+        const LibraryAppendResult result = AppendIconsToLibrary(library, icons);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.error, "Some icons of Games.ICL could not be read; the file may be damaged.");
+        EXPECT_EQ(result.added, 0);
+        EXPECT_EQ(icons.Count(), 2) << "the caller keeps its icons";
+        EXPECT_EQ(test::readBytes(library), c.bytes) << "byte for byte as it was";
+    }
 }
 
 TEST_F(LibraryAppendTest, AFailedSaveLeavesTheLibraryAndHandsTheIconsBack)

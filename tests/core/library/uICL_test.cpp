@@ -252,11 +252,30 @@ TEST_F(IclTest, FilesThatAreNotLibraries)
     TQVIconList list;
     TQVIcl reader;
     int count = 7;
-    test::writeFile(dir.file("text.icl"), "just text");
-    EXPECT_FALSE(reader.LoadFromFile(dir.file("text.icl"), list, count));
-    EXPECT_EQ(reader.LastError, kPeNotRecognised);
-    EXPECT_EQ(count, 0);
-    EXPECT_EQ(list.Count(), 0);
+    // Every failure names the file in English, readable where no CJK font is installed.
+    const std::string noResources = std::string("MZ") + std::string(58, '\0') + std::string("\x40\0\0\0", 4) +
+                                    std::string("PE\0\0\x4c\x01\x01\0", 8) + std::string(12, '\0') +
+                                    std::string("\xe0\0", 2) + std::string(226, '\0') + ".data" + std::string(35, '\0');
+    struct Case { const char *fault; std::string bytes; std::string text; };
+    const Case cases[] = {
+        {"text", "just text", "The format of " + dir.file("text.icl") + " is not recognised."},
+        {"a DOS header cut short", std::string("MZ\0\0", 4), dir.file("text.icl") + " is not a Win32 executable file."},
+        {"no resource section", noResources, "No resources were found in " + dir.file("text.icl") + "."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        test::writeFile(dir.file("text.icl"), c.bytes);
+        EXPECT_FALSE(reader.LoadFromFile(dir.file("text.icl"), list, count));
+        EXPECT_EQ(reader.LastError, c.text);
+        EXPECT_EQ(count, 0);
+        EXPECT_EQ(list.Count(), 0);
+    }
+    {
+        const test::ScopedLanguage language("The format of %s is not recognised.=Das Format von %s ist unbekannt.\n");
+        test::writeFile(dir.file("text.icl"), "just text");
+        EXPECT_FALSE(reader.LoadFromFile(dir.file("text.icl"), list, count));
+        EXPECT_EQ(reader.LastError, "Das Format von " + dir.file("text.icl") + " ist unbekannt.");
+    }
     EXPECT_FALSE(reader.LoadFromFile(dir.file("missing.icl"), list, count));
     EXPECT_EQ(reader.LastError, "Cannot open file: " + dir.file("missing.icl")) << "readable without CJK fonts";
     {
@@ -283,7 +302,7 @@ TEST_F(IclTest, SixteenBitReadAfterAFailedPeReadKeepsItsText)
     int count = 1;
     EXPECT_TRUE(reader.LoadFromFile(font, list, count));
     EXPECT_EQ(count, 0);
-    EXPECT_EQ(reader.LastError, kPeNotWin32);
+    EXPECT_EQ(reader.LastError, font + " is not a Win32 executable file.");
 }
 
 TEST_F(IclTest, SavesIntoAMissingFolderOrOntoAFolderFail)
@@ -478,8 +497,9 @@ TEST_F(IclTest, ACutOrDamagedLibraryKeepsEveryGroupThatReads)
         EXPECT_EQ(reader.LoadFromFile(path, read, count), c.loads) << reader.LastError;
         EXPECT_EQ(count, c.icons);
         EXPECT_EQ(reader.Damaged, c.damaged);
-        if (c.bytes == noise)
-            EXPECT_EQ(reader.LastError, kPeNotRecognised) << "random bytes are no library, as before";
+        if (c.bytes == noise) {
+            EXPECT_EQ(reader.LastError, "The format of " + path + " is not recognised.") << "random bytes are no library, as before";
+        }
         for (int i = 0; i < read.Count(); ++i)
             EXPECT_TRUE(read.Icon(i)->SameAs(*list.Icon(i))) << "icon " << i;
     }

@@ -30,7 +30,7 @@ TABLE = [
     ("SearchFolder", [("IncludeSub", True), ("HistFolder", 1, 10)]),
     ("GraphForm", [("IsDialog", False)]),
     ("Shell", [("EditWith", ""), ("EditWithCaption", "")]),
-    ("FileForm", [("Filter", 0), ("HistFolder", 1, 10)]),
+    ("FileForm", [("Filter", 0), ("HistFolder", 1, 10), ("TreeWidth", 153)]),
 ]
 
 
@@ -54,7 +54,7 @@ def main():
                 lines.append("%s=%s" % (entry[0], text(entry[1])))
         keys += len(lines) - 1
         blocks.append("\n".join(lines) + "\n")
-    assert len(TABLE) == 20 and keys == 181, (len(TABLE), keys)
+    assert len(TABLE) == 20 and keys == 182, (len(TABLE), keys)
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "default.ini")
     with open(out, "w", newline="") as f:
         f.write("\n".join(blocks))

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTextLayout>
 
 #include <csignal>
 #include <thread>
@@ -306,6 +307,58 @@ TEST_F(GalleryDialogTest, AFailedRunShowsItsTextAndOpensNothing)
     EXPECT_TRUE(opened.empty());
     EXPECT_FALSE(form.isVisible()) << "the gallery dialog closes after a failed run too";
     EXPECT_EQ(test::folderContent(out.path()), before);
+}
+
+TEST_F(GalleryDialogTest, AFailureIsShownWhole)
+{
+    ScratchFolder out;
+    GallerySettings settings;
+    settings.folder = out.path();
+    settings.libraryName = "Colours";
+    settings.title = "t";
+    settings.ext = "png";
+    TfrmGenerating progress(settings, test::solidItems(2, {}, 16));
+    // A folder and a reason as the writer names them: far wider than the dialog, a part without a blank.
+    const std::string error = "The file " + out.path() +
+                              "/a_folder_whose_name_is_one_long_word_without_a_single_blank_in_it/"
+                              "and another folder below it/Icon0.png could not be written: No space left on device";
+    progress.Worker()->Writer().setThreads(1);
+    progress.Worker()->Writer().setSaver([&](const TBitmap &, const std::string &, const std::string &, std::string &why) {
+        why = error;
+        return false;
+    });
+    bool checked = false;
+    test::onNextModal([&](QWidget *) {
+        ASSERT_TRUE(test::waitUntil([&] { return progress.Worker() == nullptr; }));
+        QApplication::processEvents();
+        QLabel *label = progress.lbMsg;
+        EXPECT_EQ(label->text().toStdString(), error);
+        // The text broken into lines of the label's width, at blanks or inside a word too wide for a line:
+        // every line fits across, all of them fit down, and the label lies inside the dialog.
+        const QRect room = label->contentsRect();
+        QTextLayout lines(label->text(), label->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        lines.setTextOption(option);
+        qreal height = 0;
+        int count = 0;
+        lines.beginLayout();
+        for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine(), ++count) {
+            line.setLineWidth(room.width());
+            EXPECT_LE(line.naturalTextWidth(), room.width()) << "line " << count;
+            height += line.height();
+        }
+        lines.endLayout();
+        EXPECT_GE(count, 3);
+        EXPECT_LE(height, room.height()) << count << " lines in a label " << room.height() << " high";
+        EXPECT_TRUE(progress.rect().contains(label->geometry()));
+        EXPECT_LE(progress.width(), 400) << "the dialog grows downwards";
+        checked = true;
+        progress.btnCancel->click();
+    });
+    progress.exec();
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(progress.Success());
 }
 
 TEST_F(GalleryDialogTest, CancelStopsTheRunAndCloses)

@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <future>
+#include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -78,7 +80,7 @@ TEST(DocumentLoader, OnlyTheReadStartedLastReachesTheWindow)
     HeldReader held;
     DocumentLoader loader(held.reader());
     std::vector<QString> told;
-    loader.OnLoaded = [&](DocumentRead &read) { told.push_back(read.file); };
+    QObject::connect(&loader, &DocumentLoader::loaded, [&](DocumentRead &read) { told.push_back(read.file); });
     loader.start("/first.icl");
     loader.start("/second.icl");
     EXPECT_TRUE(loader.isLoading());
@@ -97,7 +99,7 @@ TEST(DocumentLoader, CancelledReadIsNotTold)
     HeldReader held;
     DocumentLoader loader(held.reader());
     bool told = false;
-    loader.OnLoaded = [&](DocumentRead &) { told = true; };
+    QObject::connect(&loader, &DocumentLoader::loaded, [&](DocumentRead &) { told = true; });
     loader.start("/a.icl");
     loader.cancel();
     EXPECT_FALSE(loader.isLoading());
@@ -107,11 +109,25 @@ TEST(DocumentLoader, CancelledReadIsNotTold)
     EXPECT_FALSE(told);
 }
 
+TEST(DocumentLoader, AReaderThatThrowsGivesAFailedReadWithItsText)
+{
+    DocumentLoader loader([](const QString &) -> DocumentRead { throw std::runtime_error("Out of memory"); });
+    std::optional<DocumentRead> told;
+    QObject::connect(&loader, &DocumentLoader::loaded, [&](DocumentRead &read) { told = std::move(read); });
+    loader.start("/a.icl");
+    ASSERT_TRUE(test::waitUntil([&] { return told.has_value(); }));
+    EXPECT_FALSE(told->ok);
+    EXPECT_EQ(told->error, "Out of memory");
+    EXPECT_EQ(told->file, "/a.icl");
+    EXPECT_EQ(told->icons, nullptr);
+}
+
 TEST(DocumentLoader, DestroyedLoaderWaitsForTheReadStillRunning)
 {
     HeldReader held;
     auto loader = std::make_unique<DocumentLoader>(held.reader());
-    loader->OnLoaded = [](DocumentRead &) { ADD_FAILURE() << "a destroyed loader tells nobody"; };
+    QObject::connect(loader.get(), &DocumentLoader::loaded,
+                     [](DocumentRead &) { ADD_FAILURE() << "a destroyed loader tells nobody"; });
     loader->start("/a.icl");
     // Let the read end from another thread while the loader is being destroyed.
     std::thread releaser([&held] {

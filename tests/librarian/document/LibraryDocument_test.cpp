@@ -11,12 +11,15 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <stdexcept>
@@ -79,6 +82,11 @@ struct Told {
             lines.push_back(QStringLiteral("added %1-%2").arg(first).arg(last));
         });
         QObject::connect(&document, &LibraryDocument::iconsRemoved, &context, [this] { lines.push_back("removed"); });
+        QObject::connect(&document, &LibraryDocument::iconsChanged, &context, [this] { lines.push_back("changed"); });
+        QObject::connect(&document, &LibraryDocument::filesImported, &context,
+                         [this](int count) { lines.push_back(QStringLiteral("imported %1").arg(count)); });
+        QObject::connect(&document, &LibraryDocument::importingChanged, &context,
+                         [this](bool importing) { lines.push_back(importing ? "importing" : "imports ended"); });
         QObject::connect(&document, &LibraryDocument::saved, &context, [this](const QString &path) {
             lines.push_back(QStringLiteral("saved %1").arg(fs::path(path.toStdString()).filename().c_str()));
         });
@@ -87,6 +95,20 @@ struct Told {
                          [this](const QString &message) { lines.push_back("failed " + message); });
     }
 };
+
+// Serves events until `condition` holds or `timeoutMs` pass; whether it holds. (The widget helpers, which
+// have one, are not linked here.)
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = test::kEventWaitMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
 
 // Starts reading `file` and waits until the read has ended.
 void openAndWait(LibraryDocument &document, const QString &file,
@@ -151,6 +173,29 @@ TEST(LibraryDocument, WhatAReadGivesBesidesTheIcons)
         EXPECT_EQ(document.recent(), c.listed ? QStringList{c.file} : QStringList{});
         EXPECT_EQ(document.history(), c.listed ? QStringList{c.file} : QStringList{});
         EXPECT_EQ(document.icons().Count(), 3);
+    }
+}
+
+TEST(LibraryDocument, OnlyALibraryThatOpenedWithIconsOrWholeEntersTheRecentList)
+{
+    struct Case {
+        const char *fault;
+        StubRead stub;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"some icons read, some damaged", {.count = 2, .damaged = true}, true},
+        {"a whole empty library", {.count = 0}, true},
+        {"nothing could be read", {.count = 0, .damaged = true}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        LibraryDocument document(stubReader(c.stub));
+        document.setRecent({"/x/a.icl", "/x/d.icl"});
+        openAndWait(document, "/x/d.icl");
+        EXPECT_EQ(document.path(), "/x/d.icl");
+        EXPECT_EQ(document.recent(), c.listed ? (QStringList{"/x/a.icl", "/x/d.icl"}) : QStringList{"/x/a.icl"});
+        EXPECT_EQ(document.history(), QStringList{"/x/d.icl"}) << "Back and Forward still pass through it";
     }
 }
 
@@ -387,6 +432,211 @@ TEST(LibraryDocument, DuplicatesGoAndTheFirstOfEachStays)
     EXPECT_TRUE(document.isModified());
 }
 
+// The names of the document's icons, in list order.
+std::vector<std::string> names(const TQVIconList &list)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < list.Count(); ++i)
+        out.push_back(list.Icon(i)->Name());
+    return out;
+}
+
+TEST(LibraryDocument, DeletedIconsAreKeptForUndeleteInTheOrderGiven)
+{
+    LibraryDocument document(stubReader({.count = 10}));
+    openAndWait(document, "/x/a.icl");
+    Told told(document);
+    const TQVIcon *sixth = document.icons().Icon(5);
+    EXPECT_EQ(document.deleteIcons({5, 2}, false), 2);
+    EXPECT_EQ(names(document.icons()), (std::vector<std::string>{"Icon 1", "Icon 2", "Icon 4", "Icon 5", "Icon 7",
+                                                                  "Icon 8", "Icon 9", "Icon 10"}));
+    ASSERT_EQ(document.undeleteCount(), 2);
+    EXPECT_EQ(document.undeleteList().Icon(0), sixth) << "the icons themselves are kept, in the order given";
+    EXPECT_TRUE(document.undeleteList().Icon(1)->Modified());
+    EXPECT_TRUE(document.isModified());
+
+    document.icons().SetModified(false);
+    document.undelete();
+    EXPECT_EQ(names(document.icons()).back(), "Icon 3");
+    EXPECT_EQ(document.icons().Icon(8), sixth) << "undeleted icons come back at the end";
+    EXPECT_EQ(document.undeleteCount(), 0);
+    EXPECT_TRUE(document.isModified());
+    document.undelete();
+    EXPECT_EQ(told.lines, (std::vector<QString>{"removed", "added 8-9"})) << "an empty undelete tells nothing";
+
+    EXPECT_EQ(document.deleteIcons({0}, false), 1);
+    EXPECT_EQ(document.deleteIcons({0}, false), 1);
+    document.undelete();
+    EXPECT_EQ(document.icons().Count(), 9) << "only the last deletion comes back";
+    EXPECT_EQ(document.deleteIcons({0}, true), 1);
+    EXPECT_EQ(document.undeleteCount(), 0) << "a discarding deletion empties the undelete list";
+}
+
+TEST(LibraryDocument, ADeletionStopsAtAPositionItCannotTake)
+{
+    struct Case {
+        const char *fault;
+        std::vector<int> positions;
+        int removed;
+    };
+    const Case cases[] = {
+        {"a position past the list", {1, 7, 2}, 1},
+        {"a negative position", {-1, 2}, 0},
+        {"a position given twice", {1, 2, 1, 0}, 2},
+        {"nothing given", {}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        LibraryDocument document(stubReader({.count = 4}));
+        openAndWait(document, "/x/a.icl");
+        Told told(document);
+        EXPECT_EQ(document.deleteIcons(c.positions, false), c.removed);
+        EXPECT_EQ(document.icons().Count(), 4 - c.removed);
+        EXPECT_EQ(document.undeleteCount(), c.removed);
+        EXPECT_EQ(told.lines.size(), c.removed > 0 ? 1u : 0u);
+    }
+}
+
+TEST(LibraryDocument, OpenSaveAndCloseForgetWhatWasDeleted)
+{
+    test::ScratchFolder dir;
+    const std::function<void(LibraryDocument &)> steps[] = {
+        [](LibraryDocument &document) { openAndWait(document, "/x/b.icl"); },
+        [&dir](LibraryDocument &document) { ASSERT_TRUE(document.save(q(dir.file("s.icl")), {})); },
+        [](LibraryDocument &document) { document.close(); },
+    };
+    for (const auto &step : steps) {
+        LibraryDocument document(stubReader());
+        openAndWait(document, "/x/a.icl");
+        document.deleteIcons({0}, false);
+        ASSERT_EQ(document.undeleteCount(), 1);
+        step(document);
+        EXPECT_EQ(document.undeleteCount(), 0);
+    }
+}
+
+TEST(LibraryDocument, EditsOfIconsChangeThemAndTellIt)
+{
+    LibraryDocument document(stubReader({.count = 3}));
+    openAndWait(document, "/x/a.icl");
+    document.icons().SetModified(false);
+    Told told(document);
+
+    // What the outside editor gave back: two images, under another name.
+    TQVIcon edited;
+    edited.Assign(*test::solidIcon(Qt::blue, "Edited"));
+    ASSERT_TRUE(edited.AddImage(test::solidIcon(Qt::black, {})->Image(0)));
+    document.replaceImages(1, edited);
+    EXPECT_EQ(document.icons().Icon(1)->Name(), "Icon 2") << "the icon keeps its name";
+    EXPECT_EQ(document.icons().Icon(1)->ImageCount(), 2);
+    EXPECT_TRUE(document.icons().Icon(1)->Modified());
+
+    document.renameIcon(0, std::string(300, 'n'));
+    EXPECT_EQ(document.icons().Icon(0)->Name(), std::string(255, 'n'));
+    EXPECT_TRUE(document.icons().Icon(0)->Modified());
+
+    // Transparency is the icon's own, at the top-left pixel of every image.
+    TQVIcon before, expected;
+    before.Assign(*document.icons().Icon(1));
+    expected.Assign(before);
+    for (int image = 0; image < expected.ImageCount(); ++image)
+        ASSERT_TRUE(expected.SetTransparentPixel(image, QPoint(0, 0)));
+    document.makeTransparent({1});
+    EXPECT_TRUE(document.icons().Icon(1)->SameAs(expected));
+    EXPECT_FALSE(document.icons().Icon(1)->SameAs(before));
+
+    document.makeTransparent({});
+    document.makeTransparent({7});
+    document.renameIcon(3, "none");
+    document.replaceImages(-1, edited);
+    EXPECT_EQ(told.lines, (std::vector<QString>{"changed", "changed", "changed"})) << "an edit of no icon tells nothing";
+}
+
+// An import reader whose reads end when the test lets them, each giving one icon named after its first
+// file; a file named "*.throw" throws.
+struct HeldImports {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> ended = 0;
+    std::atomic<bool> onOtherThread = true;
+
+    DocumentImporter::Reader reader()
+    {
+        QThread *ui = QThread::currentThread();
+        return [this, ui](const QStringList &files) {
+            onOtherThread = onOtherThread && QThread::currentThread() != ui;
+            released.wait();
+            ++ended;
+            if (files.first().endsWith(QStringLiteral(".throw")))
+                throw std::runtime_error("Out of memory");
+            ImportRead read;
+            read.files = files;
+            read.icons = std::make_unique<TQVIconList>();
+            read.icons->Add(test::solidIcon(Qt::red, files.first().section('/', -1).toStdString()));
+            read.ok = true;
+            return read;
+        };
+    }
+};
+
+TEST(LibraryDocument, ImportsJoinWhenTheirReadsEndInTheOrderAskedFor)
+{
+    HeldImports held;
+    LibraryDocument document(stubReader({.count = 2}), held.reader());
+    openAndWait(document, "/x/a.icl");
+    Told told(document);
+    document.importFiles({"/d/first.ico"});
+    document.importFiles({"/d/second.ico"});
+    // Had a read run on this thread, it would still wait for the release.
+    EXPECT_TRUE(document.isImporting());
+    EXPECT_EQ(document.icons().Count(), 2);
+    held.release.set_value();
+    ASSERT_TRUE(waitUntil([&] { return !document.isImporting(); }, 120000));
+    EXPECT_EQ(told.lines, (std::vector<QString>{"importing", "added 2-2", "imported 1", "added 3-3", "imported 1",
+                                                "imports ended"}));
+    EXPECT_EQ(names(document.icons()), (std::vector<std::string>{"Icon 1", "Icon 2", "first.ico", "second.ico"}));
+    EXPECT_TRUE(document.isModified());
+    EXPECT_TRUE(held.onOtherThread) << "imports are read off the user-interface thread";
+}
+
+TEST(LibraryDocument, AFailedImportIsReportedAndTheNextStillJoins)
+{
+    HeldImports held;
+    LibraryDocument document(stubReader(), held.reader());
+    Told told(document);
+    document.importFiles({"/d/bad.throw"});
+    document.importFiles({"/d/good.ico"});
+    held.release.set_value();
+    ASSERT_TRUE(waitUntil([&] { return !document.isImporting(); }, 120000));
+    EXPECT_EQ(told.lines, (std::vector<QString>{"importing", "failed Out of memory", "added 0-0", "imported 1",
+                                                "imports ended"}));
+}
+
+TEST(LibraryDocument, AnOpenOrACloseDropsTheImportsThatRun)
+{
+    const std::function<void(LibraryDocument &)> ends[] = {
+        [](LibraryDocument &document) { document.close(); },
+        [](LibraryDocument &document) { document.open("/x/b.icl", LibraryDocument::OpenSource::Path); },
+    };
+    for (const auto &end : ends) {
+        HeldImports held;
+        LibraryDocument document(stubReader({.count = 2}), held.reader());
+        openAndWait(document, "/x/a.icl");
+        document.importFiles({"/d/first.ico"});
+        document.importFiles({"/d/second.ico"});
+        Told told(document);
+        end(document);
+        EXPECT_FALSE(document.isImporting());
+        held.release.set_value();
+        ASSERT_TRUE(waitUntil([&] { return held.ended == 1 && !document.isLoading(); }, 120000));
+        waitUntil([] { return false; }, 50); // a dropped import, had it joined, would be here by now
+        EXPECT_EQ(told.lines.at(0), "imports ended");
+        for (const QString &line : told.lines)
+            EXPECT_FALSE(line.startsWith("added") || line.startsWith("imported")) << line.toStdString();
+        EXPECT_EQ(held.ended, 1) << "the import waiting behind the dropped one never began";
+    }
+}
+
 TEST(LibraryDocument, ImportAddsAFilesIconsAndSkipsAnUnreadableOneSilently)
 {
     test::ScratchFolder dir;
@@ -397,11 +647,13 @@ TEST(LibraryDocument, ImportAddsAFilesIconsAndSkipsAnUnreadableOneSilently)
     test::writeFile(dir.file("x.ico"), "not an icon");
     LibraryDocument document(stubReader());
     Told told(document);
-    EXPECT_TRUE(document.importFiles({q(ico)}));
-    EXPECT_TRUE(document.importFiles({q(dir.file("x.ico"))}));
-    EXPECT_TRUE(document.importFiles({q(dir.file("x.ico")), q(ico)}));
-    EXPECT_EQ(told.lines, (std::vector<QString>{"added 0-0", "added 1-1"}));
-    EXPECT_EQ(document.icons().Count(), 2);
+    document.importFiles({q(ico)});
+    document.importFiles({q(dir.file("x.ico"))});
+    document.importFiles({q(dir.file("x.ico")), q(ico)});
+    ASSERT_TRUE(waitUntil([&] { return !document.isImporting(); }, 120000));
+    EXPECT_EQ(told.lines, (std::vector<QString>{"importing", "added 0-0", "imported 1", "imported 0", "added 1-1",
+                                                "imported 1", "imports ended"}));
+    EXPECT_EQ(names(document.icons()), (std::vector<std::string>{"red", "red"}));
     EXPECT_TRUE(document.isModified());
 }
 

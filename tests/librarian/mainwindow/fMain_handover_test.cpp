@@ -259,6 +259,17 @@ TEST_F(RunningInstance, CancelDropsThePoke)
     EXPECT_TRUE(window->IsModified());
 }
 
+// A poke closes the document and adds its files: one that came while a dropped file is still read would
+// close the document before the drop's icons joined it.
+TEST_F(RunningInstance, RequestsWaitWhileADroppedFileIsRead)
+{
+    EXPECT_FALSE(gate->isBlocked());
+    window->ViewDropFiles({q(test::dataPath("qvgraph/wmf-dotted-fat-pen.wmf"))});
+    EXPECT_TRUE(gate->isBlocked());
+    ASSERT_TRUE(test::waitUntil([&] { return !window->isDocumentBusy(); }));
+    EXPECT_FALSE(gate->isBlocked());
+}
+
 TEST_F(RunningInstance, RequestDuringAQuestionRunsAfterIt)
 {
     const QString b = library("b.icl"), c = library("c.icl");

@@ -194,6 +194,22 @@ TEST_F(MainWindowIcons, SelectionTextAndPreviewFollowTheSelection)
     EXPECT_EQ(model().SelectedCount(), 0);
 }
 
+TEST_F(MainWindowIcons, ADeletedIconLeavesNothingInThePreview)
+{
+    start({library("a.icl", 5)});
+    TfrmIconPreview *preview = window->ui().frmPreview;
+    for (QAction *command : {window->ui().atIcon_Delete, window->ui().atIcon_Cut}) {
+        SCOPED_TRACE(command->objectName().toStdString());
+        select({1});
+        ASSERT_FALSE(preview->Picture().isNull());
+        hook.buttonAnswers = {DialogButton::Yes};
+        run(command);
+        EXPECT_EQ(preview->Icon(), nullptr);
+        EXPECT_TRUE(preview->Picture().isNull());
+        EXPECT_TRUE(preview->imgFormat->pixmap().isNull());
+    }
+}
+
 TEST_F(MainWindowIcons, SelectionTextForgetsIconsThatWereReplaced)
 {
     const QString other = library("other.icl", 4);

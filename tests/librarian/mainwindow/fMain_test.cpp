@@ -6,6 +6,7 @@
 
 #include "librarian/document/DocumentLoader.h"
 #include "librarian/document/DocumentRules.h"
+#include "librarian/document/LibraryDocument.h"
 #include "librarian/panes/LibraryTreeModel.h"
 #include "librarian/panes/fLibs.h"
 #include "librarian/views/uImageListView2.h"
@@ -15,6 +16,7 @@
 #include "core/app/IdleUpdater.h"
 #include "platform/NativePath.h"
 
+#include "IcoFile.h"
 #include "MainWindowFixture.h"
 #include "MainWindowLibraries.h"
 #include "ScopedOverrides.h"
@@ -146,6 +148,8 @@ TEST(DocumentRules, HandedOverTextGivesOneNativePathPerLine)
         {"the text ends at its first NUL", "/a.icl\r\n\0/b.icl\r\n"sv, {"/a.icl"}},
         {"empty lines and quotes are kept as they are", "\r\n\"/q.icl\"\r\n"sv, {"", "\"/q.icl\""}},
         {"a name that is not UTF-8 keeps its bytes", "/x\xff\xfey.icl"sv, {"/x\xff\xfey.icl"}},
+        {"a line break inside a name comes back from its escape", "/x\xED\xB0\x8Ay\xED\xB0\x8D.icl\r\n/z.icl"sv,
+         {"/x\ny\r.icl", "/z.icl"}},
         {"no text, no path", ""sv, {}},
     };
     for (const Case &c : cases) {
@@ -283,7 +287,7 @@ TEST_F(MainWindow, FailureAfterTheReadKeepsTheOldDocument)
     start({a});
     window->MainModel().SetCaption(1, QStringLiteral("Kept"));
     hook.buttonAnswers = {DialogButton::No};
-    window->afterReadForTesting = [](DocumentRead &) { throw std::runtime_error("Out of memory"); };
+    window->Document().afterReadForTesting = [](DocumentRead &) { throw std::runtime_error("Out of memory"); };
     open(b);
     EXPECT_EQ(window->LibraryPath(), a);
     EXPECT_EQ(window->windowTitle(), "Zel Icon Library Manager 5 -- a.icl");
@@ -331,6 +335,40 @@ TEST_F(MainWindow, WhileAFileIsReadItsCommandsWaitAndTheStatusBarShowsTheWork)
     EXPECT_TRUE(window->ui().atFile_Saveas->isEnabled());
     EXPECT_TRUE(window->ui().atIcon_SelectAll->isEnabled());
     EXPECT_EQ(hook.messages.size(), 1u) << "the question about the changed library came once, before the read";
+}
+
+// A picture from outside can take seconds to decode: a dropped file is read on a worker, the window answers
+// meanwhile, and the icons join at the end, in the order of the drops, when their reads end.
+TEST_F(MainWindow, ADroppedFileIsReadWhileTheWindowAnswersAndJoinsInOrder)
+{
+    start({library("a.icl")});
+    const std::string red = dir.file("red.ico");
+    ASSERT_TRUE(test::solidIcon(Qt::red, "Red")->SaveToIco(red));
+    window->MainModel().SetSelected(0, true);
+    // A metafile that draws for minutes: its read lasts until the metafile reader's deadline.
+    window->ViewDropFiles({q(test::dataPath("qvgraph/wmf-dotted-fat-pen.wmf"))});
+    window->ViewDropFiles({q(red)});
+    EXPECT_EQ(window->Library().Count(), 3) << "the drops returned before their reads ended";
+    update();
+    EXPECT_TRUE(window->isDocumentBusy());
+    EXPECT_FALSE(window->ui().View->acceptDrops());
+    for (QAction *action : {window->ui().atIcon_Delete, window->ui().atFile_Saveas, window->ui().atFile_Close}) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        EXPECT_FALSE(action->isEnabled()) << "the commands that act on the document wait for the icons";
+    }
+
+    ASSERT_TRUE(test::waitUntil([&] { return !window->isDocumentBusy(); }));
+    update();
+    ASSERT_EQ(window->Library().Count(), 4) << "a picture that cannot be read is left out without a word";
+    EXPECT_EQ(window->Library().Icon(3)->Name(), "red");
+    EXPECT_EQ(window->MainModel().Count(), 4);
+    int x = 0;
+    int y = 0;
+    EXPECT_TRUE(window->ui().View->GetItemPos(3, x, y)) << "the grid shows its last rows";
+    EXPECT_TRUE(window->ui().View->acceptDrops());
+    EXPECT_TRUE(window->ui().atIcon_Delete->isEnabled());
+    EXPECT_TRUE(window->IsModified());
+    EXPECT_TRUE(hook.messages.empty());
 }
 
 TEST_F(MainWindow, WhatEndsARunningReadDropsItsResult)
@@ -417,15 +455,37 @@ TEST_F(MainWindow, ALibraryOfTheTreeThatFailsToReadIsOfferedForRemoval)
     EXPECT_EQ(window->LibraryPath(), "");
 }
 
+TEST_F(MainWindow, AnIconFileOpensWithTheImagesThatReadAndSaysHowManyWereLeftOut)
+{
+    // A good image block, and a second entry pointing past the end of the file.
+    const Bytes good = test::icoBlocks(test::readBytes(test::dataPath("qvgraph/cur-masked.cur"))).at(0);
+    ByteWriter ico;
+    ico.u16le(0), ico.u16le(1), ico.u16le(2);
+    for (const std::uint32_t offset : {6u + 32u, 0x7FFFFF00u}) {
+        ico.bytes(asBytes("\x10\x10\0\0\1\0\x20\0", 8));
+        ico.u32le(static_cast<std::uint32_t>(good.size())), ico.u32le(offset);
+    }
+    ico.bytes(good);
+    const std::string path = dir.file("half.ico");
+    test::writeFile(path, std::string(reinterpret_cast<const char *>(ico.buffer().data()), ico.size()));
+    start();
+    open(q(path));
+    EXPECT_EQ(messages(), std::vector<QString>{"1 of the 2 images in half.ico could not be read and were left out."});
+    ASSERT_EQ(hook.messages.size(), 1u);
+    EXPECT_EQ(hook.messages[0].kind, MessageKind::Warning);
+    ASSERT_EQ(window->MainModel().Count(), 1);
+    EXPECT_EQ(window->MainModel().IconList()->Icon(0)->ImageCount(), 1);
+}
+
 TEST_F(MainWindow, DamagedLibraryIsShownWithAWarningAndReplacedOnlyWhenTheUserAgrees)
 {
     // The library reader marks a file of which some icons could not be read; the seam marks a whole one.
     const QString a = library("a.icl");
     const std::string before = test::readFile(a.toStdString());
     start();
-    window->afterReadForTesting = [](DocumentRead &read) { read.damaged = true; };
+    window->Document().afterReadForTesting = [](DocumentRead &read) { read.damaged = true; };
     open(a);
-    window->afterReadForTesting = nullptr;
+    window->Document().afterReadForTesting = nullptr;
     ASSERT_EQ(hook.messages.size(), 1u);
     EXPECT_EQ(hook.messages[0].text, "Some icons of a.icl could not be read; the file may be damaged.");
     EXPECT_EQ(hook.messages[0].kind, MessageKind::Warning);

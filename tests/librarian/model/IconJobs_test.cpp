@@ -7,6 +7,7 @@
 #include "base/ByteReader.h"
 #include "core/icon/uIcon.h"
 #include "core/icon/uIconList.h"
+#include "core/jobs/WorkerJob.h"
 #include "core/library/uICL.h"
 
 #include "CapturedWarnings.h"
@@ -14,6 +15,7 @@
 #include "IconBlocks.h"
 #include "SearchFixtures.h"
 #include "TestSupport.h"
+#include "WidgetTest.h"
 
 #include <gtest/gtest.h>
 
@@ -160,28 +162,38 @@ struct FailingSink final : IconJobSink {
     }
 };
 
-TEST(IconJob, AFailureIsLoggedWhereItEndsTheEntryOrTheJob)
+// A folder of two icon files and a library, each of which gives one icon.
+struct ThreeFiles {
+    ScratchFolder dir;
+    ThreeFiles()
+    {
+        EXPECT_TRUE(makeIcon("a", {{16, 16, 4}})->SaveToIco(dir.file("a.ico")));
+        EXPECT_TRUE(makeIcon("b", {{16, 16, 4}})->SaveToIco(dir.file("b.ico")));
+        std::vector<std::unique_ptr<TQVIcon>> library;
+        library.push_back(makeIcon("Disk", {{32, 32, 8}}));
+        writeLibrary(dir.file("a.icl"), std::move(library));
+    }
+};
+
+TEST(IconJob, AFailureSkipsTheEntryOrEndsTheJobAndCountsWhatWasSkipped)
 {
-    const ScratchFolder dir;
-    ASSERT_TRUE(makeIcon("a", {{16, 16, 4}})->SaveToIco(dir.file("a.ico")));
-    ASSERT_TRUE(makeIcon("b", {{16, 16, 4}})->SaveToIco(dir.file("b.ico")));
-    std::vector<std::unique_ptr<TQVIcon>> library;
-    library.push_back(makeIcon("Disk", {{32, 32, 8}}));
-    writeLibrary(dir.file("a.icl"), std::move(library));
+    const ThreeFiles files;
+    const ScratchFolder &dir = files.dir;
     struct Case {
         const char *fault;
         IconJobSpec spec;
-        QString logged;
+        bool ends;
         std::size_t entriesAfter;
+        int skipped;
     };
     const Case cases[] = {
-        {"a failed entry ending the folder walk, or passing unlogged",
-         {IconJobKind::Folder, dir.path(), false, {}, {}}, "not read:", 3},
-        {"a failed file job ending unlogged",
-         {IconJobKind::Files, {}, false, {dir.file("a.ico"), dir.file("b.ico")}, {}}, "the file job ended:", 1},
-        {"a failed library search ending unlogged",
+        {"a failed entry ending the folder walk, or passing uncounted",
+         {IconJobKind::Folder, dir.path(), false, {}, {}}, false, 3, 3},
+        {"a failed file job ending silently, or counting only the file it was on",
+         {IconJobKind::Files, {}, false, {dir.file("a.ico"), dir.file("b.ico"), dir.file("a.icl")}, {}}, true, 1, 3},
+        {"a failed library search ending silently",
          {IconJobKind::LibrarySearch, {}, false, {dir.file("a.icl"), dir.file("a.icl")}, {"dis", kAllColorsMask, kAllSizesMask}},
-         "the library search ended:", 1},
+         true, 1, 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
@@ -190,10 +202,62 @@ TEST(IconJob, AFailureIsLoggedWhereItEndsTheEntryOrTheJob)
         const ScratchFolder options;
         IconJob job(c.spec, options.file("options.ini"));
         const std::atomic<bool> never {false};
-        job.run(never, sink);
+        if (c.ends)
+            EXPECT_THROW(job.run(never, sink), std::runtime_error);
+        else
+            EXPECT_NO_THROW(job.run(never, sink));
         EXPECT_EQ(sink.entries.size(), c.entriesAfter);
-        EXPECT_FALSE(warnings.find({"zelicon.librarian.iconjobs", c.logged, "the receiver is full"}).isEmpty())
-            << warnings.lines().join('\n').toStdString();
+        EXPECT_EQ(job.counters().skipped, c.skipped);
+        if (!c.ends)
+            EXPECT_FALSE(warnings.find({"zelicon.librarian.iconjobs", "not read:", "the receiver is full"}).isEmpty())
+                << warnings.lines().join('\n').toStdString();
+    }
+}
+
+// The dialogs run a job on a WorkerJob: a failure that ends it must reach the job's owner, not a log alone.
+TEST(IconJob, AFailureThatEndsAJobReachesTheWorkersOwner)
+{
+    const ThreeFiles files;
+    const ScratchFolder &dir = files.dir;
+    const IconJobSpec specs[] = {
+        {IconJobKind::Files, {}, false, {dir.file("a.ico"), dir.file("b.ico")}, {}},
+        {IconJobKind::LibrarySearch, {}, false, {dir.file("a.icl")}, {"dis", kAllColorsMask, kAllSizesMask}},
+    };
+    for (const IconJobSpec &spec : specs) {
+        SCOPED_TRACE(int(spec.kind));
+        const ScratchFolder options;
+        auto job = std::make_shared<IconJob>(spec, options.file("options.ini"));
+        auto sink = std::make_shared<FailingSink>();
+        WorkerJob worker;
+        QString failure;
+        bool finished = false;
+        QObject::connect(&worker, &WorkerJob::failed, [&](const QString &error) { failure = error; });
+        QObject::connect(&worker, &WorkerJob::finished, [&] { finished = true; });
+        worker.start([job, sink](JobControl &control) { job->run(control.stopFlag(), *sink); });
+        ASSERT_TRUE(test::waitUntil([&] { return finished; }));
+        EXPECT_EQ(failure, "the receiver is full");
+    }
+}
+
+TEST(IconJob, TheUserIsToldWhatAFailureAndTheSkippedFilesCost)
+{
+    struct Case {
+        const char *fault;
+        int skipped;
+        std::string failure;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"a whole job told as if nothing happened", 0, "", ""},
+        {"skipped entries left untold", 2, "", "2 files could not be read and were skipped."},
+        {"a failure left untold", 0, "Out of memory", "Out of memory"},
+        {"the files a failure cost left untold", 3, "Out of memory", "Out of memory\n3 files were skipped."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        IconJobCounters counters {1, 5, 4};
+        counters.skipped = c.skipped;
+        EXPECT_EQ(iconJobReport(counters, c.failure), c.told);
     }
 }
 

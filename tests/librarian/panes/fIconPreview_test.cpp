@@ -175,6 +175,18 @@ TEST_F(PreviewPane, ListsSixteenOfTwentyImagesWithTheirLines)
     EXPECT_EQ(pane.Picture().size(), QSize(16, 16));
 }
 
+TEST_F(PreviewPane, NoIconLeavesNoPicture)
+{
+    const auto icon = test::iconOfFormats({{32, 32, 8}, {16, 16, 4}});
+    pane.ShowIcon(icon.get());
+    ASSERT_EQ(pane.Picture().size(), QSize(32, 32));
+    ASSERT_FALSE(pane.imgFormat->pixmap().isNull());
+    pane.ShowIcon(nullptr);
+    EXPECT_TRUE(pane.Picture().isNull());
+    EXPECT_TRUE(pane.imgFormat->pixmap().isNull()) << "the icon shown may be gone: nothing of it stays";
+    EXPECT_EQ(pane.combFormats->count(), 0);
+}
+
 TEST_F(PreviewPane, CommandsAreEnabledByTheImageCount)
 {
     struct Case { const char *what; std::vector<TImageFormat> formats; bool withIcon; bool deleteFormat, others; };

@@ -1,9 +1,12 @@
 // The grid's data source over an icon list: cell sizes, drawing (against icotool's pictures in a real grid),
-// formats, sorting, deleting and restoring, over Debian's nsis-common icons and icons built here.
+// formats, sorting, deleting and restoring, over Debian's nsis-common icons and icons built here; and over
+// the document, following it.
 
 #include "librarian/views/uIconView2.h"
 
 #include "librarian/views/uImageListView2.h"
+
+#include "librarian/document/LibraryDocument.h"
 
 #include "IcoFile.h"
 #include "IconBlocks.h"
@@ -19,6 +22,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -586,6 +590,82 @@ TEST(IconView, UndeleteBringsTheLastDeletionBackAtTheEnd)
     ASSERT_EQ(view.UndeleteCount(), 1);
     view.ClearUndelete();
     EXPECT_EQ(view.UndeleteCount(), 0);
+}
+
+// Over the document, the source is order and selection over the document's icons and follows its signals
+// by itself; its grid refreshes when it says it changed.
+TEST(IconView, OverADocumentTheEntriesFollowItsSignals)
+{
+    LibraryDocument document([](const QString &file) {
+        DocumentRead read;
+        read.file = file;
+        read.icons = std::make_unique<TQVIconList>();
+        for (const char *name : {"e", "d", "c", "b", "a"})
+            read.icons->Add(oneImageIcon(name));
+        read.count = 5;
+        read.ok = true;
+        return read;
+    });
+    TVNIconList2 view;
+    view.SetDocument(&document);
+    TQVImageListView2 grid;
+    grid.SetSource(&view);
+    QSignalSpy refreshed(&grid, &TQVImageListView2::refreshed);
+    QSignalSpy formats(&view, &TVNIconList2::formatsChanged);
+    const auto told = [&](int refreshes, int formatChanges) {
+        EXPECT_EQ(refreshed.count(), refreshes);
+        EXPECT_EQ(formats.count(), formatChanges);
+        refreshed.clear();
+        formats.clear();
+    };
+
+    document.open("/x/a.icl", LibraryDocument::OpenSource::Path);
+    ASSERT_TRUE(test::waitUntil([&] { return !document.isLoading(); }));
+    EXPECT_EQ(viewNames(view), (std::vector<std::string>{"e", "d", "c", "b", "a"}));
+    told(1, 1);
+
+    view.Sort(1);
+    view.SetSelected(1, true); // b
+    view.SetSelected(3, true); // d
+    document.deleteIcons({2}, false); // c
+    EXPECT_EQ(viewNames(view), (std::vector<std::string>{"a", "b", "d", "e"})) << "the others keep their order";
+    EXPECT_EQ(view.SelectedCount(), 2);
+    EXPECT_TRUE(view.GetSelected(1) && view.GetSelected(2)) << "and their selection";
+    told(1, 1);
+    document.undelete();
+    EXPECT_EQ(viewNames(view), (std::vector<std::string>{"a", "b", "d", "e", "c"}));
+    EXPECT_FALSE(view.GetSelected(4));
+    told(1, 1);
+
+    // The source's own commands ask the document.
+    view.DeleteSelected(false);
+    EXPECT_EQ(listNames(document.icons()), (std::vector<std::string>{"e", "a", "c"}));
+    EXPECT_EQ(viewNames(view), (std::vector<std::string>{"a", "e", "c"}));
+    EXPECT_EQ(view.UndeleteCount(), 2);
+    EXPECT_EQ(&view.UndeleteList(), &document.undeleteList());
+    view.Undelete();
+    EXPECT_EQ(viewNames(view), (std::vector<std::string>{"a", "e", "c", "b", "d"}));
+    told(2, 2);
+    view.SetCaption(0, QStringLiteral("renamed"));
+    EXPECT_EQ(document.icons().Icon(1)->Name(), "renamed");
+    told(0, 0); // the grid repaints the cell it renamed by itself
+    document.renameIcon(0, "e2");
+    told(1, 0); // another's rename changes no format
+
+    document.replaceImages(0, *builtIcon("", {solid(32, 32, 8, 0x00FF00)}));
+    EXPECT_EQ(view.FormatCount(), 2);
+    told(1, 1);
+    document.add([](TQVIconList &icons) { icons.Add(oneImageIcon("f")); });
+    EXPECT_EQ(viewNames(view).back(), "f");
+    told(1, 1);
+    document.close();
+    EXPECT_EQ(view.Count(), 0);
+    told(1, 1);
+
+    view.SetIconList(nullptr);
+    document.add([](TQVIconList &icons) { icons.Add(oneImageIcon("g")); });
+    EXPECT_EQ(view.Count(), 0) << "a source let go of the document no longer follows it";
+    told(0, 0);
 }
 
 TEST(IconView, RenameThroughTheGridsEditBox)

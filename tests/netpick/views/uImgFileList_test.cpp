@@ -86,8 +86,9 @@ std::uint32_t crc32Of(const QByteArray &bytes)
     return ~crc;
 }
 
-// A grey 8-bit PNG of zeros, written chunk by chunk (a picture this large compresses to a few KB per Mpx).
-void writeZeroGreyPng(const std::string &path, int width, int height)
+// A grey 8-bit PNG of zeros, written chunk by chunk (a picture this large compresses to a few KB per Mpx);
+// `rowsWritten` rows of data when not negative, for a header that claims more than the file holds.
+void writeZeroGreyPng(const std::string &path, int width, int height, int rowsWritten = -1)
 {
     auto chunk = [](const char *type, const QByteArray &data) {
         QByteArray out(4, '\0');
@@ -101,7 +102,7 @@ void writeZeroGreyPng(const std::string &path, int width, int height)
     qToBigEndian<quint32>(quint32(width), header.data());
     qToBigEndian<quint32>(quint32(height), header.data() + 4);
     header[8] = 8;  // bits, grey
-    const QByteArray rows(qsizetype(height) * (width + 1), '\0');
+    const QByteArray rows(qsizetype(rowsWritten < 0 ? height : rowsWritten) * (width + 1), '\0');
     const QByteArray zlib = qCompress(rows, 9).mid(4);  // qCompress puts the length before the zlib stream
     QFile file(QString::fromStdString(path));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -396,9 +397,7 @@ TEST(ImageFileList, BadFilesAreNotAddedAndNothingHangs)
     convert({"-size", "64x64", "gradient:red-blue", dir.file("whole.png")});
     const std::string whole = test::readFile(dir.file("whole.png"));
     test::writeFile(dir.file("cut.png"), whole.substr(0, whole.size() / 2));
-    QImage wide(16385, 1, QImage::Format_Grayscale8);
-    wide.fill(0);
-    ASSERT_TRUE(wide.save(QString::fromStdString(dir.file("wide.png"))));
+    writeZeroGreyPng(dir.file("huge.png"), 16385, 8193, 1);  // above the pixel cap: its header says so
     ASSERT_EQ(::mkfifo(dir.file("pipe.gif").c_str(), 0600), 0);
     ::mkdir(dir.file("folder.png").c_str(), 0700);
 
@@ -406,7 +405,7 @@ TEST(ImageFileList, BadFilesAreNotAddedAndNothingHangs)
     const Case cases[] = {
         {"text named like a PNG", "text.png", {}},
         {"PNG cut in half", "cut.png", {}},
-        {"PNG above the side limit", "wide.png", "Out of system resource."},
+        {"PNG above the pixel cap", "huge.png", "Out of system resource."},
         {"FIFO waits for a writer", "pipe.gif", "File read/write failed."},
         {"folder named like an image", "folder.png", "File read/write failed."},
     };
@@ -431,6 +430,22 @@ TEST(ImageFileList, BadFilesAreNotAddedAndNothingHangs)
     ASSERT_EQ(list.Items.size(), 1u);
     EXPECT_EQ(list.Items[0]->Thumbnail[0].size(), QSize(128, 32));
     EXPECT_EQ(list.Items[0]->Thumbnail[0].pixel(100, 20), qRgb(0, 0, 0));
+}
+
+// A listing goes on past pictures that ask for far more than they hold: a metafile that draws for minutes
+// (left out when its drawing's time is up), a PNG whose text chunk claims a gigabyte, a PICT whose frame
+// claims 64 million pixels; a GIF whose screen claims 87 million pixels around one pixel shows the pixel.
+TEST(ImageFileList, ListingGoesOnPastPicturesThatAskForTooMuch)
+{
+    const auto fixture = [](const char *name) { return test::dataPath(std::string("qvgraph/") + name); };
+    TQVImageFileList list;
+    for (const char *name : {"wmf-dotted-fat-pen.wmf", "png-text-claims-1g.png", "pict-frame-8192.pct",
+                             "gif-screen-10768x8076.gif", "png-rgb.png"})
+        list.Add(fixture(name), name);
+    ASSERT_EQ(list.Items.size(), 2u);
+    EXPECT_EQ(list.Items[0]->Name, "gif-screen-10768x8076.gif");
+    EXPECT_EQ(std::make_tuple(list.Items[0]->Width, list.Items[0]->Height), std::make_tuple(1, 1));
+    EXPECT_EQ(list.Items[1]->Name, "png-rgb.png");
 }
 
 // --- the cell ----------------------------------------------------------------------------------------------------
