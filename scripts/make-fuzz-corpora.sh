@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the seed corpora of the fuzz targets from real files into one folder per target:
 #   scripts/make-fuzz-corpora.sh [OUT]          (default build-fuzz/corpus)
-# Sources: the test fixtures, Debian's icons and pixmaps, nsis-common's icons and installer stubs, libwine's
-# executables, and ImageMagick's `convert` output of one Debian icon in every format it writes. A source
-# whose package is missing is named and skipped. The folders are rebuilt from scratch on every run.
+# Sources: the test fixtures, Debian's icons, pixmaps and message catalogues, nsis-common's icons and
+# installer stubs, libwine's executables and their resources (wrestool), ImageMagick's `convert` output of
+# one Debian icon in every format it writes, netpbm's and the Python imaging library's, and files written
+# here where no tool writes the format (metafiles, our own list and library formats). A source whose package
+# is missing is named and skipped. The folders are rebuilt from scratch on every run.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${1:-$top/build-fuzz/corpus}"
@@ -39,6 +41,8 @@ rgb.bmp -type TrueColor
 pal8.bmp -type Palette
 os2.bmp3 -type Palette
 rgb.gif
+big-screen.gif -repage 4000x3000+100+50
+max-screen.gif -repage 65535x65535+65000+65000
 icon.ico
 cursor.cur
 rgb.jpg
@@ -46,6 +50,11 @@ grey.jpg -colorspace Gray
 bw.jbg -monochrome
 rgb.pcd
 rgb.pct
+pal.pct -type Palette
+grey.pct -colorspace Gray
+bw.pct -monochrome
+rgba.pct -type TrueColorAlpha
+jpeg.pct -compress JPEG
 rgb.pcx
 pal.pcx -type Palette
 bw.pbm -monochrome
@@ -57,6 +66,7 @@ rgba.png -type TrueColorAlpha
 grey.png -colorspace Gray
 interlaced.png -interlace PNG
 deep.png -depth 16
+comment.png -set comment written-by-convert
 rgb.psd
 rgb.ras
 rgba.sgi
@@ -73,6 +83,37 @@ big-endian.tif -endian MSB
 bw.xbm -monochrome
 rgb.xpm
 LIST
+    # An animation whose frames lie far apart on a screen much larger than either.
+    convert -delay 10 -dispose Background \( "$src" -repage 3000x2000+0+0 \) \
+        \( "$src" -flip -repage 3000x2000+2000+1500 \) "$made/big-screen-frames.gif" ||
+        echo "make-fuzz-corpora: convert could not write big-screen-frames.gif" >&2
+    # netpbm's PICT writer besides convert's.
+    if command -v ppmtopict >/dev/null; then
+        convert "$src" -background white -flatten ppm:- | ppmtopict >"$made/netpbm.pct" 2>/dev/null ||
+            echo "make-fuzz-corpora: ppmtopict could not write netpbm.pct" >&2
+    else
+        missing "netpbm"
+    fi
+    # PNGs with text chunks as the imaging library writes them: plain, compressed and international text
+    # (tEXt, zTXt, iTXt), on a true-colour and a palette picture.
+    if /usr/bin/python3 -c 'import PIL' 2>/dev/null; then
+        /usr/bin/python3 - "$src" "$made" <<'PY'
+import sys
+from PIL import Image, PngImagePlugin
+source, out = sys.argv[1], sys.argv[2]
+info = PngImagePlugin.PngInfo()
+info.add_text('Title', 'Seed with text')
+info.add_text('Comment', 'compressed text ' * 40, zip=True)
+info.add_itxt('Description', 'Gr\u00fc\u00dfe \u4e2d\u6587', lang='de', tkey='Beschreibung')
+info.add_itxt('Author', 'international, compressed ' * 20, lang='en', tkey='Author', zip=True)
+picture = Image.open(source)
+picture.save('%s/text-rgba.png' % out, pnginfo=info)
+picture.convert('RGB').quantize(16).save('%s/text-pal.png' % out, pnginfo=info)
+PY
+        [ -f "$made/text-pal.png" ] || echo "make-fuzz-corpora: the imaging library could not write text PNGs" >&2
+    else
+        missing "python3-pil"
+    fi
 else
     missing "ImageMagick's convert or its icon"
 fi
@@ -126,6 +167,60 @@ else
     missing "python3"
 fi
 
+# Windows metafiles with a bitmap in them, as drawing programs keep a picture pasted into a drawing:
+# StretchDIB with 24 bits, DIBStretchBlt with 8 bits and a palette, DIBBitBlt with 1 bit, each behind the
+# placeable header and beside a drawn rectangle. No Debian tool writes metafiles, so the records are
+# written here.
+if command -v python3 >/dev/null; then
+    python3 - "$made" <<'PY'
+import struct, sys
+
+def record(function, params=b''):
+    params += b'\0' * (len(params) & 1)
+    return struct.pack('<IH', 3 + len(params) // 2, function) + params
+
+def dib(width, height, bits):
+    colours = 1 << bits if bits <= 8 else 0
+    palette = b''.join(struct.pack('<BBBB', (i * 85) & 255, (i * 170) & 255, (255 - i * 16) & 255, 0)
+                       for i in range(colours))
+    stride = (width * bits + 31) // 32 * 4
+    rows = b''.join(bytes(((x * 37 + y * 11) & 255) for x in range(stride)) for y in range(height))
+    header = struct.pack('<IiiHHIIiiII', 40, width, height, 1, bits, 0, len(rows), 2835, 2835, colours, 0)
+    return header + palette + rows
+
+def metafile(picture):
+    body = record(0x020B, struct.pack('<hh', 0, 0))                  # SetWindowOrg
+    body += record(0x020C, struct.pack('<hh', 48, 64))               # SetWindowExt (y, x)
+    body += record(0x02FC, struct.pack('<HIH', 0, 0x00C000, 0))      # CreateBrushIndirect: green
+    body += record(0x012D, struct.pack('<H', 0))                     # SelectObject
+    body += record(0x041B, struct.pack('<hhhh', 48, 64, 0, 0))       # Rectangle (bottom, right, top, left)
+    body += picture + record(0x0000)
+    header = struct.pack('<HHHIHIH', 1, 9, 0x300, (18 + len(body)) // 2, 1, len(picture) // 2, 0)
+    placeable = struct.pack('<IHhhhhHI', 0x9AC6CDD7, 0, 0, 0, 64, 48, 96, 0)
+    checksum = 0
+    for word in struct.unpack('<10H', placeable):
+        checksum ^= word
+    return placeable + struct.pack('<H', checksum) + header + body
+
+SRCCOPY = 0x00CC0020
+pictures = {
+    # StretchDIB: raster operation, colour use, source height, width, y, x, destination height, width, y, x
+    'stretchdib-24': record(0x0F43, struct.pack('<IH8h', SRCCOPY, 0, 12, 16, 0, 0, 24, 32, 8, 16)
+                            + dib(16, 12, 24)),
+    # DIBStretchBlt: raster operation, source height, width, y, x, destination height, width, y, x
+    'dibstretchblt-8': record(0x0B41, struct.pack('<I8h', SRCCOPY, 10, 10, 0, 0, 40, 40, 4, 4)
+                              + dib(10, 10, 8)),
+    # DIBBitBlt: raster operation, source y, x, height, width, destination y, x
+    'dibbitblt-1': record(0x0940, struct.pack('<I6h', SRCCOPY, 0, 0, 8, 24, 20, 30) + dib(24, 8, 1)),
+}
+for name, picture in pictures.items():
+    with open('%s/%s.wmf' % (sys.argv[1], name), 'wb') as out:
+        out.write(metafile(picture))
+PY
+else
+    missing "python3"
+fi
+
 # Every file of the table, its first byte naming the row as fuzz_isee_bitmap reads it.
 rows=(ANI BMP BW CUR EMF GIF ICO JBG JPG PCD PCT PCX PIC PIX PBM PNG PSD RAS RLA RLE SGI TGA TIF WMF XBM XPM)
 row_of() {  # the row of an extension, by the table's main and extra extensions
@@ -154,9 +249,11 @@ for f in $(find "$fixtures/qvgraph" -type f -name '*.*' ! -name '*.sh' ! -name '
         fi
     done
 done
-# The image file list's item reads the same input.
-mkdir -p "$out/fuzz_image_file_item"
-cp "$out/fuzz_isee_bitmap"/* "$out/fuzz_image_file_item"/ 2>/dev/null || true
+# The image file list's item and the icons made from picture files read the same input.
+for target in fuzz_image_file_item fuzz_imagefile_icons; do
+    mkdir -p "$out/$target"
+    cp "$out/fuzz_isee_bitmap"/* "$out/$target"/ 2>/dev/null || true
+done
 
 seed fuzz_metafile $(first "$fixtures" -name '*.emf') $(made_files emf)
 seed fuzz_png $(first "$fixtures" -name '*.png') $(made_files png) \
@@ -408,5 +505,191 @@ limit=262144
 seed fuzz_executable_file $(first /usr/share/nsis/Stubs | head -n 4) \
     $(first "$fixtures" -name '*.icl' -o -name '*.exe' -o -name '*.dll' | head -n 20)
 [ -d "$wine" ] && seed fuzz_executable_file $(ls -S "$wine"/*.exe | tail -n 4)
+
+# Icon image blocks and packed bitmaps as programs store them: wrestool's raw icon and bitmap resources of
+# nsis-common's stubs and libwine's dialog libraries, the images of nsis-common's icon files, and the
+# bitmap files of the fixtures and convert without their file header.
+limit=65536
+blocks="$made/blocks"
+dibs="$made/dibs"
+mkdir -p "$blocks" "$dibs"
+if command -v wrestool >/dev/null; then
+    for exe in $(first /usr/share/nsis/Stubs | head -n 2) "$wine"/user32.dll "$wine"/comctl32.dll; do
+        [ -f "$exe" ] || continue
+        wrestool -x --raw -t 3 -o "$blocks" "$exe" 2>/dev/null || true
+        wrestool -x --raw -t 2 -o "$dibs" "$exe" 2>/dev/null || true
+    done
+else
+    missing "icoutils"
+fi
+for f in $(first "$fixtures" -name '*.bmp' | head -n 10) $(made_files bmp); do
+    tail -c +15 "$f" >"$dibs/$(basename "$f").dib"
+done
+seed fuzz_bitmap_dib $(first "$dibs")
+
+# The icon block target (two bytes for the mask's key point, then the block), icon records of legacy
+# libraries (an image count, each image's size and bytes, the name) and the packed bitmaps they also
+# read, and legacy libraries (.ilb: header, header strings, a lock text from version 2 on, then records)
+# made of those blocks.
+if command -v python3 >/dev/null; then
+    python3 - "$out" "$blocks" "$dibs" /usr/share/nsis/Contrib/Graphics/Icons <<'PY'
+import hashlib, os, struct, sys
+out, blocks_dir, dibs_dir, icons_dir = sys.argv[1:5]
+limit = 65536
+
+def files(folder, count=40):
+    if not os.path.isdir(folder):
+        return []
+    names = sorted(n for n in os.listdir(folder) if os.path.getsize(os.path.join(folder, n)) <= limit)
+    return [open(os.path.join(folder, n), 'rb').read() for n in names[:count]]
+
+def ico_images(data):
+    reserved, kind, count = struct.unpack_from('<HHH', data)
+    images = []
+    for i in range(count):
+        size, offset = struct.unpack_from('<II', data, 6 + 16 * i + 8)
+        images.append(data[offset:offset + size])
+    return images
+
+blocks = files(blocks_dir)
+for data in files(icons_dir, 12):
+    blocks += ico_images(data)
+blocks = [b for b in blocks if 0 < len(b) <= limit]
+dibs = files(dibs_dir, 20)
+
+def write(target, data):
+    os.makedirs(os.path.join(out, target), exist_ok=True)
+    with open(os.path.join(out, target, hashlib.sha1(data).hexdigest()[:16]), 'wb') as f:
+        f.write(data)
+
+def record(images, name):
+    data = struct.pack('<H', len(images))
+    for image in images:
+        data += struct.pack('<I', len(image)) + image
+    return data + struct.pack('<H', len(name)) + name
+
+def library(version, records, strings=(b'Seeds', b'make-fuzz-corpora', b'', b'icons', b'')):
+    header = b'QVSOFT_GLYPHWORK_LIBRARY\0' + b'\0' + struct.pack('<HH', version, 0)
+    header += struct.pack('<5H', *(len(s) for s in strings)) + struct.pack('<H', len(records))
+    lock = b'\1\x08password' if version >= 2 else b''
+    return header + b''.join(strings) + lock + b''.join(records)
+
+for block in blocks:
+    write('fuzz_icon_block', b'\x10\x10' + block)
+groups = [blocks[i:i + 3] for i in range(0, len(blocks), 3)]
+records = [record(group, ('Icon %d' % n).encode()) for n, group in enumerate(groups)]
+for data in records[:20] + dibs:
+    write('fuzz_icon_record', data)
+for version in (0, 1, 2):
+    write('fuzz_legacy_library', library(version, records[version * 4:version * 4 + 4]))
+write('fuzz_legacy_library', library(1, records[:2], (b'Gr\xfc\xdfe', b'caf\xc3\xa9', b'x' * 99, b'', b'y' * 300)))
+PY
+else
+    missing "python3"
+fi
+
+# The library lists: list files as the Libraries pane writes them (nested folders, in the current layout
+# with counts and in the older one of paths alone), the legacy stream and ini forms of the folder tree.
+if command -v python3 >/dev/null; then
+    python3 - "$out" <<'PY'
+import os, struct, sys
+out = sys.argv[1]
+tree = ('Libraries', ['\\Games.icl', '/home/user/icons/abs.icl'], [
+    ('Tools', ['\\Tools\\Hammer.icl'], [('Deep', ['Sub\\deep.icl', 'caf\u00e9.icl'], [])]),
+    ('Empty', [], []),
+])
+
+def nodes(folder):
+    return 1 + len(folder[1]) + sum(nodes(f) for f in folder[2])
+
+def list_file(folder, counts):
+    name, libraries, folders = folder
+    data = struct.pack('<H', len(name.encode())) + name.encode() + struct.pack('<i', len(folders))
+    data += b''.join(list_file(f, counts) for f in folders) + struct.pack('<i', len(libraries))
+    for n, path in enumerate(libraries):
+        data += struct.pack('<H', len(path.encode())) + path.encode()
+        data += struct.pack('<ii', 10 + n, n) if counts else b''
+    return data
+
+def short(text):
+    return bytes([len(text.encode())]) + text.encode()
+
+def stream(folder):
+    name, libraries, folders = folder
+    data = struct.pack('<iB', len(libraries), 1)
+    for n, path in enumerate(libraries):
+        data += short(path.rsplit('\\', 1)[-1]) + short(path) + struct.pack('<iB', 3 + n, n & 1)
+    data += struct.pack('<i', len(folders))
+    return data + b''.join(short(f[0]) + stream(f) for f in folders)
+
+def ini(folder, section='-Libraries'):
+    name, libraries, folders = folder
+    lines = ['[%s]' % section, 'IsExpand=1', 'LibraryCount=%d' % len(libraries)]
+    for n, path in enumerate(libraries):
+        lines += ['LibraryName%d=%s' % (n, path.rsplit('\\', 1)[-1]), 'LibraryFileName%d=%s' % (n, path),
+                  'LibraryIconCount%d=%d' % (n, 5 + n), 'LibraryLocked%d=%d' % (n, n & 1)]
+    lines += ['FolderCount=%d' % len(folders)] + ['FolderName%d=%s' % (n, f[0]) for n, f in enumerate(folders)]
+    text = '\r\n'.join(lines) + '\r\n'
+    return text + ''.join(ini(f, section + '-' + f[0]) for f in folders)
+
+files = {
+    'brill35.l40': struct.pack('<i', nodes(tree)) + list_file(tree, True),
+    'brill35.l35': struct.pack('<i', nodes(tree)) + list_file(tree, False),
+    'stream-form': stream(tree),
+    'ini-form': ini(tree).encode(),
+}
+for target in ('fuzz_library_lists', 'fuzz_library_list_file', 'fuzz_ini_file'):
+    os.makedirs(os.path.join(out, target), exist_ok=True)
+for name, data in files.items():
+    targets = ['fuzz_library_lists'] + (['fuzz_library_list_file'] if name.startswith('brill') else []) \
+        + (['fuzz_ini_file'] if name == 'ini-form' else [])
+    for target in targets:
+        with open(os.path.join(out, target, name), 'wb') as f:
+            f.write(data)
+PY
+else
+    missing "python3"
+fi
+
+# The hand-over frames: the hand-over server's conversations without the size of their pieces.
+mkdir -p "$out/fuzz_handover_frames"
+for f in "$out"/fuzz_handover_server/*; do
+    if [ -f "$f" ]; then tail -c +2 "$f" >"$out/fuzz_handover_frames/$(basename "$f")"; fi
+done
+
+# Ini text: the language and configuration fixtures and the ini files written above (the update document,
+# address files, desktop entries, lists and user folders).
+seed fuzz_ini_file $(first "$fixtures/config" -name '*.lan' -o -name '*.ini') "$made/update.ini" \
+    "$made/mimeapps.list" "$made/entry.desktop" "$made/user-dirs.dirs" \
+    $(first /usr/share/gettext/projects -name '*.url' | head -n 5)
+
+# Translated patterns: printf patterns of Debian's own message catalogues in a few languages and scripts
+# (msgunfmt), one pattern a file, and the patterns of the language fixtures.
+if command -v msgunfmt >/dev/null; then
+    mkdir -p "$made/patterns"
+    for lang in de fr ru ja ar; do
+        for mo in /usr/share/locale/"$lang"/LC_MESSAGES/apt.mo /usr/share/locale/"$lang"/LC_MESSAGES/coreutils.mo; do
+            if [ -f "$mo" ]; then msgunfmt --no-wrap "$mo" 2>/dev/null || true; fi
+        done
+    done | sed -n 's/^msgstr "\(.*%.*\)"$/\1/p' | sort -u | sed -n 1,60p | {
+        n=0
+        while IFS= read -r pattern; do
+            printf '%b' "$pattern" >"$made/patterns/$n.txt"
+            n=$((n + 1))
+        done
+    }
+    seed fuzz_safe_format $(first "$made/patterns")
+else
+    missing "gettext"
+fi
+mkdir -p "$made/lan-patterns"
+grep -h '%' $(first "$fixtures/config" -name '*.lan') 2>/dev/null | cut -d= -f2- | sed -n 1,20p | {
+    n=0
+    while IFS= read -r pattern; do
+        printf '%s' "$pattern" >"$made/lan-patterns/$n.txt"
+        n=$((n + 1))
+    done
+}
+seed fuzz_safe_format $(first "$made/lan-patterns")
 
 du -sh "$out"/* | sed 's/^/make-fuzz-corpora: /'

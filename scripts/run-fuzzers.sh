@@ -31,10 +31,11 @@ fi
 cmake --build "$build" --parallel "${ZELICON_JOBS:-3}" --target "${targets[@]}"
 "$top/scripts/make-fuzz-corpora.sh" "$build/corpus" || { echo "run-fuzzers: the seed corpora could not be made" >&2; exit 1; }
 
-# Undefined behaviour stops a run like a memory fault; leaks inside the libraries named in the
-# fuzz suppressions file (the font libraries, once text is laid out) are not ours.
+# Undefined behaviour stops a run like a memory fault. The few library functions named in the fuzz
+# suppressions file keep what they allocate until the process ends; they are found in whole allocation
+# stacks, which the fast unwinder cuts short at the first library built without frame pointers.
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-export LSAN_OPTIONS="suppressions=$top/scripts/lsan-suppressions-fuzz.txt:print_suppressions=0"
+export LSAN_OPTIONS="suppressions=$top/scripts/lsan-suppressions-fuzz.txt:print_suppressions=0:fast_unwind_on_malloc=0"
 export QT_QPA_PLATFORM=offscreen
 scratch="$(mktemp -d /dev/shm/zelicon-fuzz.XXXXXX 2>/dev/null || mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT

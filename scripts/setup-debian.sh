@@ -28,6 +28,9 @@ test_packages=(
     xvfb xdotool x11-utils x11-xserver-utils xauth
     # outside tools and files used as test oracles
     python3 icoutils python3-pefile python3-pil python3-html5lib netpbm jbigkit-bin imagemagick openimageio-tools nsis-common fonts-wine file
+    # about 700 real Windows libraries and programs (101 MB to fetch, 686 MB installed), read by the icon
+    # library, search and folder-scan tests, the fuzz seeds and the benchmarks
+    libwine
     xdg-user-dirs desktop-file-utils libglib2.0-bin
     # the other end of the download dialog's test (python3 -m http.server) and its byte comparison
     python3 diffutils

@@ -216,7 +216,7 @@ TEST(IconFileScan, LibwineApplicationsAgreeWithWrestool)
     ZELICON_REQUIRE_TOOL("wrestool");
     const std::string folder = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows";
     if (!std::filesystem::exists(folder))
-        GTEST_SKIP() << "libwine is not installed (scripts/install-libwine.sh)";
+        GTEST_SKIP() << "libwine is not installed (scripts/setup-debian.sh --tests)";
     // The filter list's "Applications" entry, as the window hands it to the pane.
     const std::string applications = filterPatternsFor(3).toStdString();
     std::map<std::string, std::size_t> expected;

@@ -50,4 +50,7 @@ fi
 export DISPLAY=":$(head -n 1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$work"
+# No session bus, as before, but one named: without an address libdbus tries to start a bus for the X
+# display through dbus-launch, and its failed attempt leaves the buffer it read the answer into.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 "$@"

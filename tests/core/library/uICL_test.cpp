@@ -11,12 +11,14 @@
 #include "core/icon/uIcon.h"
 #include "core/icon/uIconList.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <random>
+#include <string_view>
 #include <sys/resource.h>
 #include <thread>
 
@@ -91,6 +93,35 @@ std::uint16_t u16At(const Bytes &bytes, std::size_t offset)
 bool sameImages(const TQVIcon &a, const TQVIcon &b)
 {
     return a.SameAs(b) && a.Name() == b.Name();
+}
+
+int imageCount(const TQVIconList &list)
+{
+    int images = 0;
+    for (int i = 0; i < list.Count(); ++i)
+        images += list.Icon(i)->ImageCount();
+    return images;
+}
+
+// Where the bytes of a PE file's ".rsrc" section begin, read from its section table; 0 when it has none.
+std::size_t resourceSectionStart(const Bytes &file)
+{
+    ByteReader in(file);
+    std::uint32_t headers = 0;
+    std::uint16_t sections = 0, optionalSize = 0;
+    if (!in.seek(60) || !in.u32le(headers) || !in.seek(std::size_t(headers) + 6) || !in.u16le(sections) ||
+        !in.skip(12) || !in.u16le(optionalSize) || !in.seek(std::size_t(headers) + 24 + optionalSize))
+        return 0;
+    for (std::uint16_t i = 0; i < sections; ++i) {
+        ByteView name;
+        std::uint32_t rawPointer = 0;
+        if (!in.bytes(8, name) || !in.skip(12) || !in.u32le(rawPointer) || !in.skip(16))
+            return 0;
+        if (std::string_view(reinterpret_cast<const char *>(name.data()), name.size()) ==
+            std::string_view(".rsrc\0\0\0", 8))
+            return rawPointer;
+    }
+    return 0;
 }
 
 class IclTest : public ::testing::Test {
@@ -541,7 +572,7 @@ TEST_F(IclTest, WineLibrariesCutShortAreDamagedAndWholeOnesAreNot)
 {
     const std::string folder = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows";
     if (!std::filesystem::exists(folder + "/shell32.dll"))
-        GTEST_SKIP() << "libwine is not installed (scripts/install-libwine.sh)";
+        GTEST_SKIP() << "libwine is not installed (scripts/setup-debian.sh --tests)";
     for (const char *name : {"shell32.dll", "comdlg32.dll", "user32.dll"}) {
         SCOPED_TRACE(name);
         const std::string path = folder + "/" + name;
@@ -550,16 +581,31 @@ TEST_F(IclTest, WineLibrariesCutShortAreDamagedAndWholeOnesAreNot)
         int count = 0;
         ASSERT_TRUE(reader.LoadFromFile(path, whole, count)) << reader.LastError;
         EXPECT_FALSE(reader.Damaged);
+        ASSERT_GT(count, 0);
+        // Where a library keeps its resources depends on how it was linked (comdlg32's end before half of
+        // the file), so the cuts are placed by the file itself: inside the root resource directory, and in
+        // the middle of the first bytes of the first icon's first image, wherever they lie.
         const Bytes bytes = test::readBytes(path);
-        for (const std::size_t size : {bytes.size() / 2, std::size_t(2000)}) {
-            SCOPED_TRACE(size);
-            test::writeFile(dir.file("cut.dll"), textOf(Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(size))));
+        const std::size_t directory = resourceSectionStart(bytes);
+        ASSERT_NE(directory, 0u) << "no resource section";
+        const ByteView image = whole.Icon(0)->Image(0);
+        const auto found = std::search(bytes.begin(), bytes.end(), image.begin(), image.end());
+        ASSERT_NE(found, bytes.end());
+        const std::size_t imageCut = std::size_t(found - bytes.begin()) + image.size() / 2;
+        struct Cut { const char *where; std::size_t size; int maxKept; };
+        const Cut cuts[] = {
+            {"inside the root resource directory", directory + 20, 0},
+            {"inside an image of the first icon", imageCut, count},
+        };
+        for (const Cut &c : cuts) {
+            SCOPED_TRACE(c.where);
+            test::writeFile(dir.file("cut.dll"), textOf(Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(c.size))));
             TQVIconList cut;
             int kept = 0;
-            if (!reader.LoadFromFile(dir.file("cut.dll"), cut, kept))
-                continue;  // cut inside its headers: no library at all
-            EXPECT_LE(kept, count);
-            EXPECT_TRUE(reader.Damaged) << "the resources lie in the second half";
+            ASSERT_TRUE(reader.LoadFromFile(dir.file("cut.dll"), cut, kept)) << "its headers are whole";
+            EXPECT_TRUE(reader.Damaged);
+            EXPECT_LE(kept, c.maxKept);
+            EXPECT_LT(imageCount(cut), imageCount(whole)) << "the image cut through is not kept";
         }
     }
 }

@@ -430,7 +430,7 @@ TEST(IconJobOracle, WineLibraries)
 {
     ZELICON_REQUIRE_TOOL("wrestool");
     if (!fs::is_directory(kWineWindows))
-        GTEST_SKIP() << "libwine is not installed (scripts/bench-search.sh installs it)";
+        GTEST_SKIP() << "libwine is not installed (scripts/setup-debian.sh --tests)";
     expectTreeMatchesOracles(kWineWindows);
 }
 
