@@ -8,7 +8,7 @@
 // and ends the run without `finished`. UI thread only; makeIconFromFile runs on any thread.
 
 #include "core/bitmap/uBitmap.h"
-#include "netpick/harvest/OrderedWorkerPool.h"
+#include "core/jobs/OrderedWorkerPool.h"
 
 #include <QObject>
 

@@ -11,7 +11,7 @@
 // the list ends the load: nothing decoded for it arrives afterwards. The list must outlive the loader.
 // UI thread only.
 
-#include "netpick/harvest/OrderedWorkerPool.h"
+#include "core/jobs/OrderedWorkerPool.h"
 
 #include <QObject>
 
