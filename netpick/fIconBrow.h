@@ -116,7 +116,6 @@ public:
     void BuildFavoritesMenu(QMenu *Menu, TFavorite *Folder);
     bool NavigateFavoriteItem(QMenu *Menu, QAction *Clicked, TFavorite *Folder);
     void FillLinksBar();
-    bool GetCachedFile(const QString &Address, std::string &LocalFile) const;
     void ImportPokedLines(const QStringList &Lines);
     void ExecDocumentCommand(int Command);
     void ApplyLanguage();

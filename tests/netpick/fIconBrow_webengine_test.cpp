@@ -16,6 +16,7 @@
 #include "platform/HandoverClient.h"
 #include "platform/HandoverServer.h"
 #include "platform/HandoverWire.h"
+#include "netpick/harvest/MhtmlSplitter.h"
 #include "netpick/views/ImageFileLoader.h"
 #include "netpick/views/uImgFileList.h"
 
@@ -501,6 +502,28 @@ TEST_F(IconBrow, PrintingGoesThroughTheSeam)
     EXPECT_EQ(seam->previews, 1);
 }
 
+// What the image list shows of an image: its file's size, format and frames. A file's bytes give the
+// same when they are the image collected.
+struct Shown {
+    std::int64_t fileSize = 0;
+    std::string ext;
+    std::vector<QImage> frames;
+    bool operator==(const Shown &) const = default;
+};
+std::ostream &operator<<(std::ostream &out, const Shown &shown)
+{
+    return out << shown.fileSize << " bytes of " << shown.ext << ", " << shown.frames.size() << " frames";
+}
+Shown shownOf(const TQVImageFileItem &item) { return {item.FileSize, item.Ext, item.Thumbnail}; }
+Shown shownOf(const QByteArray &file)
+{
+    const auto bytes = std::make_shared<const Bytes>(asBytes(file.constData(), std::size_t(file.size())).begin(),
+                                                     asBytes(file.constData(), std::size_t(file.size())).end());
+    TQVImageFileItem item;
+    EXPECT_TRUE(item.LoadFromBytes(bytes, std::string(imageExtensionOf(*bytes)), "x", "x", kThumbMaxWidth, kThumbMaxHeight));
+    return shownOf(item);
+}
+
 class Harvest : public IconBrow {
 protected:
     void SetUp() override
@@ -528,9 +551,9 @@ protected:
             return *done;
         });
     }
-    // Presses F2 (or triggers the action) and waits until the dialog would open; the collected files, by
-    // display name.
-    std::map<std::string, std::string> createIcons(bool expectDialog = true, bool byKey = true)
+    // Presses F2 (or triggers the action) and waits until the dialog would open; what the list shows of the
+    // collected images, by display name.
+    std::map<std::string, Shown> createIcons(bool expectDialog = true, bool byKey = true)
     {
         bool shown = false;
         w().showCreateIcons = [&](const QString &title) {
@@ -545,10 +568,10 @@ protected:
         EXPECT_TRUE(w().isCollecting());
         EXPECT_TRUE(waitUntil([&] { return shown || !w().isCollecting(); }));
         EXPECT_EQ(shown, expectDialog);
-        std::map<std::string, std::string> files;
+        std::map<std::string, Shown> images;
         for (const auto &item : w().ImageList->Items)
-            files[item->Name] = test::readFile(item->Path);
-        return files;
+            images[item->Name] = shownOf(*item);
+        return images;
     }
     QString m_title;
 };
@@ -600,7 +623,7 @@ TEST_F(Harvest, F2CollectsWhatThePageHoldsWithoutAskingAgain)
     ASSERT_TRUE(waitForImages());
 
     const std::int64_t peakBefore = peakResidentBytes();
-    const std::map<std::string, std::string> files = createIcons();
+    const std::map<std::string, Shown> files = createIcons();
     // The huge picture is refused by the image layer, the big one by the split's cap per image.
     EXPECT_LT(peakResidentBytes() - peakBefore, std::int64_t(256) * 1024 * 1024);
     EXPECT_EQ(m_title, QStringLiteral("Images"));
@@ -614,7 +637,7 @@ TEST_F(Harvest, F2CollectsWhatThePageHoldsWithoutAskingAgain)
     for (const auto &[name, bytes] : expected) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(files.count(name));
-        EXPECT_EQ(QByteArray::fromStdString(files.at(name)), bytes);
+        EXPECT_EQ(files.at(name), shownOf(bytes));
     }
     for (const QByteArray path : {"/", "/a.png", "/bare", "/photo.jpg", "/anim.gif", "/small.png", "/nostore.png", "/pic.png",
                                   "/huge.png", "/big.png"})
@@ -755,9 +778,9 @@ TEST_F(Harvest, AnSvgDocumentIsNoHtmlAndAnImagePageIsItsOwnImage)
     EXPECT_EQ(hook.messages[0].text, QStringLiteral("The page is not an HTML document."));
 
     ASSERT_TRUE(load(server.url("/only.png")));
-    const std::map<std::string, std::string> files = createIcons(true, false);
+    const std::map<std::string, Shown> files = createIcons(true, false);
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(QByteArray::fromStdString(files.begin()->second), png);
+    EXPECT_EQ(files.begin()->second, shownOf(png));
 }
 
 TEST_F(Harvest, AnImagePageOverTheCapPerImageIsLeftOutLikeAnImageOfAPage)
@@ -774,10 +797,10 @@ TEST_F(Harvest, AnImagePageOverTheCapPerImageIsLeftOutLikeAnImageOfAPage)
         const QByteArray png = oversizePng(Qt::red, c.size);
         server.script(c.path, test::LoopbackHttpServer::typed(png, "image/png"));
         ASSERT_TRUE(load(server.url(c.path)));
-        const std::map<std::string, std::string> files = createIcons(true, false);
+        const std::map<std::string, Shown> files = createIcons(true, false);
         ASSERT_EQ(files.size(), c.listed ? 1u : 0u);
         if (c.listed)
-            EXPECT_EQ(QByteArray::fromStdString(files.begin()->second), png);
+            EXPECT_EQ(files.begin()->second, shownOf(png));
     }
 }
 
@@ -799,7 +822,7 @@ TEST_F(Harvest, APokeTakesTheAddressesOnThePageUnderItsNames)
     EXPECT_EQ(m_title, QStringLiteral("Title"));
     ASSERT_EQ(w().ImageList->Items.size(), 1u);
     EXPECT_EQ(w().ImageList->Items[0]->Name, "Name");
-    EXPECT_EQ(QByteArray::fromStdString(test::readFile(w().ImageList->Items[0]->Path)), png);
+    EXPECT_EQ(shownOf(*w().ImageList->Items[0]), shownOf(png));
     EXPECT_EQ(requestsFor(server, "/a.png"), 1);
     EXPECT_EQ(requestsFor(server, "/elsewhere.png"), 0);
     // No lines at all: nothing happens.

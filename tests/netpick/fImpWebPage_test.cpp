@@ -923,5 +923,35 @@ TEST(IconMaker, TheIconOfAKeptPictureIsTheIconOfItsFile)
     }
 }
 
+// The icon of an image whose file's bytes are in memory (a saved page's, its picture not kept) is the
+// icon made by decoding the file, byte for byte; the maker needs no file.
+TEST(IconMaker, TheIconOfAnImageInMemoryIsTheIconOfItsFile)
+{
+    REQUIRE_PICTURES();
+    ScratchFolder dir;
+    std::vector<std::string> paths;
+    for (const QString &png : adwaitaPngs("48x48", 2))
+        paths.push_back(png.toStdString());
+    for (const Picture &p : madePictures())
+        paths.push_back(p.path);
+    std::vector<ImageToMake> images;
+    std::vector<std::unique_ptr<TQVIcon>> fromFiles;
+    for (const std::string &path : paths) {
+        const std::string bytes = test::readFile(path);
+        images.push_back({dir.file("gone" + std::to_string(images.size())), "n", {},
+                          std::make_shared<const Bytes>(asBytes(bytes).begin(), asBytes(bytes).end()),
+                          fs::path(path).extension().string().substr(1)});
+        fromFiles.push_back(makeIconFromFile(path, "n"));
+        ASSERT_TRUE(fromFiles.back()) << path;
+    }
+    const std::unique_ptr<TQVIconList> icons = madeOnThreeWorkers(images);
+    ASSERT_TRUE(icons) << "the maker did not finish";
+    ASSERT_EQ(icons->Count(), int(paths.size()));
+    for (int i = 0; i < icons->Count(); ++i) {
+        SCOPED_TRACE(paths[std::size_t(i)]);
+        EXPECT_TRUE(icons->Icon(i)->SameAs(*fromFiles[std::size_t(i)]));
+    }
+}
+
 } // namespace
 } // namespace zelicon::netpick

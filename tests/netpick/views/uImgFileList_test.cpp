@@ -637,6 +637,44 @@ TEST(ImageFileLoader, KeepsThePicturesTheBudgetHolds)
     }
 }
 
+// Images whose files' bytes are in memory (a saved page's) load as their files do, known by the path
+// given; an item whose picture the budget does not hold keeps the bytes instead, for its icon.
+TEST(ImageFileLoader, ImagesInMemoryLoadAsTheirFilesAndKeepTheirBytesPastTheBudget)
+{
+    LoadFolder folder(4);
+    if (folder.files.size() < 4)
+        GTEST_SKIP() << "adwaita-icon-theme is not installed (scripts/setup-debian.sh)";
+    TQVImageFileList expected;
+    std::vector<ImageToLoad> images;
+    for (const auto &[path, name] : folder.files) {
+        expected.Add(path, name);
+        const std::string bytes = test::readFile(path);
+        images.push_back({"http://p.example/" + name, name, std::make_shared<const Bytes>(asBytes(bytes).begin(), asBytes(bytes).end()), "png"});
+    }
+    images.push_back(images[1]);  // the same image again: once
+    const std::int64_t pictureBytes = expected.Items[0]->PictureBytes();
+    TQVImageFileList list;
+    ImageFileLoader loader(list, nullptr, 1, pictureBytes * 2);
+    QSignalSpy finished(&loader, &ImageFileLoader::finished);
+    loader.start(images);
+    ASSERT_TRUE(finished.wait(test::kEventWaitMs));
+    ASSERT_EQ(list.Items.size(), expected.Items.size());
+    for (std::size_t i = 0; i < list.Items.size(); ++i) {
+        const TQVImageFileItem &item = *list.Items[i], &file = *expected.Items[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(item.Path, images[i].path);
+        EXPECT_EQ(item.Name, file.Name);
+        EXPECT_EQ(item.Ext, "png");
+        EXPECT_EQ(item.FileSize, file.FileSize);
+        EXPECT_EQ(item.Width, file.Width);
+        EXPECT_EQ(item.BitCount, file.BitCount);
+        EXPECT_EQ(item.Thumbnail, file.Thumbnail);
+        // One worker: the first two pictures fit the budget, the others keep their bytes.
+        EXPECT_EQ(item.Picture.isEmpty(), i >= 2);
+        EXPECT_EQ(item.Encoded == images[i].bytes, i >= 2);
+    }
+}
+
 TEST(ImageFileLoader, StopLeavesAnInOrderPrefix)
 {
     LoadFolder folder(40);
