@@ -167,7 +167,7 @@ void BM_CreateIconsOf200Pngs(benchmark::State &state)
     TfrmIconBrow window;
     window.show();
     bool loaded = false;
-    QObject::connect(window.WebBrowser1->page(), &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
+    QObject::connect(window.ui().WebBrowser1->page(), &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
     window.Navigate(QUrl::fromLocalFile(QString::fromStdString(makePage())));
     if (!runUntil([&] { return loaded; }, 60000)) {
         state.SkipWithError("the page did not load");
@@ -175,19 +175,19 @@ void BM_CreateIconsOf200Pngs(benchmark::State &state)
     }
     window.updateActions();
     bool filled = false;
-    window.showCreateIcons = [&](const QString &) { filled = true; };
+    QObject::connect(&window, &TfrmIconBrow::imagesCollected, &window, [&](const QString &) { filled = true; });
     for (auto _ : state) {
         filled = false;
         QElapsedTimer clock;
         clock.start();
-        window.atExtract_Icon->trigger();
+        window.ui().atExtract_Icon->trigger();
         if (!runUntil([&] { return filled; }, 60000)) {
             state.SkipWithError("the images were not collected");
             return;
         }
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
-    state.counters["images"] = double(window.ImageList->Items.size());
+    state.counters["images"] = double(window.imageList().Items.size());
 }
 BENCHMARK(BM_CreateIconsOf200Pngs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -201,7 +201,7 @@ void BM_MenuWaitDuringCreateIconsOf2000Images(benchmark::State &state)
     TfrmIconBrow window;
     window.show();
     bool loaded = false;
-    QObject::connect(window.WebBrowser1->page(), &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
+    QObject::connect(window.ui().WebBrowser1->page(), &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
     window.Navigate(QUrl::fromLocalFile(QString::fromStdString(makeBigPage())));
     if (!runUntil([&] { return loaded; }, 120000)) {
         state.SkipWithError("the page did not load");
@@ -209,16 +209,16 @@ void BM_MenuWaitDuringCreateIconsOf2000Images(benchmark::State &state)
     }
     window.updateActions();
     bool collected = false;
-    window.showCreateIcons = [&](const QString &) { collected = true; };
+    QObject::connect(&window, &TfrmIconBrow::imagesCollected, &window, [&](const QString &) { collected = true; });
     double worstF2 = 0, worstSave = 0, f2Ms = 0, saveMs = 0;
     int written = 0;
     for (auto _ : state) {
-        MenuProbe browserMenu(*window.mFile);
+        MenuProbe browserMenu(*window.ui().mFile);
         collected = false;
         QElapsedTimer clock;
         clock.start();
         browserMenu.start();
-        window.atExtract_Icon->trigger();
+        window.ui().atExtract_Icon->trigger();
         if (!runUntil([&] { return collected; }, 120000)) {
             state.SkipWithError("the images were not collected");
             return;
@@ -227,7 +227,7 @@ void BM_MenuWaitDuringCreateIconsOf2000Images(benchmark::State &state)
         const double f2 = double(clock.nsecsElapsed()) / 1e6;
 
         TfrmImpWebPage form(&window);
-        form.SetImages(QStringLiteral("Many"), *window.ImageList);
+        form.SetImages(QStringLiteral("Many"), window.imageList());
         form.show();
         runUntil([] { return false; }, 100);
         MenuProbe dialogMenu(*form.PopupMenu1);
@@ -250,7 +250,7 @@ void BM_MenuWaitDuringCreateIconsOf2000Images(benchmark::State &state)
         written = int(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
         std::filesystem::remove_all(folder);
     }
-    state.counters["images"] = double(window.ImageList->Items.size());
+    state.counters["images"] = double(window.imageList().Items.size());
     state.counters["icoFiles"] = written;
     state.counters["F2_ms"] = f2Ms;
     state.counters["save_ms"] = saveMs;

@@ -2,8 +2,8 @@
 // display holds, without a new request, through the window's PageCollection: a script lists the page's
 // images at once, the engine saves the page (once its load has ended, as saving stops a load) as one MHTML
 // file into the fresh folder the collection names, and the collection splits the wanted images out of it on
-// a worker, loads them from memory into the image list and asks for the Create icons dialog. The window
-// runs the engine's parts and shows the collecting bar while the collection waits for them.
+// a worker, loads them from memory into the image list and says that they are there. The window runs the
+// engine's parts and shows the collecting bar while the collection waits for them.
 
 #include "netpick/fIconBrow.h"
 
@@ -213,8 +213,7 @@ void TfrmIconBrow::collectionFailed(const QString &message) { showMessage(messag
 
 void TfrmIconBrow::showCollectedImages(const QString &title)
 {
-    if (showCreateIcons)
-        showCreateIcons(title);
+    emit imagesCollected(title);
     m_pages->dialogClosed();
 }
 
