@@ -73,7 +73,7 @@ public:
     bool isSplitting() const { return !m_splits.empty(); }
     // Raised by every run that starts, so that a late answer of an earlier run can be told apart.
     std::uint64_t run() const { return m_run; }
-    // How long a run may take until its images load; a run that takes longer fails.
+    // How long a run may take until its copy is written; a run that takes longer fails.
     void setTimeoutMs(int timeoutMs) { m_timeoutMs = timeoutMs; }
 
     // Idle → Listing, emptying the list: the Create icons command, over the images the page lists.

@@ -1,8 +1,9 @@
 #pragma once
-// Work beside the user interface: the suite's one worker API. Every program and every layer below the
-// windows runs its long work through one of the patterns here, and through nothing else (no QThread of its
-// own, no QtConcurrent, no std::async). Each pattern's header gives its calls; this one says which to take
-// and the thread rules they share.
+// Work beside the user interface: the suite's one worker API. The programs and the core units run their
+// long work through one of the patterns here and through nothing else (no QThread of their own, no
+// QtConcurrent, no std::async); only base, below them, lets go of a replaced file on a short thread of its
+// own (AtomicFile). Each pattern's header gives its calls; this one says which to take and the thread rules
+// they share.
 //
 // The rules every pattern keeps:
 //   - Widgets, models, live icon lists, the configuration and the format registry's settings belong to the
