@@ -121,8 +121,9 @@ void WorkingImage::startLoad(const std::string &fileName, Rgb fill)
     auto read = std::make_unique<WorkerJob>();
     const WorkerJob *const started = read.get();
     // A read that throws ends as one that failed, with the exception's text.
-    connect(started, &WorkerJob::failed, this,
-            [this, number, fileName](const QString &error) { readDone(number, fileName, {nullptr, error.toStdString()}); });
+    connect(started, &WorkerJob::failed, this, [this, number, fileName](const QString &error) {
+        readDone(number, fileName, {nullptr, error.toStdString()});
+    });
     connect(started, &WorkerJob::finished, this, [this, started] { readEnded(started); });
     read->start([this, number, fileName, fill](JobControl &control) {
         const Loaded loaded = readFile(fileName, fill);

@@ -54,7 +54,9 @@ int main(int argc, char **argv)
         {
             TfrmIconBrow frmIconBrow;
             QObject::connect(&frmIconBrow, &TfrmIconBrow::imagesCollected, &frmIconBrow,
-                             [&frmIconBrow](const QString &title) { ShowImpWebPage(title, frmIconBrow.imageList(), &frmIconBrow); });
+                             [&frmIconBrow](const QString &title) {
+                                 ShowImpWebPage(title, frmIconBrow.imageList(), &frmIconBrow);
+                             });
             frmIconBrow.serveHandovers(handovers.gate());
             frmIconBrow.show();
             handovers.open();

@@ -174,7 +174,8 @@ void PageCollection::startSplit(const QString &pageAddress)
     auto job = std::make_unique<WorkerJob>();
     const WorkerJob *const started = job.get();
     const std::uint64_t run = m_run;
-    connect(started, &WorkerJob::failed, this, [this, run](const QString &error) { splitDone(run, {}, error.toStdString()); });
+    connect(started, &WorkerJob::failed, this,
+            [this, run](const QString &error) { splitDone(run, {}, error.toStdString()); });
     connect(started, &WorkerJob::finished, this, [this, started] {
         std::erase_if(m_splits, [started](const std::unique_ptr<WorkerJob> &split) { return split.get() == started; });
     });

@@ -235,7 +235,8 @@ void PagePrinter::drawPdf(const QByteArray &pdf, int dotsPerInch, std::function<
     auto job = std::make_unique<WorkerJob>();
     const WorkerJob *const started = job.get();
     connect(started, &WorkerJob::finished, this, [this, started] {
-        std::erase_if(m_drawings, [started](const std::unique_ptr<WorkerJob> &running) { return running.get() == started; });
+        std::erase_if(m_drawings,
+                      [started](const std::unique_ptr<WorkerJob> &running) { return running.get() == started; });
     });
     job->start([pdf, dotsPerInch, done = std::move(done)](JobControl &control) {
         std::vector<QImage> pictures = pdfPictures(pdf, dotsPerInch);

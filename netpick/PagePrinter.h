@@ -9,8 +9,9 @@
 // atomically, so a failed job leaves no partial file; a printer gets the page at its own resolution. The
 // preview shows pictures of the engine's PDF of the page at the screen's resolution, made without a wait
 // inside the preview's request and drawn from the PDF on a WorkerJob of the printer's; the engine's print
-// for it counts as a job until the engine answers, also after the preview has closed. The preview's own Print takes its settings to this printer's and starts the
-// job once the engine is free. A failed job is reported through the dialog hook. UI thread only.
+// for it counts as a job until the engine answers, also after the preview has closed. The preview's own
+// Print takes its settings to this printer's and starts the job once the engine is free. A failed job is
+// reported through the dialog hook. UI thread only.
 
 #include <QObject>
 #include <QPointer>

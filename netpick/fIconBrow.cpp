@@ -45,7 +45,6 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-
 namespace zelicon::netpick {
 
 namespace {

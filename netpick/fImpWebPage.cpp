@@ -457,8 +457,9 @@ void TfrmImpWebPage::iconsSaved(Save save)
     if (!save.succeeded) {
         // One message for the batch: the export stops at the first icon it cannot write, and every icon from
         // there on is not saved.
-        showError(this, TranslateFormatQ("%d of %d icons were not saved in %s:\n%s",
-                                         {save.made - save.exported, save.made, target.folder.toStdString(), save.error}));
+        showError(this,
+                  TranslateFormatQ("%d of %d icons were not saved in %s:\n%s",
+                                   {save.made - save.exported, save.made, target.folder.toStdString(), save.error}));
         return;
     }
     QStringList history = target.history;

@@ -1,7 +1,8 @@
 #pragma once
 // fanOut: one reader's work split over a few threads that it joins before it returns. The calling thread
-// is one of them; the others are started for the call and end with it. Each index of [0, count) is taken once, by whichever thread is free next, so that a thread
-// slowed down by others on its core does not hold the rest up.
+// is one of them; the others are started for the call and end with it. Each index of [0, count) is taken
+// once, by whichever thread is free next, so that a thread slowed down by others on its core does not hold
+// the rest up.
 //
 // The task touches only what the reader made, each index its own slot; it checks the reader's stop flag
 // itself. An exception that leaves a task stops the other threads from taking further indices and is

@@ -35,9 +35,9 @@ void ImageFileLoader::start(const std::vector<ImageToLoad> &images)
             continue;
         jobs.push_back([image, budgetLeft](const std::atomic<bool> &) -> std::shared_ptr<TQVImageFileItem> {
             auto item = std::make_shared<TQVImageFileItem>();
-            const bool loaded =
-                image.bytes ? item->LoadFromBytes(image.bytes, image.ext, image.path, image.name, kThumbMaxWidth, kThumbMaxHeight)
-                            : item->LoadFromFile(image.path, image.name, kThumbMaxWidth, kThumbMaxHeight);
+            const bool loaded = image.bytes ? item->LoadFromBytes(image.bytes, image.ext, image.path, image.name,
+                                                                  kThumbMaxWidth, kThumbMaxHeight)
+                                            : item->LoadFromFile(image.path, image.name, kThumbMaxWidth, kThumbMaxHeight);
             if (!loaded)
                 return nullptr;
             const std::int64_t bytes = item->PictureBytes();

@@ -230,8 +230,9 @@ bool TQVImageFileItem::LoadFromFile(const std::string &path, const std::string &
     return take(decoded, maxWidth, maxHeight, maxFrames);
 }
 
-bool TQVImageFileItem::LoadFromBytes(std::shared_ptr<const Bytes> bytes, const std::string &ext, const std::string &path,
-                                     const std::string &name, int maxWidth, int maxHeight, int maxFrames)
+bool TQVImageFileItem::LoadFromBytes(std::shared_ptr<const Bytes> bytes, const std::string &ext,
+                                     const std::string &path, const std::string &name, int maxWidth, int maxHeight,
+                                     int maxFrames)
 {
     start(path, name, ext, std::int64_t(bytes->size()));
     TISeeBitmap decoded;
