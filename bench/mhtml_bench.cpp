@@ -1,16 +1,12 @@
 // Netpick's saved-page splitter on a page copy of 150 MB, as the engine writes one: 1,500 images of
-// 75 KB each in base64 lines of 76 characters, all of them wanted, split into files of the private
-// temporary folder (one run's files are removed before the next).
+// 75 KB each in base64 lines of 76 characters, all of them wanted, split into the images' bytes in memory.
 
 #include "netpick/harvest/MhtmlSplitter.h"
-
-#include "base/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
 
-#include <filesystem>
 #include <random>
 #include <string>
 
@@ -56,14 +52,9 @@ void BM_SplitPageCopy(benchmark::State &state)
 {
     const Page &copy = page();
     const ByteView bytes(reinterpret_cast<const std::byte *>(copy.message.data()), copy.message.size());
-    const std::string folder = TempFolder::path() + "/split";
     std::size_t written = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        state.ResumeTiming();
-        const auto images = splitMhtmlImages(bytes, copy.wanted, folder);
+        const auto images = splitMhtmlImages(bytes, copy.wanted);
         written = images ? images->size() : 0;
         benchmark::DoNotOptimize(written);
     }

@@ -69,7 +69,7 @@ struct LoadedWindow {
     {
         window.show();
         bool loaded = false;
-        QObject::connect(window.WebBrowser1->page(), &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
+        QObject::connect(window.ui().WebBrowser1->page(), &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
         window.Navigate(QUrl::fromLocalFile(QString::fromStdString(makePage())));
         ok = runUntil([&] { return loaded; }, 60000);
         window.updateActions();
@@ -94,7 +94,7 @@ void BM_PrintJobToPdfFile(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        page.window.atFile_Print->trigger();
+        page.window.ui().atFile_Print->trigger();
         if (!runUntil([&] { return !page.window.isPrinting(); }, 600000)) {
             state.SkipWithError("the job did not end");
             return;
@@ -120,11 +120,11 @@ void BM_PrintAsPictures(benchmark::State &state)
         printer.setOutputFileName(file);
         printer.setResolution(int(state.range(0)));
         bool finished = false;
-        const auto connection = QObject::connect(page.window.WebBrowser1, &QWebEngineView::printFinished,
+        const auto connection = QObject::connect(page.window.ui().WebBrowser1, &QWebEngineView::printFinished,
                                                  [&](bool) { finished = true; });
         QElapsedTimer clock;
         clock.start();
-        page.window.WebBrowser1->print(&printer);
+        page.window.ui().WebBrowser1->print(&printer);
         const bool ended = runUntil([&] { return finished; }, 600000);
         QObject::disconnect(connection);
         if (!ended) {

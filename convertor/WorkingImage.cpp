@@ -3,9 +3,9 @@
 #include "convertor/GraphRules.h"
 #include "core/formats/ISee.h"
 
-#include <QFutureWatcher>
 #include <QRect>
-#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace zelicon::convertor {
 
@@ -118,15 +118,31 @@ void WorkingImage::startLoad(const std::string &fileName, Rgb fill)
 {
     const std::uint64_t number = ++m_loadNumber;
     setLoading(true);
-    auto *watcher = new QFutureWatcher<Loaded>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, number, fileName] {
-        watcher->deleteLater();
-        if (number != m_loadNumber)
-            return; // cancelled, or another load started since
-        setLoading(false);
-        emit loadFinished(fileName, watcher->result());
+    auto read = std::make_unique<WorkerJob>();
+    const WorkerJob *const started = read.get();
+    // A read that throws ends as one that failed, with the exception's text.
+    connect(started, &WorkerJob::failed, this, [this, number, fileName](const QString &error) {
+        readDone(number, fileName, {nullptr, error.toStdString()});
     });
-    watcher->setFuture(QtConcurrent::run(readFile, fileName, fill));
+    connect(started, &WorkerJob::finished, this, [this, started] { readEnded(started); });
+    read->start([this, number, fileName, fill](JobControl &control) {
+        const Loaded loaded = readFile(fileName, fill);
+        control.post([this, number, fileName, loaded] { readDone(number, fileName, loaded); });
+    });
+    m_reads.push_back(std::move(read));
+}
+
+void WorkingImage::readDone(std::uint64_t number, const std::string &fileName, const Loaded &loaded)
+{
+    if (number != m_loadNumber)
+        return; // cancelled, or another load started since
+    setLoading(false);
+    emit loadFinished(fileName, loaded);
+}
+
+void WorkingImage::readEnded(const WorkerJob *read)
+{
+    std::erase_if(m_reads, [read](const std::unique_ptr<WorkerJob> &running) { return running.get() == read; });
 }
 
 void WorkingImage::cancelLoad()

@@ -8,9 +8,12 @@
 //
 // The main window owns it; GraphView draws it and listens to its signals. Each change of the working image,
 // the target or the format makes the preview again and clears the transparent colour. UI thread only;
-// readFile runs on any thread.
+// readFile runs on any thread. Each load's read is a WorkerJob of the working image's: a cancelled read runs
+// on to its end (a decoder cannot be stopped halfway) without holding the window up, and the working image
+// waits for its reads when it goes.
 
 #include "core/bitmap/uBitmap.h"
+#include "core/jobs/WorkerJob.h"
 
 #include <QObject>
 #include <QPoint>
@@ -20,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zelicon {
 class TISeeBitmap;
@@ -81,6 +85,8 @@ public:
     void startLoad(const std::string &fileName, Rgb fill);
     void cancelLoad();
     bool isLoading() const { return m_loading; }
+    // A read runs: the current load's, or a cancelled one's that has not ended yet.
+    bool isReading() const { return !m_reads.empty(); }
 
 signals:
     void loadingChanged(bool loading);
@@ -95,6 +101,8 @@ signals:
 
 private:
     void setLoading(bool loading);
+    void readDone(std::uint64_t number, const std::string &fileName, const Loaded &loaded);
+    void readEnded(const WorkerJob *read);
 
     std::shared_ptr<TISeeBitmap> m_picture;
     int m_currentPage = 0;
@@ -108,6 +116,8 @@ private:
     // Raised by each start and cancel: a worker's result counts only while its number is the current one.
     std::uint64_t m_loadNumber = 0;
     bool m_loading = false;
+    // The reads under way, the newest last; each goes when it has ended.
+    std::vector<std::unique_ptr<WorkerJob>> m_reads;
 };
 
 } // namespace zelicon::convertor

@@ -2,10 +2,12 @@
 // hands its arguments to the running one and ends (the running one ignores them), and one without
 // arguments simply ends. The instance then loads the configuration, refuses to run as root with the web
 // engine's sandbox, listens for image hand-overs (held at the gate until the window is ready), and runs
-// the browser window. The configuration is written back after the window is gone.
+// the browser window, opening the Create icons dialog over each page's images the window collects. The
+// configuration is written back after the window is gone.
 
 #include "netpick/BrowserRules.h"
 #include "netpick/fIconBrow.h"
+#include "netpick/fImpWebPage.h"
 
 #include "core/config/uConf.h"
 #include "core/config/uLanguage.h"
@@ -51,6 +53,10 @@ int main(int argc, char **argv)
         int result = 0;
         {
             TfrmIconBrow frmIconBrow;
+            QObject::connect(&frmIconBrow, &TfrmIconBrow::imagesCollected, &frmIconBrow,
+                             [&frmIconBrow](const QString &title) {
+                                 ShowImpWebPage(title, frmIconBrow.imageList(), &frmIconBrow);
+                             });
             frmIconBrow.serveHandovers(handovers.gate());
             frmIconBrow.show();
             handovers.open();

@@ -3,8 +3,7 @@
 #include "base/MappedFile.h"
 #include "base/TempFolder.h"
 #include "core/config/uLanguage.h"
-#include "netpick/harvest/MhtmlSplitter.h"
-#include "netpick/views/ImageFileLoader.h"
+#include "core/jobs/WorkerJob.h"
 #include "netpick/views/uImgFileList.h"
 
 #include <QLoggingCategory>
@@ -33,6 +32,40 @@ void removeLeftover(const std::string &path)
 // The largest copy of a page that is read for its images.
 constexpr std::size_t kMaxCopyBytes = std::size_t(4) << 30;
 
+// What a split of a page's copy gives: its wanted images by key, or why there are none.
+struct Split {
+    std::unordered_map<std::string, HarvestedImage> images;
+    std::string failure;
+};
+
+// Takes the wanted images out of the copy at `copy` (a page that is itself an image is the image of
+// `pageKey`), then removes the copy's folder. Any thread; `stop` is checked before each part of the copy.
+Split splitCopy(const std::string &copy, const std::string &folder, const std::unordered_set<std::string> &wanted,
+                const std::string &pageKey, const std::atomic<bool> &stop)
+{
+    Split split;
+    MappedFile mapped;
+    if (!mapped.map(copy, split.failure, kMaxCopyBytes)) {
+        removeLeftover(folder);
+        return split;
+    }
+    const ByteView bytes = mapped.bytes();
+    if (const std::string_view extension = imageExtensionOf(bytes); !extension.empty()) {
+        // A page that is itself an image is its own image, under the same cap as an image of a page.
+        if (bytes.size() <= MhtmlLimits {}.maxImageBytes)
+            split.images.emplace(pageKey, HarvestedImage {pageKey, std::string(extension),
+                                                         std::make_shared<const Bytes>(bytes.begin(), bytes.end())});
+    } else if (auto images = splitMhtmlImages(bytes, wanted, {}, &stop)) {
+        for (HarvestedImage &image : images.value())
+            split.images.emplace(image.key, std::move(image));
+    } else {
+        split.failure = images.failure().message;
+    }
+    mapped.unmap();
+    removeLeftover(folder);
+    return split;
+}
+
 } // namespace
 
 PageCollection::PageCollection(TQVImageFileList &list, QObject *parent)
@@ -43,7 +76,7 @@ PageCollection::PageCollection(TQVImageFileList &list, QObject *parent)
     connect(m_loader.get(), &ImageFileLoader::finished, this, &PageCollection::imagesLoaded);
 }
 
-// The loader's jobs end before the list they fill may go.
+// The split and the loader's jobs end before what they report to may go.
 PageCollection::~PageCollection() = default;
 
 bool PageCollection::begin(State next, bool isHandover, const PokedImages &request)
@@ -70,7 +103,6 @@ bool PageCollection::startHandoverWithoutPage(const PokedImages &request)
 {
     if (!begin(State::LoadingImages, true, request))
         return false;
-    m_cached.clear();
     loadImages({});
     return true;
 }
@@ -107,8 +139,8 @@ bool PageCollection::pageLoadEnded()
 
 void PageCollection::saveCopy()
 {
-    // The files of the last run go now: its dialog has closed, and this run needs a fresh folder.
-    m_cached.clear();
+    // What the last run left (its copy, when it ended before the split) goes now: this run needs a fresh
+    // folder.
     if (!m_folder.empty())
         removeLeftover(m_folder);
     m_folder = TempFolder::newFileName("images", "");
@@ -126,19 +158,50 @@ bool PageCollection::copySaved(const QString &path, bool completed, const QStrin
 {
     if (m_state != State::SavingPage || path != m_copyPath)
         return false;
-    QString failure = reason;
-    if (!completed || !splitCopy(pageAddress, failure)) {
-        fail(failure);
+    if (!completed) {
+        fail(reason);
         return true;
     }
     m_timeout.stop();
-    setState(State::LoadingImages);
-    loadImages(m_isHandover ? handoverFiles() : pageFiles());
+    setState(State::SplittingCopy);
+    startSplit(pageAddress);
     return true;
 }
 
-// Writes the wanted images of the copy into the run's folder and records the file of each address.
-bool PageCollection::splitCopy(const QString &pageAddress, QString &reason)
+// A copy of hundreds of megabytes takes a while to split: the window goes on meanwhile.
+void PageCollection::startSplit(const QString &pageAddress)
+{
+    auto job = std::make_unique<WorkerJob>();
+    const WorkerJob *const started = job.get();
+    const std::uint64_t run = m_run;
+    connect(started, &WorkerJob::failed, this,
+            [this, run](const QString &error) { splitDone(run, {}, error.toStdString()); });
+    connect(started, &WorkerJob::finished, this, [this, started] {
+        std::erase_if(m_splits, [started](const std::unique_ptr<WorkerJob> &split) { return split.get() == started; });
+    });
+    // The folder is the split's from now on: it removes it when it is done.
+    job->start([this, run, copy = m_copyPath.toStdString(), folder = std::exchange(m_folder, {}), wanted = wantedKeys(),
+                pageKey = harvestKey(pageAddress.toStdString())](JobControl &control) {
+        auto split = std::make_shared<const Split>(splitCopy(copy, folder, wanted, pageKey, control.stopFlag()));
+        control.post([this, run, split] { splitDone(run, split->images, split->failure); });
+    });
+    m_splits.push_back(std::move(job));
+}
+
+void PageCollection::splitDone(std::uint64_t run, const Harvest &images, const std::string &failure)
+{
+    if (run != m_run || m_state != State::SplittingCopy)
+        return;  // cancelled, or failed meanwhile
+    if (!failure.empty()) {
+        fail(QString::fromStdString(failure));
+        return;
+    }
+    setState(State::LoadingImages);
+    loadImages(m_isHandover ? handoverImages(images) : pageImages(images));
+}
+
+// The keys of every address the run looks for.
+std::unordered_set<std::string> PageCollection::wantedKeys() const
 {
     std::unordered_set<std::string> wanted;
     for (const PageImage &image : m_page.images)
@@ -147,81 +210,57 @@ bool PageCollection::splitCopy(const QString &pageAddress, QString &reason)
                 wanted.insert(harvestKey(address.toStdString()));
     for (const auto &image : m_request.images)
         wanted.insert(harvestKey(image.first.toStdString()));
-
-    const std::string copy = m_copyPath.toStdString();
-    MappedFile mapped;
-    std::string error;
-    if (!mapped.map(copy, error, kMaxCopyBytes)) {
-        reason = QString::fromStdString(error);
-        return false;
-    }
-    const ByteView bytes = mapped.bytes();
-    const std::string_view extension = imageExtensionOf(bytes);
-    if (!extension.empty()) {
-        // A page that is itself an image is saved as the image, under the same cap as an image of a page.
-        const bool withinCap = bytes.size() <= MhtmlLimits {}.maxImageBytes;
-        const std::string image = m_folder + "/0000." + std::string(extension);
-        mapped.unmap();
-        if (withinCap) {
-            std::error_code renamed;
-            fs::rename(copy, image, renamed);
-            if (renamed) {
-                reason = QString::fromStdString(renamed.message());
-                return false;
-            }
-            m_cached[harvestKey(pageAddress.toStdString())] = image;
-        } else {
-            removeLeftover(copy);
-        }
-        return true;
-    }
-    const auto images = splitMhtmlImages(bytes, wanted, m_folder);
-    if (!images) {
-        reason = QString::fromStdString(images.failure().message);
-        return false;
-    }
-    for (const HarvestedImage &image : images.value())
-        m_cached.emplace(image.key, image.path);
-    mapped.unmap();
-    removeLeftover(copy);
-    return true;
+    return wanted;
 }
 
-// The files of the page's images in document order, each file once, named after the address found.
-PageCollection::Files PageCollection::pageFiles() const
+namespace {
+
+const HarvestedImage *harvested(const std::unordered_map<std::string, HarvestedImage> &images, const QString &address)
 {
-    Files files;
+    if (address.isEmpty())
+        return nullptr;
+    const auto found = images.find(harvestKey(address.toStdString()));
+    return found == images.end() ? nullptr : &found->second;
+}
+
+} // namespace
+
+// The page's images in document order, each image once, named after the address found.
+std::vector<ImageToLoad> PageCollection::pageImages(const Harvest &images) const
+{
+    std::vector<ImageToLoad> out;
     std::unordered_set<std::string> listed;
     for (const PageImage &image : m_page.images) {
-        std::string file;
+        const HarvestedImage *found = nullptr;
         QString address;
-        if (cachedFile(image.currentSrc, file))
-            address = image.currentSrc;
-        else if (cachedFile(image.src, file))
-            address = image.src;
-        if (address.isEmpty() || !listed.insert(file).second)
+        for (const QString &candidate : {image.currentSrc, image.src}) {
+            if ((found = harvested(images, candidate))) {
+                address = candidate;
+                break;
+            }
+        }
+        if (!found || !listed.insert(found->key).second)
             continue;
-        files.emplace_back(file, imageDisplayName(QUrl(address), int(files.size()) + 1).toStdString());
+        out.push_back({found->key, imageDisplayName(QUrl(address), int(out.size()) + 1).toStdString(), found->bytes,
+                       found->ext});
     }
-    return files;
+    return out;
 }
 
-// The files of the hand-over's addresses the page held, in its order and under its names.
-PageCollection::Files PageCollection::handoverFiles() const
+// The images of the hand-over's addresses the page held, in its order and under its names.
+std::vector<ImageToLoad> PageCollection::handoverImages(const Harvest &images) const
 {
-    Files files;
-    for (const auto &[address, name] : m_request.images) {
-        std::string file;
-        if (cachedFile(address, file))
-            files.emplace_back(file, name.toStdString());
-    }
-    return files;
+    std::vector<ImageToLoad> out;
+    for (const auto &[address, name] : m_request.images)
+        if (const HarvestedImage *found = harvested(images, address))
+            out.push_back({found->key, name.toStdString(), found->bytes, found->ext});
+    return out;
 }
 
-void PageCollection::loadImages(const Files &files)
+void PageCollection::loadImages(const std::vector<ImageToLoad> &images)
 {
-    // With no files the loader ends at once, inside start.
-    m_loader->start(files);
+    // With no images the loader ends at once, inside start.
+    m_loader->start(images);
 }
 
 void PageCollection::imagesLoaded()
@@ -242,9 +281,12 @@ bool PageCollection::dialogClosed()
 
 bool PageCollection::cancel()
 {
-    if (m_state != State::Listing && m_state != State::WaitingForLoad && m_state != State::SavingPage)
+    if (m_state != State::Listing && m_state != State::WaitingForLoad && m_state != State::SavingPage
+        && m_state != State::SplittingCopy)
         return false;
     m_timeout.stop();
+    for (const std::unique_ptr<WorkerJob> &split : m_splits)
+        split->requestStop();
     setState(State::Idle);
     return true;
 }
@@ -254,17 +296,6 @@ void PageCollection::fail(const QString &reason)
     if (!cancel())
         return;
     emit failed(TranslateFormatQ("The images of this page could not be collected: %s", {reason.toStdString()}));
-}
-
-bool PageCollection::cachedFile(const QString &address, std::string &file) const
-{
-    if (address.isEmpty())
-        return false;
-    const auto found = m_cached.find(harvestKey(address.toStdString()));
-    if (found == m_cached.end())
-        return false;
-    file = found->second;
-    return true;
 }
 
 void PageCollection::setState(State next)

@@ -2,10 +2,10 @@
 
 #include "base/AtomicFile.h"
 #include "core/config/uLanguage.h"
+#include "core/jobs/WorkerJob.h"
 #include "core/ui/DialogHook.h"
 
 #include <QBuffer>
-#include <QFutureWatcher>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPaintEngine>
@@ -18,7 +18,6 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <optional>
 #include <vector>
@@ -81,11 +80,13 @@ std::vector<QImage> pdfPictures(const QByteArray &pdf, int dotsPerInch)
 // meanwhile wait for it, and then the layout the preview has by then is made, once.
 class PreviewPages final : public QObject {
 public:
-    // Has the engine print the page as a PDF of a layout, and hands the PDF (empty when it failed) over.
-    using PrintPdf = std::function<void(const QPageLayout &, std::function<void(const QByteArray &)>)>;
+    // Has the page drawn as pictures of a layout at a resolution, and hands them over (none when the engine
+    // failed).
+    using MakePictures = std::function<void(const QPageLayout &, int dotsPerInch,
+                                            std::function<void(std::vector<QImage>)>)>;
 
-    PreviewPages(PrintPdf printPdf, QPrinter &printer, QPrintPreviewWidget *preview)
-        : m_printPdf(std::move(printPdf)), m_printer(printer), m_preview(preview),
+    PreviewPages(MakePictures makePictures, QPrinter &printer, QPrintPreviewWidget *preview)
+        : m_makePictures(std::move(makePictures)), m_printer(printer), m_preview(preview),
           m_self(std::make_shared<PreviewPages *>(this))
     {
     }
@@ -106,18 +107,9 @@ private:
     {
         m_making = true;
         const std::weak_ptr<PreviewPages *> alive = m_self;
-        const int dotsPerInch = m_printer.resolution();
-        m_printPdf(layout, [alive, layout, dotsPerInch](const QByteArray &pdf) {
-            const auto self = alive.lock();
-            if (!self)
-                return;
-            PreviewPages *pages = *self;
-            auto *watcher = new QFutureWatcher<std::vector<QImage>>(pages);
-            QObject::connect(watcher, &QFutureWatcherBase::finished, pages, [pages, watcher, layout] {
-                watcher->deleteLater();
-                pages->made(layout, watcher->result());
-            });
-            watcher->setFuture(QtConcurrent::run(pdfPictures, pdf, dotsPerInch));
+        m_makePictures(layout, m_printer.resolution(), [alive, layout](std::vector<QImage> pictures) {
+            if (const auto self = alive.lock())
+                (*self)->made(layout, std::move(pictures));
         });
     }
 
@@ -149,7 +141,7 @@ private:
         }
     }
 
-    PrintPdf m_printPdf;
+    MakePictures m_makePictures;
     QPrinter &m_printer;
     QPointer<QPrintPreviewWidget> m_preview;
     bool m_making = false;
@@ -195,9 +187,11 @@ void PagePrinter::preview(QWebEngineView *view)
     screen.setPageLayout(m_printer->pageLayout());
     QPrintPreviewDialog dialog(&screen, view->window());
     const QPointer<QWebEngineView> page(view);
-    PreviewPages pages([this, page](const QPageLayout &layout,
-                                    std::function<void(const QByteArray &)> done) { printForPreview(page, layout, done); },
-                       screen, dialog.findChild<QPrintPreviewWidget *>());
+    PreviewPages pages(
+        [this, page](const QPageLayout &layout, int dotsPerInch, std::function<void(std::vector<QImage>)> done) {
+            picturesForPreview(page, layout, dotsPerInch, std::move(done));
+        },
+        screen, dialog.findChild<QPrintPreviewWidget *>());
     // Its own Print button takes its settings to the window's printer, whose job starts once the engine is
     // free.
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, view, [this, view, &pages](QPrinter *printer) {
@@ -212,11 +206,11 @@ void PagePrinter::preview(QWebEngineView *view)
     dialog.exec();
 }
 
-void PagePrinter::printForPreview(QWebEngineView *view, const QPageLayout &layout,
-                                  const std::function<void(const QByteArray &)> &done)
+void PagePrinter::picturesForPreview(QWebEngineView *view, const QPageLayout &layout, int dotsPerInch,
+                                     std::function<void(std::vector<QImage>)> done)
 {
     if (!view) {
-        done(QByteArray());
+        done({});
         return;
     }
     // The engine prints one page at a time: the preview's print counts as a job, also once the preview has
@@ -224,14 +218,31 @@ void PagePrinter::printForPreview(QWebEngineView *view, const QPageLayout &layou
     setPrinting(true);
     const std::weak_ptr<PagePrinter *> alive = m_self;
     view->page()->printToPdf(
-        [alive, done](const QByteArray &pdf) {
+        [alive, dotsPerInch, done = std::move(done)](const QByteArray &pdf) {
             const auto self = alive.lock();
             if (!self)
                 return;
             (*self)->setPrinting(false);
-            done(pdf);
+            (*self)->drawPdf(pdf, dotsPerInch, done);
         },
         layout);
+}
+
+// The pages are drawn on a job of the printer's, which lives as long as the window: a preview closed
+// meanwhile does not wait for them (`done` then finds it gone).
+void PagePrinter::drawPdf(const QByteArray &pdf, int dotsPerInch, std::function<void(std::vector<QImage>)> done)
+{
+    auto job = std::make_unique<WorkerJob>();
+    const WorkerJob *const started = job.get();
+    connect(started, &WorkerJob::finished, this, [this, started] {
+        std::erase_if(m_drawings,
+                      [started](const std::unique_ptr<WorkerJob> &running) { return running.get() == started; });
+    });
+    job->start([pdf, dotsPerInch, done = std::move(done)](JobControl &control) {
+        std::vector<QImage> pictures = pdfPictures(pdf, dotsPerInch);
+        control.post([done, pictures = std::move(pictures)] { done(pictures); });
+    });
+    m_drawings.push_back(std::move(job));
 }
 
 void PagePrinter::startJobAfterPreview()

@@ -16,7 +16,6 @@
 #include "netpick/BrowserRules.h"
 #include "netpick/PageCollection.h"
 #include "netpick/PagePrinter.h"
-#include "netpick/fImpWebPage.h"
 #include "netpick/uFavorites.h"
 #include "netpick/views/uImgFileList.h"
 
@@ -45,8 +44,6 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
-
-#include <functional>
 
 namespace zelicon::netpick {
 
@@ -98,29 +95,6 @@ protected:
     QWebEnginePage *createWindow(WebWindowType) override { return this; }
 };
 
-// Enter in the address box navigates to its text as it stands, before the box looks for an entry to
-// select (which would navigate a second time).
-class EnterFilter final : public QObject {
-public:
-    EnterFilter(QObject *parent, std::function<void()> onEnter) : QObject(parent), m_onEnter(std::move(onEnter)) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                m_onEnter();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_onEnter;
-};
-
 } // namespace
 
 TfrmIconBrow::TfrmIconBrow(QWidget *parent) : QMainWindow(parent)
@@ -166,7 +140,6 @@ TfrmIconBrow::TfrmIconBrow(QWidget *parent) : QMainWindow(parent)
     ApplyLanguage();
     mvLanguage->menuAction()->setVisible(false);
 
-    showCreateIcons = [this](const QString &title) { ShowImpWebPage(title, *ImageList, this); };
     idleUpdater().add(this, [this] { updateActions(); });
     updateActions();
     combHist->setFocus();
@@ -380,9 +353,8 @@ void TfrmIconBrow::buildToolBars()
     combHist->setMaxVisibleItems(kHistoryDropDownRows);
     combHist->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // The box hands its keys to its line edit directly; a key sent to the line edit itself comes past it.
-    auto *enter = new EnterFilter(combHist, [this] { combHistKeyDown(); });
-    combHist->installEventFilter(enter);
-    combHist->lineEdit()->installEventFilter(enter);
+    combHist->installEventFilter(this);
+    combHist->lineEdit()->installEventFilter(this);
     connect(combHist, &QComboBox::activated, this, &TfrmIconBrow::combHistSelect);
     bandAddress->addWidget(combHist);
 
@@ -611,6 +583,18 @@ void TfrmIconBrow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     MainStatusBarResize();
+}
+
+bool TfrmIconBrow::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == combHist || (combHist && watched == combHist->lineEdit())) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            combHistKeyDown();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmIconBrow::updateActions()

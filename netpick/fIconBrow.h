@@ -3,8 +3,8 @@
 // the tool bars (Create icons, navigation, the address box with its history, the Links bar), the
 // favourites pane, menu and Links buttons over the favourites folder, the status bar with the page's
 // progress, and the page commands (save, print, edit, find, source, properties). Create icons collects the
-// images the page on display holds and hands them to the Create icons dialog; a hand-over poke does the
-// same for the addresses it names.
+// images the page on display holds into the window's image list and says so (imagesCollected), and the
+// owner opens the Create icons dialog over them; a hand-over poke does the same for the addresses it names.
 //
 // The window is the program's main window and lives for the whole run; it reads the address history when
 // it is made, saves it with the configuration whenever a visit changes it (so a crash loses none of it),
@@ -13,11 +13,11 @@
 
 #include "core/app/MakeAction.h"
 
+#include <QIcon>
 #include <QMainWindow>
 #include <QStringList>
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -52,19 +52,10 @@ class PagePrinter;
 class TFavorite;
 class TQVImageFileList;
 
-class TfrmIconBrow : public QMainWindow {
-public:
+// The browser window's bars, panes, widgets, menus and actions. The window alone uses them; tests reach them
+// through TfrmIconBrow::ui().
+struct TfrmIconBrowWidgets {
     static constexpr int kLinkButtons = 20;
-
-    explicit TfrmIconBrow(QWidget *parent = nullptr);
-    ~TfrmIconBrow() override;
-
-    // Delivers the hand-over server's requests: pokes on "ddeServerItem" become image hand-overs;
-    // executes are ignored.
-    void serveHandovers(HandoverGate &gate);
-
-    // Navigates to an address as given; a script ("javascript:") address is ignored.
-    void Navigate(const QUrl &url);
 
     // Components.
     QToolBar *ToolBar3 = nullptr;
@@ -103,10 +94,30 @@ public:
     QAction *atFav_Add = nullptr, *atFav_Organize = nullptr;
     QAction *atHelp_Help = nullptr, *atHelp_CheckNew = nullptr, *atHelp_SendEmail = nullptr,
             *atHelp_Home = nullptr, *atHelp_About = nullptr;
+};
 
-    // The window's fields.
-    std::unique_ptr<TQVImageFileList> ImageList;
-    std::unique_ptr<TFavorite> Favorites;
+class TfrmIconBrow final : public QMainWindow, private TfrmIconBrowWidgets {
+    Q_OBJECT
+public:
+    using TfrmIconBrowWidgets::kLinkButtons;
+
+    explicit TfrmIconBrow(QWidget *parent = nullptr);
+    ~TfrmIconBrow() override;
+
+    // The window's bars, panes, widgets, menus and actions (for tests).
+    TfrmIconBrowWidgets &ui() { return *this; }
+    const TfrmIconBrowWidgets &ui() const { return *this; }
+
+    // Delivers the hand-over server's requests: pokes on "ddeServerItem" become image hand-overs;
+    // executes are ignored.
+    void serveHandovers(HandoverGate &gate);
+
+    // Navigates to an address as given; a script ("javascript:") address is ignored.
+    void Navigate(const QUrl &url);
+
+    // The images of the last Create icons or hand-over, and the favourites folder.
+    TQVImageFileList &imageList() { return *ImageList; }
+    TFavorite &favorites() { return *Favorites; }
 
     // Operations.
     void LoadUrlHistory();
@@ -116,7 +127,6 @@ public:
     void BuildFavoritesMenu(QMenu *Menu, TFavorite *Folder);
     bool NavigateFavoriteItem(QMenu *Menu, QAction *Clicked, TFavorite *Folder);
     void FillLinksBar();
-    bool GetCachedFile(const QString &Address, std::string &LocalFile) const;
     void ImportPokedLines(const QStringList &Lines);
     void ExecDocumentCommand(int Command);
     void ApplyLanguage();
@@ -129,9 +139,6 @@ public:
     // The second window of View > Source, once opened.
     QWebEngineView *sourceView() const { return m_sourceView; }
 
-    // Opens the Create icons dialog on the collected images (its result is not used): ShowImpWebPage
-    // unless a test sets its own.
-    std::function<void(const QString &title)> showCreateIcons;
     // How long the collection of a page's images may take, and the caps of its split (tests lower them).
     int collectTimeoutMs = 60000;
     // Whether a collection runs, its images load or their dialog is open.
@@ -144,6 +151,12 @@ public:
 
     // Runs the idle updater's handler now (tests and the first paint).
     void updateActions();
+
+signals:
+    // The images of a Create icons command or a hand-over are in imageList(), under the page's (or the
+    // hand-over's) title: the receiver opens the Create icons dialog over them. The collection lasts until
+    // the receivers return, so a hand-over is acknowledged once the dialog they ran has closed.
+    void imagesCollected(const QString &title);
 
 private:
     // The action table: each action with its English caption and hint, shortcut and picture.
@@ -208,11 +221,16 @@ private:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Enter in the address box navigates to its text as it stands, before the box looks for an entry to
+    // select (which would navigate a second time).
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // A close while the engine prints waits for the print's end: the engine does not survive its page going
     // meanwhile.
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    std::unique_ptr<TQVImageFileList> ImageList;
+    std::unique_ptr<TFavorite> Favorites;
     std::unique_ptr<TLanguages> m_languages;
     std::unique_ptr<PagePrinter> m_printer;
     QWebEngineProfile *m_profile = nullptr;  // a child of the window

@@ -1,9 +1,9 @@
 // The browser window's Create icons command and the image hand-over. Both take the images the page on
 // display holds, without a new request, through the window's PageCollection: a script lists the page's
 // images at once, the engine saves the page (once its load has ended, as saving stops a load) as one MHTML
-// file into the fresh folder the collection names, and the collection splits the wanted images out of it,
-// loads them into the image list and asks for the Create icons dialog. The window runs the engine's parts
-// and shows the collecting bar while the collection waits for them.
+// file into the fresh folder the collection names, and the collection splits the wanted images out of it on
+// a worker, loads them from memory into the image list and says that they are there. The window runs the
+// engine's parts and shows the collecting bar while the collection waits for them.
 
 #include "netpick/fIconBrow.h"
 
@@ -54,11 +54,6 @@ const char kListScript[] = R"((function () {
 } // namespace
 
 bool TfrmIconBrow::isCollecting() const { return m_pages->isCollecting(); }
-
-bool TfrmIconBrow::GetCachedFile(const QString &Address, std::string &LocalFile) const
-{
-    return m_pages->cachedFile(Address, LocalFile);
-}
 
 void TfrmIconBrow::atExtract_IconExecute()
 {
@@ -193,12 +188,13 @@ void TfrmIconBrow::pageCopySaved(QWebEngineDownloadRequest *download, const QStr
                        download->interruptReasonString(), WebBrowser1->url().toString());
 }
 
-// The collecting bar, with its Cancel, stays while the collection waits for the page and its copy.
+// The collecting bar, with its Cancel, stays while the collection waits for the page, its copy and its split.
 void TfrmIconBrow::collectionStateChanged()
 {
     using State = PageCollection::State;
     const State state = m_pages->state();
-    const bool waits = state == State::Listing || state == State::WaitingForLoad || state == State::SavingPage;
+    const bool waits = state == State::Listing || state == State::WaitingForLoad || state == State::SavingPage
+                    || state == State::SplittingCopy;
     if (waits && !m_collecting) {
         m_collecting = new QProgressDialog(Translate(QStringLiteral("Collecting images...")),
                                            Translate(QStringLiteral("Cancel")), 0, 0, this);
@@ -217,8 +213,7 @@ void TfrmIconBrow::collectionFailed(const QString &message) { showMessage(messag
 
 void TfrmIconBrow::showCollectedImages(const QString &title)
 {
-    if (showCreateIcons)
-        showCreateIcons(title);
+    emit imagesCollected(title);
     m_pages->dialogClosed();
 }
 

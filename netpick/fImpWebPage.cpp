@@ -5,6 +5,7 @@
 #include "core/config/uLanguage.h"
 #include "core/formats/uIconIO.h"
 #include "core/icon/uIconList.h"
+#include "core/jobs/WorkerJob.h"
 #include "core/library/LibraryAppend.h"
 #include "core/library/LibraryListFile.h"
 #include "core/library/uLibList.h"
@@ -82,6 +83,7 @@ TfrmImpWebPage::TfrmImpWebPage(QWidget *owner)
 TfrmImpWebPage::~TfrmImpWebPage()
 {
     idleUpdater().remove(this);
+    m_saving.reset();  // waits for the icons being written
     stopMaking();
 }
 
@@ -235,6 +237,9 @@ void TfrmImpWebPage::FormShow()
 
 void TfrmImpWebPage::done(int result)
 {
+    // Icons being written are written to the end: the dialog closes after them, or stays for another try.
+    if (m_saving)
+        return;
     FormClose();
     QDialog::done(result);
 }
@@ -344,7 +349,7 @@ void TfrmImpWebPage::startMaking(Target target)
     images.reserve(std::size_t(count));
     for (int j = 0; j < count; ++j) {
         const TQVImageFileItem *item = Images->GetItem(j);
-        images.push_back({item->Path, item->Name, item->Picture});
+        images.push_back({item->Path, item->Name, item->Picture, item->Encoded, item->Ext});
     }
     m_target = std::move(target);
     m_progress = new QProgressDialog(this);
@@ -382,44 +387,85 @@ void TfrmImpWebPage::stopMaking()
 
 void TfrmImpWebPage::madeIcons()
 {
-    if (!m_target)
+    if (!m_target || m_saving)
         return;
-    const Target target = std::move(*m_target);
-    stopMaking();
-    const std::unique_ptr<TQVIconList> icons = m_maker->takeIcons();
-    if (target.toLibrary)
+    std::unique_ptr<TQVIconList> icons = m_maker->takeIcons();
+    if (m_target->toLibrary) {
+        const Target target = std::move(*m_target);
+        stopMaking();
         appendToLibrary(target, *icons);
-    else
-        exportIcons(target, *icons);
+        return;
+    }
+    exportIcons(std::move(icons));
 }
 
-void TfrmImpWebPage::exportIcons(const Target &target, TQVIconList &icons)
+// The icons are written as files on a worker, the progress dialog following them, and cannot be stopped
+// halfway: cancelling still writes nothing.
+void TfrmImpWebPage::exportIcons(std::unique_ptr<TQVIconList> icons)
 {
-    const int made = icons.Count();
+    const int made = icons->Count();
     if (made == 0) {
+        stopMaking();
         showError(this, Translate(QStringLiteral("Cannot find any icons")));
         return;
     }
     TIconExport *exporter = IconIO().FindExporter("ico");
     if (!exporter) {
+        stopMaking();
         showError(this, QString::fromStdString(IconIO().LastError));
         return;
     }
-    std::vector<int> positions(std::size_t(made), 0);
-    std::iota(positions.begin(), positions.end(), 0);
-    int exported = 0;
-    if (!exporter->Export(icons, positions, false, 0, 0, target.folder.toStdString(), PageTitle.toStdString(),
-                          exported)) {
+    if (m_progress) {
+        m_progress->disconnect(this);
+        m_progress->setCancelButton(nullptr);
+        m_progress->setRange(0, made);
+        m_progressBar->setValue(0);
+    }
+    auto save = std::make_shared<Save>();
+    save->made = made;
+    m_saving = std::make_unique<WorkerJob>();
+    connect(m_saving.get(), &WorkerJob::progress, this, [this](int exported) {
+        if (m_progressBar)
+            m_progressBar->setValue(exported);
+    });
+    // An export that throws ends as a failed one.
+    connect(m_saving.get(), &WorkerJob::failed, this, [save](const QString &error) {
+        save->succeeded = false;
+        save->error = error.toStdString();
+    });
+    connect(m_saving.get(), &WorkerJob::finished, this, [this, save] { iconsSaved(*save); });
+    m_saving->start([exporter, save, icons = std::shared_ptr<const TQVIconList>(std::move(icons)),
+                     folder = m_target->folder.toStdString(), title = PageTitle.toStdString()](JobControl &control) {
+        std::vector<int> positions(std::size_t(save->made), 0);
+        std::iota(positions.begin(), positions.end(), 0);
+        int exported = 0;
+        save->succeeded = exporter->Export(*icons, positions, false, 0, 0, folder, title, exported, [&](int done) {
+            control.progress(done, save->made);
+            return true;
+        });
+        save->exported = exported;
+        if (!save->succeeded)
+            save->error = exporter->LastError;
+    });
+}
+
+void TfrmImpWebPage::iconsSaved(Save save)
+{
+    m_saving.reset();
+    const Target target = std::move(*m_target);
+    stopMaking();
+    if (!save.succeeded) {
         // One message for the batch: the export stops at the first icon it cannot write, and every icon from
         // there on is not saved.
-        showError(this, TranslateFormatQ("%d of %d icons were not saved in %s:\n%s",
-                                         {made - exported, made, target.folder.toStdString(), exporter->LastError}));
+        showError(this,
+                  TranslateFormatQ("%d of %d icons were not saved in %s:\n%s",
+                                   {save.made - save.exported, save.made, target.folder.toStdString(), save.error}));
         return;
     }
     QStringList history = target.history;
     if (recordExportFolder(Config(), history, target.folder))
         Config().Save(); // at once, so that a crash later loses no history
-    showMessage(TranslateFormatQ("%d icons have exported", {exported}), MessageKind::Information, this);
+    showMessage(TranslateFormatQ("%d icons have exported", {save.exported}), MessageKind::Information, this);
     accept();
 }
 

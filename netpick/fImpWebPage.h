@@ -3,7 +3,8 @@
 // animated thumbnail grid, narrows them by format and size class, deletes unwanted ones from the list, and
 // turns every image still shown into an icon: written as .ico files into a folder asked for by
 // TfrmSaveIcons, or appended to an icon library picked from the library menu. Icons are made on workers
-// (IconMaker) while a progress dialog can stop them; the filter rules are in CreateIconsRules.h.
+// (IconMaker) while a progress dialog can stop them, then written as files on a WorkerJob while the
+// progress dialog follows them; the filter rules are in CreateIconsRules.h.
 //
 // The image list is borrowed: it belongs to the browser window, outlives the dialog and keeps the
 // deletions. The list does not change while the dialog is open. UI thread only.
@@ -14,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 class QAction;
 class QComboBox;
@@ -28,6 +30,7 @@ class QWidget;
 namespace zelicon {
 class TAddLibEx;
 class TQVIconList;
+class WorkerJob;
 } // namespace zelicon
 
 namespace zelicon::netpick {
@@ -88,7 +91,7 @@ public:
     void atCancelExecute();
     void combTypeSelect();
 
-    // Whether icons are being made (the progress dialog may not be up yet).
+    // Whether icons are being made or written (the progress dialog may not be up yet).
     bool IsMaking() const;
 
     void done(int result) override;
@@ -105,18 +108,28 @@ private:
         QString library;      // library: its path
     };
 
+    // What the writing of the icon files gives: written on the worker, read once it has finished.
+    struct Save {
+        int made = 0;
+        int exported = 0;
+        bool succeeded = true;
+        std::string error;
+    };
+
     void buildActions();
     void buildWidgets();
     void startMaking(Target target);
     void madeIcons();
     void stopMaking();
-    void exportIcons(const Target &target, TQVIconList &icons);
+    void exportIcons(std::unique_ptr<TQVIconList> icons);
+    void iconsSaved(Save save);
     void appendToLibrary(const Target &target, TQVIconList &icons);
 
     IconMaker *m_maker = nullptr;          // child of the dialog
-    QProgressDialog *m_progress = nullptr; // child of the dialog while icons are made
+    QProgressDialog *m_progress = nullptr; // child of the dialog while icons are made and written
     QProgressBar *m_progressBar = nullptr; // the progress dialog's, owned by it
     std::optional<Target> m_target;
+    std::unique_ptr<WorkerJob> m_saving;   // while the icon files are written
 };
 
 // Shows the dialog over `Images` modally; true when it closed with OK (after icons were made).

@@ -57,11 +57,8 @@ namespace {
 
 using Decoder = int (*)(zelicon::ByteView, INFOSTR &);
 
-int load(const std::string &path, INFOSTR &record, Decoder decode, FormatCode format)
+int decodeFile(zelicon::ByteView file, INFOSTR &record, Decoder decode, FormatCode format)
 {
-    zelicon::Bytes file;
-    if (const int read = readImageFile(path, file); read != kOk)
-        return read;
     INFOSTR loaded;
     if (const int decoded = decode(file, loaded); decoded != kOk)
         return decoded;
@@ -74,6 +71,14 @@ int load(const std::string &path, INFOSTR &record, Decoder decode, FormatCode fo
         loaded.subImages[i].number = static_cast<std::int32_t>(i + 1);
     record = std::move(loaded);
     return kOk;
+}
+
+int load(const std::string &path, INFOSTR &record, Decoder decode, FormatCode format)
+{
+    zelicon::Bytes file;
+    if (const int read = readImageFile(path, file); read != kOk)
+        return read;
+    return decodeFile(file, record, decode, format);
 }
 
 // Encodes the whole file in memory first, so nothing is written unless the encoding worked.
@@ -191,6 +196,42 @@ int xbm_save_image(const std::string &path, const INFOSTR &record, const SAVESTR
 int xpm_save_image(const std::string &path, const INFOSTR &record, const SAVESTR &)
 {
     return save(path, record, [&](zelicon::Bytes &out) { return encodeXpm(record, out); });
+}
+
+namespace {
+
+// Each load function with what it decodes by.
+struct BytesLoad {
+    LoadFunction load;
+    Decoder decode;
+    FormatCode format;
+};
+const BytesLoad kBytesLoads[] = {
+    {bmp_load_image, decodeBmp, kFormatBmp},       {ico_load_image, decodeIco, kFormatIco},
+    {cur_load_image, decodeCur, kFormatCur},       {ani_load_image, decodeAni, kFormatAni},
+    {png_load_image, decodePng, kFormatPng},       {gif_load_image, decodeGif, kFormatGif},
+    {jpeg_load_image, decodeJpeg, kFormatJpeg},    {tiff_load_image, decodeTiff, kFormatTiff},
+    {bw_load_image, decodeSgi, kFormatBw},         {jbig_load_image, decodeJbig, kFormatJbig},
+    {pct_load_image, decodePict, kFormatPict},     {emf_load_image, decodeEmf, kFormatEmf},
+    {pcd_load_image, decodePcd, kFormatPcd},       {wmf_load_image, decodeWmf, kFormatWmf},
+    {pcx_load_image, decodePcx, kFormatPcx},       {pnm_load_image, decodePnm, kFormatPnm},
+    {pics_load_image, decodePic, kFormatPic},      {pix_load_image, decodePix, kFormatPix},
+    {rla_load_image, decodeRla, kFormatRla},       {psd_load_image, decodePsd, kFormatPsd},
+    {ras_load_image, decodeRas, kFormatRas},       {rle_load_image, decodeUtahRle, kFormatRle},
+    {sgi_load_image, decodeSgi, kFormatSgi},       {tga_load_image, decodeTga, kFormatTga},
+    {xbm_load_image, decodeXbm, kFormatXbm},       {xpm_load_image, decodeXpm, kFormatXpm},
+};
+
+} // namespace
+
+int load_image_bytes(LoadFunction load, zelicon::ByteView file, INFOSTR &record)
+{
+    if (file.size() > kMaxFileBytes)
+        return kOutOfResources;
+    for (const BytesLoad &entry : kBytesLoads)
+        if (entry.load == load)
+            return decodeFile(file, record, entry.decode, entry.format);
+    return kFileTypeNotSupported;
 }
 
 } // namespace qvgraph

@@ -10,6 +10,8 @@
 
 #include "qvgraph/iseeirw.h"
 
+#include "base/ByteReader.h"
+
 #include <cstdint>
 #include <string>
 
@@ -98,6 +100,10 @@ int xbm_load_image(const std::string &path, INFOSTR &record);
 int xbm_save_image(const std::string &path, const INFOSTR &record, const SAVESTR &params);
 int xpm_load_image(const std::string &path, INFOSTR &record);
 int xpm_save_image(const std::string &path, const INFOSTR &record, const SAVESTR &params);
+
+// The load of `load`'s format from a file's bytes already in memory (a part of a saved page), with the
+// same checks and limits; kFileTypeNotSupported when `load` is none of the load functions above.
+int load_image_bytes(LoadFunction load, zelicon::ByteView file, INFOSTR &record);
 
 // Converters. The cross functions switch 1- and 4-bit rows between the library's packing and the
 // platform's; both are the device-independent bitmap packing here, so the rows stay as they are, and

@@ -354,10 +354,38 @@ void TISeeBitmap::clearContent()
 
 void TISeeBitmap::LoadFromFile(const std::string &fileName)
 {
+    loadWith([this, &fileName] {
+        if (trimmedView(fileName).empty())
+            fail("File name is empty.");
+        const LoadFunction loader = FindLoader(fileName);
+        if (!loader)
+            fail("Not support this file type.");
+        InfoPtr record = isirw_alloc_INFOSTR();
+        if (const int code = loader(fileName, *record); code != kOk)
+            fail(ErrorText(code));
+        return record;
+    });
+}
+
+void TISeeBitmap::LoadFromBytes(ByteView bytes, const std::string &ext)
+{
+    loadWith([this, bytes, &ext] {
+        const TISeeImageIO *row = findRow(withoutLeadingDot(ext));
+        if (!row || !row->Load)
+            fail("Not support this file type.");
+        InfoPtr record = isirw_alloc_INFOSTR();
+        if (const int code = load_image_bytes(row->Load, bytes, *record); code != kOk)
+            fail(ErrorText(code));
+        return record;
+    });
+}
+
+void TISeeBitmap::loadWith(const std::function<InfoPtr()> &read)
+{
     BeginUpdate();
     Assign(nullptr);
     try {
-        loadRecord(fileName);
+        takeRecord(read());
     } catch (const ISeeFailure &failure) {
         m_lastError = failure.what();
         clearContent();
@@ -368,16 +396,8 @@ void TISeeBitmap::LoadFromFile(const std::string &fileName)
     EndUpdate();
 }
 
-void TISeeBitmap::loadRecord(const std::string &fileName)
+void TISeeBitmap::takeRecord(InfoPtr record)
 {
-    if (trimmedView(fileName).empty())
-        fail("File name is empty.");
-    const LoadFunction load = FindLoader(fileName);
-    if (!load)
-        fail("Not support this file type.");
-    InfoPtr record = isirw_alloc_INFOSTR();
-    if (const int code = load(fileName, *record); code != kOk)
-        fail(ErrorText(code));
     normaliseMainImage(record);
 
     m_formatCode = record->formatCode;

@@ -98,6 +98,9 @@ public:
 
     // On failure the bitmap is empty, with no sub-images and no play order, and LastError() says why.
     void LoadFromFile(const std::string &fileName);
+    // The same from a file's bytes already in memory, its format named by an extension of its row ("png",
+    // ".JPEG").
+    void LoadFromBytes(ByteView bytes, const std::string &ext);
     // Saves in the format the first argument names ("png", ".TIFF"), whatever the file name's extension.
     // False with LastError() set on failure.
     bool SaveToFile(const std::string &formatExt, const std::string &fileName);
@@ -151,7 +154,9 @@ public:
 
 private:
     const TISeeImageIO *findRow(const std::string &ext) const;
-    void loadRecord(const std::string &fileName);
+    // Loads the record `read` gives (it throws its failure) in place of the bitmap's content.
+    void loadWith(const std::function<qvgraph::InfoPtr()> &read);
+    void takeRecord(qvgraph::InfoPtr record);
     void clearContent();
     qvgraph::InfoPtr recordForSave(int multiImageMode) const;
 

@@ -7,20 +7,15 @@
 #include "core/config/uLanguage.h"
 #include "core/icon/uIcon.h"
 #include "core/icon/uIconList.h"
+#include "core/jobs/FanOut.h"
 #include "qvicon/IcoWrite.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <future>
 #include <iterator>
 #include <memory>
 #include <span>
-#include <system_error>
-#include <thread>
 #include <vector>
-
-#include <sched.h>
 
 namespace zelicon {
 
@@ -172,20 +167,10 @@ std::vector<std::unique_ptr<TQVIcon>> makeIcons(const SharedBytes &file, std::sp
     return icons;
 }
 
-// The cores this process may run on: its affinity mask, as a container or `taskset` leaves it.
-unsigned availableCores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 // Reading the images' first bytes and making the icons is most of the time a library of many thousand
-// icons takes to open, so a big library is made on several threads. The groups are taken in runs of this
-// many, each by whichever thread is free next, so that a thread slowed down by others on its core does
-// not hold the rest up…
+// icons takes to open, so a big library is made on several threads (a fan-out the read joins). The
+// groups are taken in runs of this many, each by whichever thread is free next, so that a thread slowed
+// down by others on its core does not hold the rest up…
 constexpr std::size_t kGroupsPerRun = 256;
 // …on at most this many threads, as copying from the file cache gains little from more.
 constexpr std::size_t kMaxThreads = 4;
@@ -196,25 +181,11 @@ std::vector<std::unique_ptr<TQVIcon>> makeIconsInRuns(const SharedBytes &file, s
 {
     const std::size_t runCount = (resources.size() + kGroupsPerRun - 1) / kGroupsPerRun;
     std::vector<std::vector<std::unique_ptr<TQVIcon>>> runs(runCount);
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        Bytes chunk;  // one read buffer for all the runs a thread takes
-        for (std::size_t run = next++; run < runCount; run = next++) {
-            const std::size_t start = run * kGroupsPerRun;
-            runs[run] = makeIcons(file, resources.subspan(start, std::min(kGroupsPerRun, resources.size() - start)), chunk);
-        }
-    };
-    std::vector<std::future<void>> helpers;
-    for (std::size_t i = 1; i < std::min(threads, runCount); ++i) {
-        try {
-            helpers.push_back(std::async(std::launch::async, work));
-        } catch (const std::system_error &) {
-            break;  // the threads there are share the runs
-        }
-    }
-    work();
-    for (std::future<void> &helper : helpers)
-        helper.get();
+    // Each thread keeps one read buffer for all the runs it takes.
+    fanOut<Bytes>(runCount, threads, [&](Bytes &chunk, std::size_t run) {
+        const std::size_t start = run * kGroupsPerRun;
+        runs[run] = makeIcons(file, resources.subspan(start, std::min(kGroupsPerRun, resources.size() - start)), chunk);
+    });
     std::vector<std::unique_ptr<TQVIcon>> made;
     made.reserve(resources.size());
     for (auto &run : runs)

@@ -4,15 +4,14 @@
 #include "base/TextUtil.h"
 #include "core/config/uLanguage.h"
 #include "core/formats/ISee.h"
+#include "core/jobs/FanOut.h"
 
 #include <QString>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <unordered_set>
 
 #include <sys/stat.h>
@@ -265,27 +264,17 @@ bool GalleryWriter::run(const std::atomic<bool> &stop, const Progress &progress)
     };
     auto halted = [&] { return failed.load() || stop.load(); };
 
-    // Runs task(first..first+count-1) on a pool; the pages start once every image is done. Each thread
-    // checks the stop flag before each task.
-    auto runTasks = [&](int first, int count, const std::function<void(int)> &task) {
-        std::atomic<int> next{first};
-        auto worker = [&] {
-            const BatchedFlush batch;  // one flush for the whole run, below
-            for (int t = next++; t < first + count && !halted(); t = next++)
-                task(t);
-        };
-        int threads = m_threads > 0 ? m_threads : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-        threads = std::max(1, std::min(threads, count));
-        // This thread is one of the workers; the pool's threads are the others.
-        QThreadPool pool;
-        pool.setMaxThreadCount(std::max(1, threads - 1));
-        for (int i = 1; i < threads; ++i)
-            pool.start(worker);
-        worker();
-        pool.waitForDone();
+    // Runs task(0..count-1) on the run's threads (this one among them), each thread with one flush for the
+    // whole run (below); the pages start once every image is done. A task is skipped once the run halts.
+    const std::size_t threads = std::size_t(m_threads > 0 ? m_threads : int(std::min(8u, availableCores())));
+    auto runTasks = [&](int count, const std::function<void(int)> &task) {
+        fanOut<BatchedFlush>(std::size_t(count), threads, [&](BatchedFlush &, std::size_t t) {
+            if (!halted())
+                task(int(t));
+        });
     };
 
-    runTasks(0, n, [&](int i) {
+    runTasks(n, [&](int i) {
         const std::string &file = m_images[std::size_t(i)];
         report(TranslateFormat("Copy icon to %s", {std::string(fileName(file))}));
         const TBitmap bitmap =
@@ -299,7 +288,7 @@ bool GalleryWriter::run(const std::atomic<bool> &stop, const Progress &progress)
     std::vector<std::string> pageLinks;
     for (const std::string &page : m_pages)
         pageLinks.push_back(galleryLink(page));
-    runTasks(0, int(m_pages.size()), [&](int p) {
+    runTasks(int(m_pages.size()), [&](int p) {
         const std::string &file = m_pages[std::size_t(p)];
         report(TranslateFormat("Generate html file %s", {std::string(fileName(file))}));
         const std::string page = galleryPage(m_settings.title, m_images, names, pageLinks, p, m_settings.cols, m_settings.rows);

@@ -86,7 +86,7 @@ public:
 
     // The default saves through a TISeeBitmap (atomically).
     void setSaver(Saver saver) { m_saver = std::move(saver); }
-    // 0: as many as the machine has cores, at most 8.
+    // 0: as many as the cores the process may run on, at most 8.
     void setThreads(int threads) { m_threads = threads; }
 
     // Writes the gallery. False with error() set on failure, or with stopped() when `stop` was raised; both

@@ -13,6 +13,13 @@ std::unique_ptr<TQVIcon> makeIconFromFile(const std::string &path, const std::st
     return makeIconFromPicture(std::move(bitmap), name);
 }
 
+std::unique_ptr<TQVIcon> makeIconFromBytes(ByteView bytes, const std::string &ext, const std::string &name)
+{
+    TISeeBitmap bitmap;
+    bitmap.LoadFromBytes(bytes, ext);
+    return makeIconFromPicture(std::move(bitmap), name);
+}
+
 std::unique_ptr<TQVIcon> makeIconFromPicture(TBitmap picture, const std::string &name)
 {
     if (picture.isEmpty())
@@ -39,8 +46,11 @@ void IconMaker::start(const std::vector<ImageToMake> &images)
     jobs.reserve(images.size());
     for (const ImageToMake &image : images) {
         jobs.push_back([image](const std::atomic<bool> &) {
-            return image.picture.isEmpty() ? makeIconFromFile(image.path, image.name)
-                                           : makeIconFromPicture(image.picture, image.name);
+            if (!image.picture.isEmpty())
+                return makeIconFromPicture(image.picture, image.name);
+            if (image.bytes)
+                return makeIconFromBytes(*image.bytes, image.ext, image.name);
+            return makeIconFromFile(image.path, image.name);
         });
     }
     const int total = int(images.size());

@@ -6,10 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace zelicon::netpick {
 
@@ -237,27 +234,6 @@ bool decodeQuotedPrintable(std::string_view text, std::size_t maxBytes, Bytes &o
     return true;
 }
 
-struct FileCloser {
-    void operator()(std::FILE *file) const { std::fclose(file); }
-};
-
-bool writeNewFile(const std::string &path, const Bytes &bytes, std::string &error)
-{
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wbx"));
-    bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    written = file && std::fclose(file.release()) == 0 && written;
-    if (!written)
-        error = std::strerror(errno);
-    return written;
-}
-
-std::string imageFileName(std::size_t index, std::string_view extension)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "%04zu.", index);
-    return name + std::string(extension);
-}
-
 } // namespace
 
 std::string harvestKey(std::string_view address)
@@ -335,7 +311,7 @@ bool decodeMhtmlBody(const MhtmlPart &part, std::size_t maxBytes, Bytes &out)
 }
 
 ReadResult<std::vector<HarvestedImage>> splitMhtmlImages(ByteView message, const std::unordered_set<std::string> &wanted,
-                                                         const std::string &folder, const MhtmlLimits &limits)
+                                                         const MhtmlLimits &limits, const std::atomic<bool> *stop)
 {
     ReadResult<std::vector<MhtmlPart>> parts = readMhtmlParts(message);
     if (!parts)
@@ -345,7 +321,7 @@ ReadResult<std::vector<HarvestedImage>> splitMhtmlImages(ByteView message, const
     std::uint64_t totalBytes = 0;
     Bytes decoded;
     for (const MhtmlPart &part : parts.value()) {
-        if (images.size() >= limits.maxImages)
+        if (images.size() >= limits.maxImages || (stop && stop->load()))
             break;
         std::string key = harvestKey(part.location);
         if (!wanted.count(key) || taken.count(key))
@@ -357,13 +333,9 @@ ReadResult<std::vector<HarvestedImage>> splitMhtmlImages(ByteView message, const
             continue;
         if (decoded.size() > limits.maxTotalBytes - totalBytes)
             break;
-        std::string path = folder + "/" + imageFileName(images.size(), extension);
-        std::string error;
-        if (!writeNewFile(path, decoded, error))
-            return ReadFailure::corrupt(0, error);
         totalBytes += decoded.size();
         taken.insert(key);
-        images.push_back({std::move(key), std::move(path)});
+        images.push_back({std::move(key), std::string(extension), std::make_shared<const Bytes>(decoded)});
     }
     return images;
 }

@@ -14,6 +14,15 @@ ImageFileLoader::ImageFileLoader(TQVImageFileList &list, QObject *parent, int wo
 
 void ImageFileLoader::start(const std::vector<PathAndName> &files)
 {
+    std::vector<ImageToLoad> images;
+    images.reserve(files.size());
+    for (const PathAndName &file : files)
+        images.push_back({file.first, file.second, nullptr, {}});
+    start(images);
+}
+
+void ImageFileLoader::start(const std::vector<ImageToLoad> &images)
+{
     m_pool.cancel();
     m_listGeneration = m_list.Generation();
     // A path listed already or given before is not decoded again; Append would drop it anyway.
@@ -21,18 +30,22 @@ void ImageFileLoader::start(const std::vector<PathAndName> &files)
     // What is left of this load's picture budget, taken by the workers as they decode.
     const auto budgetLeft = std::make_shared<std::atomic<std::int64_t>>(m_pictureBudget);
     std::vector<decltype(m_pool)::Job> jobs;
-    for (const PathAndName &file : files) {
-        if (m_list.IndexOf(file.first) >= 0 || !seen.insert(file.first).second)
+    for (const ImageToLoad &image : images) {
+        if (m_list.IndexOf(image.path) >= 0 || !seen.insert(image.path).second)
             continue;
-        jobs.push_back([path = file.first, name = file.second,
-                        budgetLeft](const std::atomic<bool> &) -> std::shared_ptr<TQVImageFileItem> {
+        jobs.push_back([image, budgetLeft](const std::atomic<bool> &) -> std::shared_ptr<TQVImageFileItem> {
             auto item = std::make_shared<TQVImageFileItem>();
-            if (!item->LoadFromFile(path, name, kThumbMaxWidth, kThumbMaxHeight))
+            const bool loaded = image.bytes ? item->LoadFromBytes(image.bytes, image.ext, image.path, image.name,
+                                                                  kThumbMaxWidth, kThumbMaxHeight)
+                                            : item->LoadFromFile(image.path, image.name, kThumbMaxWidth, kThumbMaxHeight);
+            if (!loaded)
                 return nullptr;
             const std::int64_t bytes = item->PictureBytes();
             if (budgetLeft->fetch_sub(bytes) < bytes) {
                 budgetLeft->fetch_add(bytes);
                 item->Picture = TBitmap();
+            } else {
+                item->Encoded.reset();  // the icon is made from the picture
             }
             return item;
         });

@@ -223,6 +223,27 @@ std::vector<QImage> thumbnailFrames(const TISeeBitmap &decoded, const std::strin
 bool TQVImageFileItem::LoadFromFile(const std::string &path, const std::string &name, int maxWidth, int maxHeight,
                                     int maxFrames)
 {
+    const std::string_view ext = fileExtension(path);
+    start(path, name, ext.empty() ? std::string() : std::string(ext.substr(1)), GetFileSize(path));
+    TISeeBitmap decoded;
+    decoded.LoadFromFile(path);
+    return take(decoded, maxWidth, maxHeight, maxFrames);
+}
+
+bool TQVImageFileItem::LoadFromBytes(std::shared_ptr<const Bytes> bytes, const std::string &ext,
+                                     const std::string &path, const std::string &name, int maxWidth, int maxHeight,
+                                     int maxFrames)
+{
+    start(path, name, ext, std::int64_t(bytes->size()));
+    TISeeBitmap decoded;
+    decoded.LoadFromBytes(*bytes, ext);
+    Encoded = std::move(bytes);
+    return take(decoded, maxWidth, maxHeight, maxFrames);
+}
+
+void TQVImageFileItem::start(const std::string &path, const std::string &name, const std::string &ext,
+                             std::int64_t fileSize)
+{
     Path = path;
     Name = name;
     Selected = false;
@@ -230,12 +251,13 @@ bool TQVImageFileItem::LoadFromFile(const std::string &path, const std::string &
     Frame = 0;
     Thumbnail.clear();
     Picture = TBitmap();
-    FileSize = GetFileSize(path);
-    const std::string_view ext = fileExtension(path);
-    Ext = ext.empty() ? std::string() : std::string(ext.substr(1));
+    Encoded.reset();
+    FileSize = fileSize;
+    Ext = ext;
+}
 
-    TISeeBitmap decoded;
-    decoded.LoadFromFile(path);
+bool TQVImageFileItem::take(const TISeeBitmap &decoded, int maxWidth, int maxHeight, int maxFrames)
+{
     if (decoded.isEmpty()) {
         LastError = decoded.LastError();
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 // TQVImageFileList: the image files Netpick collected from a page, as the thumbnail grid's data source.
-// Each TQVImageFileItem keeps its file's path, display name, size on disk, extension, decoded size and
+// Each TQVImageFileItem keeps its file's path (for an image taken from a saved page in memory, which never
+// reaches the disk, the address it was saved from), display name, file size, extension, decoded size and
 // depth, and its thumbnail frames prepared once as premultiplied 32-bit QImages (alpha kept), the form the
 // painter copies without converting: frame 0 the main picture,
 // frame k the k-th further image. GIF frames are composed over the previous frame (offset, transparent
@@ -17,6 +18,7 @@
 
 #include "ImageList.h"
 
+#include "base/ByteReader.h"
 #include "core/bitmap/uBitmap.h"
 
 #include <QFont>
@@ -89,11 +91,18 @@ public:
     // The decoded main picture, kept so that its icon is made without decoding the file again (it shares
     // its pixels with its copies); empty when it was not kept.
     TBitmap Picture;
+    // The file's bytes of an image loaded from memory, kept while its picture is not: its icon is made from
+    // them. Empty for an image read from its file, which is read again instead.
+    std::shared_ptr<const Bytes> Encoded;
 
     // Decodes the file, keeps its picture and prepares its frames; false with LastError set (the image
     // library's text) when it cannot be decoded.
     bool LoadFromFile(const std::string &path, const std::string &name, int maxWidth, int maxHeight,
                       int maxFrames = kMaxItemFrames);
+    // The same from a file's bytes in memory, in the format of `ext`; `path` is what the item is known by.
+    // The bytes are kept in Encoded.
+    bool LoadFromBytes(std::shared_ptr<const Bytes> bytes, const std::string &ext, const std::string &path,
+                       const std::string &name, int maxWidth, int maxHeight, int maxFrames = kMaxItemFrames);
     // The size `stat` gives; 0 when the file is missing. The file is not opened.
     static std::int64_t GetFileSize(const std::string &path);
     // The graphic stretched to thumbnailSize by the nearest-pixel rule, alpha included, premultiplied.
@@ -106,6 +115,12 @@ public:
     // Keeps only the first picture; the item no longer animates.
     void DropFurtherFrames();
     std::int64_t PictureBytes() const { return std::int64_t(Picture.rowBytes()) * Picture.height(); }
+
+private:
+    // Empties the item for a load of its file at `path`.
+    void start(const std::string &path, const std::string &name, const std::string &ext, std::int64_t fileSize);
+    // Takes the decoded file's size, depth, picture and frames.
+    bool take(const TISeeBitmap &decoded, int maxWidth, int maxHeight, int maxFrames);
 };
 
 class TQVImageFileList : public TQVImageList {

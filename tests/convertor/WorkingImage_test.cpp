@@ -11,7 +11,6 @@
 #include "WidgetTest.h"
 
 #include <QImage>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -181,14 +180,8 @@ protected:
         EXPECT_TRUE(picture.save(QString::fromStdString(path), "PNG"));
         return path;
     }
-    // Every worker has ended and its answer has been delivered.
-    void settle()
-    {
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
+    // Every read has ended and its answer has been delivered (or dropped).
+    static void settle(const WorkingImage &image) { ASSERT_TRUE(test::waitUntil([&] { return !image.isReading(); })); }
     test::ScratchFolder folder;
 };
 
@@ -225,16 +218,33 @@ TEST_F(Load, ACancelledOrReplacedLoadDeliversNothing)
     EXPECT_EQ(heard.said, (std::vector<std::string> {"loading", "loaded"}));
     image.cancelLoad();  // nothing under way: nothing said
     EXPECT_EQ(heard.said.size(), 2u);
-    settle();
+    settle(image);
     EXPECT_TRUE(heard.finished.empty());
 
     image.startLoad(first, 0);
     image.startLoad(second, 0);
     ASSERT_TRUE(test::waitUntil([&] { return !heard.finished.empty(); }));
-    settle();
+    settle(image);
     ASSERT_EQ(heard.finished.size(), 1u);
     EXPECT_EQ(heard.finished[0].first, second);
     EXPECT_FALSE(image.isLoading());
+}
+
+// The reads are the working image's: when it goes, it waits for them, and nothing of them reaches a
+// receiver afterwards.
+TEST_F(Load, AWorkingImageThatGoesWhileItReadsWaitsForItsReadsAndSaysNothingMore)
+{
+    const std::string big = png("big.png", {2000, 1500});
+    int heard = 0;
+    {
+        WorkingImage image;
+        QObject::connect(&image, &WorkingImage::loadFinished, [&heard] { ++heard; });
+        image.startLoad(big, 0);
+        image.startLoad(big, 0);  // the first read runs on, cancelled
+        EXPECT_TRUE(image.isReading());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, 0);
 }
 
 } // namespace

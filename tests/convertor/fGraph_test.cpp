@@ -33,7 +33,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
-#include <QThreadPool>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -257,16 +256,14 @@ TEST_F(Graph, EscapeOrTheNextLoadCancelsALoadAndItsPictureIsDropped)
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_FALSE(w.IsLoading());
     EXPECT_TRUE(panel(0).isEmpty());
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::waitUntil([&] { return !view().image().isReading(); }));
     EXPECT_EQ(w.ImageFileName, "first.png");
     EXPECT_EQ(view().Page().width(), 400);
 
     w.StartLoadImage(second); // replaced by the next load before it ends
     w.StartLoadImage(third);
     waitForLoad();
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::waitUntil([&] { return !view().image().isReading(); }));
     EXPECT_EQ(w.ImageFileName, "third.png");
     EXPECT_EQ(view().Page().width(), 640);
     EXPECT_EQ(w.RecentFiles, (std::vector<std::string>{first, third}));
@@ -276,8 +273,7 @@ TEST_F(Graph, EscapeOrTheNextLoadCancelsALoadAndItsPictureIsDropped)
     const TBitmap pasted = test::positionPage(100, 100);
     ASSERT_TRUE(w.LoadImage({}, &pasted));
     EXPECT_FALSE(w.IsLoading());
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::waitUntil([&] { return !view().image().isReading(); }));
     EXPECT_TRUE(w.ImageFileName.empty());
     EXPECT_EQ(view().Page().width(), 100);
     EXPECT_TRUE(dialogs.messages.empty());

@@ -1,12 +1,10 @@
 // Saved pages come from the web: each input is read as an MHTML message, its parts listed (the cheap read)
 // and every part decoded, then split with every part's address wanted (the full read) under small caps.
-#include "base/TempFolder.h"
 #include "netpick/harvest/MhtmlSplitter.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -24,15 +22,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::abort();
         wanted.insert(zelicon::netpick::harvestKey(part.location));
     }
-    const std::string folder = zelicon::TempFolder::path() + "/split";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
     zelicon::netpick::MhtmlLimits limits;
     limits.maxImages = 8;
     limits.maxImageBytes = 1 << 20;
     limits.maxTotalBytes = 4 << 20;
-    const auto images = zelicon::netpick::splitMhtmlImages(message, wanted, folder, limits);
-    if (images && images->size() > limits.maxImages)
+    const auto images = zelicon::netpick::splitMhtmlImages(message, wanted, limits);
+    if (!images)
+        return 0;
+    if (images->size() > limits.maxImages)
+        std::abort();
+    std::uint64_t total = 0;
+    for (const zelicon::netpick::HarvestedImage &image : images.value()) {
+        if (!image.bytes || image.bytes->size() > limits.maxImageBytes)
+            std::abort();
+        total += image.bytes->size();
+    }
+    if (total > limits.maxTotalBytes)
         std::abort();
     return 0;
 }

@@ -50,7 +50,7 @@ protected:
     // Navigates and waits for the load's end; whether it ended well.
     bool load(const QUrl &address)
     {
-        QSignalSpy loaded(w().WebBrowser1->page(), &QWebEnginePage::loadFinished);
+        QSignalSpy loaded(w().ui().WebBrowser1->page(), &QWebEnginePage::loadFinished);
         w().Navigate(address);
         return waitUntil([&] { return !loaded.isEmpty(); }, kEngineCeilingMs) && loaded.front().front().toBool();
     }
@@ -65,7 +65,7 @@ protected:
     QVariant evaluate(const QString &script)
     {
         const auto answer = std::make_shared<std::optional<QVariant>>();
-        w().WebBrowser1->page()->runJavaScript(script, [answer](const QVariant &value) { *answer = value; });
+        w().ui().WebBrowser1->page()->runJavaScript(script, [answer](const QVariant &value) { *answer = value; });
         waitUntil([&] { return answer->has_value(); }, kEngineCeilingMs);
         return answer->value_or(QVariant());
     }

@@ -9,6 +9,7 @@
 #include "WidgetTest.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImage>
 #include <QMetaEnum>
 
@@ -99,24 +100,34 @@ TEST_F(Collection, ACommandRunsThroughEveryStateAndKeepsEachDecodedPicture)
     EXPECT_EQ(pages.copyPath(), copy);
     const std::string red = pngOf(Qt::red), blue = pngOf(Qt::blue, {3, 5});
     ASSERT_TRUE(saveCopy(mhtmlOf({{"http://p.example/a.png", red}, {"http://p.example/b.png", blue}})));
+    // The split runs beside the window: nothing of it has happened when the copy's report returns.
+    EXPECT_EQ(pages.state(), State::SplittingCopy);
+    EXPECT_TRUE(list.Items.empty());
     ASSERT_TRUE(waitForTheDialog());
     EXPECT_EQ(shown, std::vector<QString> {QStringLiteral("Page")});
-    // In document order, each file once, named after the address; each item keeps its picture.
+    // In document order, each image once, named after the address, known by it; each item keeps its
+    // picture, decoded from the copy's bytes.
     EXPECT_EQ(names(), (std::vector<std::string> {"a", "b"}));
-    for (const auto &item : list.Items) {
-        SCOPED_TRACE(item->Name);
-        EXPECT_EQ(item->Picture.width(), item->Width);
-        EXPECT_EQ(item->Picture.height(), item->Height);
+    const struct {
+        std::string path;
+        std::size_t fileSize;
+        int width, height;
+    } expected[] = {{"http://p.example/a.png", red.size(), 6, 4}, {"http://p.example/b.png", blue.size(), 3, 5}};
+    for (std::size_t i = 0; i < list.Items.size(); ++i) {
+        const TQVImageFileItem &item = *list.Items[i];
+        SCOPED_TRACE(item.Name);
+        EXPECT_EQ(item.Path, expected[i].path);
+        EXPECT_EQ(item.Ext, "png");
+        EXPECT_EQ(item.FileSize, std::int64_t(expected[i].fileSize));
+        EXPECT_EQ(item.Picture.width(), expected[i].width);
+        EXPECT_EQ(item.Picture.height(), expected[i].height);
     }
-    EXPECT_EQ(test::readFile(list.Items[1]->Path), blue);
-    std::string file;
-    EXPECT_TRUE(pages.cachedFile(QStringLiteral("http://p.example/a.png#other"), file));
-    EXPECT_EQ(file, list.Items[0]->Path);
-    EXPECT_FALSE(std::filesystem::exists(copy.toStdString())) << "the copy itself is removed after the split";
+    // The images never reach the disk, and the copy goes with its folder once it is split.
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(copy.toStdString()).parent_path()));
 
     EXPECT_TRUE(pages.dialogClosed());
-    EXPECT_EQ(states, (std::vector<State> {State::Listing, State::SavingPage, State::LoadingImages, State::ShowingDialog,
-                                           State::Idle}));
+    EXPECT_EQ(states, (std::vector<State> {State::Listing, State::SavingPage, State::SplittingCopy, State::LoadingImages,
+                                           State::ShowingDialog, State::Idle}));
     EXPECT_TRUE(failures.empty());
 }
 
@@ -145,6 +156,7 @@ TEST_F(Collection, StepsOutOfTurnAreRefusedAndChangeNothing)
         {State::Listing, {"listed", "not HTML", "cancel"}},
         {State::WaitingForLoad, {"load ended", "cancel"}},
         {State::SavingPage, {"copy saved", "cancel"}},
+        {State::SplittingCopy, {"cancel"}},
     };
     for (const auto &c : cases) {
         for (const Step &step : steps) {
@@ -157,8 +169,12 @@ TEST_F(Collection, StepsOutOfTurnAreRefusedAndChangeNothing)
             if (c.state != State::Idle) {
                 ASSERT_TRUE(fresh.startPage());
             }
-            if (c.state == State::WaitingForLoad || c.state == State::SavingPage) {
+            if (c.state == State::WaitingForLoad || c.state == State::SavingPage || c.state == State::SplittingCopy) {
                 ASSERT_TRUE(fresh.listed({}, c.state == State::WaitingForLoad));
+            }
+            if (c.state == State::SplittingCopy) {
+                test::writeFile(wanted.toStdString(), mhtmlOf({}));
+                ASSERT_TRUE(fresh.copySaved(wanted, true, {}, {}));
             }
             ASSERT_EQ(fresh.state(), c.state);
             const std::uint64_t run = fresh.run();
@@ -202,6 +218,7 @@ TEST_F(Collection, ARunEndsEarlyOnlyBeforeItsImagesLoad)
         {"cancelled while listing", State::Listing, [](PageCollection &p, const QString &) { p.cancel(); }, {}},
         {"cancelled while the page loads", State::WaitingForLoad, [](PageCollection &p, const QString &) { p.cancel(); }, {}},
         {"cancelled while the copy is written", State::SavingPage, [](PageCollection &p, const QString &) { p.cancel(); }, {}},
+        {"cancelled while the copy is split", State::SplittingCopy, [](PageCollection &p, const QString &) { p.cancel(); }, {}},
         {"no HTML document", State::Listing, [](PageCollection &p, const QString &) { p.notHtml(); },
          QStringLiteral("The page is not an HTML document.")},
         {"the copy failed", State::SavingPage,
@@ -211,6 +228,7 @@ TEST_F(Collection, ARunEndsEarlyOnlyBeforeItsImagesLoad)
          [](PageCollection &p, const QString &copy) {
              test::writeFile(copy.toStdString(), "<html>no parts</html>");
              p.copySaved(copy, true, {}, {});
+             ASSERT_TRUE(test::waitUntil([&] { return !p.isCollecting(); }));
          },
          prefix},
         {"the time ran out", State::WaitingForLoad,
@@ -227,10 +245,18 @@ TEST_F(Collection, ARunEndsEarlyOnlyBeforeItsImagesLoad)
         if (c.at != State::Listing) {
             ASSERT_TRUE(pages.listed(page({{"", "http://p.example/a.png"}}), c.at == State::WaitingForLoad));
         }
+        if (c.at == State::SplittingCopy) {
+            ASSERT_TRUE(saveCopy(mhtmlOf({{"http://p.example/a.png", pngOf(Qt::red)}})));
+        }
         ASSERT_EQ(pages.state(), c.at);
         const QString asked = copy;
         c.end(pages, copy);
         EXPECT_EQ(pages.state(), State::Idle);
+        // What a split of the run that ended finds arrives after it, and is dropped.
+        ASSERT_TRUE(test::waitUntil([&] { return !pages.isSplitting(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pages.state(), State::Idle);
+        EXPECT_TRUE(list.Items.empty());
         if (c.message.isEmpty()) {
             EXPECT_TRUE(failures.empty());
         } else {
@@ -266,8 +292,6 @@ TEST_F(Collection, AHandOverTakesItsAddressesThePageHeldUnderItsNamesAndTitle)
     EXPECT_EQ(pages.state(), State::ShowingDialog);
     EXPECT_TRUE(list.Items.empty());
     EXPECT_EQ(shown.back(), QStringLiteral("Poked"));
-    std::string file;
-    EXPECT_FALSE(pages.cachedFile(QStringLiteral("http://p.example/a.png"), file));
     EXPECT_FALSE(pages.startPage()) << "the dialog is still open";
     EXPECT_TRUE(pages.dialogClosed());
 }
@@ -285,7 +309,10 @@ TEST_F(Collection, APageThatIsItselfAnImageIsItsOwnImage)
     ASSERT_EQ(list.Items.size(), 1u);
     EXPECT_EQ(list.Items[0]->Name, "only");
     EXPECT_EQ(list.Items[0]->Ext, "png");
-    EXPECT_EQ(test::readFile(list.Items[0]->Path), png);
+    EXPECT_EQ(list.Items[0]->Path, "http://p.example/only.png");
+    EXPECT_EQ(list.Items[0]->FileSize, std::int64_t(png.size()));
+    EXPECT_EQ(list.Items[0]->Picture.width(), 6);
+    EXPECT_FALSE(std::filesystem::exists(copy.toStdString()));
 }
 
 } // namespace

@@ -80,9 +80,9 @@ TEST_F(Printing, PreviewAndPrintDuringAPrintStartNothingAndTheHistoryIsAlreadyOn
     const QUrl page = longPage();
     ASSERT_TRUE(load(page));
     w().updateActions();
-    ASSERT_TRUE(w().atFile_Preview->isEnabled());
+    ASSERT_TRUE(w().ui().atFile_Preview->isEnabled());
 
-    w().atFile_Print->trigger();
+    w().ui().atFile_Print->trigger();
     ASSERT_TRUE(w().isPrinting());
     // The address history reached the disk when the page was visited, before the job ends.
     const std::string ini = test::readFile(Config().FileName());
@@ -90,11 +90,11 @@ TEST_F(Printing, PreviewAndPrintDuringAPrintStartNothingAndTheHistoryIsAlreadyOn
     EXPECT_NE(ini.find("HistURLCount=1"), std::string::npos) << ini;
 
     w().updateActions();
-    for (QAction *action : {w().atFile_Print, w().atFile_Preview, w().atFile_PageSetup})
+    for (QAction *action : {w().ui().atFile_Print, w().ui().atFile_Preview, w().ui().atFile_PageSetup})
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
-    EXPECT_EQ(w().StatusPanel0->text(), QStringLiteral("Printing the page..."));
+    EXPECT_EQ(w().ui().StatusPanel0->text(), QStringLiteral("Printing the page..."));
     // Preview twice, print and page setup again; also as a trigger that comes before the idle update.
-    for (QAction *action : {w().atFile_Preview, w().atFile_Preview, w().atFile_Print, w().atFile_PageSetup}) {
+    for (QAction *action : {w().ui().atFile_Preview, w().ui().atFile_Preview, w().ui().atFile_Print, w().ui().atFile_PageSetup}) {
         action->trigger();
         action->setEnabled(true);
         action->trigger();
@@ -105,9 +105,9 @@ TEST_F(Printing, PreviewAndPrintDuringAPrintStartNothingAndTheHistoryIsAlreadyOn
     EXPECT_TRUE(w().isPrinting());
 
     ASSERT_TRUE(test::waitUntil([&] { return !w().isPrinting(); }, kEngineCeilingMs));
-    EXPECT_TRUE(w().StatusPanel0->text().isEmpty());
+    EXPECT_TRUE(w().ui().StatusPanel0->text().isEmpty());
     w().updateActions();
-    EXPECT_TRUE(w().atFile_Preview->isEnabled());
+    EXPECT_TRUE(w().ui().atFile_Preview->isEnabled());
     const test::ToolResult text = test::runTool("pdftotext", {pdf, "-"});
     EXPECT_EQ(text.exitCode, 0) << text.errors;
     EXPECT_NE(text.output.find("Line 89 of the page Netpick prints"), std::string::npos) << text.output;
@@ -115,7 +115,7 @@ TEST_F(Printing, PreviewAndPrintDuringAPrintStartNothingAndTheHistoryIsAlreadyOn
     // them at 1200 ppi took megabytes).
     EXPECT_LT(std::filesystem::file_size(pdf), 1024u * 1024u);
 
-    w().atFile_Preview->trigger();
+    w().ui().atFile_Preview->trigger();
     EXPECT_EQ(seam.previews, 1);
 }
 
@@ -125,12 +125,12 @@ TEST_F(Printing, TheRealPreviewWaitsForThePrintAndDrawsAtTheScreensResolution)
     usePrinter(pdf, false);
     ASSERT_TRUE(load(longPage()));
     w().updateActions();
-    w().atFile_Print->trigger();
+    w().ui().atFile_Print->trigger();
     ASSERT_TRUE(w().isPrinting());
     // No preview dialog opens while the job runs, however often it is asked for.
-    w().atFile_Preview->setEnabled(true);
-    w().atFile_Preview->trigger();
-    w().atFile_Preview->trigger();
+    w().ui().atFile_Preview->setEnabled(true);
+    w().ui().atFile_Preview->trigger();
+    w().ui().atFile_Preview->trigger();
     EXPECT_FALSE(test::findTopLevel<QPrintPreviewDialog>());
     ASSERT_TRUE(test::waitUntil([&] { return !w().isPrinting(); }, kEngineCeilingMs));
     EXPECT_TRUE(std::filesystem::exists(pdf));
@@ -145,7 +145,7 @@ TEST_F(Printing, TheRealPreviewWaitsForThePrintAndDrawsAtTheScreensResolution)
         modal->close();
     }, kEngineCeilingMs);
     w().updateActions();
-    w().atFile_Preview->trigger();
+    w().ui().atFile_Preview->trigger();
     EXPECT_TRUE(shown);
     EXPECT_GT(resolution, 0);
     EXPECT_LE(resolution, 150) << "the preview draws for the screen, not at the printer's resolution";
@@ -236,7 +236,7 @@ TEST_F(Printing, ThePreviewTakesOrientationAndZoomInQuickSuccession)
         modal->close();
     }, kEngineCeilingMs);
     w().updateActions();
-    w().atFile_Preview->trigger();
+    w().ui().atFile_Preview->trigger();
     EXPECT_TRUE(checked);
     // The engine's print for the closed preview counts as a job until it ends.
     ASSERT_TRUE(test::waitUntil([&] { return !w().isPrinting(); }, kEngineCeilingMs));
@@ -248,7 +248,7 @@ TEST_F(Printing, ThePreviewTakesOrientationAndZoomInQuickSuccession)
         modal->close();
     }, kEngineCeilingMs);
     w().updateActions();
-    w().atFile_Preview->trigger();
+    w().ui().atFile_Preview->trigger();
     EXPECT_TRUE(again);
     // The window closes once the engine's print has ended: the engine does not survive its page going
     // while it prints.
@@ -277,7 +277,7 @@ TEST_F(Printing, ThePreviewsPrintWritesItsPdfOnceThePreviewHasClosed)
         dialog->accept();
     }, kEngineCeilingMs);
     w().updateActions();
-    w().atFile_Preview->trigger();
+    w().ui().atFile_Preview->trigger();
     ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(pdf) && !w().isPrinting(); }, kEngineCeilingMs));
     const test::ToolResult info = test::runTool("pdfinfo", {pdf});
     ASSERT_EQ(info.exitCode, 0) << info.errors;
@@ -310,7 +310,7 @@ TEST_F(Printing, AFailedPrintIsReportedWithItsFileAndLeavesNoFile)
         hook.messages.clear();
         usePrinter(c.file);
         w().updateActions();
-        w().atFile_Print->trigger();
+        w().ui().atFile_Print->trigger();
         ASSERT_TRUE(test::waitUntil([&] { return !w().isPrinting(); }, kEngineCeilingMs));
         ASSERT_EQ(hook.messages.size(), 1u);
         const QString text = hook.messages[0].text;

@@ -71,9 +71,9 @@ TEST_P(CollectWhileLoading, F2LetsThePageLoadToItsEnd)
     serveSlowPage();
     ASSERT_TRUE(load(localPage("first.html", "First")));
     bool shown = false;
-    w().showCreateIcons = [&](const QString &) { shown = true; };
+    QObject::connect(&w(), &TfrmIconBrow::imagesCollected, &w(), [&](const QString &) { shown = true; });
 
-    QSignalSpy loaded(w().WebBrowser1->page(), &QWebEnginePage::loadFinished);
+    QSignalSpy loaded(w().ui().WebBrowser1->page(), &QWebEnginePage::loadFinished);
     w().Navigate(QUrl(m_server.url("/")));
     // F2 once the page has been parsed (every image is listed) and its images are on their way.
     ASSERT_TRUE(test::waitUntil([&] {
@@ -106,7 +106,7 @@ TEST_P(CollectWhileLoading, F2LetsThePageLoadToItsEnd)
     ASSERT_TRUE(test::waitUntil([&] { return shown || !w().isCollecting(); }, kEngineCeilingMs));
     EXPECT_TRUE(shown);
     // The page listed all its images when F2 was pressed; each is in the copy saved after the load.
-    EXPECT_EQ(w().ImageList->Items.size(), std::size_t(kSlowImages));
+    EXPECT_EQ(w().imageList().Items.size(), std::size_t(kSlowImages));
 }
 
 INSTANTIATE_TEST_SUITE_P(CollectedOrCancelled, CollectWhileLoading, ::testing::Bool(),
@@ -137,12 +137,12 @@ TEST_P(CreateIconsAtStart, F2MakesNothingInTheHomeFolder)
     const std::set<std::string> before = entries();
     ASSERT_FALSE(before.count("Downloads"));
     bool shown = false;
-    w().showCreateIcons = [&](const QString &) { shown = true; };
+    QObject::connect(&w(), &TfrmIconBrow::imagesCollected, &w(), [&](const QString &) { shown = true; });
     w().updateActions();
     QTest::keyClick(&w(), Qt::Key_F2);
     ASSERT_TRUE(test::waitUntil([&] { return shown || !w().isCollecting(); }, kEngineCeilingMs));
     ASSERT_TRUE(shown);
-    EXPECT_EQ(w().ImageList->Items.size(), 1u);
+    EXPECT_EQ(w().imageList().Items.size(), 1u);
     EXPECT_EQ(entries(), before);
 }
 

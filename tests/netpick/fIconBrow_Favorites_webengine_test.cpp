@@ -47,12 +47,12 @@ protected:
     }
     QTreeWidgetItem *treeEntry(const QString &caption) const
     {
-        const QList<QTreeWidgetItem *> found = m_window->treevFavorites->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+        const QList<QTreeWidgetItem *> found = m_window->ui().treevFavorites->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.front();
     }
     bool menuHas(const QString &caption) const
     {
-        for (const QAction *entry : m_window->mFavorites->actions())
+        for (const QAction *entry : m_window->ui().mFavorites->actions())
             if (entry->text() == caption)
                 return true;
         return false;
@@ -60,11 +60,11 @@ protected:
     // Waits for the load that `act` starts; the address loaded.
     QUrl loadedBy(const std::function<void()> &act)
     {
-        QSignalSpy loaded(w().WebBrowser1->page(), &QWebEnginePage::loadFinished);
+        QSignalSpy loaded(w().ui().WebBrowser1->page(), &QWebEnginePage::loadFinished);
         act();
         if (!test::waitUntil([&] { return !loaded.isEmpty(); }, kEngineCeilingMs))
             return {};
-        return w().WebBrowser1->url();
+        return w().ui().WebBrowser1->url();
     }
 };
 
@@ -73,25 +73,25 @@ TEST_F(FavoritesPane, CtrlIShowsAndHidesThePaneAndAClickOnATreeEntryNavigates)
     const QUrl page = localPage("tree.html", "Tree target");
     writeShortcut("Tree target.url", page.toString().toStdString());
     w().ReloadFavorites();
-    ASSERT_TRUE(w().paneFavorite->isHidden());
+    ASSERT_TRUE(w().ui().paneFavorite->isHidden());
 
     QTest::keyClick(&w(), Qt::Key_I, Qt::ControlModifier);
-    ASSERT_TRUE(w().paneFavorite->isVisible());
-    EXPECT_TRUE(w().atFavorites->isChecked());
-    EXPECT_GT(w().spFavorite->sizes().front(), 0) << "the splitter gives the pane its width";
-    EXPECT_TRUE(test::waitUntil([&] { return w().paneFavorite->width() > 0 && w().paneBrow->width() > 0
-                                             && w().paneBrow->width() < w().spFavorite->width(); }, kEngineCeilingMs));
+    ASSERT_TRUE(w().ui().paneFavorite->isVisible());
+    EXPECT_TRUE(w().ui().atFavorites->isChecked());
+    EXPECT_GT(w().ui().spFavorite->sizes().front(), 0) << "the splitter gives the pane its width";
+    EXPECT_TRUE(test::waitUntil([&] { return w().ui().paneFavorite->width() > 0 && w().ui().paneBrow->width() > 0
+                                             && w().ui().paneBrow->width() < w().ui().spFavorite->width(); }, kEngineCeilingMs));
 
     QTreeWidgetItem *entry = treeEntry(QStringLiteral("Tree target"));
     ASSERT_TRUE(entry);
-    const QPoint at = w().treevFavorites->visualItemRect(entry).center();
-    EXPECT_EQ(loadedBy([&] { QTest::mouseClick(w().treevFavorites->viewport(), Qt::LeftButton, {}, at); }), page);
-    EXPECT_EQ(w().WebBrowser1->title(), QStringLiteral("Tree target"));
+    const QPoint at = w().ui().treevFavorites->visualItemRect(entry).center();
+    EXPECT_EQ(loadedBy([&] { QTest::mouseClick(w().ui().treevFavorites->viewport(), Qt::LeftButton, {}, at); }), page);
+    EXPECT_EQ(w().ui().WebBrowser1->title(), QStringLiteral("Tree target"));
 
     QTest::keyClick(&w(), Qt::Key_I, Qt::ControlModifier);
-    EXPECT_TRUE(w().paneFavorite->isHidden());
-    EXPECT_FALSE(w().atFavorites->isChecked());
-    EXPECT_TRUE(test::waitUntil([&] { return w().paneBrow->width() == w().spFavorite->width(); }, kEngineCeilingMs))
+    EXPECT_TRUE(w().ui().paneFavorite->isHidden());
+    EXPECT_FALSE(w().ui().atFavorites->isChecked());
+    EXPECT_TRUE(test::waitUntil([&] { return w().ui().paneBrow->width() == w().ui().spFavorite->width(); }, kEngineCeilingMs))
         << "the page takes the splitter's whole width again";
 }
 
@@ -103,13 +103,13 @@ TEST_F(FavoritesPane, AClickOnALinksButtonNavigates)
     writeShortcut("Links/A.url", server.url("/a").toStdString());
     writeShortcut("Links/B.url", server.url("/b").toStdString());
     w().ReloadFavorites();
-    ASSERT_TRUE(w().ToolBar2->isVisible());
-    QToolButton *second = w().LinkButtons[1];
+    ASSERT_TRUE(w().ui().ToolBar2->isVisible());
+    QToolButton *second = w().ui().LinkButtons[1];
     ASSERT_EQ(second->text(), QStringLiteral("B"));
     // The bar lays its buttons out when the events run.
     ASSERT_TRUE(test::waitUntil([&] { return second->isVisible(); }, kEngineCeilingMs));
     EXPECT_EQ(loadedBy([&] { QTest::mouseClick(second, Qt::LeftButton); }), QUrl(server.url("/b")));
-    EXPECT_EQ(w().WebBrowser1->title(), QStringLiteral("Second link"));
+    EXPECT_EQ(w().ui().WebBrowser1->title(), QStringLiteral("Second link"));
 }
 
 TEST_F(FavoritesPane, ScriptAddressesMakeNoEntryAndRunNothing)
@@ -139,20 +139,20 @@ TEST_F(FavoritesPane, ScriptAddressesMakeNoEntryAndRunNothing)
     }
     EXPECT_TRUE(treeEntry(QStringLiteral("Local")));
     EXPECT_TRUE(menuHas(QStringLiteral("Local")));
-    EXPECT_EQ(w().LinkButtons[0]->text(), QStringLiteral("Next"));
-    ASSERT_TRUE(test::waitUntil([&] { return w().LinkButtons[0]->isVisible(); }, kEngineCeilingMs));
-    EXPECT_FALSE(w().ToolBar2->actions()[2]->isVisible());
+    EXPECT_EQ(w().ui().LinkButtons[0]->text(), QStringLiteral("Next"));
+    ASSERT_TRUE(test::waitUntil([&] { return w().ui().LinkButtons[0]->isVisible(); }, kEngineCeilingMs));
+    EXPECT_FALSE(w().ui().ToolBar2->actions()[2]->isVisible());
 
     ASSERT_TRUE(load(QUrl(server.url("/"))));
     // Typed into the address box, or handed to the window directly, a script address starts nothing.
-    QSignalSpy started(w().WebBrowser1->page(), &QWebEnginePage::loadStarted);
-    w().combHist->lineEdit()->setText(QString::fromStdString(script("typed")));
-    QTest::keyClick(w().combHist, Qt::Key_Return);
+    QSignalSpy started(w().ui().WebBrowser1->page(), &QWebEnginePage::loadStarted);
+    w().ui().combHist->lineEdit()->setText(QString::fromStdString(script("typed")));
+    QTest::keyClick(w().ui().combHist, Qt::Key_Return);
     w().Navigate(QUrl(QString::fromStdString(script("navigated"))));
     EXPECT_TRUE(started.isEmpty());
     // A real navigation afterwards: anything the scripts had started would have reached the server first.
-    EXPECT_EQ(loadedBy([&] { QTest::mouseClick(w().LinkButtons[0], Qt::LeftButton); }), QUrl(server.url("/next")));
-    EXPECT_EQ(w().WebBrowser1->title(), QStringLiteral("Next page"));
+    EXPECT_EQ(loadedBy([&] { QTest::mouseClick(w().ui().LinkButtons[0], Qt::LeftButton); }), QUrl(server.url("/next")));
+    EXPECT_EQ(w().ui().WebBrowser1->title(), QStringLiteral("Next page"));
     for (const auto &request : server.requests())
         EXPECT_FALSE(request.path.startsWith("/ran-")) << request.path.constData();
     EXPECT_EQ(w().historyEntries().filter(QStringLiteral("javascript"), Qt::CaseInsensitive), QStringList());
@@ -161,8 +161,8 @@ TEST_F(FavoritesPane, ScriptAddressesMakeNoEntryAndRunNothing)
     QTest::keyClick(&w(), Qt::Key_I, Qt::ControlModifier);
     QTreeWidgetItem *entry = treeEntry(QStringLiteral("Local"));
     ASSERT_TRUE(entry);
-    const QPoint at = w().treevFavorites->visualItemRect(entry).center();
-    EXPECT_EQ(loadedBy([&] { QTest::mouseClick(w().treevFavorites->viewport(), Qt::LeftButton, {}, at); }), local);
+    const QPoint at = w().ui().treevFavorites->visualItemRect(entry).center();
+    EXPECT_EQ(loadedBy([&] { QTest::mouseClick(w().ui().treevFavorites->viewport(), Qt::LeftButton, {}, at); }), local);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "platform/HandoverClient.h"
 #include "platform/HandoverServer.h"
 #include "platform/HandoverWire.h"
+#include "netpick/harvest/MhtmlSplitter.h"
 #include "netpick/views/ImageFileLoader.h"
 #include "netpick/views/uImgFileList.h"
 
@@ -67,9 +68,9 @@ protected:
     // Types the address into the box and presses Enter, as a user does; waits for the page.
     bool typeAndLoad(const QString &address)
     {
-        QSignalSpy loaded(w().WebBrowser1->page(), &QWebEnginePage::loadFinished);
-        w().combHist->lineEdit()->setText(address);
-        QTest::keyClick(w().combHist, Qt::Key_Return);
+        QSignalSpy loaded(w().ui().WebBrowser1->page(), &QWebEnginePage::loadFinished);
+        w().ui().combHist->lineEdit()->setText(address);
+        QTest::keyClick(w().ui().combHist, Qt::Key_Return);
         return waitUntil([&] { return !loaded.isEmpty(); }) && loaded.front().front().toBool();
     }
 
@@ -95,73 +96,73 @@ TEST_F(IconBrow, APageWhoseRendererDiesSaysSoAndTheNextAddressLoads)
     const QString first = QUrl::fromLocalFile(QString::fromStdString(redPage())).toString();
     const QString next = QUrl::fromLocalFile(QString::fromStdString(m_folder.file("next.html"))).toString();
     ASSERT_TRUE(typeAndLoad(first));
-    const qint64 renderer = w().WebBrowser1->page()->renderProcessPid();
+    const qint64 renderer = w().ui().WebBrowser1->page()->renderProcessPid();
     ASSERT_GT(renderer, 0);
 
-    QSignalSpy ended(w().WebBrowser1->page(), &QWebEnginePage::renderProcessTerminated);
+    QSignalSpy ended(w().ui().WebBrowser1->page(), &QWebEnginePage::renderProcessTerminated);
     ASSERT_EQ(::kill(pid_t(renderer), SIGKILL), 0);
     ASSERT_TRUE(waitUntil([&] { return !ended.isEmpty() && !hook.messages.empty(); }));
     ASSERT_EQ(hook.messages.size(), 1u);
     EXPECT_EQ(hook.messages[0].kind, MessageKind::Error);
     EXPECT_EQ(hook.messages[0].text.toStdString(),
               "The page " + first.toStdString() + " has stopped: its renderer was killed, perhaps for want of memory.");
-    EXPECT_EQ(w().StatusPanel0->text(), QStringLiteral("The page has stopped"));
+    EXPECT_EQ(w().ui().StatusPanel0->text(), QStringLiteral("The page has stopped"));
     // No command works on a page that has gone.
     w().updateActions();
-    EXPECT_FALSE(w().atExtract_Icon->isEnabled());
-    EXPECT_FALSE(w().atFile_Preview->isEnabled());
+    EXPECT_FALSE(w().ui().atExtract_Icon->isEnabled());
+    EXPECT_FALSE(w().ui().atFile_Preview->isEnabled());
 
     ASSERT_TRUE(typeAndLoad(next)) << "the first address typed after the renderer died";
-    EXPECT_EQ(w().WebBrowser1->title(), QStringLiteral("Next page"));
-    EXPECT_EQ(w().StatusPanel0->text(), QString());
+    EXPECT_EQ(w().ui().WebBrowser1->title(), QStringLiteral("Next page"));
+    EXPECT_EQ(w().ui().StatusPanel0->text(), QString());
     EXPECT_EQ(hook.messages.size(), 1u);
     w().updateActions();
-    EXPECT_TRUE(w().atExtract_Icon->isEnabled());
+    EXPECT_TRUE(w().ui().atExtract_Icon->isEnabled());
 }
 
 TEST_F(IconBrow, ActionsMatchTheirTable)
 {
     struct Row {
-        QAction *TfrmIconBrow::*action;
+        QAction *TfrmIconBrowWidgets::*action;
         const char *caption;
         const char *hint;
         QKeySequence shortcut;
     };
     const Row rows[] = {
-        {&TfrmIconBrow::atExtract_Icon, "Create icons", "Extract icons from current web page and then add into current icon library", QKeySequence(Qt::Key_F2)},
-        {&TfrmIconBrow::atBack, "Back", "Back", QKeySequence(Qt::ALT | Qt::Key_Left)},
-        {&TfrmIconBrow::atForward, "Forward", "Forward", QKeySequence(Qt::ALT | Qt::Key_Right)},
-        {&TfrmIconBrow::atStop, "Stop", "Stop", QKeySequence(Qt::Key_Escape)},
-        {&TfrmIconBrow::atRefresh, "Refresh", "Refresh", QKeySequence(Qt::Key_F5)},
-        {&TfrmIconBrow::atHome, "Home", "Home", QKeySequence(Qt::ALT | Qt::Key_Home)},
-        {&TfrmIconBrow::atFavorites, "Favorites", "Favorites", QKeySequence(Qt::CTRL | Qt::Key_I)},
-        {&TfrmIconBrow::atExit, "Exit", "Quits Web Icon Extractor", QKeySequence(Qt::ALT | Qt::Key_F4)},
-        {&TfrmIconBrow::atFile_Open, "&Open...", "Opens a document in this window", QKeySequence(Qt::CTRL | Qt::Key_O)},
-        {&TfrmIconBrow::atFile_Save, "&Save", "Saves changes", QKeySequence(Qt::CTRL | Qt::Key_S)},
-        {&TfrmIconBrow::atFile_Saveas, "Save &As...", "Saves this document as a file", {}},
-        {&TfrmIconBrow::atFile_PageSetup, "Page Set&up...", "Changes paper, headers and footers, orientation, and margins for this page", {}},
-        {&TfrmIconBrow::atFile_Print, "&Print...", "Prints this page", QKeySequence(Qt::CTRL | Qt::Key_P)},
-        {&TfrmIconBrow::atFile_Preview, "Print Pre&view...", "Previews how this document will print", {}},
-        {&TfrmIconBrow::atFile_Properties, "P&roperties", "Displays the properties of this document", {}},
-        {&TfrmIconBrow::atEdit_Cut, "Cu&t", "Removes the current selection and copies it onto the Clipboard", QKeySequence(Qt::CTRL | Qt::Key_X)},
-        {&TfrmIconBrow::atEdit_Copy, "&Copy", "Copies the current selection onto the Clipboard", QKeySequence(Qt::CTRL | Qt::Key_C)},
-        {&TfrmIconBrow::atEdit_Paste, "&Paste", "Inserts the items you have copied or cut into the selected location", QKeySequence(Qt::CTRL | Qt::Key_V)},
-        {&TfrmIconBrow::atEdit_SelectAll, "Select &All", "Selects all items on this page", QKeySequence(Qt::CTRL | Qt::Key_A)},
-        {&TfrmIconBrow::atEdit_Find, "&Find (on This Page)...", "Searches for text on this page", QKeySequence(Qt::CTRL | Qt::Key_F)},
-        {&TfrmIconBrow::atView_Source, "Sour&ce", "Displays the source (HTML) for this page", {}},
-        {&TfrmIconBrow::atFile_Options, "Internet &Options...", "Enables you to change settings", {}},
-        {&TfrmIconBrow::atView_Toolbar, "&Toolbar", "Showes or hides toolbar", {}},
-        {&TfrmIconBrow::atView_StatusBar, "Status &Bar", "Shows or hides status bar", {}},
-        {&TfrmIconBrow::atFav_Add, "&Add to Favorites... ", "Adds the current page to your Favorite list.", {}},
-        {&TfrmIconBrow::atFav_Organize, "&Organize Favorites...", "Opens the Favorites folder.", {}},
-        {&TfrmIconBrow::atHelp_Help, "&Help", "Displays the Help Topics dialog box", QKeySequence(Qt::Key_F1)},
-        {&TfrmIconBrow::atHelp_CheckNew, "Check for a &New Version...", "Check for the newest version", {}},
-        {&TfrmIconBrow::atHelp_SendEmail, "Send &E-mail to Author...", "Send an email to author", {}},
-        {&TfrmIconBrow::atHelp_Home, "ZelIcon Pro &Home Page", "Go to https://www.zelicon.example/", {}},
-        {&TfrmIconBrow::atHelp_About, "&About...", "Displays program information, version number and copyright", {}},
+        {&TfrmIconBrowWidgets::atExtract_Icon, "Create icons", "Extract icons from current web page and then add into current icon library", QKeySequence(Qt::Key_F2)},
+        {&TfrmIconBrowWidgets::atBack, "Back", "Back", QKeySequence(Qt::ALT | Qt::Key_Left)},
+        {&TfrmIconBrowWidgets::atForward, "Forward", "Forward", QKeySequence(Qt::ALT | Qt::Key_Right)},
+        {&TfrmIconBrowWidgets::atStop, "Stop", "Stop", QKeySequence(Qt::Key_Escape)},
+        {&TfrmIconBrowWidgets::atRefresh, "Refresh", "Refresh", QKeySequence(Qt::Key_F5)},
+        {&TfrmIconBrowWidgets::atHome, "Home", "Home", QKeySequence(Qt::ALT | Qt::Key_Home)},
+        {&TfrmIconBrowWidgets::atFavorites, "Favorites", "Favorites", QKeySequence(Qt::CTRL | Qt::Key_I)},
+        {&TfrmIconBrowWidgets::atExit, "Exit", "Quits Web Icon Extractor", QKeySequence(Qt::ALT | Qt::Key_F4)},
+        {&TfrmIconBrowWidgets::atFile_Open, "&Open...", "Opens a document in this window", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {&TfrmIconBrowWidgets::atFile_Save, "&Save", "Saves changes", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {&TfrmIconBrowWidgets::atFile_Saveas, "Save &As...", "Saves this document as a file", {}},
+        {&TfrmIconBrowWidgets::atFile_PageSetup, "Page Set&up...", "Changes paper, headers and footers, orientation, and margins for this page", {}},
+        {&TfrmIconBrowWidgets::atFile_Print, "&Print...", "Prints this page", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {&TfrmIconBrowWidgets::atFile_Preview, "Print Pre&view...", "Previews how this document will print", {}},
+        {&TfrmIconBrowWidgets::atFile_Properties, "P&roperties", "Displays the properties of this document", {}},
+        {&TfrmIconBrowWidgets::atEdit_Cut, "Cu&t", "Removes the current selection and copies it onto the Clipboard", QKeySequence(Qt::CTRL | Qt::Key_X)},
+        {&TfrmIconBrowWidgets::atEdit_Copy, "&Copy", "Copies the current selection onto the Clipboard", QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {&TfrmIconBrowWidgets::atEdit_Paste, "&Paste", "Inserts the items you have copied or cut into the selected location", QKeySequence(Qt::CTRL | Qt::Key_V)},
+        {&TfrmIconBrowWidgets::atEdit_SelectAll, "Select &All", "Selects all items on this page", QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {&TfrmIconBrowWidgets::atEdit_Find, "&Find (on This Page)...", "Searches for text on this page", QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {&TfrmIconBrowWidgets::atView_Source, "Sour&ce", "Displays the source (HTML) for this page", {}},
+        {&TfrmIconBrowWidgets::atFile_Options, "Internet &Options...", "Enables you to change settings", {}},
+        {&TfrmIconBrowWidgets::atView_Toolbar, "&Toolbar", "Showes or hides toolbar", {}},
+        {&TfrmIconBrowWidgets::atView_StatusBar, "Status &Bar", "Shows or hides status bar", {}},
+        {&TfrmIconBrowWidgets::atFav_Add, "&Add to Favorites... ", "Adds the current page to your Favorite list.", {}},
+        {&TfrmIconBrowWidgets::atFav_Organize, "&Organize Favorites...", "Opens the Favorites folder.", {}},
+        {&TfrmIconBrowWidgets::atHelp_Help, "&Help", "Displays the Help Topics dialog box", QKeySequence(Qt::Key_F1)},
+        {&TfrmIconBrowWidgets::atHelp_CheckNew, "Check for a &New Version...", "Check for the newest version", {}},
+        {&TfrmIconBrowWidgets::atHelp_SendEmail, "Send &E-mail to Author...", "Send an email to author", {}},
+        {&TfrmIconBrowWidgets::atHelp_Home, "ZelIcon Pro &Home Page", "Go to https://www.zelicon.example/", {}},
+        {&TfrmIconBrowWidgets::atHelp_About, "&About...", "Displays program information, version number and copyright", {}},
     };
     for (const Row &row : rows) {
-        const QAction *action = w().*(row.action);
+        const QAction *action = w().ui().*(row.action);
         SCOPED_TRACE(row.caption);
         EXPECT_EQ(action->text(), QString::fromLatin1(row.caption));
         EXPECT_EQ(action->statusTip(), QString::fromLatin1(row.hint));
@@ -172,17 +173,17 @@ TEST_F(IconBrow, ActionsMatchTheirTable)
 TEST_F(IconBrow, PageCommandsWaitForTheFirstPage)
 {
     const std::vector<QAction *> documentActions = {
-        w().atExtract_Icon, w().atFile_Save, w().atFile_Saveas, w().atFile_PageSetup, w().atFile_Print,
-        w().atFile_Preview, w().atFile_Properties, w().atEdit_Cut, w().atEdit_Copy, w().atEdit_Paste,
-        w().atEdit_SelectAll, w().atEdit_Find, w().atView_Source, w().atRefresh};
-    const std::vector<QAction *> never = {w().atFile_Options, w().atView_Toolbar, w().atView_StatusBar};
-    const std::vector<QAction *> always = {w().atHome, w().atFavorites, w().atExit, w().atFile_Open, w().atFav_Add,
-                                           w().atFav_Organize, w().atHelp_Help, w().atHelp_About};
+        w().ui().atExtract_Icon, w().ui().atFile_Save, w().ui().atFile_Saveas, w().ui().atFile_PageSetup, w().ui().atFile_Print,
+        w().ui().atFile_Preview, w().ui().atFile_Properties, w().ui().atEdit_Cut, w().ui().atEdit_Copy, w().ui().atEdit_Paste,
+        w().ui().atEdit_SelectAll, w().ui().atEdit_Find, w().ui().atView_Source, w().ui().atRefresh};
+    const std::vector<QAction *> never = {w().ui().atFile_Options, w().ui().atView_Toolbar, w().ui().atView_StatusBar};
+    const std::vector<QAction *> always = {w().ui().atHome, w().ui().atFavorites, w().ui().atExit, w().ui().atFile_Open, w().ui().atFav_Add,
+                                           w().ui().atFav_Organize, w().ui().atHelp_Help, w().ui().atHelp_About};
     w().updateActions();
     EXPECT_EQ(w().windowTitle(), QStringLiteral("Zel Web Icon Extractor 5"));
     for (QAction *action : documentActions)
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
-    for (QAction *action : {w().atBack, w().atForward, w().atStop})
+    for (QAction *action : {w().ui().atBack, w().ui().atForward, w().ui().atStop})
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
 
     ASSERT_TRUE(typeAndLoad(QString::fromStdString(redPage())));
@@ -193,8 +194,8 @@ TEST_F(IconBrow, PageCommandsWaitForTheFirstPage)
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
     for (QAction *action : always)
         EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
-    EXPECT_FALSE(w().atBack->isEnabled());
-    EXPECT_FALSE(w().atStop->isEnabled());
+    EXPECT_FALSE(w().ui().atBack->isEnabled());
+    EXPECT_FALSE(w().ui().atStop->isEnabled());
 }
 
 TEST_F(IconBrow, ATypedPathLoadsTheFileItNamesAndJoinsTheHistory)
@@ -206,7 +207,7 @@ TEST_F(IconBrow, ATypedPathLoadsTheFileItNamesAndJoinsTheHistory)
     EXPECT_EQ(w().windowTitle(), QStringLiteral("Zel Web Icon Extractor 5 - Red page"));
     const QString address = QUrl::fromLocalFile(QString::fromStdString(page)).toString();
     EXPECT_EQ(w().historyEntries(), QStringList{address});
-    EXPECT_EQ(w().combHist->currentText(), address);
+    EXPECT_EQ(w().ui().combHist->currentText(), address);
 
     // A second page goes on top; the first moves up again when visited ignoring case.
     const std::string other = m_folder.file("other.html");
@@ -214,16 +215,16 @@ TEST_F(IconBrow, ATypedPathLoadsTheFileItNamesAndJoinsTheHistory)
     ASSERT_TRUE(typeAndLoad(QString::fromStdString(other)));
     EXPECT_EQ(w().historyEntries().front(), QUrl::fromLocalFile(QString::fromStdString(other)).toString());
     w().updateActions();
-    EXPECT_TRUE(w().atBack->isEnabled());
-    QSignalSpy loaded(w().WebBrowser1->page(), &QWebEnginePage::loadFinished);
-    w().atBack->trigger();
+    EXPECT_TRUE(w().ui().atBack->isEnabled());
+    QSignalSpy loaded(w().ui().WebBrowser1->page(), &QWebEnginePage::loadFinished);
+    w().ui().atBack->trigger();
     ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }));
     EXPECT_EQ(w().historyEntries(), (QStringList{address, QUrl::fromLocalFile(QString::fromStdString(other)).toString()}));
 
     // Blank text navigates nowhere.
     loaded.clear();
-    w().combHist->lineEdit()->setText(QStringLiteral("   "));
-    QTest::keyClick(w().combHist, Qt::Key_Return);
+    w().ui().combHist->lineEdit()->setText(QStringLiteral("   "));
+    QTest::keyClick(w().ui().combHist, Qt::Key_Return);
     QTest::qWait(300);
     EXPECT_TRUE(loaded.isEmpty());
 
@@ -242,13 +243,13 @@ TEST_F(IconBrow, ScriptPopUpsAreRefusedAndNewWindowLinksStayInTheView)
     ASSERT_TRUE(typeAndLoad(QString::fromStdString(page)));
     QTest::qWait(500);
     // The script's window.open without a click opened nothing (a new window would have come to this view).
-    EXPECT_EQ(w().WebBrowser1->title(), QStringLiteral("Opener"));
+    EXPECT_EQ(w().ui().WebBrowser1->title(), QStringLiteral("Opener"));
     // A click on a link for a new window loads it in this view.
-    QSignalSpy loaded(w().WebBrowser1->page(), &QWebEnginePage::loadFinished);
-    QWidget *surface = w().WebBrowser1->focusProxy() ? w().WebBrowser1->focusProxy() : w().WebBrowser1;
+    QSignalSpy loaded(w().ui().WebBrowser1->page(), &QWebEnginePage::loadFinished);
+    QWidget *surface = w().ui().WebBrowser1->focusProxy() ? w().ui().WebBrowser1->focusProxy() : w().ui().WebBrowser1;
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(30, 30));
-    ASSERT_TRUE(waitUntil([&] { return w().WebBrowser1->title() == QStringLiteral("Target"); }))
-        << w().WebBrowser1->title().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return w().ui().WebBrowser1->title() == QStringLiteral("Target"); }))
+        << w().ui().WebBrowser1->title().toStdString();
 }
 
 TEST_F(IconBrow, OpenTakesTheChosenFileByItsPath)
@@ -258,13 +259,13 @@ TEST_F(IconBrow, OpenTakesTheChosenFileByItsPath)
     const std::string page = m_folder.file("a?b%41#c.html");
     writeFile(page, "<title>Odd name</title>");
     hook.fileAnswers.push_back({{QString::fromStdString(page)}, 0});
-    QSignalSpy loaded(w().WebBrowser1->page(), &QWebEnginePage::loadFinished);
-    w().atFile_Open->trigger();
+    QSignalSpy loaded(w().ui().WebBrowser1->page(), &QWebEnginePage::loadFinished);
+    w().ui().atFile_Open->trigger();
     ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }));
     ASSERT_EQ(hook.fileRequests.size(), 1u);
     EXPECT_EQ(hook.fileRequests[0].caption, QStringLiteral("Open"));
-    EXPECT_EQ(w().WebBrowser1->url().toLocalFile(), QString::fromStdString(page));
-    EXPECT_EQ(w().WebBrowser1->title(), QStringLiteral("Odd name"));
+    EXPECT_EQ(w().ui().WebBrowser1->url().toLocalFile(), QString::fromStdString(page));
+    EXPECT_EQ(w().ui().WebBrowser1->title(), QStringLiteral("Odd name"));
 }
 
 QByteArray encoded(const QColor &colour, const char *format, QSize size = {8, 8})
@@ -362,7 +363,7 @@ TEST_F(IconBrow, FavoritesFillTheLinksBarTheMenuAndThePane)
     // No Links folder: no Links bar.
     fs::create_directories(root);
     w().ReloadFavorites();
-    EXPECT_TRUE(w().ToolBar2->isHidden());
+    EXPECT_TRUE(w().ui().ToolBar2->isHidden());
 
     fs::create_directories(root + "/Links");
     for (int i = 0; i < 25; ++i)
@@ -372,19 +373,19 @@ TEST_F(IconBrow, FavoritesFillTheLinksBarTheMenuAndThePane)
     fs::create_directories(root + "/One/Two");
     writeFile(root + "/One/Two/Deep.url", "[InternetShortcut]\nURL=" + QUrl::fromLocalFile(QString::fromStdString(page)).toString().toStdString() + "\n");
     w().ReloadFavorites();
-    EXPECT_FALSE(w().ToolBar2->isHidden());
+    EXPECT_FALSE(w().ui().ToolBar2->isHidden());
     // The bar's entries: the band's label, then the buttons (a narrow window folds some into the bar's
     // extension, so the entries say what is shown).
-    const QList<QAction *> entries = w().ToolBar2->actions();
+    const QList<QAction *> entries = w().ui().ToolBar2->actions();
     ASSERT_EQ(entries.size(), 1 + TfrmIconBrow::kLinkButtons);
     for (int i = 0; i < TfrmIconBrow::kLinkButtons; ++i) {
-        EXPECT_EQ(w().LinkButtons[std::size_t(i)]->text(), QString(QChar('A' + i)));
+        EXPECT_EQ(w().ui().LinkButtons[std::size_t(i)]->text(), QString(QChar('A' + i)));
         EXPECT_TRUE(entries[i + 1]->isVisible());
     }
 
     // Favorites > One > Two > Deep navigates to its address.
     QMenu *one = nullptr;
-    for (QAction *entry : w().mFavorites->actions())
+    for (QAction *entry : w().ui().mFavorites->actions())
         if (entry->text() == QStringLiteral("One"))
             one = entry->menu();
     ASSERT_TRUE(one);
@@ -392,38 +393,38 @@ TEST_F(IconBrow, FavoritesFillTheLinksBarTheMenuAndThePane)
     ASSERT_TRUE(two);
     ASSERT_EQ(two->actions().size(), 1);
     EXPECT_EQ(two->actions()[0]->text(), QStringLiteral("Deep"));
-    QSignalSpy loaded(w().WebBrowser1->page(), &QWebEnginePage::loadFinished);
+    QSignalSpy loaded(w().ui().WebBrowser1->page(), &QWebEnginePage::loadFinished);
     two->actions()[0]->trigger();
     ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }));
-    EXPECT_EQ(w().WebBrowser1->url().toLocalFile(), QString::fromStdString(page));
+    EXPECT_EQ(w().ui().WebBrowser1->url().toLocalFile(), QString::fromStdString(page));
     fs::remove_all(root);
 }
 
 TEST_F(IconBrow, HelpHomeAndMailReachTheOpenerAndHomeLoadsTheWebPageOnly)
 {
     test::RecordingUrlStarter opener;
-    w().atHelp_SendEmail->trigger();
-    w().atHelp_Home->trigger();
+    w().ui().atHelp_SendEmail->trigger();
+    w().ui().atHelp_Home->trigger();
     EXPECT_EQ(opener.started, (std::vector<std::string>{"mailto:support@zelicon.example?subject=About%20ZelIcon%20Pro%205",
                                                         "https://www.zelicon.example/"}));
-    EXPECT_EQ(w().WebBrowser1->url(), QUrl()); // the page's Help link opens in the desktop's browser
+    EXPECT_EQ(w().ui().WebBrowser1->url(), QUrl()); // the page's Help link opens in the desktop's browser
     // Home in the browser: the product's page as the language names it, when it is a web address.
     test::LoopbackHttpServer web;
     web.script("/", test::LoopbackHttpServer::typed("<title>Home</title>", "text/html"));
     {
         test::ScopedLanguage language("", "[URLs]\nhttps://www.zelicon.example/=" + web.url("/").toStdString() + "\n");
-        QSignalSpy loaded(w().WebBrowser1->page(), &QWebEnginePage::loadFinished);
-        w().atHome->trigger();
+        QSignalSpy loaded(w().ui().WebBrowser1->page(), &QWebEnginePage::loadFinished);
+        w().ui().atHome->trigger();
         ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }));
-        EXPECT_EQ(w().WebBrowser1->title(), QStringLiteral("Home"));
+        EXPECT_EQ(w().ui().WebBrowser1->title(), QStringLiteral("Home"));
     }
     {
         test::ScopedLanguage language("", "[URLs]\nhttps://www.zelicon.example/=javascript:document.title='x'\n");
-        QSignalSpy loaded(w().WebBrowser1->page(), &QWebEnginePage::loadStarted);
-        w().atHome->trigger();
+        QSignalSpy loaded(w().ui().WebBrowser1->page(), &QWebEnginePage::loadStarted);
+        w().ui().atHome->trigger();
         QTest::qWait(300);
         EXPECT_TRUE(loaded.isEmpty());
-        EXPECT_EQ(w().WebBrowser1->title(), QStringLiteral("Home"));
+        EXPECT_EQ(w().ui().WebBrowser1->title(), QStringLiteral("Home"));
     }
 }
 
@@ -435,22 +436,22 @@ TEST_F(IconBrow, FindSourceAndPropertiesWorkOnThePage)
     ASSERT_TRUE(typeAndLoad(QString::fromStdString(page)));
     w().updateActions();
 
-    w().atEdit_Find->trigger();
-    EXPECT_TRUE(w().FindBar->isVisible());
-    w().edFind->setText(QStringLiteral("prints"));
-    QSignalSpy found(w().WebBrowser1->page(), &QWebEnginePage::findTextFinished);
-    QTest::keyClick(w().edFind, Qt::Key_Return);
+    w().ui().atEdit_Find->trigger();
+    EXPECT_TRUE(w().ui().FindBar->isVisible());
+    w().ui().edFind->setText(QStringLiteral("prints"));
+    QSignalSpy found(w().ui().WebBrowser1->page(), &QWebEnginePage::findTextFinished);
+    QTest::keyClick(w().ui().edFind, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !found.isEmpty(); }));
     EXPECT_EQ(found.front().front().value<QWebEngineFindTextResult>().numberOfMatches(), 1);
 
-    w().atView_Source->trigger();
+    w().ui().atView_Source->trigger();
     ASSERT_TRUE(w().sourceView());
     EXPECT_TRUE(w().sourceView()->isWindow());
     const QString source = QStringLiteral("view-source:") + QUrl::fromLocalFile(QString::fromStdString(page)).toString();
     EXPECT_TRUE(waitUntil([&] { return w().sourceView()->url().toString() == source; }))
         << w().sourceView()->url().toString().toStdString();
 
-    w().atFile_Properties->trigger();
+    w().ui().atFile_Properties->trigger();
     ASSERT_TRUE(waitUntil([&] { return !hook.messages.empty(); }));
     const QString text = hook.messages.front().text;
     EXPECT_TRUE(text.contains(QStringLiteral("Red page"))) << text.toStdString();
@@ -459,7 +460,7 @@ TEST_F(IconBrow, FindSourceAndPropertiesWorkOnThePage)
 
     // A window closed before the page answered shows nothing: the engine answers with no value as it goes.
     hook.messages.clear();
-    w().atFile_Properties->trigger();
+    w().ui().atFile_Properties->trigger();
     m_window.reset();
     EXPECT_TRUE(hook.messages.empty()) << hook.messages.front().text.toStdString();
 }
@@ -488,17 +489,39 @@ TEST_F(IconBrow, PrintingGoesThroughTheSeam)
     w().setPagePrinter(std::move(printer));
     ASSERT_TRUE(typeAndLoad(QString::fromStdString(redPage())));
     w().updateActions();
-    QSignalSpy printed(w().WebBrowser1->page(), &QWebEnginePage::pdfPrintingFinished);
-    w().atFile_Print->trigger();
+    QSignalSpy printed(w().ui().WebBrowser1->page(), &QWebEnginePage::pdfPrintingFinished);
+    w().ui().atFile_Print->trigger();
     ASSERT_TRUE(waitUntil([&] { return !printed.isEmpty(); }));
     EXPECT_TRUE(printed.front().at(1).toBool());
     const test::ToolResult text = test::runTool("pdftotext", {pdf, "-"});
     EXPECT_EQ(text.exitCode, 0) << text.errors;
     EXPECT_NE(text.output.find("Netpick prints this"), std::string::npos) << text.output;
-    w().atFile_PageSetup->trigger();
-    w().atFile_Preview->trigger();
+    w().ui().atFile_PageSetup->trigger();
+    w().ui().atFile_Preview->trigger();
     EXPECT_EQ(seam->setups, 1);
     EXPECT_EQ(seam->previews, 1);
+}
+
+// What the image list shows of an image: its file's size, format and frames. A file's bytes give the
+// same when they are the image collected.
+struct Shown {
+    std::int64_t fileSize = 0;
+    std::string ext;
+    std::vector<QImage> frames;
+    bool operator==(const Shown &) const = default;
+};
+std::ostream &operator<<(std::ostream &out, const Shown &shown)
+{
+    return out << shown.fileSize << " bytes of " << shown.ext << ", " << shown.frames.size() << " frames";
+}
+Shown shownOf(const TQVImageFileItem &item) { return {item.FileSize, item.Ext, item.Thumbnail}; }
+Shown shownOf(const QByteArray &file)
+{
+    const auto bytes = std::make_shared<const Bytes>(asBytes(file.constData(), std::size_t(file.size())).begin(),
+                                                     asBytes(file.constData(), std::size_t(file.size())).end());
+    TQVImageFileItem item;
+    EXPECT_TRUE(item.LoadFromBytes(bytes, std::string(imageExtensionOf(*bytes)), "x", "x", kThumbMaxWidth, kThumbMaxHeight));
+    return shownOf(item);
 }
 
 class Harvest : public IconBrow {
@@ -510,7 +533,7 @@ protected:
     }
     bool load(const QString &address)
     {
-        QSignalSpy loaded(w().WebBrowser1->page(), &QWebEnginePage::loadFinished);
+        QSignalSpy loaded(w().ui().WebBrowser1->page(), &QWebEnginePage::loadFinished);
         w().Navigate(QUrl(address));
         return waitUntil([&] { return !loaded.isEmpty(); });
     }
@@ -521,34 +544,36 @@ protected:
         // The answer may come after a round of the wait has ended, so it goes to a flag that outlives them all.
         const auto done = std::make_shared<bool>(false);
         return waitUntil([&] {
-            w().WebBrowser1->page()->runJavaScript(
+            w().ui().WebBrowser1->page()->runJavaScript(
                 QStringLiteral("Array.from(document.images).every(i => i.complete || i.loading == 'lazy')"),
                 [done](const QVariant &v) { *done = *done || v.toBool(); });
             QTest::qWait(50);
             return *done;
         });
     }
-    // Presses F2 (or triggers the action) and waits until the dialog would open; the collected files, by
-    // display name.
-    std::map<std::string, std::string> createIcons(bool expectDialog = true, bool byKey = true)
+    // Presses F2 (or triggers the action) and waits until the dialog would open; what the list shows of the
+    // collected images, by display name.
+    std::map<std::string, Shown> createIcons(bool expectDialog = true, bool byKey = true)
     {
         bool shown = false;
-        w().showCreateIcons = [&](const QString &title) {
-            shown = true;
-            m_title = title;
-        };
+        const QMetaObject::Connection collected =
+            QObject::connect(&w(), &TfrmIconBrow::imagesCollected, &w(), [&](const QString &title) {
+                shown = true;
+                m_title = title;
+            });
         w().updateActions();
         if (byKey)
             QTest::keyClick(&w(), Qt::Key_F2);
         else
-            w().atExtract_Icon->trigger();
+            w().ui().atExtract_Icon->trigger();
         EXPECT_TRUE(w().isCollecting());
         EXPECT_TRUE(waitUntil([&] { return shown || !w().isCollecting(); }));
+        QObject::disconnect(collected);
         EXPECT_EQ(shown, expectDialog);
-        std::map<std::string, std::string> files;
-        for (const auto &item : w().ImageList->Items)
-            files[item->Name] = test::readFile(item->Path);
-        return files;
+        std::map<std::string, Shown> images;
+        for (const auto &item : w().imageList().Items)
+            images[item->Name] = shownOf(*item);
+        return images;
     }
     QString m_title;
 };
@@ -600,7 +625,7 @@ TEST_F(Harvest, F2CollectsWhatThePageHoldsWithoutAskingAgain)
     ASSERT_TRUE(waitForImages());
 
     const std::int64_t peakBefore = peakResidentBytes();
-    const std::map<std::string, std::string> files = createIcons();
+    const std::map<std::string, Shown> files = createIcons();
     // The huge picture is refused by the image layer, the big one by the split's cap per image.
     EXPECT_LT(peakResidentBytes() - peakBefore, std::int64_t(256) * 1024 * 1024);
     EXPECT_EQ(m_title, QStringLiteral("Images"));
@@ -614,7 +639,7 @@ TEST_F(Harvest, F2CollectsWhatThePageHoldsWithoutAskingAgain)
     for (const auto &[name, bytes] : expected) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(files.count(name));
-        EXPECT_EQ(QByteArray::fromStdString(files.at(name)), bytes);
+        EXPECT_EQ(files.at(name), shownOf(bytes));
     }
     for (const QByteArray path : {"/", "/a.png", "/bare", "/photo.jpg", "/anim.gif", "/small.png", "/nostore.png", "/pic.png",
                                   "/huge.png", "/big.png"})
@@ -623,7 +648,7 @@ TEST_F(Harvest, F2CollectsWhatThePageHoldsWithoutAskingAgain)
     for (const QByteArray path : {"/fallback.png", "/lazy.png", "/wide.png"})
         EXPECT_EQ(requestsFor(server, path), 0) << path.constData();
     EXPECT_EQ(requestsFor(other, "/far.png"), 1);
-    for (const auto &item : w().ImageList->Items)
+    for (const auto &item : w().imageList().Items)
         EXPECT_EQ(item->Ext == "jpg" || item->Ext == "png" || item->Ext == "gif", true) << item->Path;
 }
 
@@ -640,9 +665,9 @@ TEST_F(Harvest, APageOf5000ImagesGivesTheFirst4096)
     ASSERT_TRUE(load(QUrl::fromLocalFile(QString::fromStdString(m_folder.file("many.html"))).toString()));
     ASSERT_TRUE(waitForImages());
     createIcons(true, false);
-    ASSERT_EQ(w().ImageList->Items.size(), 4096u);
-    EXPECT_EQ(w().ImageList->Items.front()->Name, "i0");
-    EXPECT_EQ(w().ImageList->Items.back()->Name, "i4095");
+    ASSERT_EQ(w().imageList().Items.size(), 4096u);
+    EXPECT_EQ(w().imageList().Items.front()->Name, "i0");
+    EXPECT_EQ(w().imageList().Items.back()->Name, "i4095");
 }
 
 TEST_F(Harvest, F2OpensTheCreateIconsDialogOnTheImages)
@@ -655,20 +680,19 @@ TEST_F(Harvest, F2OpensTheCreateIconsDialogOnTheImages)
     ASSERT_TRUE(waitForImages());
     QString title;
     std::size_t listed = 0;
-    // The window's own opener, with the dialog answered once it shows.
-    const auto open = w().showCreateIcons;
-    w().showCreateIcons = [&](const QString &pageTitle) {
+    // The program's opener, with the dialog answered once it shows.
+    QObject::connect(&w(), &TfrmIconBrow::imagesCollected, &w(), [&](const QString &pageTitle) {
         test::onNextModal([&](QWidget *modal) {
             if (auto *dialog = qobject_cast<TfrmImpWebPage *>(modal)) {
                 title = dialog->PageTitle;
-                listed = w().ImageList->Items.size();
+                listed = w().imageList().Items.size();
             }
             modal->close();
         });
-        open(pageTitle);
-    };
+        ShowImpWebPage(pageTitle, w().imageList(), &w());
+    });
     w().updateActions();
-    w().atExtract_Icon->trigger();
+    w().ui().atExtract_Icon->trigger();
     ASSERT_TRUE(waitUntil([&] { return !title.isEmpty(); }));
     EXPECT_EQ(title, QStringLiteral("Two"));
     EXPECT_EQ(listed, 2u);
@@ -712,9 +736,9 @@ TEST_F(Harvest, PokesAreAcknowledgedAfterTheirDialogAndWaitForTheOneOpen)
     } first, second;
 
     std::vector<std::pair<QString, std::vector<std::string>>> dialogs;
-    w().showCreateIcons = [&](const QString &title) {
+    QObject::connect(&w(), &TfrmIconBrow::imagesCollected, &w(), [&](const QString &title) {
         std::vector<std::string> names;
-        for (const auto &item : w().ImageList->Items)
+        for (const auto &item : w().imageList().Items)
             names.push_back(item->Name);
         dialogs.emplace_back(title, names);
         if (dialogs.size() == 1) {
@@ -724,7 +748,7 @@ TEST_F(Harvest, PokesAreAcknowledgedAfterTheirDialogAndWaitForTheOneOpen)
             EXPECT_EQ(dialogs.size(), 1u);
             EXPECT_FALSE(first.done);
         }
-    };
+    });
     first.start(server.socketPath(), {"First", web.url("/a.png").toStdString(), "Name", web.url("/off-page.png").toStdString(),
                                       "Off"});
     ASSERT_TRUE(waitUntil([&] { return first.done && second.done; }));
@@ -755,9 +779,9 @@ TEST_F(Harvest, AnSvgDocumentIsNoHtmlAndAnImagePageIsItsOwnImage)
     EXPECT_EQ(hook.messages[0].text, QStringLiteral("The page is not an HTML document."));
 
     ASSERT_TRUE(load(server.url("/only.png")));
-    const std::map<std::string, std::string> files = createIcons(true, false);
+    const std::map<std::string, Shown> files = createIcons(true, false);
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(QByteArray::fromStdString(files.begin()->second), png);
+    EXPECT_EQ(files.begin()->second, shownOf(png));
 }
 
 TEST_F(Harvest, AnImagePageOverTheCapPerImageIsLeftOutLikeAnImageOfAPage)
@@ -774,10 +798,10 @@ TEST_F(Harvest, AnImagePageOverTheCapPerImageIsLeftOutLikeAnImageOfAPage)
         const QByteArray png = oversizePng(Qt::red, c.size);
         server.script(c.path, test::LoopbackHttpServer::typed(png, "image/png"));
         ASSERT_TRUE(load(server.url(c.path)));
-        const std::map<std::string, std::string> files = createIcons(true, false);
+        const std::map<std::string, Shown> files = createIcons(true, false);
         ASSERT_EQ(files.size(), c.listed ? 1u : 0u);
         if (c.listed)
-            EXPECT_EQ(QByteArray::fromStdString(files.begin()->second), png);
+            EXPECT_EQ(files.begin()->second, shownOf(png));
     }
 }
 
@@ -790,16 +814,16 @@ TEST_F(Harvest, APokeTakesTheAddressesOnThePageUnderItsNames)
     ASSERT_TRUE(load(server.url("/")));
     ASSERT_TRUE(waitForImages());
     bool shown = false;
-    w().showCreateIcons = [&](const QString &title) {
+    QObject::connect(&w(), &TfrmIconBrow::imagesCollected, &w(), [&](const QString &title) {
         shown = true;
         m_title = title;
-    };
+    });
     w().ImportPokedLines({"Title", server.url("/a.png"), "Name", server.url("/elsewhere.png")});
     ASSERT_TRUE(waitUntil([&] { return shown; }));
     EXPECT_EQ(m_title, QStringLiteral("Title"));
-    ASSERT_EQ(w().ImageList->Items.size(), 1u);
-    EXPECT_EQ(w().ImageList->Items[0]->Name, "Name");
-    EXPECT_EQ(QByteArray::fromStdString(test::readFile(w().ImageList->Items[0]->Path)), png);
+    ASSERT_EQ(w().imageList().Items.size(), 1u);
+    EXPECT_EQ(w().imageList().Items[0]->Name, "Name");
+    EXPECT_EQ(shownOf(*w().imageList().Items[0]), shownOf(png));
     EXPECT_EQ(requestsFor(server, "/a.png"), 1);
     EXPECT_EQ(requestsFor(server, "/elsewhere.png"), 0);
     // No lines at all: nothing happens.

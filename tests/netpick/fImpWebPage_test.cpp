@@ -839,6 +839,43 @@ TEST_F(CreateIcons, CancelInTheProgressDialogWritesNothingAndTheDialogStaysOpen)
     EXPECT_TRUE(staysOpen());
 }
 
+// The icon files are written beside the window: while they are, the dialog's events are served (a
+// written file is seen while the save still runs) and closing the dialog waits for the last of them.
+TEST_F(CreateIcons, TheWindowAnswersWhileTheIconFilesAreWritten)
+{
+    REQUIRE_PICTURES();
+    const std::vector<std::string> pngs = copiedPngs("48x48", 1);
+    ASSERT_EQ(pngs.size(), 1u);
+    constexpr int kIcons = 400;
+    for (int i = 0; i < kIcons; ++i) {
+        const std::string path = home.file("same" + std::to_string(i) + ".png");
+        fs::copy_file(pngs[0], path);
+        add(path, "icon" + std::to_string(i));
+    }
+    open();
+    const std::string folder = home.file("many");
+    // Looks at the folder from the event loop, as often as the loop runs.
+    bool servedWhileWriting = false;
+    bool closedWhileWriting = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!form->IsMaking() || !fs::exists(folder) || fs::is_empty(folder))
+            return;
+        servedWhileWriting = true;
+        form->reject();  // Cancel, Escape or the close button
+        closedWhileWriting = closedWhileWriting || !form->isVisible();
+    });
+    watch.start();
+    save(QString::fromStdString(folder));
+    watch.stop();
+    EXPECT_TRUE(servedWhileWriting) << "no event was served while the icon files were written";
+    EXPECT_FALSE(closedWhileWriting) << "the dialog closed before its icons were written";
+    EXPECT_EQ(messageTexts(), std::vector<QString>{"400 icons have exported"});
+    EXPECT_EQ(filesBelow(folder).size(), std::size_t(kIcons));
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+}
+
 // The icons a maker with three workers makes of `images`; null when it does not finish.
 std::unique_ptr<TQVIconList> madeOnThreeWorkers(const std::vector<ImageToMake> &images)
 {
@@ -920,6 +957,36 @@ TEST(IconMaker, TheIconOfAKeptPictureIsTheIconOfItsFile)
         // The kept picture is left as it was: the icon is made from a copy, which shares its pixels.
         EXPECT_EQ(images[std::size_t(i)].picture.pixelFormat(), formats[std::size_t(i)]);
         EXPECT_EQ(images[std::size_t(i)].picture.toImage(), pixels[std::size_t(i)]);
+    }
+}
+
+// The icon of an image whose file's bytes are in memory (a saved page's, its picture not kept) is the
+// icon made by decoding the file, byte for byte; the maker needs no file.
+TEST(IconMaker, TheIconOfAnImageInMemoryIsTheIconOfItsFile)
+{
+    REQUIRE_PICTURES();
+    ScratchFolder dir;
+    std::vector<std::string> paths;
+    for (const QString &png : adwaitaPngs("48x48", 2))
+        paths.push_back(png.toStdString());
+    for (const Picture &p : madePictures())
+        paths.push_back(p.path);
+    std::vector<ImageToMake> images;
+    std::vector<std::unique_ptr<TQVIcon>> fromFiles;
+    for (const std::string &path : paths) {
+        const std::string bytes = test::readFile(path);
+        images.push_back({dir.file("gone" + std::to_string(images.size())), "n", {},
+                          std::make_shared<const Bytes>(asBytes(bytes).begin(), asBytes(bytes).end()),
+                          fs::path(path).extension().string().substr(1)});
+        fromFiles.push_back(makeIconFromFile(path, "n"));
+        ASSERT_TRUE(fromFiles.back()) << path;
+    }
+    const std::unique_ptr<TQVIconList> icons = madeOnThreeWorkers(images);
+    ASSERT_TRUE(icons) << "the maker did not finish";
+    ASSERT_EQ(icons->Count(), int(paths.size()));
+    for (int i = 0; i < icons->Count(); ++i) {
+        SCOPED_TRACE(paths[std::size_t(i)]);
+        EXPECT_TRUE(icons->Icon(i)->SameAs(*fromFiles[std::size_t(i)]));
     }
 }
 

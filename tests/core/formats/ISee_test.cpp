@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -416,6 +418,52 @@ TEST(ISeeLoad, FilesAreDrawnAtTheDepthTheirBitCountGives)
             EXPECT_EQ(comparePictures(readNetpbm(imageFixture(c.reference)), pictureOf(bitmap), c.tolerance), "");
         }
     }
+}
+
+// A file's bytes already in memory (the images of a saved page) load as the file itself does, for every
+// image fixture whose extension names a row: the same picture, depth, frames, kept values and failure.
+TEST(ISeeLoad, BytesInMemoryLoadAsTheirFile)
+{
+    // A metafile that draws until its reader is stopped, seconds later.
+    const std::set<std::string> slow = {"wmf-dotted-fat-pen.wmf"};
+    const TISeeBitmap formats;
+    int compared = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(test::dataPath("qvgraph"))) {
+        const std::string path = entry.path().string();
+        const std::string name = entry.path().filename().string();
+        if (slow.count(name) || !formats.FindLoader(path))
+            continue;
+        SCOPED_TRACE(name);
+        TISeeBitmap fromFile, fromBytes;
+        fromFile.LoadFromFile(path);
+        const std::string bytes = test::readFile(path);
+        fromBytes.LoadFromBytes(asBytes(bytes.data(), bytes.size()), entry.path().extension().string());
+        EXPECT_EQ(fromBytes.LastError(), fromFile.LastError());
+        EXPECT_EQ(fromBytes.toImage(), fromFile.toImage());
+        EXPECT_EQ(fromBytes.pixelFormat(), fromFile.pixelFormat());
+        EXPECT_EQ(fromBytes.BitCount(), fromFile.BitCount());
+        EXPECT_EQ(fromBytes.FormatCode(), fromFile.FormatCode());
+        EXPECT_EQ(fromBytes.PlayOrder().Frames(), fromFile.PlayOrder().Frames());
+        ASSERT_EQ(fromBytes.SubImages().Count(), fromFile.SubImages().Count());
+        for (int k = 0; k < fromFile.SubImages().Count(); ++k)
+            EXPECT_EQ(fromBytes.SubImages().GetItem(k).Bitmap.toImage(), fromFile.SubImages().GetItem(k).Bitmap.toImage());
+        ++compared;
+    }
+    EXPECT_GT(compared, 100);
+
+    // Every row that loads has its load from memory; an unknown extension is refused as a file name's is.
+    for (int i = 0; i < formats.FormatCount(); ++i) {
+        const TISeeImageIO &row = formats.Format(i);
+        SCOPED_TRACE(row.Ext);
+        if (!row.Load)
+            continue;
+        INFOSTR record;
+        EXPECT_NE(load_image_bytes(row.Load, {}, record), kFileTypeNotSupported);
+    }
+    TISeeBitmap unknown;
+    unknown.LoadFromBytes({}, "webp");
+    EXPECT_EQ(unknown.LastError(), "Not support this file type.");
+    EXPECT_TRUE(unknown.isEmpty());
 }
 
 // JBIG describes a whole page in a few bytes: 26 bytes give 12818 x 9127 pixels (found by fuzzing, where

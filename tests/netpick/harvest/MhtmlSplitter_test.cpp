@@ -14,7 +14,6 @@ namespace zelicon::netpick {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ScratchFolder;
 
 ByteView bytesOf(const std::string &text) { return {reinterpret_cast<const std::byte *>(text.data()), text.size()}; }
 
@@ -58,6 +57,11 @@ std::string message(const std::vector<Part> &parts, bool closed = true)
     return out;
 }
 
+std::string textOf(const HarvestedImage &image)
+{
+    return {reinterpret_cast<const char *>(image.bytes->data()), image.bytes->size()};
+}
+
 std::vector<std::string> keys(const std::vector<HarvestedImage> &images)
 {
     std::vector<std::string> out;
@@ -66,9 +70,8 @@ std::vector<std::string> keys(const std::vector<HarvestedImage> &images)
     return out;
 }
 
-TEST(MhtmlSplitter, WritesWantedImagesByTheirSignatureInDocumentOrder)
+TEST(MhtmlSplitter, TakesWantedImagesByTheirSignatureInDocumentOrder)
 {
-    ScratchFolder folder;
     const std::string png = pngBytes();
     const std::string gif = "GIF89a\x01\x00\x01\x00\x00\x00\x00;";
     const std::string jpeg = "\xFF\xD8\xFF\xE0 not a whole jpeg";
@@ -84,17 +87,28 @@ TEST(MhtmlSplitter, WritesWantedImagesByTheirSignatureInDocumentOrder)
     const std::unordered_set<std::string> wanted = {
         harvestKey("http://a.example/a.png"), harvestKey("http://a.example/b"), harvestKey("http://a.example/c.jpg"),
         harvestKey("http://a.example/d.webp"), harvestKey("http://a.example/page.html")};
-    const auto images = splitMhtmlImages(bytesOf(text), wanted, folder.path());
+    const auto images = splitMhtmlImages(bytesOf(text), wanted);
     ASSERT_TRUE(images);
     EXPECT_EQ(keys(images.value()), (std::vector<std::string>{"http://a.example/a.png", "http://a.example/b",
                                                               "http://a.example/c.jpg"}));
     ASSERT_EQ(images->size(), 3u);
-    EXPECT_EQ(images.value()[0].path, folder.file("0000.png"));
-    EXPECT_EQ(images.value()[1].path, folder.file("0001.gif"));
-    EXPECT_EQ(images.value()[2].path, folder.file("0002.jpg"));
-    EXPECT_EQ(test::readFile(folder.file("0000.png")), png);
-    EXPECT_EQ(test::readFile(folder.file("0001.gif")), gif);
-    EXPECT_EQ(test::readFile(folder.file("0002.jpg")), jpeg);
+    const std::pair<const char *, std::string> expected[] = {{"png", png}, {"gif", gif}, {"jpg", jpeg}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(images.value()[i].ext, expected[i].first);
+        EXPECT_EQ(textOf(images.value()[i]), expected[i].second);
+    }
+}
+
+// A stop ends the split at once with what it has taken.
+TEST(MhtmlSplitter, AStopEndsTheSplit)
+{
+    const std::string png = pngBytes();
+    const std::string text = message({{"http://a.example/a.png", "binary", png}, {"http://a.example/b.png", "binary", png}});
+    const std::atomic<bool> stop{true};
+    const auto images = splitMhtmlImages(bytesOf(text), {"http://a.example/a.png", "http://a.example/b.png"}, {}, &stop);
+    ASSERT_TRUE(images);
+    EXPECT_TRUE(images->empty());
 }
 
 // A copy the engine wrote (tests/data/mhtml/make-fixtures.sh): it holds the picture shown twice twice,
@@ -109,16 +123,15 @@ TEST(MhtmlSplitter, SplitsTheEnginesOwnCopyIntoThePicturesItShowed)
     std::unordered_set<std::string> wanted;
     for (const MhtmlPart &part : parts.value())
         wanted.insert(harvestKey(part.location));
-    ScratchFolder folder;
-    const auto images = splitMhtmlImages(bytesOf(copy), wanted, folder.path());
+    const auto images = splitMhtmlImages(bytesOf(copy), wanted);
     ASSERT_TRUE(images);
     ASSERT_EQ(images->size(), 3u);
     const char *expected[] = {"red.png", "green.gif", "blue.jpg"};
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(expected[i]);
         EXPECT_EQ(fs::path(images.value()[i].key).filename().string(), expected[i]);
-        EXPECT_EQ(fs::path(images.value()[i].path).extension().string(), fs::path(expected[i]).extension().string());
-        EXPECT_EQ(test::readFile(images.value()[i].path), test::readFile(test::dataPath(std::string("mhtml/") + expected[i])));
+        EXPECT_EQ("." + images.value()[i].ext, fs::path(expected[i]).extension().string());
+        EXPECT_EQ(textOf(images.value()[i]), test::readFile(test::dataPath(std::string("mhtml/") + expected[i])));
     }
 }
 
@@ -157,8 +170,7 @@ TEST(MhtmlSplitter, HostileMessages)
     const std::unordered_set<std::string> wanted = {"http://a.example/a.png", "http://a.example/b.png"};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
-        ScratchFolder folder;
-        const auto images = splitMhtmlImages(bytesOf(c.text), wanted, folder.path());
+        const auto images = splitMhtmlImages(bytesOf(c.text), wanted);
         EXPECT_EQ(images.error(), c.error);
         if (images)
             EXPECT_EQ(images->size(), c.images);
@@ -177,24 +189,21 @@ TEST(MhtmlSplitter, CapsCountEachImageAndTheWhole)
     }
     const std::string many = message(parts);
     {
-        ScratchFolder folder;
         const auto all = readMhtmlParts(bytesOf(many));
         ASSERT_TRUE(all);
         EXPECT_EQ(all->size(), 10000u);
         MhtmlLimits limits;
-        const auto images = splitMhtmlImages(bytesOf(many), wanted, folder.path(), limits);
+        const auto images = splitMhtmlImages(bytesOf(many), wanted, limits);
         ASSERT_TRUE(images);
         EXPECT_EQ(images->size(), 4096u);
-        EXPECT_EQ(images->back().path, folder.file("4095.png"));
+        EXPECT_EQ(images->back().key, "http://a.example/4095.png");
     }
     {
-        ScratchFolder folder;
         MhtmlLimits limits;
         limits.maxTotalBytes = png.size() * 3 + 1;
-        EXPECT_EQ(splitMhtmlImages(bytesOf(many), wanted, folder.path(), limits)->size(), 3u);
+        EXPECT_EQ(splitMhtmlImages(bytesOf(many), wanted, limits)->size(), 3u);
     }
     {
-        ScratchFolder folder;
         const std::string big = pngBytes(64);
         MhtmlLimits limits;
         limits.maxImageBytes = big.size() - 1;
@@ -202,7 +211,7 @@ TEST(MhtmlSplitter, CapsCountEachImageAndTheWhole)
                                           {"http://a.example/big2.png", "binary", big},
                                           {"http://a.example/0.png", "base64", base64Lines(png)}});
         const auto images = splitMhtmlImages(bytesOf(text), {"http://a.example/big.png", "http://a.example/big2.png",
-                                                             "http://a.example/0.png"}, folder.path(), limits);
+                                                             "http://a.example/0.png"}, limits);
         ASSERT_TRUE(images);
         EXPECT_EQ(keys(images.value()), std::vector<std::string>{"http://a.example/0.png"});
     }

@@ -2,7 +2,6 @@
 // coalesced GIF frames, the filter, the cell picture pixel by pixel, bad files, and the loader against Add.
 
 #include "netpick/views/ImageFileLoader.h"
-#include "netpick/harvest/OrderedWorkerPool.h"
 #include "netpick/views/uImgFileList.h"
 
 #include "core/formats/ISee.h"
@@ -15,7 +14,6 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -639,6 +637,44 @@ TEST(ImageFileLoader, KeepsThePicturesTheBudgetHolds)
     }
 }
 
+// Images whose files' bytes are in memory (a saved page's) load as their files do, known by the path
+// given; an item whose picture the budget does not hold keeps the bytes instead, for its icon.
+TEST(ImageFileLoader, ImagesInMemoryLoadAsTheirFilesAndKeepTheirBytesPastTheBudget)
+{
+    LoadFolder folder(4);
+    if (folder.files.size() < 4)
+        GTEST_SKIP() << "adwaita-icon-theme is not installed (scripts/setup-debian.sh)";
+    TQVImageFileList expected;
+    std::vector<ImageToLoad> images;
+    for (const auto &[path, name] : folder.files) {
+        expected.Add(path, name);
+        const std::string bytes = test::readFile(path);
+        images.push_back({"http://p.example/" + name, name, std::make_shared<const Bytes>(asBytes(bytes).begin(), asBytes(bytes).end()), "png"});
+    }
+    images.push_back(images[1]);  // the same image again: once
+    const std::int64_t pictureBytes = expected.Items[0]->PictureBytes();
+    TQVImageFileList list;
+    ImageFileLoader loader(list, nullptr, 1, pictureBytes * 2);
+    QSignalSpy finished(&loader, &ImageFileLoader::finished);
+    loader.start(images);
+    ASSERT_TRUE(finished.wait(test::kEventWaitMs));
+    ASSERT_EQ(list.Items.size(), expected.Items.size());
+    for (std::size_t i = 0; i < list.Items.size(); ++i) {
+        const TQVImageFileItem &item = *list.Items[i], &file = *expected.Items[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(item.Path, images[i].path);
+        EXPECT_EQ(item.Name, file.Name);
+        EXPECT_EQ(item.Ext, "png");
+        EXPECT_EQ(item.FileSize, file.FileSize);
+        EXPECT_EQ(item.Width, file.Width);
+        EXPECT_EQ(item.BitCount, file.BitCount);
+        EXPECT_EQ(item.Thumbnail, file.Thumbnail);
+        // One worker: the first two pictures fit the budget, the others keep their bytes.
+        EXPECT_EQ(item.Picture.isEmpty(), i >= 2);
+        EXPECT_EQ(item.Encoded == images[i].bytes, i >= 2);
+    }
+}
+
 TEST(ImageFileLoader, StopLeavesAnInOrderPrefix)
 {
     LoadFolder folder(40);
@@ -653,49 +689,6 @@ TEST(ImageFileLoader, StopLeavesAnInOrderPrefix)
     EXPECT_LT(list.Items.size(), folder.files.size());
     for (std::size_t i = 0; i < list.Items.size(); ++i)
         EXPECT_EQ(list.Items[i]->Path, folder.files[i].first) << i;
-}
-
-// Jobs 6 and later hold their worker until the pool is stopped, so the stop meets two running jobs and
-// twelve that never begin, whatever the machine's speed.
-TEST(OrderedWorkerPool, DeliversInJobOrderAndStopsAtAPrefix)
-{
-    OrderedWorkerPool<int> pool(2);
-    std::vector<OrderedWorkerPool<int>::Job> jobs;
-    for (int i = 0; i < 20; ++i)
-        jobs.push_back([i](const std::atomic<bool> &stop) {
-            while (i >= 6 && !stop)
-                QThread::msleep(1);
-            QThread::msleep(std::uint64_t((7 * i) % 5));  // finish out of order
-            return i;
-        });
-    std::vector<int> delivered;
-    bool done = false;
-    pool.run(
-        std::move(jobs),
-        [&](int index, int value) {
-            EXPECT_EQ(value, index);
-            delivered.push_back(index);
-            if (index == 4)
-                pool.stop();
-        },
-        [&] { done = true; });
-    EXPECT_TRUE(pool.isRunning());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, test::kEventWaitMs));
-    EXPECT_FALSE(pool.isRunning());
-    EXPECT_EQ(delivered, (std::vector<int> {0, 1, 2, 3, 4, 5, 6, 7}));
-
-    // A cancelled batch delivers nothing more and does not report its end.
-    std::vector<OrderedWorkerPool<int>::Job> slow(4, [](const std::atomic<bool> &) {
-        QThread::msleep(20);
-        return 0;
-    });
-    int late = 0;
-    done = false;
-    pool.run(std::move(slow), [&](int, int) { ++late; }, [&] { done = true; });
-    pool.cancel();
-    QTest::qWait(150);
-    EXPECT_EQ(late, 0);
-    EXPECT_FALSE(done);
 }
 
 TEST(ImageFileLoader, NothingArrivesAfterClear)

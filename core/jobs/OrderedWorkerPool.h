@@ -1,14 +1,15 @@
 #pragma once
-// OrderedWorkerPool<Result>: runs a batch of jobs on a few workers and hands their results to the thread
-// that owns the pool, one at a time and in job order, whatever order the workers finish in.
+// OrderedWorkerPool<Result>: a batch of jobs run on a few workers, their results handed to the thread that
+// owns the pool one at a time and in job order, whatever order the workers finish in.
 //
 // Each job gets the pool's stop flag to check as it goes. stop() sets it: jobs not yet begun are skipped,
 // and delivery ends at the first job that did not run, so what was delivered is always a prefix of the
 // batch. cancel() stops too and also drops every result still on its way: nothing more of the batch is
 // delivered, and `done` is not called. Results are values, never pointers into live lists or widgets; each
-// job writes its own slot of the batch, which the owner reads only after the job's queued notice. The pool
-// is a QObject of the UI thread; the destructor stops and waits for running jobs.
+// job writes its own slot of the batch, which the owner reads only after the job's queued notice.
 //
+// A QObject of the owner's thread (the user-interface thread), which makes, runs, stops and destroys it;
+// the destructor cancels and waits for the jobs that run. The jobs run on the pool's own threads.
 // OrderedWorkerPoolBase holds the untyped part: the workers, the stop flag and the order of delivery.
 
 #include <QObject>
@@ -22,7 +23,7 @@
 #include <optional>
 #include <vector>
 
-namespace zelicon::netpick {
+namespace zelicon {
 
 class OrderedWorkerPoolBase : public QObject {
 public:
@@ -94,4 +95,4 @@ public:
     }
 };
 
-} // namespace zelicon::netpick
+} // namespace zelicon

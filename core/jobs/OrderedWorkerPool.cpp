@@ -1,10 +1,10 @@
-#include "OrderedWorkerPool.h"
+#include "core/jobs/OrderedWorkerPool.h"
 
 #include <QThread>
 
 #include <algorithm>
 
-namespace zelicon::netpick {
+namespace zelicon {
 
 int OrderedWorkerPoolBase::defaultWorkerCount() { return std::clamp(QThread::idealThreadCount(), 1, 4); }
 
@@ -96,4 +96,4 @@ void OrderedWorkerPoolBase::finish()
         done();
 }
 
-} // namespace zelicon::netpick
+} // namespace zelicon
