@@ -22,7 +22,6 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include <functional>
 
 namespace zelicon::convertor {
 
@@ -39,11 +38,11 @@ const char *const kSizeTexts[kCustomSizeTag + 1] = {"16 X 16", "24 X 24", "32 X 
                                                    "80 X 80", "96 X 96", "128 X 128", "Custom"};
 
 // The preview's picture: sized to it, painted without background, so the panel's colour shows through the
-// transparent pixels.
+// transparent pixels. A mouse button let go over it is signalled with the point, in its pixels.
 class PreviewPicture : public QWidget {
+    Q_OBJECT
 public:
     explicit PreviewPicture(QWidget *parent) : QWidget(parent) {}
-    std::function<void(QPoint)> OnRelease;
 
     void setPicture(QImage picture)
     {
@@ -58,11 +57,10 @@ protected:
         QPainter painter(this);
         painter.drawImage(0, 0, m_picture);
     }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (OnRelease)
-            OnRelease(event->position().toPoint());
-    }
+    void mouseReleaseEvent(QMouseEvent *event) override { emit released(event->position().toPoint()); }
+
+signals:
+    void released(QPoint at);
 
 private:
     QImage m_picture;
@@ -215,7 +213,7 @@ void GraphView::buildPreview()
     setBackground(panePreview, QPalette::Window, QColor::fromRgb(kDefaultPreviewColour));
     auto *picture = new PreviewPicture(panePreview);
     picture->setCursor(Qt::CrossCursor);
-    picture->OnRelease = [this](QPoint at) { imagePreviewMouseUp(at.x(), at.y()); };
+    connect(picture, &PreviewPicture::released, this, [this](QPoint at) { imagePreviewMouseUp(at.x(), at.y()); });
     imagePreview = picture;
     pmPreview = new QMenu(panePreview);
     ChangeBackgroundColor1 = pmPreview->addAction(QStringLiteral("&Change Background Color..."));
@@ -510,3 +508,5 @@ bool GraphView::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace zelicon::convertor
+
+#include "GraphView.moc"
