@@ -10,6 +10,7 @@
 #include "core/icon/uIcon.h"
 #include "core/icon/uIconList.h"
 #include "core/library/uICL.h"
+#include "bench/BenchSupport.h"
 #include "core/ui/DialogHook.h"
 #include "netpick/harvest/IconMaker.h"
 #include "netpick/fImpWebPage.h"
@@ -34,16 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kPlasmaJpegs = 126;
-
-// Answers every message with its default button, so the dialog runs without a person.
-class QuietHook final : public DialogHook {
-public:
-    DialogButton message(QWidget *, const MessageRequest &request) override { return request.defaultButton; }
-    FileAnswer chooseFiles(QWidget *, const FileRequest &request) override { return {{}, request.filterIndex}; }
-    std::optional<QString> chooseFolder(QWidget *, const QString &, const QString &) override { return {}; }
-    std::optional<QColor> chooseColour(QWidget *, const QString &, const QColor &) override { return {}; }
-    std::optional<QString> askText(QWidget *, const TextRequest &) override { return {}; }
-};
 
 std::vector<ImageToMake> adwaita(const char *size, std::size_t count)
 {
@@ -180,7 +171,7 @@ void BM_Add100IconsToA10000IconLibrary(benchmark::State &state)
             return;
         }
     }
-    QuietHook hook;
+    bench::SilentDialogs hook;
     ScopedDialogHook installed(hook);
     TQVImageFileList list;
     for (const ImageToMake &image : images)

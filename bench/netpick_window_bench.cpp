@@ -12,6 +12,7 @@
 
 #include "WebEngineBench.h"
 #include "base/TempFolder.h"
+#include "bench/BenchSupport.h"
 #include "core/ui/DialogHook.h"
 
 #include <benchmark/benchmark.h>
@@ -134,16 +135,6 @@ private:
     double m_worstMs = 0;
 };
 
-// Answers every message with its default button, so the dialogs run without a person.
-class QuietHook final : public DialogHook {
-public:
-    DialogButton message(QWidget *, const MessageRequest &request) override { return request.defaultButton; }
-    FileAnswer chooseFiles(QWidget *, const FileRequest &request) override { return {{}, request.filterIndex}; }
-    std::optional<QString> chooseFolder(QWidget *, const QString &, const QString &) override { return {}; }
-    std::optional<QColor> chooseColour(QWidget *, const QString &, const QColor &) override { return {}; }
-    std::optional<QString> askText(QWidget *, const TextRequest &) override { return {}; }
-};
-
 // Types `folder` into the Create icons' folder dialog once it is up, and presses Create.
 void answerFolderDialog(const std::string &folder)
 {
@@ -196,7 +187,7 @@ BENCHMARK(BM_CreateIconsOf200Pngs)->UseManualTime()->Unit(benchmark::kMillisecon
 // the time of each step beside them. The time of the benchmark itself is F2 and the save together.
 void BM_MenuWaitDuringCreateIconsOf2000Images(benchmark::State &state)
 {
-    QuietHook quiet;
+    bench::SilentDialogs quiet;
     ScopedDialogHook hook(quiet);
     TfrmIconBrow window;
     window.show();
