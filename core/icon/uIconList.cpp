@@ -111,6 +111,15 @@ std::vector<std::unique_ptr<TQVIcon>> TQVIconList::TakeMarked(const std::vector<
     return taken;
 }
 
+std::vector<std::unique_ptr<TQVIcon>> TQVIconList::TakeAll()
+{
+    std::vector<std::unique_ptr<TQVIcon>> taken = std::move(m_items);
+    m_items.clear();
+    if (!taken.empty())
+        m_modified = true;
+    return taken;
+}
+
 void TQVIconList::Clear()
 {
     // Freed from the front, as the list's users expect.

@@ -42,6 +42,8 @@ public:
     // hands them to the caller in their former places (null for the icons that stay); the others keep their
     // order. Modified = true when any went. std::invalid_argument when the flags do not match the list.
     std::vector<std::unique_ptr<TQVIcon>> TakeMarked(const std::vector<bool> &marked);
+    // Removes every icon and hands them all to the caller, in order; Modified = true when any went.
+    std::vector<std::unique_ptr<TQVIcon>> TakeAll();
     // Frees every icon; Modified = true, also when the list was empty.
     void Clear();
     // Removes every icon that is SameAs an earlier one: of each group of equal icons the first stays and

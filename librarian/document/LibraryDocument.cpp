@@ -17,12 +17,6 @@ DocumentImporter::Reader defaultImportReader()
     return [optionsFile = IconIO().OptionsFile](const QStringList &files) { return readImportFiles(files, optionsFile); };
 }
 
-// Moves every icon out of `list` in one pass, in order; nothing is copied.
-std::vector<std::unique_ptr<TQVIcon>> takeAll(TQVIconList &list)
-{
-    return list.TakeMarked(std::vector<bool>(std::size_t(list.Count()), true));
-}
-
 void appendAll(TQVIconList &to, std::vector<std::unique_ptr<TQVIcon>> icons)
 {
     for (std::unique_ptr<TQVIcon> &icon : icons)
@@ -129,7 +123,7 @@ void LibraryDocument::replace(DocumentRead &read)
     m_legacy = read.legacy;
     m_icons.Clear();
     m_undeleteList.Clear();
-    appendAll(m_icons, takeAll(*read.icons));
+    appendAll(m_icons, read.icons->TakeAll());
     m_path = isLibraryFile(read.file) ? read.file : QString();
     m_damagedFile = read.damaged ? read.file : QString();
     m_openNotice = read.notice;
@@ -201,7 +195,7 @@ void LibraryDocument::importEnded(ImportRead &read)
         emit failed(read.error);
     } else {
         const int before = m_icons.Count();
-        add([&read](TQVIconList &icons) { appendAll(icons, takeAll(*read.icons)); });
+        add([&read](TQVIconList &icons) { appendAll(icons, read.icons->TakeAll()); });
         emit filesImported(m_icons.Count() - before);
     }
     if (!isImporting())
@@ -259,7 +253,7 @@ void LibraryDocument::undelete()
 {
     if (m_undeleteList.Count() == 0)
         return;
-    add([this](TQVIconList &icons) { appendAll(icons, takeAll(m_undeleteList)); });
+    add([this](TQVIconList &icons) { appendAll(icons, m_undeleteList.TakeAll()); });
 }
 
 void LibraryDocument::clearUndelete() { m_undeleteList.Clear(); }

@@ -80,8 +80,8 @@ void TfrmMain::readFavorites()
             showMessage(QString::fromStdString(damagedLibraryText(file)), MessageKind::Warning, this);
         });
     }
-    while (read.Count() > 0)
-        m_favorites.Add(read.Take(0));
+    for (std::unique_ptr<TQVIcon> &icon : read.TakeAll())
+        m_favorites.Add(std::move(icon));
     if (m_favorites.Count() > 0)
         m_favModel.AddItems(0, m_favorites.Count() - 1);
 }

@@ -47,17 +47,6 @@ private:
     const int m_failuresBefore;
 };
 
-// Moves every icon out of `list`, in order.
-std::vector<std::unique_ptr<TQVIcon>> takeAll(TQVIconList &list)
-{
-    std::vector<std::unique_ptr<TQVIcon>> icons;
-    icons.reserve(static_cast<std::size_t>(list.Count()));
-    while (list.Count() > 0)
-        icons.push_back(list.Take(list.Count() - 1));
-    std::reverse(icons.begin(), icons.end());
-    return icons;
-}
-
 // Moves the icons at `indices` (ascending) out of `list`, in order.
 std::vector<std::unique_ptr<TQVIcon>> takeAt(TQVIconList &list, const std::vector<int> &indices)
 {
@@ -176,7 +165,7 @@ void IconJob::extractEntry(const std::string &path, IconJobSink &sink)
         TQVIconList found;
         int count = 0;
         if (importer->Import(found, path, count))
-            deliver(takeAll(found), sink);
+            deliver(found.TakeAll(), sink);
     } catch (...) {
         // One entry that cannot be read does not end the walk; the user is told how many were skipped.
         ++m_counters.skipped;
@@ -196,7 +185,7 @@ void IconJob::runFiles(const std::atomic<bool> &stop, IconJobSink &sink)
         TQVIconList found;
         int count = 0;
         if (m_io->ImportFile(found, paths[i], count))
-            deliver(takeAll(found), sink);
+            deliver(found.TakeAll(), sink);
     }
 }
 

@@ -395,8 +395,7 @@ void TVNIconList2::Undelete()
     }
     if (!m_iconList || m_undeleteList.Count() == 0)
         return;
-    std::vector<std::unique_ptr<TQVIcon>> kept =
-        m_undeleteList.TakeMarked(std::vector<bool>(std::size_t(m_undeleteList.Count()), true));
+    std::vector<std::unique_ptr<TQVIcon>> kept = m_undeleteList.TakeAll();
     m_entries.reserve(m_entries.size() + kept.size());
     for (std::unique_ptr<TQVIcon> &icon : kept) {
         m_iconList->Add(std::move(icon));

@@ -98,6 +98,7 @@ TEST(IconList, ChangesSetTheListsFlag)
         {"take", [](TQVIconList &l) { l.Take(1); }, true},
         {"take marked", [](TQVIconList &l) { l.TakeMarked({false, true}); }, true},
         {"take none marked", [](TQVIconList &l) { l.TakeMarked({false, false}); }, false},
+        {"take all", [](TQVIconList &l) { l.TakeAll(); }, true},
         {"clear", [](TQVIconList &l) { l.Clear(); }, true},
         {"remove no duplicates", [](TQVIconList &l) { int n = 0; l.RemoveDuplicates(n); }, false},
     };
@@ -174,4 +175,13 @@ TEST(IconList, IndexErrorsAndOwnership)
     EXPECT_EQ(marked[1], nullptr);
     EXPECT_EQ(marked[2].get(), e) << "the icons themselves, not copies";
     EXPECT_EQ(marked[4]->Name(), "g");
+
+    const std::vector<std::unique_ptr<TQVIcon>> all = list.TakeAll();
+    EXPECT_EQ(list.Count(), 0);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0]->Name(), "d") << "every icon, in order";
+    EXPECT_EQ(all[1]->Name(), "f");
+    list.SetModified(false);
+    EXPECT_TRUE(list.TakeAll().empty());
+    EXPECT_FALSE(list.Modified()) << "taking from an empty list changes nothing";
 }
