@@ -1,5 +1,7 @@
 #include "core/jobs/FanOut.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <exception>
 #include <mutex>
@@ -7,17 +9,13 @@
 #include <thread>
 #include <vector>
 
-#include <sched.h>
 
 namespace zelicon {
 
 unsigned availableCores()
 {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
-    return std::max(1u, std::thread::hardware_concurrency());
+    // Qt counts the process's affinity mask, as the ordered pool's default does.
+    return static_cast<unsigned>(std::max(1, QThread::idealThreadCount()));
 }
 
 namespace detail {
