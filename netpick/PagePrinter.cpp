@@ -238,7 +238,10 @@ void PagePrinter::drawPdf(const QByteArray &pdf, int dotsPerInch, std::function<
         std::erase_if(m_drawings,
                       [started](const std::unique_ptr<WorkerJob> &running) { return running.get() == started; });
     });
-    job->start([pdf, dotsPerInch, done = std::move(done)](JobControl &control) {
+    // Pages that cannot be drawn (the memory for them, say) leave the preview empty, as a PDF that does not
+    // read does, instead of waiting for them for good.
+    connect(started, &WorkerJob::failed, this, [done](const QString &) { done({}); });
+    job->start([pdf, dotsPerInch, done](JobControl &control) {
         std::vector<QImage> pictures = pdfPictures(pdf, dotsPerInch);
         control.post([done, pictures = std::move(pictures)] { done(pictures); });
     });
