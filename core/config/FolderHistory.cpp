@@ -10,8 +10,6 @@ namespace zelicon {
 
 namespace {
 
-std::string historyKey(int number) { return "HistPath" + std::to_string(number); }
-
 std::string numberedKey(std::string_view prefix, int number) { return std::string(prefix) + std::to_string(number); }
 
 // `folders` in their normal forms, each once, blank ones skipped.
@@ -64,7 +62,7 @@ FolderHistoryStart readFolderHistory(const TConfig &config, std::string_view sec
     QStringList stored;
     const int count = config.GetInt(section, "HistPathCount");
     for (int i = 0; i < count; ++i)
-        stored += QString::fromStdString(config.GetString(section, historyKey(i)));
+        stored += QString::fromStdString(config.GetString(section, numberedKey("HistPath", i)));
     return folderHistoryStart(QString::fromStdString(config.GetString(section, "HistPath")), stored, defaultFolder);
 }
 
@@ -74,7 +72,7 @@ void writeFolderHistory(TConfig &config, std::string_view section, const QString
     config.SetString(section, "HistPath", lastFolder.trimmed().toStdString());
     config.SetInt(section, "HistPathCount", int(history.size()));
     for (int i = 0; i < history.size(); ++i)
-        config.SetString(section, historyKey(i), history.at(i).toStdString());
+        config.SetString(section, numberedKey("HistPath", i), history.at(i).toStdString());
 }
 
 QString normalFolder(const QString &folder)
