@@ -350,6 +350,7 @@ void TfrmMain::RefreshView(bool RebuildFormats, bool ScrollToTop, TQVImageListVi
     if (!view)
         view = View;
     if (RebuildFormats && view != FavView) {
+        m_model.RebuildFormats();
         FillFormatCombo();
         // In Specific mode the combo's choice decides the layout; when it applies nothing (an empty
         // library) the grid still has to forget the old one.
@@ -374,7 +375,6 @@ void TfrmMain::showFormats()
 
 void TfrmMain::FillFormatCombo()
 {
-    m_model.RebuildFormats();
     combFormats->clear();
     int selectIndex = 0;
     for (int i = 0; i < m_model.FormatCount(); ++i) {

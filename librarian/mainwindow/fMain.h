@@ -197,6 +197,7 @@ public:
     QString OpenFilter() const;
     // Repaints a view after its icons changed; null means the main view.
     void RefreshView(bool RebuildFormats, bool ScrollToTop, TQVImageListView2 *View = nullptr);
+    // Lists the model's formats as they were last collected.
     void FillFormatCombo();
     void AddFiles(const QStringList &Files, TQVImageListView2 *View);
     void SearchLibraries();
