@@ -40,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <span>
 
 namespace zelicon::explorer {
 
@@ -116,6 +117,16 @@ constexpr Picture kProductPictures[] = {
     {3, "image-x-generic", QStyle::SP_FileIcon},
     {4, "accessories-text-editor", QStyle::SP_FileIcon},
 };
+
+// The picture of `image` in `table`: its theme icon, else the style's own; none for an image not listed.
+QIcon themedPicture(const QStyle &style, std::span<const Picture> table, int image)
+{
+    for (const Picture &entry : table) {
+        if (entry.image == image)
+            return QIcon::fromTheme(QString::fromLatin1(entry.themeName), style.standardIcon(entry.fallback));
+    }
+    return {};
+}
 
 // The picture each view style shows on its actions and on tbtnViewStyle.
 int styleImage(TFileViewStyle style)
@@ -218,21 +229,10 @@ QIcon TfrmMain::picture(int image) const
             drawn.addPixmap(drawStyleShape(StyleShape(image), side, ink));
         return drawn;
     }
-    for (const Picture &entry : kPictures) {
-        if (entry.image == image)
-            return QIcon::fromTheme(QString::fromLatin1(entry.themeName), style()->standardIcon(entry.fallback));
-    }
-    return {};
+    return themedPicture(*style(), kPictures, image);
 }
 
-QIcon TfrmMain::productPicture(int image) const
-{
-    for (const Picture &entry : kProductPictures) {
-        if (entry.image == image)
-            return QIcon::fromTheme(QString::fromLatin1(entry.themeName), style()->standardIcon(entry.fallback));
-    }
-    return {};
-}
+QIcon TfrmMain::productPicture(int image) const { return themedPicture(*style(), kProductPictures, image); }
 
 void TfrmMain::buildActions()
 {
