@@ -336,28 +336,34 @@ TEST_F(ExplorerWindow, TheTreeSelectsAndShowsTheFolderTheListShows)
 TEST_F(ExplorerWindow, TheTreeShowsTheNameOfADeepFolder)
 {
     const std::string deep = folder("first level/second level/third level/fourth level/the fifth level");
+    const std::string wide = folder("a folder whose name is wider than the tree is");
     start();
     window->resize(700, 400);
     QTreeView *tree = window->ui().StShellTreeView1;
     ASSERT_LT(tree->viewport()->width(), 200) << "the tree as narrow as it starts";
-    // The name's own width, from the left edge of its picture.
+    // The name from the left edge of its picture: all of it, or as much as the view holds.
     const auto nameInSight = [&](const QModelIndex &index) {
         const QRect item = tree->visualRect(index);
-        const int nameWidth = tree->sizeHintForIndex(index).width();
-        return item.width() >= nameWidth && item.left() >= 0 && item.left() + nameWidth <= tree->viewport()->width();
+        const int viewWidth = tree->viewport()->width();
+        const int nameWidth = std::min(tree->sizeHintForIndex(index).width(), viewWidth);
+        return item.width() >= nameWidth && item.left() >= 0 && item.left() + nameWidth <= viewWidth;
     };
+    // Looked up anew each time: the model re-sorts its rows as it reads a folder.
     const auto check = [&](const std::string &shown) {
-        const QModelIndex index = window->ui().folderModel->index(q(shown));
-        EXPECT_TRUE(test::waitUntil([&] { return tree->currentIndex() == index && nameInSight(index); }))
-            << shown << ": the name at " << tree->visualRect(index).left() << ", " << tree->visualRect(index).width()
-            << " of " << tree->sizeHintForIndex(index).width() << " wide, in a view " << tree->viewport()->width()
-            << " wide";
+        const auto index = [&] { return window->ui().folderModel->index(q(shown)); };
+        EXPECT_TRUE(test::waitUntil([&] { return tree->currentIndex() == index() && nameInSight(index()); }))
+            << shown << (tree->currentIndex() == index() ? "" : " not current") << ": the name at "
+            << tree->visualRect(index()).left() << ", " << tree->visualRect(index()).width() << " of "
+            << tree->sizeHintForIndex(index()).width() << " wide, in a view " << tree->viewport()->width() << " wide";
     };
     window->ui().FilePane->SetFolder(q(deep));
     check(deep);
     // Back up, to a shallow folder: its name comes back into sight too.
     window->ui().FilePane->SetFolder(q(dir.path()));
     check(dir.path());
+    // A name wider than the view shows from its start.
+    window->ui().FilePane->SetFolder(q(wide));
+    check(wide);
 }
 
 TEST_F(ExplorerWindow, TheTreeKeepsTheWidthItWasDraggedTo)
