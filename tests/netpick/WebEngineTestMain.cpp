@@ -3,6 +3,8 @@
 // folder of its own, so no profile or cache of the user is touched. The engine wants OpenGL contexts
 // shared before the application exists.
 
+#include "TestSupport.h"
+
 #include <QApplication>
 #include <QDir>
 
@@ -17,9 +19,9 @@ int main(int argc, char **argv)
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-    std::string scratch = QDir::tempPath().toStdString() + "/netpick-engine-XXXXXX";
-    if (!mkdtemp(scratch.data()))
-        return 1;
+    zelicon::test::sweepScratchFoldersAtExit();
+    const zelicon::test::ScratchFolder home;
+    const std::string &scratch = home.path();
     for (const char *folder : {"/config", "/data", "/cache", "/runtime", "/zelicon"})
         QDir().mkpath(QString::fromStdString(scratch + folder));
     chmod((scratch + "/runtime").c_str(), 0700);
@@ -36,6 +38,5 @@ int main(int argc, char **argv)
         QApplication app(argc, argv);
         result = RUN_ALL_TESTS();
     }
-    QDir(QString::fromStdString(scratch)).removeRecursively();
     return result;
 }

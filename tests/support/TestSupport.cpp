@@ -14,6 +14,41 @@ namespace zelicon::test {
 
 std::string dataPath(const std::string &name) { return std::string(ZELICON_TEST_DATA) + "/" + name; }
 
+namespace {
+
+// Never freed, so that it outlives every destructor run at exit.
+std::vector<std::string> &removedScratchFolders()
+{
+    static auto *folders = new std::vector<std::string>;
+    return *folders;
+}
+
+void removeFolder(const std::string &path)
+{
+    std::error_code ec;
+    // Tests make folders read-only to simulate failures; give the rights back before removing.
+    for (auto it = std::filesystem::recursive_directory_iterator(path, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_directory(ec) && !it->is_symlink(ec))
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ec);
+    }
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path, ec);
+}
+
+} // namespace
+
+void sweepScratchFoldersAtExit()
+{
+    removedScratchFolders();
+    // Run after the destructors of statics made later, the settings object's among them.
+    std::atexit([] {
+        for (const std::string &path : removedScratchFolders())
+            removeFolder(path);
+    });
+}
+
 ScratchFolder::ScratchFolder()
 {
     const char *tmp = std::getenv("TMPDIR");
@@ -25,16 +60,8 @@ ScratchFolder::ScratchFolder()
 
 ScratchFolder::~ScratchFolder()
 {
-    std::error_code ec;
-    // Tests make folders read-only to simulate failures; give the rights back before removing.
-    for (auto it = std::filesystem::recursive_directory_iterator(m_path, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_directory(ec) && !it->is_symlink(ec))
-            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, ec);
-    }
-    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(m_path, ec);
+    removeFolder(m_path);
+    removedScratchFolders().push_back(m_path);
 }
 
 bool hasTool(const std::string &program)

@@ -16,7 +16,8 @@ inline constexpr int kEventWaitMs = 120000;
 // The path of a committed fixture below tests/data.
 std::string dataPath(const std::string &name);
 
-// A fresh folder for one test, removed with its content when the object goes.
+// A fresh folder for one test, removed with its content when the object goes. One that the settings, saved
+// when the process ends, make again is removed once more after them (see sweepScratchFoldersAtExit).
 class ScratchFolder {
 public:
     ScratchFolder();
@@ -30,6 +31,10 @@ public:
 private:
     std::string m_path;
 };
+
+// To be called first thing in a test program's main: the scratch folders removed during the run are removed
+// again as the process ends, after the settings object has saved itself into the first of them.
+void sweepScratchFoldersAtExit();
 
 // Whether an outside program is on the PATH.
 bool hasTool(const std::string &program);
