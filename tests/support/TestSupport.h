@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ namespace zelicon::test {
 // report. A loaded machine with two cores may take many seconds for what an idle one does at once, so the
 // bound is generous; it only ends a test whose event never comes, and a test that passes never waits it out.
 inline constexpr int kEventWaitMs = 120000;
+
+// Processes events until `condition` holds or `timeoutMs` pass; whether it holds.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = kEventWaitMs);
 
 // The path of a committed fixture below tests/data.
 std::string dataPath(const std::string &name);

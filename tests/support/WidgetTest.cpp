@@ -1,7 +1,6 @@
 #include "WidgetTest.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -41,18 +40,6 @@ void onNextModal(std::function<void(QWidget *)> action, int timeoutMs)
         }
     });
     timer->start();
-}
-
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 QImage waitForPicture(const std::function<QImage()> &take, const std::function<bool(const QImage &)> &shows,

@@ -37,9 +37,6 @@ template <typename T> T *findTopLevel()
     return nullptr;
 }
 
-// Processes events until `condition` holds or `timeoutMs` pass; whether it holds.
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = kEventWaitMs);
-
 // Takes pictures with `take` until one shows what `shows` looks for, or until `timeoutMs` pass (serving
 // events meanwhile); the last picture. A program on a real X server paints some time after it was told to,
 // later still on a busy machine.

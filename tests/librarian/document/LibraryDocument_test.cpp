@@ -11,7 +11,6 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QThread>
@@ -30,6 +29,7 @@ namespace zelicon::librarian {
 namespace {
 
 namespace fs = std::filesystem;
+using test::waitUntil;
 
 QString q(const std::string &text) { return QString::fromStdString(text); }
 
@@ -95,20 +95,6 @@ struct Told {
                          [this](const QString &message) { lines.push_back("failed " + message); });
     }
 };
-
-// Serves events until `condition` holds or `timeoutMs` pass; whether it holds. (The widget helpers, which
-// have one, are not linked here.)
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = test::kEventWaitMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // Starts reading `file` and waits until the read has ended.
 void openAndWait(LibraryDocument &document, const QString &file,
