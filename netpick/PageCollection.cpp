@@ -281,8 +281,7 @@ bool PageCollection::dialogClosed()
 
 bool PageCollection::cancel()
 {
-    if (m_state != State::Listing && m_state != State::WaitingForLoad && m_state != State::SavingPage
-        && m_state != State::SplittingCopy)
+    if (!isWaiting())
         return false;
     m_timeout.stop();
     for (const std::unique_ptr<WorkerJob> &split : m_splits)

@@ -69,6 +69,12 @@ public:
 
     State state() const { return m_state; }
     bool isCollecting() const { return m_state != State::Idle; }
+    // The run waits for the page, its copy or its split: the states that cancel ends.
+    bool isWaiting() const
+    {
+        return m_state == State::Listing || m_state == State::WaitingForLoad || m_state == State::SavingPage
+            || m_state == State::SplittingCopy;
+    }
     // A split runs: this run's, or that of a run that has ended, until it has stopped.
     bool isSplitting() const { return !m_splits.empty(); }
     // Raised by every run that starts, so that a late answer of an earlier run can be told apart.
@@ -96,7 +102,7 @@ public:
     bool copySaved(const QString &path, bool completed, const QString &reason, const QString &pageAddress);
     // ShowingDialog → Idle.
     bool dialogClosed();
-    // Listing, WaitingForLoad, SavingPage or SplittingCopy → Idle without a word.
+    // Any waiting state (isWaiting) → Idle without a word.
     bool cancel();
 
     // The copy asked for while SavingPage; empty otherwise.

@@ -191,10 +191,7 @@ void TfrmIconBrow::pageCopySaved(QWebEngineDownloadRequest *download, const QStr
 // The collecting bar, with its Cancel, stays while the collection waits for the page, its copy and its split.
 void TfrmIconBrow::collectionStateChanged()
 {
-    using State = PageCollection::State;
-    const State state = m_pages->state();
-    const bool waits = state == State::Listing || state == State::WaitingForLoad || state == State::SavingPage
-                    || state == State::SplittingCopy;
+    const bool waits = m_pages->isWaiting();
     if (waits && !m_collecting) {
         m_collecting = new QProgressDialog(Translate(QStringLiteral("Collecting images...")),
                                            Translate(QStringLiteral("Cancel")), 0, 0, this);
