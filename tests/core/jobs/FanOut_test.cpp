@@ -95,6 +95,8 @@ TEST(FanOut, EachThreadKeepsItsOwnStateOnItself)
         std::vector<std::pair<std::thread::id, std::thread::id>> made, ended;  // (state's thread, thread)
     };
     static Record record;
+    record.made.clear();  // a repeated run starts afresh
+    record.ended.clear();
     struct Kept {
         Kept() : owner(std::this_thread::get_id())
         {
@@ -130,13 +132,17 @@ TEST(FanOut, ATasksExceptionStopsTheOthersAndReachesTheCaller)
 {
     std::atomic<std::size_t> done{0};
     std::atomic<int> running{0};
+    constexpr std::size_t kCount = 10000;
+    // The others take a moment each, so that all of them would take seconds: the thread that throws ends
+    // the run long before, however late a loaded machine lets it run.
     const auto run = [&] {
-        fanOut(100000, 4, [&](std::size_t index) {
+        fanOut(kCount, 4, [&](std::size_t index) {
             ++running;
             if (index == 10) {
                 --running;
                 throw std::runtime_error("index 10 is broken");
             }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ++done;
             --running;
         });
@@ -148,7 +154,7 @@ TEST(FanOut, ATasksExceptionStopsTheOthersAndReachesTheCaller)
         EXPECT_STREQ(error.what(), "index 10 is broken");
     }
     EXPECT_EQ(running.load(), 0) << "every thread had ended";
-    EXPECT_LT(done.load(), 100000u - 1) << "the others stopped taking indices";
+    EXPECT_LT(done.load(), kCount - 1) << "the others stopped taking indices";
 }
 
 TEST(FanOut, AvailableCoresFollowsTheAffinityMask)
