@@ -21,6 +21,7 @@
 
 #include "ScopedOverrides.h"
 #include "ScriptedDialogHook.h"
+#include "IcoFile.h"
 #include "TestSupport.h"
 #include "WrestoolGroups.h"
 #include "WidgetTest.h"
@@ -40,6 +41,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -197,6 +199,12 @@ protected:
     // Answers the folder dialog with `folder` typed into its box (or Cancel), then runs Save to the end.
     void save(const QString &folder, bool cancel = false)
     {
+        startSave(folder, cancel);
+        ASSERT_TRUE(test::waitUntil([this] { return !form->IsMaking(); }));
+    }
+    // Save up to the start of its work: the folder dialog answered as save does it.
+    void startSave(const QString &folder, bool cancel = false)
+    {
         test::onNextModal([folder, cancel](QWidget *modal) {
             auto *dialog = qobject_cast<TfrmSaveIcons *>(modal);
             ASSERT_NE(dialog, nullptr);
@@ -209,7 +217,6 @@ protected:
             dialog->btnCreate->click();
         });
         form->atExtract_IconsExecute();
-        ASSERT_TRUE(test::waitUntil([this] { return !form->IsMaking(); }));
     }
     void addToLibrary(const std::string &library)
     {
@@ -854,21 +861,21 @@ TEST_F(CreateIcons, TheWindowAnswersWhileTheIconFilesAreWritten)
     }
     open();
     const std::string folder = home.file("many");
-    // Looks at the folder from the event loop, as often as the loop runs.
+    // Looks at the folder whenever the progress bar moves: the writer reports each file written, and its
+    // reports reach the window before its end does.
     bool servedWhileWriting = false;
     bool closedWhileWriting = false;
-    QTimer watch;
-    watch.setInterval(0);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
+    startSave(QString::fromStdString(folder));
+    auto *bar = form->findChild<QProgressBar *>();
+    ASSERT_NE(bar, nullptr) << "no progress bar while the icons are made";
+    QObject::connect(bar, &QProgressBar::valueChanged, [&] {
         if (!form->IsMaking() || !fs::exists(folder) || fs::is_empty(folder))
             return;
         servedWhileWriting = true;
         form->reject();  // Cancel, Escape or the close button
         closedWhileWriting = closedWhileWriting || !form->isVisible();
     });
-    watch.start();
-    save(QString::fromStdString(folder));
-    watch.stop();
+    ASSERT_TRUE(test::waitUntil([this] { return !form->IsMaking(); }));
     EXPECT_TRUE(servedWhileWriting) << "no event was served while the icon files were written";
     EXPECT_FALSE(closedWhileWriting) << "the dialog closed before its icons were written";
     EXPECT_EQ(messageTexts(), std::vector<QString>{"400 icons have exported"});
@@ -974,9 +981,8 @@ TEST(IconMaker, TheIconOfAnImageInMemoryIsTheIconOfItsFile)
     std::vector<ImageToMake> images;
     std::vector<std::unique_ptr<TQVIcon>> fromFiles;
     for (const std::string &path : paths) {
-        const std::string bytes = test::readFile(path);
         images.push_back({dir.file("gone" + std::to_string(images.size())), "n", {},
-                          std::make_shared<const Bytes>(asBytes(bytes).begin(), asBytes(bytes).end()),
+                          std::make_shared<const Bytes>(test::readBytes(path)),
                           fs::path(path).extension().string().substr(1)});
         fromFiles.push_back(makeIconFromFile(path, "n"));
         ASSERT_TRUE(fromFiles.back()) << path;
