@@ -1,6 +1,6 @@
 #pragma once
-// A program starter for tests: it records what would have been started instead of starting it. Installed
-// for the life of the object.
+// A program starter for tests: it records what would have been started instead of starting it, and answers
+// with `refusal` as the system's error when one is set. Installed for the life of the object.
 
 #include "platform/ProgramStarter.h"
 
@@ -18,14 +18,17 @@ public:
     RecordingProgramStarter &operator=(const RecordingProgramStarter &) = delete;
 
     std::vector<std::string> started; // "program arguments…", the program by its file name
+    std::string refusal;              // when not empty, every start fails with it
 
-    bool start(const std::string &program, const std::vector<std::string> &arguments, std::string &) override
+    bool start(const std::string &program, const std::vector<std::string> &arguments, std::string &error) override
     {
         std::string line = std::filesystem::path(program).filename().string();
         for (const std::string &argument : arguments)
             line += " " + argument;
         started.push_back(line);
-        return true;
+        if (!refusal.empty())
+            error = refusal;
+        return refusal.empty();
     }
 
 private:

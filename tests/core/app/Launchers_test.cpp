@@ -6,8 +6,8 @@
 
 #include "core/ui/DialogHook.h"
 #include "core/ui/Product.h"
-#include "platform/ProgramStarter.h"
 
+#include "RecordingProgramStarter.h"
 #include "ScopedLanguage.h"
 #include "ScopedOverrides.h"
 #include "ScriptedDialogHook.h"
@@ -25,32 +25,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A starter that records each start and answers as told, the system's refusal included.
-struct ScriptedStarter final : ProgramStarter {
-    ScriptedStarter() : previous(setProgramStarter(this)) {}
-    ~ScriptedStarter() override { setProgramStarter(previous); }
-    bool start(const std::string &program, const std::vector<std::string> &arguments, std::string &error) override
-    {
-        std::string line = fs::path(program).filename().string();
-        for (const std::string &argument : arguments)
-            line += " " + argument;
-        started.push_back(line);
-        if (!refusal.empty())
-            error = refusal;
-        return refusal.empty();
-    }
-    ProgramStarter *previous;
-    std::vector<std::string> started;
-    std::string refusal;
-};
-
 class LaunchersTest : public ::testing::Test {
 protected:
     test::ScratchFolder programs;
     test::ScopedProgramFolder programFolder{programs.path()};
     test::ScriptedDialogHook hook;
     ScopedDialogHook install{hook};
-    ScriptedStarter starter;
+    test::RecordingProgramStarter starter;
     QWidget owner;
 
     void runnable(const std::string &name, fs::perms mode = fs::perms::owner_all)
