@@ -5,6 +5,7 @@
 #include "netpick/views/uImgFileList.h"
 
 #include "core/formats/ISee.h"
+#include "IcoFile.h"
 #include "TestSupport.h"
 
 #include <QByteArray>
@@ -648,8 +649,7 @@ TEST(ImageFileLoader, ImagesInMemoryLoadAsTheirFilesAndKeepTheirBytesPastTheBudg
     std::vector<ImageToLoad> images;
     for (const auto &[path, name] : folder.files) {
         expected.Add(path, name);
-        const std::string bytes = test::readFile(path);
-        images.push_back({"http://p.example/" + name, name, std::make_shared<const Bytes>(asBytes(bytes).begin(), asBytes(bytes).end()), "png"});
+        images.push_back({"http://p.example/" + name, name, std::make_shared<const Bytes>(test::readBytes(path)), "png"});
     }
     images.push_back(images[1]);  // the same image again: once
     const std::int64_t pictureBytes = expected.Items[0]->PictureBytes();
