@@ -66,7 +66,7 @@ void runScans(benchmark::State &state, const QString &folder, const QString &fil
 void BM_LibwineApplicationsFirstRow(benchmark::State &state)
 {
     if (!std::filesystem::exists(kLibwine.toStdString())) {
-        state.SkipWithError("libwine is not installed (scripts/install-libwine.sh)");
+        state.SkipWithError("libwine is not installed (scripts/setup-debian.sh --tests)");
         return;
     }
     runScans(state, kLibwine, filterPatternsFor(3), true);
@@ -75,7 +75,7 @@ void BM_LibwineApplicationsFirstRow(benchmark::State &state)
 void BM_LibwineApplicationsEndStep(benchmark::State &state)
 {
     if (!std::filesystem::exists(kLibwine.toStdString())) {
-        state.SkipWithError("libwine is not installed (scripts/install-libwine.sh)");
+        state.SkipWithError("libwine is not installed (scripts/setup-debian.sh --tests)");
         return;
     }
     runScans(state, kLibwine, filterPatternsFor(3), false);

@@ -7,8 +7,8 @@
 # stops everything it started, also when it fails.
 #
 # Usage: scripts/screenshots.sh [BUILD_DIR]   (default: build, as scripts/run-librarian.sh makes it)
-# Explorer lists libwine's x86_64-windows folder when libwine is installed (scripts/install-libwine.sh),
-# otherwise nsis-common's executables beside the test fixtures' icon files.
+# Explorer lists libwine's x86_64-windows folder when libwine is installed (scripts/setup-debian.sh --tests
+# installs it), otherwise nsis-common's executables beside the test fixtures' icon files.
 set -euo pipefail
 
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
