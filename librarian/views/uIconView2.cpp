@@ -135,8 +135,6 @@ TVNIconList2::~TVNIconList2() = default;
 int TVNIconList2::Count() const { return int(m_entries.size()); }
 int TVNIconList2::UndeleteCount() const { return UndeleteList().Count(); }
 
-LibraryDocument *TVNIconList2::Document() const { return m_document; }
-
 const TQVIconList &TVNIconList2::UndeleteList() const
 {
     return m_document ? m_document->undeleteList() : m_undeleteList;

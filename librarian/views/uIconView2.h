@@ -56,8 +56,6 @@ public:
     ~TVNIconList2() override;
 
     TQVIconList *IconList() const { return m_iconList; }
-    // The document followed; null over a plain list.
-    LibraryDocument *Document() const;
     // The document's undelete list when one is followed, else the source's own.
     const TQVIconList &UndeleteList() const;
     std::uint16_t CustomWidth() const { return m_customWidth; }
