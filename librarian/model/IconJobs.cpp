@@ -157,11 +157,11 @@ void IconJob::extractEntry(const std::string &path, IconJobSink &sink)
     TIconImport *importer = m_io->FindImporter(fileExtension(path));
     if (!importer || (importer->Flags & TIconImport::kPaged))
         return;
-    // An executable without icons is known from its resource directory, without reading it whole.
-    const bool executable = importer == m_io->IclImporter || dynamic_cast<TIconImport_Apps *>(importer);
-    if (executable && countIconGroupsInFile(path) == 0)
-        return;
     try {
+        // An executable without icons is known from its resource directory, without reading it whole.
+        const bool executable = importer == m_io->IclImporter || dynamic_cast<TIconImport_Apps *>(importer);
+        if (executable && countIconGroupsInFile(path) == 0)
+            return;
         TQVIconList found;
         int count = 0;
         if (importer->Import(found, path, count))
