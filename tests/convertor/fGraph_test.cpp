@@ -108,13 +108,7 @@ protected:
         fs::copy_file(dataPath(fixture), path);
         return path;
     }
-    std::vector<QString> messageTexts() const
-    {
-        std::vector<QString> texts;
-        for (const MessageRequest &request : dialogs.messages)
-            texts.push_back(request.text);
-        return texts;
-    }
+    std::vector<QString> messageTexts() const { return dialogs.messageTexts(); }
 };
 
 TEST_F(Graph, CreationDefaults)

@@ -640,9 +640,7 @@ protected:
         if (!chooseLibrary())
             return {};
         EXPECT_TRUE(test::waitUntil([&] { return !hook.messages.empty(); }));
-        std::vector<QString> texts;
-        for (const MessageRequest &m : hook.messages)
-            texts.push_back(m.text);
+        const std::vector<QString> texts = hook.messageTexts();
         hook.messages.clear();
         return texts;
     }

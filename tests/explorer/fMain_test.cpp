@@ -525,14 +525,9 @@ TEST_F(ExplorerWindow, AProgramThatCannotBeStartedIsReported)
                                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     window->ui().FilePane->atOpen->trigger();
     EXPECT_TRUE(programs.started.empty());
-    std::vector<std::string> texts;
-    for (const MessageRequest &request : hook.messages) {
-        EXPECT_EQ(request.kind, MessageKind::Error);
-        texts.push_back(request.text.toStdString());
-    }
-    EXPECT_EQ(texts, (std::vector<std::string>{"Create process [" + companions + "/Librarian] failed",
-                                               "Create process [" + companions + "/Convertor] failed",
-                                               "Create process [" + companions + "/Librarian] failed"}));
+    const auto failed = [&](const char *name) { return q("Create process [" + companions + "/" + name + "] failed"); };
+    EXPECT_TRUE(hook.allMessagesOf(MessageKind::Error));
+    EXPECT_EQ(hook.messageTexts(), (std::vector<QString>{failed("Librarian"), failed("Convertor"), failed("Librarian")}));
 }
 
 TEST_F(ExplorerWindow, HelpMailAndHomePage)

@@ -233,13 +233,7 @@ protected:
     }
     void chooseFilter(int type, int size) { chooseFilterOn(*form, type, size); }
 
-    std::vector<QString> messageTexts() const
-    {
-        std::vector<QString> texts;
-        for (const MessageRequest &request : dialogs.messages)
-            texts.push_back(request.text);
-        return texts;
-    }
+    std::vector<QString> messageTexts() const { return dialogs.messageTexts(); }
     // The dialog is still up for another try.
     bool staysOpen() const { return form->isVisible() && form->result() != QDialog::Accepted; }
 };

@@ -6,6 +6,7 @@
 
 #include "core/ui/DialogHook.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -31,6 +32,21 @@ public:
     std::deque<std::optional<QColor>> colourAnswers;
     std::deque<std::optional<QString>> textAnswers;
     std::function<void(const MessageRequest &)> onMessage;
+
+    // The texts of the messages shown, in order.
+    std::vector<QString> messageTexts() const
+    {
+        std::vector<QString> texts;
+        for (const MessageRequest &request : messages)
+            texts.push_back(request.text);
+        return texts;
+    }
+    // Whether every message shown was of `kind`.
+    bool allMessagesOf(MessageKind kind) const
+    {
+        return std::all_of(messages.begin(), messages.end(),
+                           [kind](const MessageRequest &request) { return request.kind == kind; });
+    }
 
     DialogButton message(QWidget *, const MessageRequest &request) override
     {

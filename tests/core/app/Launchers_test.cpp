@@ -41,12 +41,8 @@ protected:
     }
     std::vector<QString> messages() const
     {
-        std::vector<QString> texts;
-        for (const MessageRequest &request : hook.messages) {
-            EXPECT_EQ(request.kind, MessageKind::Error);
-            texts.push_back(request.text);
-        }
-        return texts;
+        EXPECT_TRUE(hook.allMessagesOf(MessageKind::Error));
+        return hook.messageTexts();
     }
 };
 

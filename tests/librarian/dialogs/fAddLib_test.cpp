@@ -73,13 +73,7 @@ struct Dialog {
             texts.push_back(form.listvLib->topLevelItem(i)->text(c));
         return texts;
     }
-    std::vector<QString> messages() const
-    {
-        std::vector<QString> texts;
-        for (const MessageRequest &m : hook.messages)
-            texts.push_back(m.text);
-        return texts;
-    }
+    std::vector<QString> messages() const { return hook.messageTexts(); }
     std::vector<std::string> paneFiles() const
     {
         QStringList files;

@@ -87,13 +87,7 @@ protected:
         return q(path);
     }
     QString status(int panel) const { return window->ui().StatusPanels[panel]->text(); }
-    std::vector<QString> messages() const
-    {
-        std::vector<QString> texts;
-        for (const MessageRequest &m : hook.messages)
-            texts.push_back(m.text);
-        return texts;
-    }
+    std::vector<QString> messages() const { return hook.messageTexts(); }
     const TLibListItem *listed(const QString &path) const { return window->ui().frmLibs->FindLibrary(path); }
     // Lists `path` in the Libraries tree's top folder and picks it there; its node.
     const LibraryNode *pickListed(const QString &path)

@@ -518,15 +518,10 @@ TEST_F(MainShell, ACompanionThatCannotBeStartedIsReported)
         QTest::keyClick(window.get(), key);
     window->ui().atProduct_Explorer->trigger();
     EXPECT_TRUE(starts.started.empty());
-    std::vector<std::string> texts;
-    for (const MessageRequest &request : hook.messages) {
-        EXPECT_EQ(request.kind, MessageKind::Error);
-        texts.push_back(request.text.toStdString());
-    }
-    EXPECT_EQ(texts, (std::vector<std::string>{"Create process [" + programs.file("Convertor") + "] failed",
-                                               "Create process [" + programs.file("Convertor") + "] failed",
-                                               "Create process [" + programs.file("Netpick") + "] failed",
-                                               "Create process [" + programs.file("Explorer") + "] failed"}));
+    const auto failed = [&](const char *name) { return "Create process [" + q(programs.file(name)) + "] failed"; };
+    EXPECT_TRUE(hook.allMessagesOf(MessageKind::Error));
+    EXPECT_EQ(messages(),
+              (std::vector<QString>{failed("Convertor"), failed("Convertor"), failed("Netpick"), failed("Explorer")}));
 }
 
 TEST_F(MainShell, ExtractFromFilesAddsEveryChosenFilesIcons)

@@ -67,10 +67,7 @@ TEST(SearchPane, ChecksInOrderThenKeepsTheSearch)
     pane.ckcItems[0]->click();  // Mono
     pane.ckcItems[2]->click();  // 256 Colors
     pane.btnSearch->click();
-    std::vector<QString> texts;
-    for (const MessageRequest &m : hook.messages)
-        texts.push_back(m.text);
-    EXPECT_EQ(texts, (std::vector<QString> {"You must input keyword", "You must select one color at least",
+    EXPECT_EQ(hook.messageTexts(), (std::vector<QString> {"You must input keyword", "You must select one color at least",
                                             "You must select one size at least"}));
     EXPECT_EQ(calls, 0) << "nothing is stored after a refusal";
     EXPECT_EQ(pane.LastSearch().keyword, "");

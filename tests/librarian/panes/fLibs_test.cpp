@@ -79,13 +79,7 @@ struct Pane {
         for (LibraryNode *n = node->Parent(); n && n != tree().Holder(); n = n->Parent())
             pane.treevLib->expand(pane.model()->indexOf(n));
     }
-    std::vector<QString> messages() const
-    {
-        std::vector<QString> texts;
-        for (const MessageRequest &m : hook.messages)
-            texts.push_back(m.text);
-        return texts;
-    }
+    std::vector<QString> messages() const { return hook.messageTexts(); }
     bool saved() const { return fs::exists(dir.file("brill35.l40")); }
 };
 
